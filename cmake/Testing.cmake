@@ -27,3 +27,12 @@ function(vantorra_bench)
   add_executable(${B_NAME} ${B_SOURCES})
   target_link_libraries(${B_NAME} PRIVATE ${B_LIBS} benchmark::benchmark benchmark::benchmark_main)
 endfunction()
+
+# vantorra_fuzz(NAME <prog> SOURCES ... LIBS ...): a fuzz target defining LLVMFuzzerTestOneInput,
+# built only in the fuzz configuration (scripts/fuzz), which runs each for a bounded time.
+function(vantorra_fuzz)
+  cmake_parse_arguments(F "" "NAME" "SOURCES;LIBS" ${ARGN})
+  add_executable(${F_NAME} ${F_SOURCES})
+  target_link_libraries(${F_NAME} PRIVATE ${F_LIBS} vantorra_fuzz_driver)
+  set_property(GLOBAL APPEND PROPERTY VANTORRA_FUZZ_TARGETS ${F_NAME})
+endfunction()
