@@ -11,7 +11,7 @@ option(VANTORRA_WERROR "Treat warnings as errors" OFF)
 option(VANTORRA_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
 option(VANTORRA_TESTS "Build the tests" ON)
 option(VANTORRA_BENCH "Build the benchmarks" ON)
-option(VANTORRA_FUZZ "Build the fuzz targets (clang only)" OFF)
+option(VANTORRA_FUZZ "Build the fuzz targets (scripts/fuzz)" OFF)
 
 find_program(CCACHE_PROGRAM ccache)
 if(CCACHE_PROGRAM)
@@ -29,7 +29,9 @@ if(VANTORRA_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 if(VANTORRA_FUZZ)
-  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer)
+  # Edge and comparison coverage for the fuzzing engine (fuzz/driver), with the sanitizers.
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer
+                      -fsanitize-coverage=trace-pc,trace-cmp)
   add_link_options(-fsanitize=address,undefined)
 endif()
 # Boost.Asio's coroutine support and header-only pieces.
