@@ -11,3 +11,13 @@ configure() {
   shift
   cmake -S "$root" -B "$root/$dir" -G Ninja -Wno-dev "$@" >/dev/null
 }
+
+# build_quietly <build dir> [targets...]: builds, showing only warnings and errors.
+build_quietly() {
+  local dir=$1
+  shift
+  local rc=0
+  ninja -C "$root/$dir" -j "$jobs" "$@" >"$root/$dir/build.log" 2>&1 || rc=$?
+  grep -v -E '^(\[[0-9]+/[0-9]+\]|ninja: )' "$root/$dir/build.log" || true
+  return $rc
+}
