@@ -1,0 +1,5 @@
+# Tests of the pane grid, canvas, pick list and menu, slider, checkbox and scrollable.
+vantorra_test(NAME ui_ext_tests
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/pane_grid_state_test.cpp
+  LIBS vantorra_ui)

@@ -1,0 +1,5 @@
+# Toolkit II: pane grid, canvas, pick list and menu, slider, checkbox, scrollable.
+target_sources(vantorra_ui PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/pane_grid/node.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/pane_grid/state.cpp
+)
