@@ -1,0 +1,68 @@
+#pragma once
+// Order books as the client keeps them, the stream's book deltas, and the top of book.
+#include <cstdint>
+#include <variant>
+#include <vector>
+
+#include "data/float.hpp"
+#include "data/market_id.hpp"
+#include "data/request_error.hpp"
+#include "data/timestamp.hpp"
+
+namespace data {
+
+enum class Side : std::uint8_t { Bid, Ask, Both };
+
+// One price level.
+struct Order {
+  Float price;
+  Float amount;  // base-asset units resting at that price
+  friend bool operator==(const Order&, const Order&) = default;
+};
+
+// Changes to one side: levels to set (new or changed amount) and prices to remove.
+struct SideDelta {
+  std::vector<Order> set;
+  std::vector<Float> remove;
+  friend bool operator==(const SideDelta&, const SideDelta&) = default;
+};
+
+struct BookDelta {
+  MarketId market;
+  SideDelta asks;
+  SideDelta bids;
+  std::int64_t seq_num = 0;
+  friend bool operator==(const BookDelta&, const BookDelta&) = default;
+};
+
+struct OrderBook {
+  MarketId market;
+  std::vector<Order> asks;  // lowest price first
+  std::vector<Order> bids;  // highest price first
+  std::int64_t seq_num = 0;
+
+  // Removals first, then sets, per side (binary search by price value; a new level goes to its
+  // sorted place, an existing one keeps its price text and takes the new amount); then asks below
+  // the best bid are dropped; the book takes the delta's sequence number.
+  void apply_delta(BookDelta delta);
+
+  friend bool operator==(const OrderBook&, const OrderBook&) = default;
+};
+
+// The best bid and ask at one moment.
+struct Spread {
+  MarketId market;
+  Order bid;
+  Order ask;
+  Timestamp time;
+  friend bool operator==(const Spread&, const Spread&) = default;
+};
+
+// The error of the top-of-book request.
+struct OrderBookError {
+  struct MissingSide { Side side; };
+  struct RequestFailed { RequestError error; };
+  std::variant<MissingSide, RequestFailed> value;
+};
+
+}  // namespace data

@@ -1,0 +1,48 @@
+#pragma once
+// The one error of every REST request, and the error of the per-market fetches.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <variant>
+
+namespace data {
+
+enum class ErrorStatus : std::uint8_t { BadRequest, Forbidden };  // 400, 403
+
+struct RequestError {
+  struct InvalidUrl {};          // a URL text does not parse
+  struct InvalidBody {};         // produced by no operation; kept for callers that match on it
+  struct InvalidRequest {};      // the HTTP client refused to build the request
+  struct NetworkUnreachable {};  // connecting, sending, reading, decoding failed
+  struct Timeout {};             // connect or stall time-out
+  struct Redirect {};            // a final 3xx, or too many redirects
+  struct BadStatus {             // 400 or 403, with the whole body
+    ErrorStatus status;
+    std::shared_ptr<const std::string> response;
+  };
+  struct EncodingFailed { std::string text; };  // a record could not become a JSON body
+  struct DecodingFailed { std::string text; };  // the reply is not the expected JSON
+  struct Unknown { std::string text; };         // any other status: "unexpected status"
+
+  using Value = std::variant<InvalidUrl, InvalidBody, InvalidRequest, NetworkUnreachable, Timeout,
+                             Redirect, BadStatus, EncodingFailed, DecodingFailed, Unknown>;
+  Value value;
+
+  template <class T>
+  bool is() const { return std::holds_alternative<T>(value); }
+  template <class T>
+  const T* get() const { return std::get_if<T>(&value); }
+};
+
+// The error of the order book, trades, candles, summary and liquidity requests and the market list.
+struct FetchError {
+  struct RequestFailed { RequestError error; };
+  std::variant<RequestFailed> value;
+
+  static FetchError request_failed(RequestError error) {
+    return FetchError{RequestFailed{std::move(error)}};
+  }
+  const RequestError& request_error() const { return std::get<RequestFailed>(value).error; }
+};
+
+}  // namespace data

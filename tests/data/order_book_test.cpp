@@ -1,0 +1,80 @@
+#include "data/order_book.hpp"
+
+#include "data/loadable.hpp"
+#include "data/market_update.hpp"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace data {
+namespace {
+
+Float f(std::string_view text) { return *Float::from_str(text); }
+
+std::vector<Order> levels(std::initializer_list<std::string_view> prices) {
+  std::vector<Order> out;
+  for (auto p : prices) out.push_back({f(p), f("1")});
+  return out;
+}
+
+std::vector<double> prices(const std::vector<Order>& side) {
+  std::vector<double> out;
+  for (const auto& o : side) out.push_back(o.price.value);
+  return out;
+}
+
+TEST(OrderBookDelta, RemovalsComeBeforeSets) {
+  OrderBook book{MarketId{1}, levels({"100", "101", "102"}), {}, 1};
+  BookDelta delta{MarketId{1}, {{{f("101"), f("3")}}, {f("101")}}, {}, 2};
+  book.apply_delta(delta);
+  EXPECT_EQ(prices(book.asks), (std::vector<double>{100, 101, 102}));
+  EXPECT_EQ(book.asks[1].amount, f("3"));
+  EXPECT_EQ(book.seq_num, 2);
+}
+
+TEST(OrderBookDelta, InsertsBetweenLevelsWithoutCrossing) {
+  OrderBook book{MarketId{1}, levels({"100", "101", "102"}), {}, 1};
+  book.apply_delta({MarketId{1}, {{{f("101.5"), f("1")}}, {}}, {}, 2});
+  EXPECT_EQ(prices(book.asks), (std::vector<double>{100, 101, 101.5, 102}));
+  OrderBook bids{MarketId{1}, {}, levels({"102", "101", "100"}), 1};
+  bids.apply_delta({MarketId{1}, {}, {{{f("101.5"), f("1")}}, {}}, 2});
+  EXPECT_EQ(prices(bids.bids), (std::vector<double>{102, 101.5, 101, 100}));
+}
+
+TEST(OrderBookDelta, ExistingPriceKeepsItsPrecision) {
+  OrderBook book{MarketId{1}, levels({"100"}), {}, 1};
+  book.apply_delta({MarketId{1}, {{{f("100.0"), f("7.25")}}, {}}, {}, 2});
+  ASSERT_EQ(book.asks.size(), 1u);
+  EXPECT_EQ(book.asks[0].price.precision, 0);
+  EXPECT_EQ(book.asks[0].amount, f("7.25"));
+}
+
+TEST(OrderBookDelta, CrossedAsksAreTrimmed) {
+  struct Case {
+    std::vector<Order> bids;
+    std::vector<double> asks_after;
+  };
+  const Case cases[] = {
+      {levels({"101", "98"}), {103}},
+      {levels({"100", "98"}), {100, 103}},
+      {{}, {99, 100, 103}},
+  };
+  for (const auto& c : cases) {
+    OrderBook book{MarketId{1}, levels({"99", "100", "103"}), c.bids, 9};
+    book.apply_delta({MarketId{1}, {}, {}, 5});
+    EXPECT_EQ(prices(book.asks), c.asks_after);
+    EXPECT_EQ(book.bids, c.bids);
+    EXPECT_EQ(book.seq_num, 5);  // not compared with the stored number
+  }
+}
+
+TEST(OrderBookDelta, ZeroAmountStaysAndUnknownRemovalIsIgnored) {
+  OrderBook book{MarketId{1}, levels({"100", "101"}), {}, 1};
+  book.apply_delta({MarketId{1}, {{{f("100"), f("0")}}, {f("555")}}, {}, 2});
+  EXPECT_EQ(prices(book.asks), (std::vector<double>{100, 101}));
+  EXPECT_EQ(book.asks[0].amount.value, 0.0);
+}
+
+}  // namespace
+}  // namespace data
