@@ -1,0 +1,3 @@
+vantorra_test(NAME credential_store_tests
+  SOURCES credential_store_test.cpp
+  LIBS vantorra_platform test_support_keyring)
