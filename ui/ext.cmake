@@ -2,4 +2,6 @@
 target_sources(vantorra_ui PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/pane_grid/node.cpp
   ${CMAKE_CURRENT_LIST_DIR}/pane_grid/state.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/canvas/path.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/canvas/tessellator.cpp
 )

@@ -1,0 +1,157 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <numbers>
+
+#include "ui/canvas/tessellator.hpp"
+
+namespace ui::canvas {
+namespace {
+
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float kInf = std::numeric_limits<float>::infinity();
+
+double area(const Triangles& t) {
+  double sum = 0;
+  for (std::size_t i = 0; i + 2 < t.indices.size(); i += 3) {
+    const Point a = t.vertices[t.indices[i]], b = t.vertices[t.indices[i + 1]],
+                c = t.vertices[t.indices[i + 2]];
+    sum += std::abs((b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y)) / 2;
+  }
+  return sum;
+}
+
+bool covered(const Triangles& t, Point p) {
+  for (std::size_t i = 0; i + 2 < t.indices.size(); i += 3) {
+    const Point a = t.vertices[t.indices[i]], b = t.vertices[t.indices[i + 1]],
+                c = t.vertices[t.indices[i + 2]];
+    auto side = [&](Point u, Point v) { return (v.x - u.x) * (p.y - u.y) - (v.y - u.y) * (p.x - u.x); };
+    const float s1 = side(a, b), s2 = side(b, c), s3 = side(c, a);
+    if ((s1 >= 0 && s2 >= 0 && s3 >= 0) || (s1 <= 0 && s2 <= 0 && s3 <= 0)) return true;
+  }
+  return false;
+}
+
+Triangles fill(const Path& path, FillRule rule) {
+  Tessellator tessellator;
+  Triangles out;
+  tessellator.fill(path, rule, out);
+  return out;
+}
+
+Triangles stroke(const Path& path, StrokeShape shape) {
+  Tessellator tessellator;
+  Triangles out;
+  tessellator.stroke(path, shape, out);
+  return out;
+}
+
+Path pentagram() {
+  Path path;
+  for (int i = 0; i < 5; ++i) {
+    const float angle = static_cast<float>(i * 2) * 2 * std::numbers::pi_v<float> / 5;
+    const Point p{50 + 40 * std::sin(angle), 50 - 40 * std::cos(angle)};
+    i == 0 ? path.move_to(p) : path.line_to(p);
+  }
+  return std::move(path.close());
+}
+
+TEST(CanvasFill, SimpleAndConcaveShapesCoverTheirArea) {
+  Path l_shape;
+  l_shape.move_to({0, 0}).line_to({10, 0}).line_to({10, 4}).line_to({4, 4}).line_to({4, 10})
+      .line_to({0, 10}).close();
+  struct Case {
+    Path path;
+    double area;
+  };
+  const Case cases[] = {
+      {Path::rectangle_path({2, 3}, {10, 5}), 50},
+      {std::move(l_shape), 64},
+      {Path::circle_path({0, 0}, 10), std::numbers::pi * 100},
+  };
+  for (const auto& c : cases) {
+    for (FillRule rule : {FillRule::NonZero, FillRule::EvenOdd}) {
+      EXPECT_NEAR(area(fill(c.path, rule)), c.area, c.area * 0.02);
+    }
+  }
+}
+
+TEST(CanvasFill, RulesDifferOnOverlapsAndSelfCrossings) {
+  // Two overlapping squares drawn the same way round.
+  Path squares = Path::rectangle_path({0, 0}, {10, 10});
+  squares.rectangle({5, 5}, {10, 10});
+  EXPECT_NEAR(area(fill(squares, FillRule::NonZero)), 175, 1e-3);
+  EXPECT_NEAR(area(fill(squares, FillRule::EvenOdd)), 150, 1e-3);
+  EXPECT_TRUE(covered(fill(squares, FillRule::NonZero), {7, 7}));
+  EXPECT_FALSE(covered(fill(squares, FillRule::EvenOdd), {7, 7}));
+
+  // The star's centre winds twice: inside for non-zero, a hole for even-odd.
+  const Path star = pentagram();
+  EXPECT_TRUE(covered(fill(star, FillRule::NonZero), {50, 50}));
+  EXPECT_FALSE(covered(fill(star, FillRule::EvenOdd), {50, 50}));
+  EXPECT_TRUE(covered(fill(star, FillRule::EvenOdd), {50, 12}));
+}
+
+TEST(CanvasFill, SkipsPointsThatAreNotFinite) {
+  Path path;
+  path.move_to({0, 0}).line_to({10, 0}).line_to({kNaN, 5}).line_to({10, 10}).line_to({kInf, -kInf})
+      .line_to({0, 10}).close();
+  EXPECT_NEAR(area(fill(path, FillRule::NonZero)), 100, 1e-3);
+
+  Path hopeless;
+  hopeless.move_to({kNaN, kNaN}).line_to({kInf, 0}).line_to({0, -kInf}).close();
+  EXPECT_TRUE(fill(hopeless, FillRule::EvenOdd).indices.empty());
+  EXPECT_TRUE(fill(Path{}, FillRule::NonZero).indices.empty());
+}
+
+TEST(CanvasStroke, CapsExtendTheLineEnds) {
+  const Path line = Path::line({0, 0}, {10, 0});
+  struct Case {
+    LineCap cap;
+    double area;
+  };
+  const Case cases[] = {{LineCap::Butt, 20}, {LineCap::Square, 24}, {LineCap::Round, 20 + std::numbers::pi}};
+  for (auto [cap, expected] : cases) {
+    EXPECT_NEAR(area(stroke(line, {2, cap, LineJoin::Miter})), expected, 0.4) << int(cap);
+  }
+}
+
+TEST(CanvasStroke, JoinsFillTheOuterCornerAsAsked) {
+  Path corner;
+  corner.move_to({0, 0}).line_to({10, 0}).line_to({10, 10});
+  const Point tip{10.8F, -0.8F};   // only a miter reaches here
+  const Point bevel{10.3F, -0.3F};  // every join covers this
+  const auto miter = stroke(corner, {2, LineCap::Butt, LineJoin::Miter});
+  const auto flat = stroke(corner, {2, LineCap::Butt, LineJoin::Bevel});
+  const auto round = stroke(corner, {2, LineCap::Butt, LineJoin::Round});
+  EXPECT_TRUE(covered(miter, tip));
+  EXPECT_FALSE(covered(flat, tip));
+  EXPECT_FALSE(covered(round, tip));
+  for (const auto* t : {&miter, &flat, &round}) EXPECT_TRUE(covered(*t, bevel));
+
+  // A hairpin beyond the miter limit falls back to a bevel.
+  Path hairpin;
+  hairpin.move_to({0, 0}).line_to({10, 0}).line_to({0, 0.5F});
+  EXPECT_FALSE(covered(stroke(hairpin, {2, LineCap::Butt, LineJoin::Miter}), {14, 0}));
+}
+
+TEST(CanvasStroke, ClosedRectangleOutline) {
+  const auto outline = stroke(Path::rectangle_path({0, 0}, {10, 10}), {2, LineCap::Butt, LineJoin::Miter});
+  for (Point p : {Point{-0.9F, -0.9F}, Point{10.9F, 10.9F}, Point{5, 0.5F}, Point{0, 5}})
+    EXPECT_TRUE(covered(outline, p)) << p.x << "," << p.y;
+  EXPECT_FALSE(covered(outline, {5, 5}));
+}
+
+TEST(CanvasStroke, BreaksAtPointsThatAreNotFinite) {
+  Path path;
+  path.move_to({0, 0}).line_to({10, 0}).line_to({kNaN, 0}).line_to({20, 0}).line_to({30, 0});
+  const auto t = stroke(path, {2, LineCap::Butt, LineJoin::Miter});
+  EXPECT_NEAR(area(t), 40, 1e-3);
+  EXPECT_FALSE(covered(t, {15, 0}));
+  for (float width : {0.0F, -1.0F, kNaN, kInf})
+    EXPECT_TRUE(stroke(path, {width, LineCap::Round, LineJoin::Round}).indices.empty());
+}
+
+}  // namespace
+}  // namespace ui::canvas

@@ -1,0 +1,64 @@
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "ui/canvas/path.hpp"
+
+namespace ui::canvas {
+
+// Which areas of a self-overlapping path are inside.
+enum class FillRule : std::uint8_t { NonZero, EvenOdd };
+enum class LineCap : std::uint8_t { Butt, Square, Round };
+enum class LineJoin : std::uint8_t { Miter, Round, Bevel };
+
+// Indexed triangles in the frame's coordinates.
+struct Triangles {
+  std::vector<Point> vertices;
+  std::vector<std::uint32_t> indices;
+  void clear() {
+    vertices.clear();
+    indices.clear();
+  }
+};
+
+struct StrokeShape {
+  float width = 1;
+  LineCap cap = LineCap::Butt;
+  LineJoin join = LineJoin::Miter;
+  // Beyond this ratio of miter length to half the width a miter join becomes a bevel.
+  float miter_limit = 4;
+};
+
+// Turns paths into triangles. Keeps its scratch buffers between calls, so a frame that
+// tessellates many paths allocates only while its buffers grow.
+// Points that are not finite are left out: a fill skips them, a stroke breaks its line there.
+class Tessellator {
+ public:
+  void fill(const Path& path, FillRule rule, Triangles& out);
+  void stroke(const Path& path, const StrokeShape& shape, Triangles& out);
+  static void rectangle(Point top_left, Size size, Triangles& out);
+
+ private:
+  struct Edge {
+    double x0, y0, x1, y1;
+    int winding;  // +1 for an edge that ran downwards, -1 for upwards
+    double x_at(double y) const { return x0 + (y - y0) * (x1 - x0) / (y1 - y0); }
+  };
+  struct Crossing {
+    double top, bottom;
+    int winding;
+  };
+  void add_edges(const Path& path);
+  void sweep_slab(double top, double bottom, FillRule rule, Triangles& out);
+  void emit_spans(double top, double bottom, FillRule rule, Triangles& out);
+  void stroke_run(const Point* points, std::size_t count, bool closed, const StrokeShape& shape,
+                  Triangles& out);
+
+  std::vector<Edge> edges_;
+  std::vector<double> ys_;
+  std::vector<std::uint32_t> active_;
+  std::vector<Crossing> crossings_;
+  std::vector<Point> run_;
+};
+
+}  // namespace ui::canvas
