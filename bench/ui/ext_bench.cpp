@@ -1,0 +1,85 @@
+// Compare each figure with the baseline in the same run:
+//   CandlesWarmCache / CandlesTessellate  should stay at or below 0.02;
+//   CandlesTessellate and PaneGridLayout30 are absolute (<= 1 ms and <= 0.1 ms).
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "ui/canvas/cache.hpp"
+#include "ui/pane_grid/state.hpp"
+
+namespace {
+
+using namespace ui::canvas;
+
+struct Candle {
+  float open, high, low, close;
+};
+
+std::vector<Candle> candles(int n) {
+  std::vector<Candle> out;
+  float price = 100;
+  for (int i = 0; i < n; ++i) {
+    const float next = price + 3 * std::sin(static_cast<float>(i) * 0.37F);
+    out.push_back({price, std::max(price, next) + 2, std::min(price, next) - 2, next});
+    price = next;
+  }
+  return out;
+}
+
+// A chart's elements layer: a wick line and a body rectangle per candle.
+void draw_candles(Frame& frame, const std::vector<Candle>& data) {
+  const Color up{0.2F, 0.8F, 0.4F, 1}, down{0.9F, 0.3F, 0.3F, 1};
+  Path wicks;
+  const float width = frame.width() / static_cast<float>(data.size());
+  for (std::size_t i = 0; i < data.size(); ++i) {
+    const Candle& c = data[i];
+    const float x = std::floor(static_cast<float>(i) * width) + 0.5F;
+    wicks.move_to({x, 300 - c.high}).line_to({x, 300 - c.low});
+    const float top = 300 - std::max(c.open, c.close);
+    frame.fill_rectangle({x - 1, top}, {3, std::abs(c.open - c.close) + 1},
+                         c.close >= c.open ? up : down);
+  }
+  frame.stroke(wicks, Stroke{}.with_color({0.7F, 0.7F, 0.7F, 1}));
+}
+
+void CandlesTessellate(benchmark::State& state) {
+  const auto data = candles(2000);
+  for (auto _ : state) {
+    Frame frame({4000, 400});
+    draw_candles(frame, data);
+    benchmark::DoNotOptimize(frame.into_geometry());
+  }
+}
+BENCHMARK(CandlesTessellate)->Unit(benchmark::kMicrosecond);
+
+void CandlesWarmCache(benchmark::State& state) {
+  const auto data = candles(2000);
+  Cache cache;
+  cache.draw({4000, 400}, [&](Frame& f) { draw_candles(f, data); });
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(cache.draw({4000, 400}, [&](Frame& f) { draw_candles(f, data); }));
+  }
+}
+BENCHMARK(CandlesWarmCache)->Unit(benchmark::kMicrosecond);
+
+void PaneGridLayout30(benchmark::State& state) {
+  using namespace ui::pane_grid;
+  State<int> grid(0);
+  for (int i = 1; i < 30; ++i) {
+    grid.split(i % 2 == 0 ? Axis::Horizontal : Axis::Vertical, *grid.active().or_else([&] {
+      return std::optional<Pane>(grid.layout().first_pane());
+    }), i);
+  }
+  std::vector<PaneRegion> panes;
+  std::vector<SplitRegion> splits;
+  for (auto _ : state) {
+    layout(grid.layout(), {0, 0, 1920, 1080}, 8, panes, splits);
+    benchmark::DoNotOptimize(panes.data());
+  }
+}
+BENCHMARK(PaneGridLayout30)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

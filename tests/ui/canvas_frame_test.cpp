@@ -1,0 +1,91 @@
+#include <gtest/gtest.h>
+
+#include "ui/canvas/cache.hpp"
+
+namespace ui::canvas {
+namespace {
+
+constexpr Color kRed{1, 0, 0, 1};
+constexpr Color kBlue{0, 0, 1, 0.5F};
+
+TEST(CanvasFrame, RecordsInOrderAndMergesNeighbouringMeshes) {
+  Frame frame({100, 50});
+  frame.fill_rectangle({0, 0}, {10, 10}, kRed);
+  frame.stroke(Path::line({0, 20}, {10, 20}), Stroke{}.with_color(kBlue));
+  frame.fill_text({.content = "1.5", .position = {5, 5}});
+  frame.fill(Path::rectangle_path({0, 0}, {1, 1}), Fill{kRed, FillRule::EvenOdd});
+  const Geometry geometry = frame.into_geometry();
+  const auto& items = geometry.items();
+  ASSERT_EQ(items.size(), 3U);
+  const Mesh& first = std::get<Mesh>(items[0]);
+  EXPECT_EQ(first.vertices.size(), 8U);
+  EXPECT_EQ(first.indices.size(), 12U);
+  EXPECT_EQ(first.vertices.front().color, kRed);
+  EXPECT_EQ(first.vertices.back().color, kBlue);
+  EXPECT_EQ(first.indices.back(), 7U);  // the stroke's indices follow the rectangle's vertices
+  EXPECT_EQ(std::get<Text>(items[1]).content, "1.5");
+  EXPECT_TRUE(std::holds_alternative<Mesh>(items[2]));
+}
+
+TEST(CanvasFrame, TranslationMovesWhatFollowsAndSaveRestoresIt) {
+  Frame frame({100, 100});
+  frame.translate({10, 20});
+  frame.with_save([](Frame& f) {
+    f.translate({5, 5});
+    f.fill_text({.content = "inner", .position = {1, 1}});
+  });
+  frame.fill_text({.content = "outer",
+                   .position = {1, 1},
+                   .horizontal_alignment = HorizontalAlignment::Right,
+                   .vertical_alignment = VerticalAlignment::Center});
+  frame.with_clip({30, 30}, {20, 10}, [](Frame& f) { f.fill_rectangle({0, 0}, {2, 2}, kRed); });
+  const Geometry geometry = frame.into_geometry();
+  const auto& items = geometry.items();
+  ASSERT_EQ(items.size(), 5U);
+  EXPECT_EQ(std::get<Text>(items[0]).position, (Point{16, 26}));
+  const Text& outer = std::get<Text>(items[1]);
+  EXPECT_EQ(outer.position, (Point{11, 21}));
+  EXPECT_EQ(outer.horizontal_alignment, HorizontalAlignment::Right);
+  EXPECT_EQ(outer.vertical_alignment, VerticalAlignment::Center);
+  const Clip& clip = std::get<Clip>(items[2]);
+  EXPECT_EQ(clip.top_left, (Point{40, 50}));
+  EXPECT_EQ(clip.size, (Size{20, 10}));
+  EXPECT_EQ(std::get<Mesh>(items[3]).vertices[0].position, (Point{40, 50}));
+  EXPECT_TRUE(std::holds_alternative<EndClip>(items[4]));
+}
+
+TEST(CanvasFrame, DropsWhatIsNotFinite) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  Frame frame({10, 10});
+  frame.fill_rectangle({nan, 0}, {1, 1}, kRed);
+  frame.fill_rectangle({0, 0}, {1, std::numeric_limits<float>::infinity()}, kRed);
+  frame.fill_text({.content = "x", .position = {0, nan}});
+  EXPECT_TRUE(frame.into_geometry().empty());
+}
+
+TEST(CanvasCache, KeepsGeometryForItsSizeUntilCleared) {
+  Cache cache;
+  int draws = 0;
+  auto draw = [&](Frame& f) {
+    ++draws;
+    f.fill_rectangle({0, 0}, f.size(), kRed);
+  };
+  const Geometry first = cache.draw({40, 30}, draw);
+  const Geometry again = cache.draw({40, 30}, draw);
+  EXPECT_EQ(draws, 1);
+  EXPECT_TRUE(first.same(again));
+
+  const Geometry resized = cache.draw({41, 30}, draw);
+  EXPECT_EQ(draws, 2);
+  EXPECT_FALSE(first.same(resized));
+
+  cache.clear();
+  EXPECT_TRUE(cache.empty());
+  cache.draw({41, 30}, draw);
+  EXPECT_EQ(draws, 3);
+  // A geometry handed out earlier stays intact after the cache moved on.
+  EXPECT_EQ(std::get<Mesh>(first.items()[0]).vertices[2].position, (Point{40, 30}));
+}
+
+}  // namespace
+}  // namespace ui::canvas

@@ -1,0 +1,60 @@
+#include "ui/canvas/frame.hpp"
+
+#include <cmath>
+
+namespace ui::canvas {
+
+namespace {
+
+// Scratch space shared by the frames of a thread, so redrawing allocates only while it grows.
+struct Scratch {
+  Tessellator tessellator;
+  Triangles triangles;
+};
+
+Scratch& scratch() {
+  thread_local Scratch s;
+  s.triangles.clear();
+  return s;
+}
+
+}  // namespace
+
+Frame::Frame(Size size) : size_(size) {}
+
+void Frame::append(const Triangles& triangles, Color color) {
+  if (triangles.indices.empty()) return;
+  if (items_.empty() || !std::holds_alternative<Mesh>(items_.back())) items_.emplace_back(Mesh{});
+  Mesh& mesh = std::get<Mesh>(items_.back());
+  const auto base = static_cast<std::uint32_t>(mesh.vertices.size());
+  for (const Point& p : triangles.vertices)
+    mesh.vertices.push_back({{p.x + offset_.x, p.y + offset_.y}, color});
+  for (std::uint32_t i : triangles.indices) mesh.indices.push_back(base + i);
+}
+
+void Frame::fill(const Path& path, const Fill& fill) {
+  Scratch& s = scratch();
+  s.tessellator.fill(path, fill.rule, s.triangles);
+  append(s.triangles, fill.color);
+}
+
+void Frame::stroke(const Path& path, const Stroke& stroke) {
+  Scratch& s = scratch();
+  s.tessellator.stroke(path, {stroke.width, stroke.line_cap, stroke.line_join}, s.triangles);
+  append(s.triangles, stroke.color);
+}
+
+void Frame::fill_rectangle(Point top_left, Size size, const Fill& fill) {
+  Scratch& s = scratch();
+  Tessellator::rectangle(top_left, size, s.triangles);
+  append(s.triangles, fill.color);
+}
+
+void Frame::fill_text(Text text) {
+  if (!std::isfinite(text.position.x) || !std::isfinite(text.position.y)) return;
+  text.position.x += offset_.x;
+  text.position.y += offset_.y;
+  items_.emplace_back(std::move(text));
+}
+
+}  // namespace ui::canvas

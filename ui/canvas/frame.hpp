@@ -1,0 +1,60 @@
+#pragma once
+#include <vector>
+
+#include "ui/canvas/geometry.hpp"
+#include "ui/canvas/path.hpp"
+#include "ui/canvas/style.hpp"
+#include "ui/canvas/tessellator.hpp"
+
+namespace ui::canvas {
+
+// A recording surface of a given size. Operations are kept in the order they are made;
+// consecutive fills and strokes share one mesh so a frame draws in few calls.
+class Frame {
+ public:
+  explicit Frame(Size size);
+
+  float width() const { return size_.width; }
+  float height() const { return size_.height; }
+  Size size() const { return size_; }
+  Point center() const { return {size_.width / 2, size_.height / 2}; }
+
+  void fill(const Path& path, const Fill& fill);
+  void stroke(const Path& path, const Stroke& stroke);
+  void fill_rectangle(Point top_left, Size size, const Fill& fill);
+  void fill_text(Text text);
+
+  // Moves the origin of what follows.
+  void translate(Point by) {
+    offset_.x += by.x;
+    offset_.y += by.y;
+  }
+  // Runs `draw` and then puts the origin back where it was.
+  template <typename F>
+  void with_save(F&& draw) {
+    const Point saved = offset_;
+    draw(*this);
+    offset_ = saved;
+  }
+  // Runs `draw` with the origin at `top_left` and everything it draws cut to the region.
+  template <typename F>
+  void with_clip(Point top_left, Size size, F&& draw) {
+    const Point saved = offset_;
+    items_.emplace_back(Clip{{offset_.x + top_left.x, offset_.y + top_left.y}, size});
+    translate(top_left);
+    draw(*this);
+    offset_ = saved;
+    items_.emplace_back(EndClip{});
+  }
+
+  Geometry into_geometry() { return Geometry(std::move(items_)); }
+
+ private:
+  void append(const Triangles& triangles, Color color);
+
+  Size size_;
+  Point offset_;
+  std::vector<Item> items_;
+};
+
+}  // namespace ui::canvas

@@ -1,0 +1,37 @@
+#pragma once
+#include <cstdint>
+
+#include "ui/canvas/tessellator.hpp"
+
+namespace ui::canvas {
+
+struct Color {
+  float r = 0, g = 0, b = 0, a = 1;
+  friend constexpr bool operator==(const Color&, const Color&) = default;
+};
+
+enum class HorizontalAlignment : std::uint8_t { Left, Center, Right };
+enum class VerticalAlignment : std::uint8_t { Top, Center, Bottom };
+
+// How a path's inside is painted.
+struct Fill {
+  Color color;
+  FillRule rule = FillRule::NonZero;
+  Fill() = default;
+  Fill(Color c, FillRule r = FillRule::NonZero) : color(c), rule(r) {}  // NOLINT: a colour is a fill
+};
+
+// How a path's outline is painted.
+struct Stroke {
+  float width = 1;
+  Color color;
+  LineCap line_cap = LineCap::Butt;
+  LineJoin line_join = LineJoin::Miter;
+
+  Stroke& with_width(float w) { width = w; return *this; }
+  Stroke& with_color(Color c) { color = c; return *this; }
+  Stroke& with_line_cap(LineCap c) { line_cap = c; return *this; }
+  Stroke& with_line_join(LineJoin j) { line_join = j; return *this; }
+};
+
+}  // namespace ui::canvas
