@@ -1,4 +1,6 @@
 vantorra_test(NAME session_tests
   SOURCES
     session/semver_test.cpp
-  LIBS vantorra_session)
+    session/stored_token_test.cpp
+    session/token_store_test.cpp
+  LIBS vantorra_session test_support_keyring)
