@@ -1,0 +1,1 @@
+#include "data/dashboard/dashboard.hpp"

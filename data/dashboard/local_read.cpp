@@ -1,0 +1,7 @@
+#include "data/dashboard/local.hpp"
+
+namespace dashboard {
+
+std::optional<Local> Local::parse(std::string_view) { return std::nullopt; }
+
+}  // namespace dashboard

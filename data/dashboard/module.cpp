@@ -1,0 +1,119 @@
+#include "data/dashboard/module.hpp"
+
+#include <cmath>
+
+namespace dashboard {
+namespace {
+
+using nlohmann::json;
+
+template <typename E>
+json name_of(E value) {
+  return std::string(json_name(value));
+}
+
+// A single-precision setting goes out as the equal double, so it reads back bit for bit. A value
+// that is not finite would be written as null, which the reader refuses and which would lose the
+// pane, so the setting's default is written instead.
+json f32_or(float value, float fallback) {
+  return static_cast<double>(std::isfinite(value) ? value : fallback);
+}
+
+json market_only(MarketId market) { return json::object({{"market", market}}); }
+
+json serialize_text(const Text& text) {
+  return json::object({{"content", text.content},
+                       {"scale", f32_or(text.scale, 1.0f)},
+                       {"hide_background", text.hide_background}});
+}
+
+json serialize_watch_list(const WatchList& list) {
+  const Visibility& v = list.visibility;
+  json sorting = nullptr;
+  if (list.sorting)
+    sorting = json::object({{"kind", name_of(list.sorting->kind)},
+                            {"order", name_of(list.sorting->order)}});
+  return json::object({{"label", list.label},
+                       {"markets", list.markets},
+                       {"sorting", std::move(sorting)},
+                       {"visibility", json::object({{"venue", v.venue},
+                                                    {"instrument", v.instrument},
+                                                    {"last", v.last},
+                                                    {"low", v.low},
+                                                    {"high", v.high},
+                                                    {"change_relative", v.change_relative},
+                                                    {"change_absolute", v.change_absolute},
+                                                    {"volume_base", v.volume_base},
+                                                    {"volume_quote", v.volume_quote}})}});
+}
+
+json wrap(std::string_view name, json payload) {
+  json object = json::object();
+  object[std::string(name)] = std::move(payload);
+  return object;
+}
+
+}  // namespace
+
+json float_to_json(const Float& value) { return value.fmt(); }
+
+void serialize_float_field(json& object, std::string_view key, const Float& value) {
+  object[std::string(key)] = float_to_json(value);
+}
+
+void serialize_color_mode_field(json& object, std::string_view key, ColorMode value) {
+  object[std::string(key)] = name_of(value);
+}
+
+json Module::serialize() const {
+  struct Writer {
+    json operator()(const Empty&) const { return "Empty"; }
+    json operator()(const Chart& m) const {
+      json o = json::object({{"market", m.market},
+                             {"interval_width", f32_or(m.interval_width, 8.0f)},
+                             {"interval", name_of(m.interval)},
+                             {"variant", name_of(m.variant)},
+                             {"scale_type", name_of(m.scale_type)},
+                             {"reject_outliers", m.reject_outliers},
+                             {"heikin_ashi", m.heikin_ashi}});
+      serialize_color_mode_field(o, "four_color", m.four_color);
+      return wrap("Chart", std::move(o));
+    }
+    json operator()(const OrderBook& m) const {
+      json o = json::object({{"market", m.market},
+                             {"grouping", m.grouping ? float_to_json(*m.grouping) : json(nullptr)},
+                             {"bar_mode", name_of(m.bar_mode)},
+                             {"orientation", name_of(m.orientation)},
+                             {"amount_in_quote_units", m.amount_in_quote_units}});
+      return wrap("OrderBook", std::move(o));
+    }
+    json operator()(const TickChart& m) const {
+      return wrap("TickChart", json::object({{"market", m.market},
+                                             {"draw_mode", name_of(m.draw_mode)},
+                                             {"spacing", m.spacing},
+                                             {"spread_mode", name_of(m.spread_mode)}}));
+    }
+    json operator()(const Ticker& m) const {
+      return wrap("Ticker", json::object({{"market", m.market},
+                                          {"scale", f32_or(m.scale, 1.0f)},
+                                          {"show_spread", m.show_spread}}));
+    }
+    json operator()(const Summary& m) const { return wrap("Summary", market_only(m.market)); }
+    json operator()(const TimeSales& m) const {
+      json o = json::object({{"market", m.market},
+                             {"accumulate_at_price", m.accumulate_at_price},
+                             {"amount_in_quote_units", m.amount_in_quote_units},
+                             {"highlight", m.highlight}});
+      serialize_float_field(o, "minimum_amount_value", m.minimum_amount_value);
+      serialize_float_field(o, "highlight_threshold", m.highlight_threshold);
+      serialize_color_mode_field(o, "color_mode", m.color_mode);
+      return wrap("TimeSales", std::move(o));
+    }
+    json operator()(const Text& m) const { return wrap("Text", serialize_text(m)); }
+    json operator()(const WatchList& m) const { return wrap("WatchList", serialize_watch_list(m)); }
+    json operator()(const Unknown& m) const { return m.value; }
+  };
+  return std::visit(Writer{}, value);
+}
+
+}  // namespace dashboard

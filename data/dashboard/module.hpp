@@ -1,0 +1,109 @@
+#pragma once
+// The saved configuration of one pane, and its JSON form.
+#include <cstdint>
+#include <expected>
+#include <string_view>
+#include <optional>
+#include <string>
+#include <variant>
+
+#include <nlohmann/json.hpp>
+
+#include "data/dashboard/options.hpp"
+#include "data/dashboard/watch_list.hpp"
+
+namespace dashboard {
+
+// Why a saved text could not be read.
+struct ReadError {
+  std::string message;
+  bool operator==(const ReadError&) const = default;
+};
+
+struct Text {
+  std::string content;
+  float scale = 1.0f;
+  bool hide_background = false;
+  bool operator==(const Text&) const = default;
+};
+
+struct Module {
+  struct Empty {
+    bool operator==(const Empty&) const = default;
+  };
+  struct Chart {
+    MarketId market = 0;
+    float interval_width = 8.0f;
+    Interval interval = Interval::OneDay;
+    ChartStyle variant = ChartStyle::Candle;
+    ColorMode four_color = ColorMode::TwoColor;
+    ScaleType scale_type = ScaleType::Linear;
+    bool reject_outliers = false;
+    bool heikin_ashi = false;
+    bool operator==(const Chart&) const = default;
+  };
+  struct OrderBook {
+    MarketId market = 0;
+    std::optional<Float> grouping;
+    BarMode bar_mode = BarMode::Combined;
+    Orientation orientation = Orientation::Vertical;
+    bool amount_in_quote_units = false;
+    bool operator==(const OrderBook&) const = default;
+  };
+  struct TickChart {
+    MarketId market = 0;
+    DrawMode draw_mode = DrawMode::MarkersOnly;
+    std::uint8_t spacing = 3;
+    SpreadMode spread_mode = SpreadMode::Amount;
+    bool operator==(const TickChart&) const = default;
+  };
+  struct Ticker {
+    MarketId market = 0;
+    float scale = 1.0f;
+    bool show_spread = true;
+    bool operator==(const Ticker&) const = default;
+  };
+  struct Summary {
+    MarketId market = 0;
+    bool operator==(const Summary&) const = default;
+  };
+  struct TimeSales {
+    MarketId market = 0;
+    bool accumulate_at_price = false;
+    bool amount_in_quote_units = false;
+    Float minimum_amount_value{};
+    ColorMode color_mode = ColorMode::TwoColor;
+    bool highlight = false;
+    Float highlight_threshold{};
+    bool operator==(const TimeSales&) const = default;
+  };
+  using Text = dashboard::Text;
+  using WatchList = dashboard::WatchList;
+  // A configuration this version cannot read, kept as parsed so that it is written back.
+  struct Unknown {
+    nlohmann::json value;
+    bool operator==(const Unknown&) const = default;
+  };
+
+  std::variant<Empty, Chart, OrderBook, TickChart, Ticker, Summary, TimeSales, Text, WatchList,
+               Unknown>
+      value;
+
+  bool operator==(const Module&) const = default;
+
+  // Reads one module from JSON text. Fails only when the text is not well-formed JSON (or nests
+  // deeper than 127 levels); any other value is a module, Module::Unknown when this version cannot
+  // read it.
+  static std::expected<Module, ReadError> deserialize(std::string_view text);
+
+  // The JSON value written for this module. Never fails, and never writes what the reader
+  // refuses.
+  nlohmann::json serialize() const;
+};
+
+// Writers shared by the module kinds.
+void serialize_float_field(nlohmann::json& object, std::string_view key, const Float& value);
+void serialize_color_mode_field(nlohmann::json& object, std::string_view key, ColorMode value);
+nlohmann::json float_to_json(const Float& value);
+
+}  // namespace dashboard

@@ -1,0 +1,69 @@
+#pragma once
+// The small option enumerations of the pane modules, with the names they carry in the saved
+// dashboard and the texts the configuration panel shows.
+#include <array>
+#include <initializer_list>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+
+#include "data/dashboard/vocabulary.hpp"
+
+namespace dashboard {
+
+enum class ChartStyle : std::uint8_t { Candle, CandleBody, OpenHighLowClose, HighLowClose };
+enum class ColorMode : std::uint8_t { TwoColor, FourColor };
+enum class ScaleType : std::uint8_t { Linear, Logarithmic };
+enum class BarMode : std::uint8_t { None, Individual, Cumulative, Combined };
+enum class Orientation : std::uint8_t { Vertical, Horizontal };
+enum class DrawMode : std::uint8_t { Hidden, MarkersOnly };
+enum class SpreadMode : std::uint8_t { Hidden, Amount, BasisPoints };
+
+// The module type chosen in the configuration panel; never saved.
+enum class ModulePick : std::uint8_t {
+  CandleChart, OrderBook, Summary, TickChart, Ticker, TimeSales, Text, WatchList
+};
+
+// The saved names of an enumeration's values, in declaration order.
+template <typename E>
+struct EnumNames;
+
+#define DASHBOARD_ENUM_NAMES(E, ...)                                        \
+  template <>                                                               \
+  struct EnumNames<E> {                                                     \
+    static constexpr std::array<std::string_view, std::initializer_list<    \
+        std::string_view>{__VA_ARGS__}.size()> names{__VA_ARGS__};          \
+  }
+
+DASHBOARD_ENUM_NAMES(Interval, "OneMinute", "ThreeMinute", "FiveMinute", "FifteenMinute",
+                     "ThirtyMinute", "OneHour", "TwoHour", "FourHour", "SixHour", "TwelveHour",
+                     "OneDay", "ThreeDay", "OneWeek");
+DASHBOARD_ENUM_NAMES(ChartStyle, "Candle", "CandleBody", "OpenHighLowClose", "HighLowClose");
+DASHBOARD_ENUM_NAMES(ColorMode, "TwoColor", "FourColor");
+DASHBOARD_ENUM_NAMES(ScaleType, "Linear", "Logarithmic");
+DASHBOARD_ENUM_NAMES(BarMode, "None", "Individual", "Cumulative", "Combined");
+DASHBOARD_ENUM_NAMES(Orientation, "Vertical", "Horizontal");
+DASHBOARD_ENUM_NAMES(DrawMode, "Hidden", "MarkersOnly");
+DASHBOARD_ENUM_NAMES(SpreadMode, "Hidden", "Amount", "BasisPoints");
+
+template <typename E>
+constexpr std::string_view json_name(E value) {
+  return EnumNames<E>::names[static_cast<std::size_t>(value)];
+}
+
+// The value whose saved name is exactly `name` (byte for byte, case included).
+template <typename E>
+constexpr std::optional<E> from_json_name(std::string_view name) {
+  const auto& names = EnumNames<E>::names;
+  for (std::size_t i = 0; i < names.size(); ++i)
+    if (names[i] == name) return static_cast<E>(i);
+  return std::nullopt;
+}
+
+// Display texts of the configuration panel.
+std::string_view fmt(BarMode value);
+std::string_view fmt(Orientation value);
+std::string_view fmt(ModulePick value);
+
+}  // namespace dashboard
