@@ -19,7 +19,13 @@ json f32_or(float value, float fallback) {
   return static_cast<double>(std::isfinite(value) ? value : fallback);
 }
 
-json market_only(MarketId market) { return json::object({{"market", market}}); }
+json market_only(MarketId market) { return json::object({{"market", market.value}}); }
+
+json market_values(const std::vector<MarketId>& markets) {
+  json out = json::array();
+  for (MarketId id : markets) out.push_back(id.value);
+  return out;
+}
 
 json serialize_text(const Text& text) {
   return json::object({{"content", text.content},
@@ -34,7 +40,7 @@ json serialize_watch_list(const WatchList& list) {
     sorting = json::object({{"kind", name_of(list.sorting->kind)},
                             {"order", name_of(list.sorting->order)}});
   return json::object({{"label", list.label},
-                       {"markets", list.markets},
+                       {"markets", market_values(list.markets)},
                        {"sorting", std::move(sorting)},
                        {"visibility", json::object({{"venue", v.venue},
                                                     {"instrument", v.instrument},
@@ -55,7 +61,7 @@ json wrap(std::string_view name, json payload) {
 
 }  // namespace
 
-json float_to_json(const Float& value) { return value.fmt(); }
+json float_to_json(const Float& value) { return value.to_string(); }
 
 void serialize_float_field(json& object, std::string_view key, const Float& value) {
   object[std::string(key)] = float_to_json(value);
@@ -69,7 +75,7 @@ json Module::serialize() const {
   struct Writer {
     json operator()(const Empty&) const { return "Empty"; }
     json operator()(const Chart& m) const {
-      json o = json::object({{"market", m.market},
+      json o = json::object({{"market", m.market.value},
                              {"interval_width", f32_or(m.interval_width, 8.0f)},
                              {"interval", name_of(m.interval)},
                              {"variant", name_of(m.variant)},
@@ -80,7 +86,7 @@ json Module::serialize() const {
       return wrap("Chart", std::move(o));
     }
     json operator()(const OrderBook& m) const {
-      json o = json::object({{"market", m.market},
+      json o = json::object({{"market", m.market.value},
                              {"grouping", m.grouping ? float_to_json(*m.grouping) : json(nullptr)},
                              {"bar_mode", name_of(m.bar_mode)},
                              {"orientation", name_of(m.orientation)},
@@ -88,19 +94,19 @@ json Module::serialize() const {
       return wrap("OrderBook", std::move(o));
     }
     json operator()(const TickChart& m) const {
-      return wrap("TickChart", json::object({{"market", m.market},
+      return wrap("TickChart", json::object({{"market", m.market.value},
                                              {"draw_mode", name_of(m.draw_mode)},
                                              {"spacing", m.spacing},
                                              {"spread_mode", name_of(m.spread_mode)}}));
     }
     json operator()(const Ticker& m) const {
-      return wrap("Ticker", json::object({{"market", m.market},
+      return wrap("Ticker", json::object({{"market", m.market.value},
                                           {"scale", f32_or(m.scale, 1.0f)},
                                           {"show_spread", m.show_spread}}));
     }
     json operator()(const Summary& m) const { return wrap("Summary", market_only(m.market)); }
     json operator()(const TimeSales& m) const {
-      json o = json::object({{"market", m.market},
+      json o = json::object({{"market", m.market.value},
                              {"accumulate_at_price", m.accumulate_at_price},
                              {"amount_in_quote_units", m.amount_in_quote_units},
                              {"highlight", m.highlight}});

@@ -32,7 +32,7 @@ struct Module {
     bool operator==(const Empty&) const = default;
   };
   struct Chart {
-    MarketId market = 0;
+    MarketId market;
     float interval_width = 8.0f;
     Interval interval = Interval::OneDay;
     ChartStyle variant = ChartStyle::Candle;
@@ -43,7 +43,7 @@ struct Module {
     bool operator==(const Chart&) const = default;
   };
   struct OrderBook {
-    MarketId market = 0;
+    MarketId market;
     std::optional<Float> grouping;
     BarMode bar_mode = BarMode::Combined;
     Orientation orientation = Orientation::Vertical;
@@ -51,24 +51,24 @@ struct Module {
     bool operator==(const OrderBook&) const = default;
   };
   struct TickChart {
-    MarketId market = 0;
+    MarketId market;
     DrawMode draw_mode = DrawMode::MarkersOnly;
     std::uint8_t spacing = 3;
     SpreadMode spread_mode = SpreadMode::Amount;
     bool operator==(const TickChart&) const = default;
   };
   struct Ticker {
-    MarketId market = 0;
+    MarketId market;
     float scale = 1.0f;
     bool show_spread = true;
     bool operator==(const Ticker&) const = default;
   };
   struct Summary {
-    MarketId market = 0;
+    MarketId market;
     bool operator==(const Summary&) const = default;
   };
   struct TimeSales {
-    MarketId market = 0;
+    MarketId market;
     bool accumulate_at_price = false;
     bool amount_in_quote_units = false;
     Float minimum_amount_value{};

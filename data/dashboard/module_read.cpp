@@ -58,6 +58,14 @@ std::array<std::optional<element>, N> pick(object members,
   return found;
 }
 
+Read<std::uint64_t> read_u64(element e);
+
+Read<MarketId> read_market(element e) {
+  auto id = read_u64(e);
+  if (!id) return fail;
+  return MarketId{*id};
+}
+
 Read<std::uint64_t> read_u64(element e) {
   if (e.type() == element_type::UINT64) return e.get_uint64().value_unsafe();
   if (e.type() == element_type::INT64) {
@@ -145,7 +153,7 @@ Read<Module::Chart> read_chart(object members) {
   if (!v[0] || (v[1] && v[2])) return fail;
   Module::Chart m;
   const auto& width = v[1] ? v[1] : v[2];
-  bool ok = assign(v[0], m.market, read_u64) &&
+  bool ok = assign(v[0], m.market, read_market) &&
             assign(width, m.interval_width,
                    [](element e) -> Read<float> {
                      auto w = read_f32(e);
@@ -169,7 +177,7 @@ Read<Module::OrderBook> read_order_book(object members) {
   auto v = pick(members, keys);
   if (!v[0]) return fail;
   Module::OrderBook m;
-  bool ok = assign(v[0], m.market, read_u64) &&
+  bool ok = assign(v[0], m.market, read_market) &&
             assign(v[1], m.grouping,
                    [](element e) -> Read<std::optional<Float>> {
                      if (e.type() == element_type::NULL_VALUE) return std::nullopt;
@@ -191,7 +199,7 @@ Read<Module::TickChart> read_tick_chart(object members) {
   auto v = pick(members, keys);
   if (!v[0]) return fail;
   Module::TickChart m;
-  bool ok = assign(v[0], m.market, read_u64) && assign(v[1], m.draw_mode, read_enum<DrawMode>) &&
+  bool ok = assign(v[0], m.market, read_market) && assign(v[1], m.draw_mode, read_enum<DrawMode>) &&
             assign(v[2], m.spacing,
                    [](element e) -> Read<std::uint8_t> {
                      auto n = read_u64(e);
@@ -208,7 +216,7 @@ Read<Module::Ticker> read_ticker(object members) {
   auto v = pick(members, keys);
   if (!v[0]) return fail;
   Module::Ticker m;
-  if (!(assign(v[0], m.market, read_u64) && assign(v[1], m.scale, read_f32) &&
+  if (!(assign(v[0], m.market, read_market) && assign(v[1], m.scale, read_f32) &&
         assign(v[2], m.show_spread, read_bool)))
     return fail;
   return m;
@@ -219,7 +227,7 @@ Read<Module::Summary> read_summary(object members) {
   auto v = pick(members, keys);
   if (!v[0]) return fail;
   Module::Summary m;
-  if (!assign(v[0], m.market, read_u64)) return fail;
+  if (!assign(v[0], m.market, read_market)) return fail;
   return m;
 }
 
@@ -230,7 +238,7 @@ Read<Module::TimeSales> read_time_sales(object members) {
   auto v = pick(members, keys);
   if (!v[0]) return fail;
   Module::TimeSales m;
-  bool ok = assign(v[0], m.market, read_u64) && assign(v[1], m.accumulate_at_price, read_bool) &&
+  bool ok = assign(v[0], m.market, read_market) && assign(v[1], m.accumulate_at_price, read_bool) &&
             assign(v[2], m.amount_in_quote_units, read_bool) &&
             assign(v[3], m.minimum_amount_value, read_float) &&
             assign(v[4], m.color_mode, read_enum<ColorMode>) &&
@@ -318,7 +326,7 @@ Read<WatchList> read_watch_list(object members) {
                      if (e.type() != element_type::ARRAY) return fail;
                      std::vector<MarketId> markets;
                      for (element item : array_of(e)) {
-                       auto id = read_u64(item);
+                       auto id = read_market(item);
                        if (!id) return fail;
                        markets.push_back(*id);
                      }

@@ -3,8 +3,8 @@
 namespace dashboard {
 namespace {
 
-constexpr MarketId kSampleMarket = 87;
-constexpr std::array<MarketId, 3> kWatchlistMarkets{65, 588, 25};
+constexpr MarketId kSampleMarket{87};
+constexpr std::array<MarketId, 3> kWatchlistMarkets{MarketId{65}, MarketId{588}, MarketId{25}};
 
 Module time_sales(MarketId market) {
   return Module{Module::TimeSales{.market = market}};

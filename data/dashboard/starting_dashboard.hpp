@@ -11,7 +11,10 @@ namespace dashboard {
 
 // Markets of the "Tickers" board for an account without a watch list.
 inline constexpr std::array<MarketId, 18> DEFAULT_MARKETS{
-    579, 87, 247, 65, 588, 96, 4961, 68, 95, 5, 11356, 61194, 52519, 133, 1128, 137, 61771, 33359};
+    MarketId{579},   MarketId{87},    MarketId{247},   MarketId{65},   MarketId{588},
+    MarketId{96},    MarketId{4961},  MarketId{68},    MarketId{95},   MarketId{5},
+    MarketId{11356}, MarketId{61194}, MarketId{52519}, MarketId{133},  MarketId{1128},
+    MarketId{137},   MarketId{61771}, MarketId{33359}};
 
 // Three boards: "Sample Board" (selected), "Watchlist" and "Tickers", the last showing the first
 // 16 ids of the watch list, or of DEFAULT_MARKETS when there is none. A present list is used

@@ -202,7 +202,7 @@ TEST(WatchListModule, DefaultsAndWrittenForm) {
       R"({"WatchList": {"markets": [65, 65], "label": "Mine", "visibility": [true, false, true, false, true, false, true, false, true]}})");
   ASSERT_TRUE(list);
   EXPECT_EQ(std::get<WatchList>(list->value),
-            (WatchList{{65, 65}, "Mine", std::nullopt,
+            (WatchList{{MarketId{65}, MarketId{65}}, "Mine", std::nullopt,
                        Visibility{true, false, true, false, true, false, true, false, true}}));
 }
 

@@ -30,13 +30,19 @@ std::vector<std::string> ticker_grid(const Dashboard& dashboard) {
       std::size_t column = (block % 2) * 2 + cell % 2;
       const Module* m = leaves.at(block * 4 + cell);
       auto* ticker = std::get_if<Module::Ticker>(&m->value);
-      grid[row * 4 + column] = ticker ? std::to_string(ticker->market) : "-";
+      grid[row * 4 + column] = ticker ? std::to_string(ticker->market.value) : "-";
     }
   }
   return grid;
 }
 
 using Grid = std::vector<std::string>;
+
+std::vector<MarketId> ids(std::initializer_list<std::uint64_t> values) {
+  std::vector<MarketId> out;
+  for (auto v : values) out.push_back(MarketId{v});
+  return out;
+}
 
 TEST(StartingDashboard, TickersShowTheIdsInReadingOrder) {
   EXPECT_EQ(ticker_grid(starting_dashboard(std::nullopt)),
@@ -45,15 +51,15 @@ TEST(StartingDashboard, TickersShowTheIdsInReadingOrder) {
   EXPECT_EQ(ticker_grid(starting_dashboard(std::vector<MarketId>{})), Grid(16, "-"));
   Grid five(16, "-");
   for (int i = 0; i < 5; ++i) five[i] = std::to_string(i + 1);
-  EXPECT_EQ(ticker_grid(starting_dashboard(std::vector<MarketId>{1, 2, 3, 4, 5})), five);
+  EXPECT_EQ(ticker_grid(starting_dashboard(ids({1, 2, 3, 4, 5}))), five);
   std::vector<MarketId> twenty;
   Grid sixteen;
-  for (MarketId i = 1; i <= 20; ++i) twenty.push_back(i);
+  for (std::uint64_t i = 1; i <= 20; ++i) twenty.push_back(MarketId{i});
   for (int i = 1; i <= 16; ++i) sixteen.push_back(std::to_string(i));
   EXPECT_EQ(ticker_grid(starting_dashboard(twenty)), sixteen);
   Grid repeated(16, "-");
   repeated[0] = repeated[1] = "7";
-  EXPECT_EQ(ticker_grid(starting_dashboard(std::vector<MarketId>{7, 7})), repeated);
+  EXPECT_EQ(ticker_grid(starting_dashboard(ids({7, 7}))), repeated);
 }
 
 TEST(StartingDashboard, BoardsAndSettings) {
@@ -71,8 +77,8 @@ TEST(StartingDashboard, BoardsAndSettings) {
   collect(d.boards.next[0].content, watchlist);
   std::vector<std::string> kinds;
   for (const Module* m : watchlist) {
-    if (auto* s = std::get_if<Module::Summary>(&m->value)) kinds.push_back("S" + std::to_string(s->market));
-    if (auto* t = std::get_if<Module::TimeSales>(&m->value)) kinds.push_back("T" + std::to_string(t->market));
+    if (auto* s = std::get_if<Module::Summary>(&m->value)) kinds.push_back("S" + std::to_string(s->market.value));
+    if (auto* t = std::get_if<Module::TimeSales>(&m->value)) kinds.push_back("T" + std::to_string(t->market.value));
   }
   EXPECT_EQ(kinds, (std::vector<std::string>{"S65", "T65", "S588", "T588", "S25", "T25"}));
 }
