@@ -3,5 +3,6 @@ vantorra_test(NAME data_tests
   SOURCES
     float_test.cpp
     interval_test.cpp
+    json_test.cpp
     order_book_test.cpp
   LIBS vantorra_data)

@@ -102,3 +102,27 @@ TEST(Float, FastPathAgreesWithFullConversion) {
 
 }  // namespace
 }  // namespace data
+
+#include "data/float_json.hpp"
+
+#include <nlohmann/json.hpp>
+
+namespace data {
+namespace {
+
+TEST(FloatJson, NumbersStringsAndOtherValues) {
+  using nlohmann::json;
+  EXPECT_EQ(float_from_json_value(json(0.1)), (Float{0.1, 1}));
+  EXPECT_EQ(float_from_json_value(json(1e-9))->precision, 8);
+  EXPECT_EQ(float_from_json_value(json(1e-9))->to_string(), "0.00000000");
+  EXPECT_EQ(float_from_json_value(json(42)), (Float{42, 0}));
+  EXPECT_EQ(float_from_json_value(json(1.5e-7)), (Float{1.5e-7, 8}));
+  EXPECT_EQ(float_from_json_value(json("1.50")), (Float{1.5, 2}));
+  EXPECT_EQ(float_from_json_value(json(nullptr)).error().display(), "unexpected value: null");
+  EXPECT_EQ(float_from_json_value(json(true)).error().display(), "unexpected value: true");
+  EXPECT_EQ(float_from_json_value(json("x")).error().display(), "invalid string");
+  EXPECT_EQ(float_to_json(Float{1.5, 2}), json("1.50"));
+}
+
+}  // namespace
+}  // namespace data

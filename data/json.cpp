@@ -1,0 +1,713 @@
+#include "data/json.hpp"
+
+#include <simdjson.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+namespace data::json {
+
+namespace od = simdjson::ondemand;
+
+namespace {
+
+constexpr std::size_t kMaxDepth = 127;
+constexpr std::size_t kPadding = simdjson::SIMDJSON_PADDING;
+
+bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+std::string_view trim_right(std::string_view s) {
+  while (!s.empty() && is_space(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+// The JSON number grammar: -?(0|[1-9][0-9]*)(\.[0-9]+)?([eE][+-]?[0-9]+)?
+// Sets `integer` when there is neither a fraction nor an exponent.
+bool valid_number(std::string_view s, bool& integer) {
+  std::size_t i = 0, n = s.size();
+  auto digits = [&] {
+    std::size_t start = i;
+    while (i < n && s[i] >= '0' && s[i] <= '9') ++i;
+    return i > start;
+  };
+  if (i < n && s[i] == '-') ++i;
+  if (i < n && s[i] == '0') {
+    ++i;
+  } else if (!digits()) {
+    return false;
+  }
+  integer = true;
+  if (i < n && s[i] == '.') {
+    ++i;
+    integer = false;
+    if (!digits()) return false;
+  }
+  if (i < n && (s[i] == 'e' || s[i] == 'E')) {
+    ++i;
+    integer = false;
+    if (i < n && (s[i] == '+' || s[i] == '-')) ++i;
+    if (!digits()) return false;
+  }
+  return i == n;
+}
+
+void append_escaped(std::string& out, std::string_view text) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  for (char ch : text) {
+    auto c = static_cast<unsigned char>(ch);
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      case '\b': out += "\\b"; break;
+      case '\f': out += "\\f"; break;
+      default:
+        if (c < 0x20) {
+          out += "\\u00";
+          out += kHex[c >> 4];
+          out += kHex[c & 15];
+        } else {
+          out += ch;
+        }
+    }
+  }
+}
+
+std::string_view describe_error(simdjson::error_code code) {
+  switch (code) {
+    case simdjson::EMPTY: return "EOF while parsing a value";
+    case simdjson::DEPTH_ERROR: return "recursion limit exceeded";
+    case simdjson::UTF8_ERROR: return "invalid unicode code point";
+    case simdjson::UNESCAPED_CHARS: return "control character (\\u0000-\\u001F) found while parsing a string";
+    case simdjson::UNCLOSED_STRING: return "EOF while parsing a string";
+    case simdjson::STRING_ERROR: return "invalid escape";
+    case simdjson::NUMBER_ERROR: return "invalid number";
+    case simdjson::TAPE_ERROR:
+    case simdjson::INCOMPLETE_ARRAY_OR_OBJECT: return "EOF while parsing a list or an object";
+    case simdjson::CAPACITY: return "document too large";
+    default: return "expected value";
+  }
+}
+
+}  // namespace
+
+struct Cursor::Impl {
+  od::value* value = nullptr;
+  const char* base = nullptr;
+  std::size_t length = 0;
+  std::size_t depth = 0;
+  std::optional<Error> error;
+
+  // Where the current value starts, for messages.
+  const char* position() {
+    if (value) {
+      std::string_view token;
+      token = value->raw_json_token();
+      if (token.data() >= base && token.data() <= base + length) return token.data();
+    }
+    return base;
+  }
+
+  bool fail_at(const char* where, std::string_view message) {
+    if (error) return false;  // the first failure is the one reported
+    std::size_t line = 1, column = 1;
+    for (const char* p = base; p < where && p < base + length; ++p) {
+      if (*p == '\n') {
+        ++line;
+        column = 1;
+      } else {
+        ++column;
+      }
+    }
+    error = Error{std::string(message) + " at line " + std::to_string(line) + " column " +
+                  std::to_string(column)};
+    return false;
+  }
+
+  bool fail(std::string_view message) { return fail_at(position(), message); }
+  bool fail(simdjson::error_code code) { return fail(describe_error(code)); }
+
+  // The raw token of a scalar, without trailing white space.
+  bool token(std::string_view& out) {
+    out = trim_right(value->raw_json_token());
+    if (out.empty()) return fail("expected value");
+    return true;
+  }
+};
+
+namespace {
+
+// Describes the value for "invalid type" messages: string "x", integer `5`, floating point `1.5`,
+// boolean `true`, null, sequence, map.
+std::string found(Cursor::Impl& impl) {
+  od::json_type type;
+  if (impl.value->type().get(type)) return "value";
+  std::string_view token;
+  switch (type) {
+    case od::json_type::array: return "sequence";
+    case od::json_type::object: return "map";
+    case od::json_type::null: return "null";
+    case od::json_type::boolean:
+      token = impl.value->raw_json_token();
+      return "boolean `" + std::string(trim_right(token)) + "`";
+    case od::json_type::number: {
+      token = trim_right(impl.value->raw_json_token());
+      bool integer = false;
+      valid_number(token, integer);
+      return std::string(integer ? "integer `" : "floating point `") + std::string(token) + "`";
+    }
+    case od::json_type::string: {
+      std::string_view text;
+      if (impl.value->get_string().get(text)) return "string";
+      std::string out = "string \"";
+      append_escaped(out, text.substr(0, 200));
+      return out + "\"";
+    }
+  }
+  return "value";
+}
+
+}  // namespace
+
+Kind Cursor::kind() {
+  od::json_type type;
+  if (impl_->value->type().get(type)) return Kind::Null;
+  switch (type) {
+    case od::json_type::array: return Kind::Array;
+    case od::json_type::object: return Kind::Object;
+    case od::json_type::number: return Kind::Number;
+    case od::json_type::string: return Kind::String;
+    case od::json_type::boolean: return Kind::Boolean;
+    case od::json_type::null: return Kind::Null;
+  }
+  return Kind::Null;
+}
+
+bool Cursor::fail(std::string_view message) { return impl_->fail(message); }
+
+bool Cursor::invalid_type(std::string_view expected) {
+  if (impl_->error) return false;
+  return impl_->fail("invalid type: " + found(*impl_) + ", expected " + std::string(expected));
+}
+
+bool Cursor::invalid_value(std::string_view what, std::string_view expected) {
+  return impl_->fail("invalid value: " + std::string(what) + ", expected " + std::string(expected));
+}
+
+bool Cursor::invalid_length(std::size_t length, std::string_view expected) {
+  return impl_->fail("invalid length " + std::to_string(length) + ", expected " +
+                     std::string(expected));
+}
+
+bool Cursor::read_null() {
+  return trim_right(impl_->value->raw_json_token()) == "null";
+}
+
+bool Cursor::read_bool(bool& out) {
+  std::string_view token;
+  if (!impl_->token(token)) return false;
+  if (token == "true") {
+    out = true;
+    return true;
+  }
+  if (token == "false") {
+    out = false;
+    return true;
+  }
+  if (token[0] == 't' || token[0] == 'f' || token[0] == 'n') {
+    if (token != "null") return impl_->fail("expected value");
+  }
+  return invalid_type("a boolean");
+}
+
+namespace {
+
+// Reads an integer token: kind and grammar checks, then an exact range-checked conversion.
+template <class Int>
+bool read_integer(Cursor& c, Cursor::Impl& impl, Int& out, std::string_view expected) {
+  std::string_view token;
+  if (!impl.token(token)) return false;
+  char first = token[0];
+  if (first != '-' && (first < '0' || first > '9')) {
+    if (first == '"' || first == '[' || first == '{' || token == "true" || token == "false" ||
+        token == "null")
+      return c.invalid_type(expected);
+    return impl.fail("expected value");
+  }
+  bool integer = false;
+  if (!valid_number(token, integer)) return impl.fail("invalid number");
+  if (!integer) return c.invalid_type(expected);
+  auto [end, ec] = std::from_chars(token.data(), token.data() + token.size(), out);
+  if (ec != std::errc{} || end != token.data() + token.size())
+    return c.invalid_value("integer `" + std::string(token) + "`", expected);
+  return true;
+}
+
+}  // namespace
+
+bool Cursor::read_i64(std::int64_t& out) { return read_integer(*this, *impl_, out, "i64"); }
+bool Cursor::read_u64(std::uint64_t& out) { return read_integer(*this, *impl_, out, "u64"); }
+
+bool Cursor::read_f64(double& out) {
+  std::string_view token;
+  if (!impl_->token(token)) return false;
+  char first = token[0];
+  if (first != '-' && (first < '0' || first > '9')) {
+    if (first == '"' || first == '[' || first == '{' || token == "true" || token == "false" ||
+        token == "null")
+      return invalid_type("f64");
+    return impl_->fail("expected value");
+  }
+  bool integer = false;
+  if (!valid_number(token, integer)) return impl_->fail("invalid number");
+  auto value = parse_f64(token);
+  if (!value) return impl_->fail("invalid number");
+  if (std::isinf(*value)) return impl_->fail("number out of range");
+  out = *value;
+  return true;
+}
+
+bool Cursor::read_string_view(std::string_view& out) {
+  std::string_view token;
+  if (!impl_->token(token)) return false;
+  if (token[0] != '"') return invalid_type("a string");
+  if (token.size() >= 2 && token.back() == '"' &&
+      std::memchr(token.data(), '\\', token.size()) == nullptr) {
+    out = token.substr(1, token.size() - 2);
+    return true;
+  }
+  if (auto e = impl_->value->get_string().get(out)) return impl_->fail(e);
+  return true;
+}
+
+bool Cursor::read_string(std::string& out) {
+  std::string_view view;
+  if (!read_string_view(view)) return false;
+  out.assign(view);
+  return true;
+}
+
+bool Cursor::read_unescaped(std::string_view& out) {
+  std::string_view token;
+  if (!impl_->token(token)) return false;
+  if (token[0] != '"') return invalid_type("a string without escapes");
+  if (std::memchr(token.data(), '\\', token.size()) != nullptr) {
+    // Still check that it is a well-formed string before naming the problem.
+    std::string_view text;
+    if (auto e = impl_->value->get_string().get(text)) return impl_->fail(e);
+    return invalid_type("a string without escapes");
+  }
+  if (token.size() < 2 || token.back() != '"') return impl_->fail("EOF while parsing a string");
+  out = token.substr(1, token.size() - 2);
+  return true;
+}
+
+bool Cursor::for_each_element(void* context, bool (*fn)(Cursor&, void*)) {
+  Impl& impl = *impl_;
+  od::array array;
+  if (impl.value->type().error() == simdjson::SUCCESS && kind() != Kind::Array)
+    return invalid_type("a sequence");
+  if (auto e = impl.value->get_array().get(array)) return impl.fail(e);
+  if (++impl.depth > kMaxDepth) return impl.fail("recursion limit exceeded");
+  od::value* outer = impl.value;
+  for (auto element : array) {
+    od::value value;
+    if (auto e = element.get(value)) {
+      impl.value = outer;
+      return impl.fail(e);
+    }
+    impl.value = &value;
+    bool ok = fn(*this, context);
+    impl.value = outer;
+    if (!ok) return false;
+  }
+  --impl.depth;
+  return true;
+}
+
+bool Cursor::for_each_member(void* context,
+                             bool (*fn)(Cursor&, void*, std::string_view key)) {
+  Impl& impl = *impl_;
+  if (impl.value->type().error() == simdjson::SUCCESS && kind() != Kind::Object)
+    return invalid_type("a map");
+  od::object object;
+  if (auto e = impl.value->get_object().get(object)) return impl.fail(e);
+  if (++impl.depth > kMaxDepth) return impl.fail("recursion limit exceeded");
+  od::value* outer = impl.value;
+  for (auto member : object) {
+    od::field field;
+    if (auto e = member.error()) return impl.fail(e);
+    field = std::move(member).value_unsafe();
+    std::string_view key;
+    if (auto e = field.unescaped_key().get(key)) return impl.fail(e);
+    od::value value = field.value();
+    impl.value = &value;
+    bool ok = fn(*this, context, key);
+    impl.value = outer;
+    if (!ok) return false;
+  }
+  --impl.depth;
+  return true;
+}
+
+bool Cursor::read_record(const RecordSpec& spec, void* record) {
+  Impl& impl = *impl_;
+  od::json_type type;
+  if (auto e = impl.value->type().get(type)) return impl.fail(e);
+  std::string expecting = detail::record_name(spec.name);
+  if (++impl.depth > kMaxDepth) return impl.fail("recursion limit exceeded");
+  od::value* outer = impl.value;
+
+  if (type == od::json_type::array) {
+    od::array array;
+    if (auto e = impl.value->get_array().get(array)) return impl.fail(e);
+    std::size_t index = 0;
+    for (auto element : array) {
+      od::value value;
+      if (auto e = element.get(value)) return impl.fail(e);
+      if (index == spec.count) {
+        impl.value = &value;
+        impl.fail("trailing characters");
+        impl.value = outer;
+        return false;
+      }
+      impl.value = &value;
+      bool ok = spec.fields[index].read(*this, record);
+      impl.value = outer;
+      if (!ok) return false;
+      ++index;
+    }
+    for (std::size_t i = index; i < spec.count; ++i) {
+      if (!spec.fields[i].has_default) {
+        std::string text = expecting + " with " + std::to_string(spec.count) +
+                           (spec.count == 1 ? " element" : " elements");
+        return invalid_length(index, text);
+      }
+    }
+    --impl.depth;
+    return true;
+  }
+
+  if (type != od::json_type::object) {
+    --impl.depth;
+    return invalid_type(expecting);
+  }
+  od::object object;
+  if (auto e = impl.value->get_object().get(object)) return impl.fail(e);
+  std::uint64_t seen = 0;  // records have at most 64 fields
+  for (auto member : object) {
+    od::field field;
+    if (auto e = member.error()) return impl.fail(e);
+    field = std::move(member).value_unsafe();
+    std::string_view key;
+    if (auto e = field.unescaped_key().get(key)) return impl.fail(e);
+    od::value value = field.value();
+    impl.value = &value;
+    std::size_t i = 0;
+    while (i < spec.count && spec.fields[i].key != key) ++i;
+    bool ok;
+    if (i == spec.count) {
+      ok = skip();
+    } else if (seen & (std::uint64_t{1} << i)) {
+      ok = impl.fail("duplicate field `" + std::string(key) + "`");
+    } else {
+      seen |= std::uint64_t{1} << i;
+      ok = spec.fields[i].read(*this, record);
+    }
+    impl.value = outer;
+    if (!ok) return false;
+  }
+  for (std::size_t i = 0; i < spec.count; ++i) {
+    if (!(seen & (std::uint64_t{1} << i)) && !spec.fields[i].has_default)
+      return impl.fail("missing field `" + std::string(spec.fields[i].key) + "`");
+  }
+  --impl.depth;
+  return true;
+}
+
+bool Cursor::compact(std::string& out) {
+  Impl& impl = *impl_;
+  od::json_type type;
+  if (auto e = impl.value->type().get(type)) return impl.fail(e);
+  switch (type) {
+    case od::json_type::array: {
+      out += '[';
+      struct Context {
+        std::string* out;
+        bool first = true;
+      } context{&out};
+      bool ok = for_each_element(&context, [](Cursor& c, void* p) {
+        auto& ctx = *static_cast<Context*>(p);
+        if (!ctx.first) *ctx.out += ',';
+        ctx.first = false;
+        return c.compact(*ctx.out);
+      });
+      out += ']';
+      return ok;
+    }
+    case od::json_type::object: {
+      out += '{';
+      struct Context {
+        std::string* out;
+        bool first = true;
+      } context{&out};
+      bool ok = for_each_member(&context, [](Cursor& c, void* p, std::string_view key) {
+        auto& ctx = *static_cast<Context*>(p);
+        if (!ctx.first) *ctx.out += ',';
+        ctx.first = false;
+        *ctx.out += '"';
+        append_escaped(*ctx.out, key);
+        *ctx.out += "\":";
+        return c.compact(*ctx.out);
+      });
+      out += '}';
+      return ok;
+    }
+    case od::json_type::string: {
+      std::string_view text;
+      if (!read_string_view(text)) return false;
+      out += '"';
+      append_escaped(out, text);
+      out += '"';
+      return true;
+    }
+    case od::json_type::number: {
+      double ignored;
+      std::string_view token;
+      if (!read_f64(ignored) || !impl.token(token)) return false;
+      out += token;
+      return true;
+    }
+    case od::json_type::boolean: {
+      bool value;
+      if (!read_bool(value)) return false;
+      out += value ? "true" : "false";
+      return true;
+    }
+    case od::json_type::null: {
+      std::string_view token;
+      if (!impl.token(token)) return false;
+      if (token != "null") return impl.fail("expected value");
+      out += "null";
+      return true;
+    }
+  }
+  return impl.fail("expected value");
+}
+
+bool Cursor::skip() {
+  // Checking costs about as much as skipping, and a reply with a broken unknown member is broken.
+  std::string ignored;
+  return compact(ignored);
+}
+
+namespace detail {
+std::string record_name(std::string_view name) { return "struct " + std::string(name); }
+}  // namespace detail
+
+namespace {
+
+od::parser& thread_parser() {
+  thread_local od::parser parser = [] {
+    od::parser p;
+    // On failure the parser allocates on first use, with the default depth; depth is also
+    // counted by the cursor.
+    if (p.allocate(64 * 1024, kMaxDepth) != simdjson::SUCCESS) return od::parser{};
+    return p;
+  }();
+  return parser;
+}
+
+std::optional<Error> read_padded(const char* data, std::size_t length, std::size_t capacity,
+                                 bool (*fn)(Cursor&, void*), void* out) {
+  Cursor::Impl impl;
+  impl.base = data;
+  impl.length = length;
+  Cursor cursor(impl);
+  od::document document;
+  if (auto e = thread_parser().iterate(data, length, capacity).get(document)) {
+    impl.fail_at(data + length, describe_error(e));
+    return impl.error;
+  }
+  od::value root;
+  auto e = document.get_value().get(root);
+  if (e == simdjson::SCALAR_DOCUMENT_AS_VALUE) {
+    // A lone scalar cannot stand as a value on its own; read it as the element of a one-element
+    // array instead (rare: every payload is a record or a list).
+    std::string wrapped;
+    wrapped.reserve(length + 2 + kPadding);
+    wrapped += '[';
+    wrapped.append(data, length);
+    wrapped += ']';
+    struct Wrapped {
+      bool (*fn)(Cursor&, void*);
+      void* out;
+      bool done = false;
+    } context{fn, out};
+    auto error = read_padded(
+        wrapped.data(), wrapped.size(), wrapped.capacity(),
+        [](Cursor& c, void* p) {
+          auto& ctx = *static_cast<Wrapped*>(p);
+          return c.for_each_element(&ctx, [](Cursor& c, void* p) {
+            auto& ctx = *static_cast<Wrapped*>(p);
+            if (ctx.done) return c.fail("trailing characters");
+            ctx.done = true;
+            return ctx.fn(c, ctx.out);
+          });
+        },
+        &context);
+    if (error) {
+      // Positions in the wrapped text are one column to the right on the first line.
+      return error;
+    }
+    return std::nullopt;
+  }
+  if (e) {
+    impl.fail_at(data, describe_error(e));
+    return impl.error;
+  }
+  impl.value = &root;
+  if (!fn(cursor, out)) {
+    if (!impl.error) impl.fail("invalid document");
+    return impl.error;
+  }
+  // Anything but white space after the document is an error.
+  const char* location = nullptr;
+  if (document.current_location().get(location) != simdjson::OUT_OF_BOUNDS) {
+    impl.fail_at(location ? location : data + length, "trailing characters");
+    return impl.error;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<Error> read_document(std::string_view text, bool (*fn)(Cursor&, void*), void* out) {
+  thread_local std::string buffer;
+  buffer.assign(text);
+  reserve_padding(buffer);
+  // The buffer is reused, so nested reads (none are made) would clash; copy out before returning.
+  return read_padded(buffer.data(), buffer.size(), buffer.capacity(), fn, out);
+}
+
+std::optional<Error> read_document_in_place(const std::string& text, bool (*fn)(Cursor&, void*),
+                                             void* out) {
+  if (text.capacity() < text.size() + kPadding)
+    return read_document(std::string_view(text), fn, out);
+  return read_padded(text.data(), text.size(), text.capacity(), fn, out);
+}
+
+void reserve_padding(std::string& text) { text.reserve(text.size() + kPadding); }
+
+// ---- leaf readers
+
+bool read_value(Cursor& c, bool& out) { return c.read_bool(out); }
+bool read_value(Cursor& c, std::int64_t& out) { return c.read_i64(out); }
+bool read_value(Cursor& c, std::uint64_t& out) { return c.read_u64(out); }
+bool read_value(Cursor& c, double& out) { return c.read_f64(out); }
+bool read_value(Cursor& c, std::string& out) { return c.read_string(out); }
+bool read_value(Cursor& c, MarketId& out) { return c.read_u64(out.value); }
+
+namespace {
+template <class Small, class Wide>
+bool read_narrow(Cursor& c, Small& out, bool (Cursor::*read)(Wide&), std::string_view expected) {
+  Wide wide{};
+  if (!(c.*read)(wide)) return false;
+  if (wide < static_cast<Wide>(std::numeric_limits<Small>::min()) ||
+      wide > static_cast<Wide>(std::numeric_limits<Small>::max()))
+    return c.invalid_value("integer `" + std::to_string(wide) + "`", expected);
+  out = static_cast<Small>(wide);
+  return true;
+}
+}  // namespace
+
+bool read_value(Cursor& c, std::int32_t& out) {
+  return read_narrow(c, out, &Cursor::read_i64, "i32");
+}
+bool read_value(Cursor& c, std::uint32_t& out) {
+  return read_narrow(c, out, &Cursor::read_u64, "u32");
+}
+bool read_value(Cursor& c, std::uint16_t& out) {
+  return read_narrow(c, out, &Cursor::read_u64, "u16");
+}
+bool read_value(Cursor& c, std::uint8_t& out) {
+  return read_narrow(c, out, &Cursor::read_u64, "u8");
+}
+
+bool read_value(Cursor& c, Secret& out) {
+  std::string_view view;
+  if (!c.read_string_view(view)) return false;
+  out = Secret(view);
+  return true;
+}
+
+bool read_value(Cursor& c, Float& out) {
+  std::string_view text;
+  if (!c.read_unescaped(text)) return false;
+  auto value = Float::from_str(text);
+  if (!value) return c.fail(message(value.error()));
+  out = *value;
+  return true;
+}
+
+bool FloatNumberOrString::read(Cursor& c, Float& out) {
+  Kind kind = c.kind();
+  if (kind == Kind::String) {
+    std::string_view text;
+    if (!c.read_string_view(text)) return false;
+    auto value = Float::from_str(text);
+    if (!value) return c.fail("invalid string");
+    out = *value;
+    return true;
+  }
+  if (kind == Kind::Number) {
+    double number;
+    if (!c.read_f64(number)) return false;
+    // The shortest text that reads back to the same double, in fixed notation: its decimals are
+    // the precision (0.1 -> 1, 1e-9 -> 8, 100 -> 0).
+    char buffer[400];
+    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, number, std::chars_format::fixed);
+    if (ec != std::errc{}) return c.fail("invalid float");
+    auto value = Float::from_str(std::string_view(buffer, end));
+    if (!value) return c.fail("invalid string");
+    out = *value;
+    return true;
+  }
+  std::string text;
+  if (!c.compact(text)) return false;
+  return c.fail("unexpected value: " + text);
+}
+
+bool F64String::read(Cursor& c, double& out) {
+  std::string_view text;
+  if (!c.read_unescaped(text)) return false;
+  auto value = parse_f64(text);
+  if (!value) return c.fail(message(value.error()));
+  out = *value;
+  return true;
+}
+
+bool Char::read(Cursor& c, std::string& out) {
+  if (c.kind() != Kind::String) return c.invalid_type("a character");
+  std::string_view text;
+  if (!c.read_string_view(text)) return false;
+  // Exactly one UTF-8 encoded character (the text is valid UTF-8 already).
+  std::size_t length = 0;
+  if (!text.empty()) {
+    auto lead = static_cast<unsigned char>(text[0]);
+    length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+  }
+  if (text.empty() || text.size() != length) {
+    std::string shown = "string \"";
+    append_escaped(shown, text);
+    return c.invalid_value(shown + "\"", "a character");
+  }
+  out.assign(text);
+  return true;
+}
+
+}  // namespace data::json

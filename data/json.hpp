@@ -1,0 +1,247 @@
+#pragma once
+// Strict, typed JSON reading: a reply or a file is read straight into the program's records, and
+// anything that does not fit gives an error value (never an exception, never a crash).
+//
+// Rules, the same for every record:
+// - a record is a JSON object whose keys are matched exactly (after escapes are resolved), or a
+//   JSON array holding the field values in declared order;
+// - unknown keys are skipped (their values must still be well-formed JSON); a repeated key is an
+//   error ("duplicate field `k`"); a missing key is an error naming the first missing field in
+//   declared order ("missing field `k`") unless the field was declared with a default;
+// - in the array form, fewer elements than fields is an error ("invalid length n, expected
+//   struct X with m elements") unless the missing trailing fields have defaults, and more
+//   elements is an error ("trailing characters");
+// - nesting deeper than 127 levels, invalid UTF-8, and anything but white space after the
+//   document are errors. Messages end with " at line L column C".
+//
+// Mapping your own record:
+//
+//   struct Asset { std::string symbol; };
+//   template <> struct data::json::Record<Asset> {
+//     static constexpr std::string_view name = "Asset";            // "struct Asset" in messages
+//     static constexpr std::array fields = {json::field<&Asset::symbol>("symbol")};
+//   };
+//   auto asset = data::json::read<Asset>(R"({"symbol":"btc"})");  // std::expected<Asset, Error>
+//
+// Field readers: by default a member is read by `read_value` for its type (bool, integers with
+// range checks, double from a JSON number, std::string, Secret, Float from a string without
+// escapes, MarketId, std::vector, std::optional (null = none), nested records). A second template
+// argument picks another reader (a type with `static bool read(Cursor&, Member&)`), for example
+// `json::field<&Order::amount, json::FloatNumberOrString>("a")`. `json::optional_field` keeps the
+// member's default value when the key is missing. A type of your own can also get a reader by
+// declaring `bool read_value(json::Cursor&, MyType&)` in its namespace.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <expected>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include "data/float.hpp"
+#include "data/market_id.hpp"
+#include "data/secret.hpp"
+
+namespace data::json {
+
+struct Error {
+  std::string message;
+  friend bool operator==(const Error&, const Error&) = default;
+};
+
+enum class Kind : std::uint8_t { Array, Object, Number, String, Boolean, Null };
+
+class Cursor;
+
+// One field of a record: its key, how to read it into the record, and whether it may be missing.
+struct FieldSpec {
+  std::string_view key;
+  bool (*read)(Cursor&, void* record);
+  bool has_default;
+};
+
+struct RecordSpec {
+  std::string_view name;  // without "struct "
+  const FieldSpec* fields;
+  std::size_t count;
+};
+
+// Specialize with `name` and `fields` (an array of field(...) / optional_field(...)).
+template <class T>
+struct Record;
+
+template <class T>
+concept IsRecord = requires {
+  Record<T>::name;
+  Record<T>::fields;
+};
+
+// The reader's position at one JSON value. Every read consumes the value (or fails); a failure
+// records the error once and every caller returns false up to `read`.
+class Cursor {
+ public:
+  Kind kind();
+
+  bool read_bool(bool& out);
+  bool read_i64(std::int64_t& out);   // a JSON integer within range
+  bool read_u64(std::uint64_t& out);  // a JSON integer from 0 up
+  bool read_f64(double& out);         // any JSON number, to the nearest double
+  bool read_string(std::string& out);          // escapes resolved
+  bool read_string_view(std::string_view& out);  // escapes resolved; valid while reading
+  bool read_unescaped(std::string_view& out);  // a string written without any backslash
+  bool read_null();                            // true when the value was null (and consumed)
+
+  // Calls `fn` for every element (array) or member (object), the cursor standing on it.
+  bool for_each_element(void* context, bool (*fn)(Cursor&, void* context));
+  bool for_each_member(void* context, bool (*fn)(Cursor&, void* context, std::string_view key));
+  bool read_record(const RecordSpec& spec, void* record);
+
+  // Consumes the value, checking that it is well-formed.
+  bool skip();
+  // Consumes the value and writes it as compact JSON text.
+  bool compact(std::string& out);
+
+  // Failures at this value; all return false.
+  bool fail(std::string_view message);
+  bool invalid_type(std::string_view expected);  // "invalid type: <found>, expected <expected>"
+  bool invalid_value(std::string_view found, std::string_view expected);
+  bool invalid_length(std::size_t length, std::string_view expected);
+
+  struct Impl;
+  explicit Cursor(Impl& impl) : impl_(&impl) {}
+
+ private:
+  Impl* impl_;
+};
+
+// Reads one whole document with `fn`; only white space may follow it.
+std::optional<Error> read_document(std::string_view text, bool (*fn)(Cursor&, void*), void* out);
+// The same without a copy, when `text` has at least 64 spare bytes of capacity.
+std::optional<Error> read_document_in_place(const std::string& text, bool (*fn)(Cursor&, void*),
+                                             void* out);
+
+// Leaf readers.
+bool read_value(Cursor&, bool&);
+bool read_value(Cursor&, std::int64_t&);
+bool read_value(Cursor&, std::int32_t&);
+bool read_value(Cursor&, std::uint64_t&);
+bool read_value(Cursor&, std::uint32_t&);
+bool read_value(Cursor&, std::uint16_t&);
+bool read_value(Cursor&, std::uint8_t&);
+bool read_value(Cursor&, double&);
+bool read_value(Cursor&, std::string&);
+bool read_value(Cursor&, Secret&);
+bool read_value(Cursor&, MarketId&);
+bool read_value(Cursor&, Float&);  // a string without escapes, read by Float::from_str
+
+template <IsRecord T>
+bool read_value(Cursor& c, T& out);
+template <class T>
+bool read_value(Cursor& c, std::vector<T>& out);
+template <class T>
+bool read_value(Cursor& c, std::optional<T>& out);
+
+// Field readers for the number rules of the market-data payloads.
+struct Default {
+  template <class T>
+  static bool read(Cursor& c, T& out) { return read_value(c, out); }
+};
+// A JSON number or a JSON string (escapes allowed) holding a decimal number.
+struct FloatNumberOrString {
+  static bool read(Cursor& c, Float& out);
+};
+// A JSON string without escapes holding a decimal number, as a double.
+struct F64String {
+  static bool read(Cursor& c, double& out);
+};
+// A JSON string (escapes allowed) of exactly one character.
+struct Char {
+  static bool read(Cursor& c, std::string& out);
+};
+
+namespace detail {
+template <class>
+struct member_of;
+template <class C, class M>
+struct member_of<M C::*> {
+  using record = C;
+  using type = M;
+};
+
+template <auto Member, class Reader>
+bool read_member(Cursor& c, void* record) {
+  using Traits = member_of<decltype(Member)>;
+  return Reader::read(c, static_cast<typename Traits::record*>(record)->*Member);
+}
+
+std::string record_name(std::string_view name);
+}  // namespace detail
+
+template <auto Member, class Reader = Default>
+constexpr FieldSpec field(std::string_view key) {
+  return FieldSpec{key, &detail::read_member<Member, Reader>, false};
+}
+
+template <auto Member, class Reader = Default>
+constexpr FieldSpec optional_field(std::string_view key) {
+  return FieldSpec{key, &detail::read_member<Member, Reader>, true};
+}
+
+template <IsRecord T>
+const RecordSpec& record_spec() {
+  static const RecordSpec spec{Record<T>::name, Record<T>::fields.data(), Record<T>::fields.size()};
+  return spec;
+}
+
+template <IsRecord T>
+bool read_value(Cursor& c, T& out) {
+  return c.read_record(record_spec<T>(), &out);
+}
+
+template <class T>
+bool read_value(Cursor& c, std::vector<T>& out) {
+  out.clear();
+  return c.for_each_element(&out, [](Cursor& c, void* context) {
+    auto& list = *static_cast<std::vector<T>*>(context);
+    list.emplace_back();
+    return read_value(c, list.back());
+  });
+}
+
+template <class T>
+bool read_value(Cursor& c, std::optional<T>& out) {
+  if (c.read_null()) {
+    out.reset();
+    return true;
+  }
+  out.emplace();
+  return read_value(c, *out);
+}
+
+// Reads a document of type T.
+template <class T>
+std::expected<T, Error> read(std::string_view text) {
+  T out{};
+  auto error = read_document(
+      text, [](Cursor& c, void* o) { return read_value(c, *static_cast<T*>(o)); }, &out);
+  if (error) return std::unexpected(std::move(*error));
+  return out;
+}
+
+// The same without copying, when `text` was prepared with reserve_padding.
+template <class T>
+std::expected<T, Error> read_in_place(const std::string& text) {
+  T out{};
+  auto error = read_document_in_place(
+      text, [](Cursor& c, void* o) { return read_value(c, *static_cast<T*>(o)); }, &out);
+  if (error) return std::unexpected(std::move(*error));
+  return out;
+}
+
+// Reserves the spare capacity that lets `read` parse `text` in place.
+void reserve_padding(std::string& text);
+
+}  // namespace data::json
