@@ -1,5 +1,6 @@
 vantorra_test(NAME session_tests
   SOURCES
+    session/cookies_test.cpp
     session/semver_test.cpp
     session/stored_token_test.cpp
     session/token_store_test.cpp
