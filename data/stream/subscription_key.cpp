@@ -23,7 +23,7 @@ std::string_view kind_text(SubscriptionKind kind) {
 
 std::string SubscriptionKey::text() const {
   char digits[20];
-  const auto end = std::to_chars(digits, digits + sizeof digits, market).ptr;
+  const auto end = std::to_chars(digits, digits + sizeof digits, market.value).ptr;
   std::string text = "markets:";
   text.append(digits, end);
   text.append(kind_text(kind));

@@ -5,9 +5,11 @@
 #include <functional>
 #include <unordered_set>
 
+#include "data/market_id.hpp"
+
 namespace stream {
 
-using MarketId = std::uint64_t;
+using data::MarketId;
 
 enum class Topic : std::uint8_t { Trades, Candles, OrderBook, Spread, Summary, Liquidity };
 

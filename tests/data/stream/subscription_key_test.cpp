@@ -25,13 +25,13 @@ struct KeyTextCase {
   const char* text;
 };
 constexpr KeyTextCase kKeyTexts[] = {
-    {SubscriptionKind::OrderBookSnapshots, 7, "markets:7:orderbook:snapshots"},
-    {SubscriptionKind::OrderBookDeltas, 7, "markets:7:orderbook:deltas"},
-    {SubscriptionKind::BookSpread, 123, "markets:123:book:spread"},
-    {SubscriptionKind::Summary, 5, "markets:5:summary"},
-    {SubscriptionKind::Trades, 42, "markets:42:trades"},
-    {SubscriptionKind::Ohlc, 0, "markets:0:ohlc"},
-    {SubscriptionKind::BookLiquidity, 18446744073709551615ull,
+    {SubscriptionKind::OrderBookSnapshots, {7}, "markets:7:orderbook:snapshots"},
+    {SubscriptionKind::OrderBookDeltas, {7}, "markets:7:orderbook:deltas"},
+    {SubscriptionKind::BookSpread, {123}, "markets:123:book:spread"},
+    {SubscriptionKind::Summary, {5}, "markets:5:summary"},
+    {SubscriptionKind::Trades, {42}, "markets:42:trades"},
+    {SubscriptionKind::Ohlc, {0}, "markets:0:ohlc"},
+    {SubscriptionKind::BookLiquidity, {18446744073709551615ull},
      "markets:18446744073709551615:book:liquidity"},
 };
 
@@ -51,13 +51,13 @@ TEST(SubscriptionKey, ToSubscriptionSetsOnlyTheResource) {
 
 TEST(SubscriptionKey, KeysOfEachTopic) {
   using K = SubscriptionKind;
-  EXPECT_EQ(subscription_keys(Topic::Trades, 3), (std::vector<SubscriptionKey>{{K::Trades, 3}}));
-  EXPECT_EQ(subscription_keys(Topic::Candles, 3), (std::vector<SubscriptionKey>{{K::Ohlc, 3}}));
-  EXPECT_EQ(subscription_keys(Topic::OrderBook, 3),
+  EXPECT_EQ(subscription_keys(Topic::Trades, {3}), (std::vector<SubscriptionKey>{{K::Trades, 3}}));
+  EXPECT_EQ(subscription_keys(Topic::Candles, {3}), (std::vector<SubscriptionKey>{{K::Ohlc, 3}}));
+  EXPECT_EQ(subscription_keys(Topic::OrderBook, {3}),
             (std::vector<SubscriptionKey>{{K::OrderBookSnapshots, 3}, {K::OrderBookDeltas, 3}}));
-  EXPECT_EQ(subscription_keys(Topic::Spread, 3), (std::vector<SubscriptionKey>{{K::BookSpread, 3}}));
-  EXPECT_EQ(subscription_keys(Topic::Summary, 3), (std::vector<SubscriptionKey>{{K::Summary, 3}}));
-  EXPECT_EQ(subscription_keys(Topic::Liquidity, 3),
+  EXPECT_EQ(subscription_keys(Topic::Spread, {3}), (std::vector<SubscriptionKey>{{K::BookSpread, 3}}));
+  EXPECT_EQ(subscription_keys(Topic::Summary, {3}), (std::vector<SubscriptionKey>{{K::Summary, 3}}));
+  EXPECT_EQ(subscription_keys(Topic::Liquidity, {3}),
             (std::vector<SubscriptionKey>{{K::BookLiquidity, 3}}));
 }
 

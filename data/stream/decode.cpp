@@ -1,0 +1,286 @@
+#include "data/stream/decode.hpp"
+
+#include <fmt/format.h>
+
+#include <array>
+#include <chrono>
+#include <limits>
+#include <optional>
+#include <string_view>
+
+#include "data/float.hpp"
+
+namespace stream::decode {
+namespace {
+
+using data::MarketUpdate;
+
+// Converts the texts and times of one message. The first failure is kept; later conversions still
+// run but their results are thrown away with the message.
+class Conversion {
+ public:
+  data::Float decimal(std::string_view text, const char* field) {
+    auto value = data::Float::from_str(text);
+    if (value) return *value;
+    fail(field, data::message(value.error()));
+    return {};
+  }
+
+  double number(std::string_view text, const char* field) {
+    auto value = data::parse_f64(text);
+    if (value) return *value;
+    fail(field, data::message(value.error()));
+    return 0.0;
+  }
+
+  data::Order order(const Level& level, const char* field) {
+    return {decimal(level.price, field), decimal(level.amount, field)};
+  }
+
+  // Milliseconds (spread) or nanoseconds (trade) since 1970 as a UTC time. A negative count that
+  // is not a whole number of seconds, or a time outside the representable range, fails.
+  data::Timestamp time(std::int64_t count, std::int64_t per_second, const char* field) {
+    const std::int64_t seconds = count / per_second;
+    const std::int64_t rest = count % per_second;
+    if (rest < 0) {
+      fail(field, "negative time that is not a whole number of seconds");
+      return {};
+    }
+    std::int64_t nanos;
+    if (__builtin_mul_overflow(seconds, std::int64_t{1'000'000'000}, &nanos) ||
+        __builtin_add_overflow(nanos, rest * (1'000'000'000 / per_second), &nanos)) {
+      fail(field, "time out of range");
+      return {};
+    }
+    return data::Timestamp(std::chrono::nanoseconds(nanos));
+  }
+
+  void fail(const char* field, std::string_view reason) {
+    if (!error_) error_ = fmt::format("{}: {}", field, reason);
+  }
+
+  bool failed() const { return error_.has_value(); }
+  std::string take_error() { return std::move(*error_); }
+
+ private:
+  std::optional<std::string> error_;
+};
+
+template <class T>
+std::expected<T, std::string> finish(Conversion& conversion, T value) {
+  if (conversion.failed()) return std::unexpected(conversion.take_error());
+  return value;
+}
+
+std::vector<data::Order> orders(Conversion& c, const std::vector<Level>& levels, const char* field) {
+  std::vector<data::Order> list;
+  list.reserve(levels.size());
+  for (const auto& level : levels) list.push_back(c.order(level, field));
+  return list;
+}
+
+data::SideDelta side_delta(Conversion& c, const BookSideDelta& side) {
+  data::SideDelta delta{orders(c, side.set, "BookSideDelta.set"), {}};
+  delta.remove.reserve(side.remove.size());
+  for (const auto price : side.remove) delta.remove.push_back(c.decimal(price, "BookSideDelta.remove"));
+  return delta;
+}
+
+data::Pair liquidity_pair(Conversion& c, const LiquidityDepths& side) {
+  const auto& depth = side.depth_4();
+  return {{c.number(depth.base, "LiquidityAmount.base")},
+          {c.number(depth.quote, "LiquidityAmount.quote")}};
+}
+
+struct Period {
+  std::string_view text;
+  data::Interval interval;
+  std::int64_t seconds;
+};
+
+// The only period texts the server is known to send; anything else is a period we do not show.
+constexpr std::array<Period, data::kIntervalCount> kPeriods = {{
+    {"60", data::Interval::OneMinute, 60},
+    {"180", data::Interval::ThreeMinute, 180},
+    {"300", data::Interval::FiveMinute, 300},
+    {"900", data::Interval::FifteenMinute, 900},
+    {"1800", data::Interval::ThirtyMinute, 1800},
+    {"3600", data::Interval::OneHour, 3600},
+    {"7200", data::Interval::TwoHour, 7200},
+    {"14400", data::Interval::FourHour, 14400},
+    {"21600", data::Interval::SixHour, 21600},
+    {"43200", data::Interval::TwelveHour, 43200},
+    {"86400", data::Interval::OneDay, 86400},
+    {"259200", data::Interval::ThreeDay, 259200},
+    {"604800_Monday", data::Interval::OneWeek, 604800},
+}};
+
+const Period* period_of(std::string_view text) {
+  for (const auto& period : kPeriods) {
+    if (period.text == text) return &period;
+  }
+  return nullptr;
+}
+
+std::vector<std::pair<data::Interval, data::Candle>> candles(
+    Conversion& c, const std::vector<StreamCandle>& list) {
+  std::vector<std::pair<data::Interval, data::Candle>> kept;
+  kept.reserve(list.size());
+  for (const auto& candle : list) {
+    // An unknown period drops the candle before any of its values is read.
+    const Period* period = period_of(candle.period);
+    if (!period) continue;
+    data::Candle out;
+    out.o = c.decimal(candle.ohlc.open, "Ohlc.open");
+    out.h = c.decimal(candle.ohlc.high, "Ohlc.high");
+    out.l = c.decimal(candle.ohlc.low, "Ohlc.low");
+    out.c = c.decimal(candle.ohlc.close, "Ohlc.close");
+    out.v = c.number(candle.volume_base, "StreamCandle.volume_base");
+    out.qv = c.number(candle.volume_quote, "StreamCandle.volume_quote");
+    out.ct = candle.close_time;
+    if (__builtin_sub_overflow(candle.close_time, period->seconds, &out.ot)) {
+      c.fail("StreamCandle.close_time", "open time out of range");
+    }
+    // Comparisons with NaN are false, so a NaN price drops the candle too.
+    if (!(out.o.value > 0 && out.h.value > 0 && out.l.value > 0 && out.c.value > 0)) continue;
+    kept.emplace_back(period->interval, out);
+  }
+  return kept;
+}
+
+std::optional<data::Side> side_of(TradeSide side) {
+  switch (side) {
+    case TradeSide::Buy: return data::Side::Bid;
+    case TradeSide::Sell: return data::Side::Ask;
+    case TradeSide::Unknown: break;
+  }
+  return std::nullopt;
+}
+
+// Builds the update of one market payload; the conversion collects any value failure.
+struct PayloadVisitor {
+  Conversion& c;
+  data::MarketId market;
+
+  MarketUpdate::Kind operator()(std::monostate) const { return MarketUpdate::Unsupported{}; }
+  MarketUpdate::Kind operator()(const UnsupportedPayload&) const {
+    return MarketUpdate::Unsupported{};
+  }
+
+  MarketUpdate::Kind operator()(const OrderBookSnapshot& m) const {
+    return MarketUpdate::OrderBookSnapshot{data::OrderBook{
+        market, orders(c, m.asks, "Level"), orders(c, m.bids, "Level"), m.seq_num}};
+  }
+
+  MarketUpdate::Kind operator()(const OrderBookDelta& m) const {
+    return MarketUpdate::OrderBookDelta{
+        data::BookDelta{market, side_delta(c, m.asks), side_delta(c, m.bids), m.seq_num}};
+  }
+
+  MarketUpdate::Kind operator()(const SpreadUpdate& m) const {
+    return MarketUpdate::Spread{data::Spread{market, c.order(m.bid, "SpreadUpdate.bid"),
+                                             c.order(m.ask, "SpreadUpdate.ask"),
+                                             c.time(m.timestamp, 1'000, "SpreadUpdate.timestamp")}};
+  }
+
+  MarketUpdate::Kind operator()(const LiquidityUpdate& m) const {
+    return MarketUpdate::Liquidity{data::Liquidity{liquidity_pair(c, m.bid), liquidity_pair(c, m.ask)}};
+  }
+
+  MarketUpdate::Kind operator()(const TradesUpdate& m) const {
+    std::vector<data::Trade> trades;
+    trades.reserve(m.trades.size());
+    for (const auto& trade : m.trades) {
+      trades.push_back({c.decimal(trade.price, "StreamTrade.price"),
+                        c.decimal(trade.amount, "StreamTrade.amount"),
+                        c.time(trade.timestamp, 1'000'000'000, "StreamTrade.timestamp"),
+                        side_of(trade.side)});
+    }
+    return MarketUpdate::NewTrades{std::move(trades)};
+  }
+
+  MarketUpdate::Kind operator()(const IntervalsUpdate& m) const {
+    auto kept = candles(c, m.intervals);
+    if (kept.empty()) return MarketUpdate::Unsupported{};
+    return MarketUpdate::CandleUpdates{std::move(kept)};
+  }
+
+  MarketUpdate::Kind operator()(const SummaryUpdate& m) const {
+    data::ResponseResult summary;
+    summary.price.last = c.decimal(m.last, "SummaryUpdate.last");
+    summary.price.high = c.decimal(m.high, "SummaryUpdate.high");
+    summary.price.low = c.decimal(m.low, "SummaryUpdate.low");
+    summary.price.change.absolute = c.decimal(m.change_absolute, "SummaryUpdate.change_absolute");
+    summary.price.change.percentage =
+        c.decimal(m.change_percentage, "SummaryUpdate.change_percentage");
+    summary.volumeBase = c.number(m.volume_base, "SummaryUpdate.volume_base");
+    summary.volumeQuote = c.number(m.volume_quote, "SummaryUpdate.volume_quote");
+    return MarketUpdate::Summary{std::move(summary)};
+  }
+};
+
+StreamError decoding_failed(std::string text) {
+  return StreamError{StreamError::DecodingFailed{std::move(text)}};
+}
+
+}  // namespace
+
+std::expected<data::MarketUpdate, std::string> market_update(const MarketMessage& message) {
+  Conversion conversion;
+  const data::MarketId market{message.market.market_id};
+  auto kind = std::visit(PayloadVisitor{conversion, market}, message.payload);
+  return finish(conversion, MarketUpdate{market, std::move(kind)});
+}
+
+std::expected<data::SideDelta, std::string> book_side(const BookSideDelta& side) {
+  Conversion conversion;
+  auto delta = side_delta(conversion, side);
+  return finish(conversion, std::move(delta));
+}
+
+std::expected<std::pair<double, double>, std::string> liquidity_side(const LiquidityDepths& side) {
+  Conversion conversion;
+  const auto pair = liquidity_pair(conversion, side);
+  return finish(conversion, std::pair{pair.base.within_100bp, pair.quote.within_100bp});
+}
+
+std::expected<std::vector<std::pair<data::Interval, data::Candle>>, std::string> intervals(
+    const std::vector<StreamCandle>& list) {
+  Conversion conversion;
+  auto kept = candles(conversion, list);
+  return finish(conversion, std::move(kept));
+}
+
+std::expected<StreamEvent, StreamError> decode_message(WebsocketMessage message) {
+  if (message.kind != WebsocketMessage::Kind::Binary) {
+    return std::unexpected(StreamError{StreamError::InvalidFormat{}});
+  }
+  auto parsed = StreamMessage::parse(message.payload);
+  if (!parsed) return std::unexpected(decoding_failed(parsed.error().describe()));
+
+  using M = StreamMessage;
+  auto& body = parsed->body;
+  switch (body.index()) {
+    case M::AuthenticationResultMember:
+      switch (std::get<M::AuthenticationResultMember>(body).status) {
+        case AuthenticationStatus::Authenticated: return StreamEvent{StreamEvent::Authenticated{}};
+        case AuthenticationStatus::TokenExpired:
+          return std::unexpected(StreamError{StreamError::TokenExpired{}});
+        default: return StreamEvent{StreamEvent::Other{}};
+      }
+    case M::MarketUpdateMember: {
+      auto update = market_update(std::get<M::MarketUpdateMember>(body));
+      if (!update) return std::unexpected(decoding_failed(std::move(update.error())));
+      return StreamEvent{StreamEvent::Update{std::move(*update)}};
+    }
+    case M::SubscriptionResultMember: {
+      // The result views the payload; moving the bytes into shared ownership keeps them in place.
+      auto frame = std::make_shared<const std::vector<std::uint8_t>>(std::move(message.payload));
+      return StreamEvent{StreamEvent::SubscriptionResult{
+          std::move(frame), std::move(std::get<M::SubscriptionResultMember>(body))}};
+    }
+    default: return StreamEvent{StreamEvent::Other{}};
+  }
+}
+
+}  // namespace stream::decode
