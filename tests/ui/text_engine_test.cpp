@@ -1,0 +1,87 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/ui/fonts.hpp"
+#include "ui/testing/harness.hpp"
+#include "ui/widget/flex.hpp"
+#include "ui/widget/text.hpp"
+
+namespace {
+
+using namespace ui;
+
+TEST(TextEngine, RejectsBadFontsAndDuplicateNames) {
+  typeset::Engine engine;
+  const std::byte junk[] = {std::byte{1}, std::byte{2}};
+  EXPECT_EQ(engine.register_font("x", junk).error(), typeset::FontError::InvalidData);
+  auto fonts = test_fonts::make_engine();
+  EXPECT_EQ(fonts->font_count(), 4u);
+  EXPECT_EQ(fonts->resolve(test_fonts::ICONS), 3);
+  EXPECT_EQ(fonts->resolve(Font{"no such font"}), fonts->resolve(Font::DEFAULT));
+}
+
+TEST(TextEngine, MonospacedDefaultAndProportionalSans) {
+  auto engine = test_fonts::make_engine();
+  FontId mono = engine->resolve(Font::DEFAULT), sans = engine->resolve(test_fonts::DM_SANS_REGULAR);
+  float w_i = engine->measure("iiii", mono, 16, kUnbounded).width;
+  float w_m = engine->measure("MMMM", mono, 16, kUnbounded).width;
+  EXPECT_FLOAT_EQ(w_i, w_m);
+  EXPECT_LT(engine->measure("iiii", sans, 16, kUnbounded).width,
+            engine->measure("MMMM", sans, 16, kUnbounded).width);
+  EXPECT_GT(engine->measure("x", mono, 16, kUnbounded).height, 16);
+}
+
+TEST(TextEngine, UnchangedTextIsNeverShapedTwice) {
+  auto engine = test_fonts::make_engine();
+  struct Msg {};
+  test::Harness<Msg> h(*engine, {300, 200}, [] {
+    return Element<Msg>(column<Msg>({text("Order book"), text("Trades").size(20)}));
+  });
+  auto shaped = engine->shape_count();
+  for (int frame = 0; frame < 5; ++frame) {
+    h.rebuild();
+    engine->end_frame();
+  }
+  EXPECT_EQ(engine->shape_count(), shaped);
+  EXPECT_TRUE(h.find_text("Trades"));
+}
+
+// Invalid UTF-8, empty and very long texts, odd sizes: measured without a crash.
+TEST(TextEngine, BadTextIsMeasuredSafely) {
+  auto engine = test_fonts::make_engine();
+  const std::string cases[] = {"", "\xff\xfe", "ab\xc3", "\xe2\x82", std::string(100000, 'w'),
+                               "line\n\nline", "\xf0\x9f\x98\x80 emoji"};
+  for (const auto& s : cases) {
+    for (float size : {0.0f, -1.0f, 16.0f, 1e9f}) {
+      for (float width : {0.0f, 50.0f, kUnbounded}) {
+        Size m = engine->measure(s, 0, size, width);
+        EXPECT_TRUE(std::isfinite(m.width) && std::isfinite(m.height));
+      }
+    }
+  }
+  // The replacement character takes room like any other glyph.
+  EXPECT_GT(engine->measure("\xff", 0, 16, kUnbounded).width, 0);
+}
+
+TEST(TextEngine, MissingGlyphsComeFromAnotherFont) {
+  auto engine = test_fonts::make_engine();
+  // The icon font only has a handful of glyphs; digits come from the default font.
+  auto block = engine->layout("x1", engine->resolve(test_fonts::ICONS), 16, kUnbounded);
+  ASSERT_EQ(block->glyphs.size(), 2u);
+  EXPECT_EQ(block->glyphs[0].face, engine->resolve(test_fonts::ICONS));
+  EXPECT_NE(block->glyphs[1].index, 0u);
+}
+
+TEST(TextEngine, GlyphsGoIntoTheAtlas) {
+  auto engine = test_fonts::make_engine();
+  auto block = engine->layout("A", 0, 16, kUnbounded);
+  const auto* g = engine->glyph(block->glyphs[0].face, block->glyphs[0].index, 16);
+  ASSERT_NE(g, nullptr);
+  EXPECT_GT(g->width, 0);
+  EXPECT_EQ(engine->glyph(block->glyphs[0].face, block->glyphs[0].index, 16), g);
+  auto space = engine->layout(" ", 0, 16, kUnbounded);
+  EXPECT_EQ(engine->glyph(0, space->glyphs[0].index, 16), nullptr);
+}
+
+}  // namespace

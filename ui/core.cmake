@@ -1,0 +1,12 @@
+# The toolkit's core: layout, widgets, display list, text, run time, window and GL backend.
+target_sources(vantorra_ui PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/layout.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/renderer.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/typeset/engine.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/widget/text.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/widget/flex.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/widget/container.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/widget/button.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/testing/harness.cpp
+)
+target_link_libraries(vantorra_ui PUBLIC Freetype::Freetype PkgConfig::HARFBUZZ Threads::Threads)

@@ -1,0 +1,95 @@
+#pragma once
+// What a view draws: a flat list of primitives per layer, consumed by the GL backend and read by
+// tests. Clip and translation come in push/pop pairs so a pass needs no tree allocations; the
+// texts' bytes live in one pool per list.
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "ui/geometry.hpp"
+#include "ui/layout.hpp"
+
+namespace ui {
+
+using FontId = std::uint16_t;
+
+// A rectangle with a background, rounded corners (a radius of half the side gives a circle) and a
+// border drawn inside the bounds.
+struct Quad {
+  Rectangle bounds;
+  Color background = Color::TRANSPARENT;
+  float border_radius = 0;
+  float border_width = 0;
+  Color border_color = Color::TRANSPARENT;
+};
+
+// A text laid out inside `bounds`: lines wrap at the box width when `wrap` is set, and the block
+// is placed in the box by the alignments. Texts are not clipped to their box.
+struct TextRun {
+  Rectangle bounds;
+  std::uint32_t offset = 0;  // bytes in the list's text pool
+  std::uint32_t length = 0;
+  Color color = Color::BLACK;
+  float size = 16;
+  FontId font = 0;
+  HorizontalAlignment horizontal = HorizontalAlignment::Left;
+  VerticalAlignment vertical = VerticalAlignment::Top;
+  bool wrap = true;
+};
+
+// Triangles with a colour per vertex, shared so that cached geometry is drawn without copies.
+struct MeshVertex {
+  float x = 0;
+  float y = 0;
+  Color color;
+};
+struct MeshData {
+  std::vector<MeshVertex> vertices;
+  std::vector<std::uint32_t> indices;
+};
+struct Mesh {
+  std::shared_ptr<const MeshData> data;
+};
+
+struct PushClip {
+  Rectangle bounds;
+};
+struct PopClip {};
+struct PushTranslate {
+  Vector offset;
+};
+struct PopTranslate {};
+
+using Primitive = std::variant<Quad, TextRun, Mesh, PushClip, PopClip, PushTranslate, PopTranslate>;
+
+enum class Layer : std::uint8_t { Base, Overlay };
+
+class DisplayList {
+ public:
+  void clear() {
+    for (auto& l : layers_) l.clear();
+    pool_.clear();
+  }
+  void push(Layer layer, Primitive p) { layers_[static_cast<int>(layer)].push_back(std::move(p)); }
+  std::uint32_t store_text(std::string_view text) {
+    auto offset = static_cast<std::uint32_t>(pool_.size());
+    pool_.append(text);
+    return offset;
+  }
+
+  std::span<const Primitive> layer(Layer layer) const { return layers_[static_cast<int>(layer)]; }
+  std::string_view text(const TextRun& run) const {
+    return std::string_view(pool_).substr(run.offset, run.length);
+  }
+  std::size_t size() const { return layers_[0].size() + layers_[1].size(); }
+
+ private:
+  std::vector<Primitive> layers_[2];
+  std::string pool_;
+};
+
+}  // namespace ui

@@ -1,0 +1,86 @@
+#pragma once
+// The renderer a widget sees: text measurement for layout, and primitives for drawing into a
+// display list. It needs no window and no GL, so layout and drawing run in tests as they do on
+// screen.
+#include <memory>
+#include <string_view>
+
+#include "ui/display_list.hpp"
+#include "ui/font.hpp"
+#include "ui/geometry.hpp"
+#include "ui/layout.hpp"
+
+namespace ui {
+
+namespace typeset {
+class Engine;
+}
+
+inline constexpr float kDefaultTextSize = 16;
+
+struct TextSpec {
+  std::string_view content;
+  Rectangle bounds;
+  Color color = Color::BLACK;
+  float size = kDefaultTextSize;
+  Font font = Font::DEFAULT;
+  HorizontalAlignment horizontal = HorizontalAlignment::Left;
+  VerticalAlignment vertical = VerticalAlignment::Top;
+  bool wrap = true;
+};
+
+class Renderer {
+ public:
+  Renderer(typeset::Engine& engine, DisplayList& list) : engine_(&engine), list_(&list) {}
+
+  typeset::Engine& text_engine() const { return *engine_; }
+  DisplayList& list() const { return *list_; }
+
+  // The size of a text block at `size`, wrapped at bounds.width (no wrapping when unbounded or
+  // `wrap` is off).
+  Size measure(std::string_view content, float size, Font font, Size bounds,
+               bool wrap = true) const;
+  FontId font_id(Font font) const;
+
+  void fill_quad(const Quad& quad);
+  void fill_text(const TextSpec& text);
+  void draw_mesh(std::shared_ptr<const MeshData> mesh);
+
+  void push_clip(Rectangle bounds);
+  void pop_clip();
+  void push_translate(Vector offset);
+  void pop_translate();
+
+  template <class F>
+  void with_clip(Rectangle bounds, F&& draw) {
+    push_clip(bounds);
+    draw();
+    pop_clip();
+  }
+  template <class F>
+  void with_translation(Vector offset, F&& draw) {
+    push_translate(offset);
+    draw();
+    pop_translate();
+  }
+  // Draws above everything of the base layer (menus and other overlays).
+  template <class F>
+  void with_layer(Layer layer, F&& draw) {
+    Layer before = set_layer(layer);
+    draw();
+    set_layer(before);
+  }
+  // Switches the layer drawing goes to; returns the previous one.
+  Layer set_layer(Layer layer) {
+    Layer before = layer_;
+    layer_ = layer;
+    return before;
+  }
+
+ private:
+  typeset::Engine* engine_;
+  DisplayList* list_;
+  Layer layer_ = Layer::Base;
+};
+
+}  // namespace ui

@@ -1,0 +1,73 @@
+#pragma once
+// One built view, laid out at a size: routes events (overlay first), collects messages and draws
+// into a display list. The runner builds one per view pass; tests use it without a window.
+#include <optional>
+#include <vector>
+
+#include "ui/element.hpp"
+
+namespace ui {
+
+template <class M>
+class UserInterface {
+ public:
+  UserInterface(Element<M> root, Size bounds, Renderer& renderer)
+      : root_(std::move(root)), bounds_(bounds) {
+    node_ = root_->layout(renderer, Limits({0, 0}, bounds));
+    overlay_ = root_->overlay(Layout(node_));
+    if (overlay_) overlay_node_ = overlay_->widget().layout(renderer, bounds, overlay_->position());
+  }
+
+  // Hands each event to the overlay and then the view; returns each event's capture status.
+  std::vector<Status> update(const std::vector<Event>& events, Point cursor, Renderer& renderer,
+                             Clipboard& clipboard, std::vector<M>& messages) {
+    std::vector<Status> statuses;
+    statuses.reserve(events.size());
+    Shell<M> shell(messages);
+    for (const auto& event : events) {
+      Status status = Status::Ignored;
+      Point base_cursor = cursor;
+      if (overlay_) {
+        status = overlay_->widget().on_event(event, Layout(overlay_node_), cursor, renderer,
+                                             clipboard, shell);
+        // The view underneath must not see the cursor while it is over the overlay.
+        if (overlay_node_.bounds.contains(cursor)) base_cursor = {-1, -1};
+      }
+      if (status == Status::Ignored)
+        status = root_->on_event(event, Layout(node_), base_cursor, renderer, clipboard, shell);
+      statuses.push_back(status);
+    }
+    return statuses;
+  }
+
+  MouseInteraction draw(Renderer& renderer, const Defaults& defaults, Point cursor) {
+    Rectangle viewport = Rectangle::with_size(bounds_);
+    Point base_cursor = cursor;
+    MouseInteraction overlay_interaction = MouseInteraction::Idle;
+    if (overlay_) {
+      if (overlay_node_.bounds.contains(cursor)) base_cursor = {-1, -1};
+      Layer before = renderer.set_layer(Layer::Overlay);
+      overlay_interaction = overlay_->widget().draw(renderer, defaults, Layout(overlay_node_), cursor);
+      renderer.set_layer(before);
+    }
+    MouseInteraction base = root_->draw(renderer, defaults, Layout(node_), base_cursor, viewport);
+    return overlay_ && overlay_node_.bounds.contains(cursor) ? overlay_interaction : base;
+  }
+
+  const Node& layout() const { return node_; }
+  Element<M>& root() { return root_; }
+  Description describe() const {
+    Description d;
+    root_->describe(d, Layout(node_));
+    return d;
+  }
+
+ private:
+  Element<M> root_;
+  Size bounds_;
+  Node node_;
+  std::optional<OverlayElement<M>> overlay_;
+  Node overlay_node_;
+};
+
+}  // namespace ui

@@ -1,0 +1,43 @@
+#pragma once
+// Empty room: a fixed gap, or a filler that pushes its neighbours apart.
+#include "ui/widget/leaf.hpp"
+
+namespace ui {
+
+class Space {
+ public:
+  Space(Length width, Length height) : width_(width), height_(height) {}
+  static Space with_width(Length width) { return Space(width, Length::Shrink); }
+  static Space with_height(Length height) { return Space(Length::Shrink, height); }
+
+  template <class M>
+  operator Element<M>() const {
+    return Element<M>(detail::Leaf<M, Space>(*this));
+  }
+
+  Length width() const { return width_; }
+  Length height() const { return height_; }
+  Node layout(Renderer&, const Limits& limits) const {
+    return Node(limits.width(width_).height(height_).resolve({0, 0}));
+  }
+  MouseInteraction draw(Renderer&, const Defaults&, Layout, Point, const Rectangle&) const {
+    return MouseInteraction::Idle;
+  }
+  void hash_layout(Hasher& hasher) const {
+    hasher.write(std::string_view("space"));
+    hasher.write(width_);
+    hasher.write(height_);
+  }
+  void describe(Description& out, Layout layout) const {
+    out.kind = "space";
+    out.bounds = layout.bounds();
+  }
+
+ private:
+  Length width_;
+  Length height_;
+};
+
+inline Space space(Length width, Length height = Length::Shrink) { return Space(width, height); }
+
+}  // namespace ui
