@@ -1,5 +1,6 @@
 vantorra_test(NAME session_tests
   SOURCES
+    session/base64_test.cpp
     session/cookies_test.cpp
     session/semver_test.cpp
     session/stored_token_test.cpp
