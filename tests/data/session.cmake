@@ -2,6 +2,9 @@ vantorra_test(NAME session_tests
   SOURCES
     session/base64_test.cpp
     session/cookies_test.cpp
+    session/create_account_error_test.cpp
+    session/login_body_test.cpp
+    session/permissions_reply_test.cpp
     session/semver_test.cpp
     session/stored_token_test.cpp
     session/token_store_test.cpp
