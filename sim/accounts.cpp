@@ -1,0 +1,89 @@
+#include "sim/accounts.hpp"
+
+#include <algorithm>
+
+#include <fmt/format.h>
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+
+namespace sim {
+namespace {
+
+Bytes hash_password(std::string_view password, const Bytes& salt) {
+  Bytes hash(32);
+  PKCS5_PBKDF2_HMAC(password.data(), static_cast<int>(password.size()), salt.data(),
+                    static_cast<int>(salt.size()), 1000, EVP_sha256(), static_cast<int>(hash.size()), hash.data());
+  return hash;
+}
+
+}  // namespace
+
+Account& Accounts::add(std::string username, std::string email, std::string_view password) {
+  Account account;
+  account.id = next_id_++;
+  account.username = std::move(username);
+  account.email = std::move(email);
+  account.password_salt = random_bytes(16);
+  account.password_hash = hash_password(password, account.password_salt);
+  accounts_.push_back(std::move(account));
+  return accounts_.back();
+}
+
+Account* Accounts::find(std::string_view username) {
+  auto it = std::find_if(accounts_.begin(), accounts_.end(), [&](const Account& a) { return a.username == username; });
+  return it == accounts_.end() ? nullptr : &*it;
+}
+
+Account* Accounts::find(std::uint64_t id) {
+  auto it = std::find_if(accounts_.begin(), accounts_.end(), [&](const Account& a) { return a.id == id; });
+  return it == accounts_.end() ? nullptr : &*it;
+}
+
+bool Accounts::password_matches(const Account& account, std::string_view password) const {
+  const Bytes hash = hash_password(password, account.password_salt);
+  return CRYPTO_memcmp(hash.data(), account.password_hash.data(), hash.size()) == 0;
+}
+
+Session& Accounts::open_session(const Account& account, std::string client_id, bool complete, std::int64_t now) {
+  Session session;
+  session.client_id = std::move(client_id);
+  session.account_id = account.id;
+  session.token = random_hex(24);
+  session.mfa_token = complete && account.mfa_required() ? random_hex(16) : "";
+  session.expires = now + kSessionSeconds;
+  session.complete = complete;
+  auto [it, inserted] = sessions_.insert_or_assign(session.token, std::move(session));
+  return it->second;
+}
+
+Session* Accounts::session_of(const HttpRequest& request, std::int64_t now) {
+  auto token = request.cookie("vt_session_token");
+  if (!token) return nullptr;
+  auto it = sessions_.find(*token);
+  if (it == sessions_.end()) return nullptr;
+  Session& session = it->second;
+  auto client_id = request.cookie("_vts");
+  auto account_id = request.cookie("vt_session_account_id");
+  auto mfa_token = request.cookie("vt_session_mfa_token");
+  if (!client_id || *client_id != session.client_id) return nullptr;
+  if (!account_id || *account_id != std::to_string(session.account_id)) return nullptr;
+  if (!mfa_token || *mfa_token != session.mfa_token) return nullptr;
+  if (now >= session.expires) return nullptr;
+  return &session;
+}
+
+Account* Accounts::signed_in(const HttpRequest& request, std::int64_t now) {
+  Session* session = session_of(request, now);
+  if (!session || !session->complete) return nullptr;
+  return find(session->account_id);
+}
+
+void Accounts::set_session_cookies(HttpResponse& response, const Session& session) {
+  const std::string attributes = "; Path=/; HttpOnly; SameSite=Lax";
+  response.headers.emplace_back("Set-Cookie", fmt::format("vt_session_account_id={}{}", session.account_id, attributes));
+  response.headers.emplace_back("Set-Cookie", fmt::format("vt_session_token={}{}", session.token, attributes));
+  response.headers.emplace_back("Set-Cookie", fmt::format("vt_session_mfa_token={}{}", session.mfa_token, attributes));
+  response.headers.emplace_back("Set-Cookie", fmt::format("vt_session_expires={}{}", session.expires, attributes));
+}
+
+}  // namespace sim

@@ -1,0 +1,104 @@
+#include "sim/faults.hpp"
+
+namespace sim {
+namespace {
+
+std::expected<Malformed, std::string> malformed_from(const std::string& name) {
+  if (name == "none") return Malformed::None;
+  if (name == "truncated") return Malformed::Truncated;
+  if (name == "wire_type") return Malformed::WrongWireType;
+  if (name == "utf8") return Malformed::BadUtf8;
+  if (name == "group") return Malformed::Group;
+  if (name == "text") return Malformed::Text;
+  if (name == "ping") return Malformed::Ping;
+  if (name == "pong") return Malformed::Pong;
+  if (name == "garbage") return Malformed::Garbage;
+  return std::unexpected("unknown malformed kind: " + name);
+}
+
+std::expected<RouteFault, std::string> route_from(const nlohmann::json& json) {
+  if (!json.is_object()) return std::unexpected("a route fault is an object");
+  RouteFault fault;
+  for (const auto& [key, value] : json.items()) {
+    if (key == "path") fault.path = value.get<std::string>();
+    else if (key == "method") fault.method = value.get<std::string>();
+    else if (key == "status") fault.status = value.get<int>();
+    else if (key == "body") fault.body = value.is_string() ? value.get<std::string>() : value.dump();
+    else if (key == "headers") {
+      for (const auto& pair : value) fault.headers.emplace_back(pair.at(0).get<std::string>(), pair.at(1).get<std::string>());
+    } else if (key == "delay_ms") fault.delay_ms = value.get<int>();
+    else if (key == "stall") fault.stall = value.get<bool>();
+    else if (key == "drop") {
+      const auto how = value.get<std::string>();
+      if (how == "after_head") fault.delivery = Delivery::DropAfterHead;
+      else if (how == "mid_body") fault.delivery = Delivery::DropMidBody;
+      else return std::unexpected("drop: after_head or mid_body");
+    } else if (key == "redirect_hops") fault.redirect_hops = value.get<int>();
+    else if (key == "redirect_status") fault.redirect_status = value.get<int>();
+    else if (key == "redirect_host") fault.redirect_host = value.get<std::string>();
+    else if (key == "times") fault.times = value.get<int>();
+    else return std::unexpected("unknown route fault key: " + key);
+  }
+  if (fault.path.empty()) return std::unexpected("a route fault needs a path");
+  return fault;
+}
+
+std::expected<StreamFaults, std::string> stream_from(const nlohmann::json& json) {
+  if (!json.is_object()) return std::unexpected("stream faults are an object");
+  StreamFaults faults;
+  for (const auto& [key, value] : json.items()) {
+    if (key == "drop_after") faults.drop_after = value.get<std::int64_t>();
+    else if (key == "close_after_auth") faults.close_after_auth = value.get<bool>();
+    else if (key == "auth_status") {
+      if (value.is_null()) faults.auth_status.reset();
+      else faults.auth_status = value.get<int>();
+    } else if (key == "malformed") {
+      auto kind = malformed_from(value.get<std::string>());
+      if (!kind) return std::unexpected(kind.error());
+      faults.malformed = *kind;
+    } else if (key == "malformed_after") faults.malformed_after = value.get<std::int64_t>();
+    else if (key == "silent") faults.silent = value.get<bool>();
+    else if (key == "refuse") faults.refuse = value.get<bool>();
+    else return std::unexpected("unknown stream fault key: " + key);
+  }
+  return faults;
+}
+
+}  // namespace
+
+bool RouteFault::matches(const HttpRequest& request) const {
+  if (times == 0) return false;
+  if (!method.empty() && method != request.method) return false;
+  const std::string_view subject = path.find('?') != std::string::npos ? std::string_view(request.target) : request.path();
+  if (!path.empty() && path.back() == '*') return subject.starts_with(std::string_view(path).substr(0, path.size() - 1));
+  return subject == path;
+}
+
+std::expected<Faults, std::string> faults_from_json(const nlohmann::json& json) {
+  try {
+    if (!json.is_object()) return std::unexpected("faults are a JSON object");
+    Faults faults;
+    for (const auto& [key, value] : json.items()) {
+      if (key == "routes") {
+        for (const auto& item : value) {
+          auto route = route_from(item);
+          if (!route) return std::unexpected(route.error());
+          faults.routes.push_back(std::move(*route));
+        }
+      } else if (key == "stream") {
+        auto stream = stream_from(value);
+        if (!stream) return std::unexpected(stream.error());
+        faults.stream = *stream;
+      } else if (key == "refuse_version") {
+        faults.refuse_version = value.get<bool>();
+      } else {
+        return std::unexpected("unknown fault key: " + key);
+      }
+    }
+    return faults;
+  } catch (const nlohmann::json::exception& e) {
+    return std::unexpected(std::string("faults: ") + e.what());
+  }
+}
+
+}  // namespace sim

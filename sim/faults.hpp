@@ -1,0 +1,55 @@
+// Fault switches for tests: per-route reply overrides and stream misbehaviour.
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "sim/http_types.hpp"
+
+namespace sim {
+
+struct RouteFault {
+  std::string path;    // exact path; a trailing '*' matches a prefix; with '?' the query counts too
+  std::string method;  // empty: any
+  std::optional<int> status;
+  std::optional<std::string> body;
+  std::vector<std::pair<std::string, std::string>> headers;
+  int delay_ms = 0;
+  bool stall = false;
+  Delivery delivery = Delivery::Normal;
+  int redirect_hops = 0;
+  int redirect_status = 302;
+  std::string redirect_host;  // another host name for the first hop ("localhost")
+  int times = -1;             // how often it applies; -1 = until reset
+
+  bool matches(const HttpRequest& request) const;
+};
+
+enum class Malformed { None, Truncated, WrongWireType, BadUtf8, Group, Text, Ping, Pong, Garbage };
+
+struct StreamFaults {
+  std::int64_t drop_after = -1;       // close the connection after this many messages
+  bool close_after_auth = false;
+  std::optional<int> auth_status = 1;  // nullopt: no authentication reply at all
+  Malformed malformed = Malformed::None;
+  std::int64_t malformed_after = 0;   // messages before the malformed one
+  bool silent = false;                // no messages, no heartbeats
+  bool refuse = false;                // refuse the websocket upgrade
+};
+
+struct Faults {
+  std::vector<RouteFault> routes;
+  StreamFaults stream;
+  bool refuse_version = false;
+};
+
+// Reads the control JSON (see the service's usage text); unknown keys are errors so typos show.
+std::expected<Faults, std::string> faults_from_json(const nlohmann::json& json);
+
+}  // namespace sim

@@ -1,0 +1,142 @@
+#include "sim/http_server.hpp"
+
+#include <chrono>
+#include <iostream>
+
+#include "sim/stream_session.hpp"
+
+namespace sim {
+namespace {
+
+constexpr std::size_t kBodyLimit = 8 * 1024 * 1024;
+constexpr auto kIdleTimeout = std::chrono::seconds(120);
+
+HttpRequest to_request(const HttpHead& head) {
+  HttpRequest request;
+  request.method = std::string(head.method_string());
+  request.target = std::string(head.target());
+  for (const auto& field : head) request.headers.emplace_back(std::string(field.name_string()), std::string(field.value()));
+  request.body = head.body();
+  return request;
+}
+
+http::response<http::string_body> to_response(const HttpResponse& reply, unsigned version, bool keep_alive) {
+  http::response<http::string_body> response{static_cast<http::status>(reply.status), version};
+  response.set(http::field::server, "vantorra-sim");
+  for (const auto& [name, value] : reply.headers) response.insert(name, value);
+  response.body() = reply.body;
+  response.keep_alive(keep_alive);
+  response.prepare_payload();
+  return response;
+}
+
+void close_stream(PlainStream& stream) {
+  beast::error_code ec;
+  stream.socket().shutdown(tcp::socket::shutdown_both, ec);
+  stream.socket().close(ec);
+}
+void close_stream(TlsStream& stream) { close_stream(stream.next_layer()); }
+
+template <typename Stream>
+asio::awaitable<void> serve_http(Stream stream, ServerContext& context) {
+  beast::flat_buffer buffer;
+  for (;;) {
+    http::request_parser<http::string_body> parser;
+    parser.body_limit(kBodyLimit);
+    beast::get_lowest_layer(stream).expires_after(kIdleTimeout);
+    auto [read_error, read_size] = co_await http::async_read(stream, buffer, parser, use_tuple);
+    if (read_error) break;
+    HttpHead head = parser.release();
+    HttpRequest request = to_request(head);
+
+    if (websocket::is_upgrade(head) && request.path() == "/connect") {
+      context.service.record_request(request);
+      if (context.service.faults().stream.refuse || !context.hub) {
+        auto response = to_response(HttpResponse::text(503, "stream unavailable"), head.version(), false);
+        co_await http::async_write(stream, response, use_tuple);
+        break;
+      }
+      beast::get_lowest_layer(stream).expires_never();
+      co_await serve_stream(websocket::stream<Stream>(std::move(stream)), std::move(head), *context.hub);
+      co_return;
+    }
+
+    HttpResponse reply = context.service.handle(request);
+    if (reply.delay_ms > 0) {
+      asio::steady_timer timer(co_await asio::this_coro::executor, std::chrono::milliseconds(reply.delay_ms));
+      co_await timer.async_wait(use_tuple);
+    }
+    if (reply.delivery == Delivery::Stall) {
+      // Never answer; wait for the client to give up and close.
+      beast::get_lowest_layer(stream).expires_never();
+      char byte;
+      for (;;) {
+        auto [ec, n] = co_await beast::get_lowest_layer(stream).async_read_some(asio::buffer(&byte, 1), use_tuple);
+        if (ec) break;
+      }
+      break;
+    }
+    auto response = to_response(reply, head.version(), head.keep_alive());
+    beast::get_lowest_layer(stream).expires_after(kIdleTimeout);
+    if (reply.delivery == Delivery::DropAfterHead || reply.delivery == Delivery::DropMidBody) {
+      http::response_serializer<http::string_body> serializer(response);
+      auto [ec, n] = co_await http::async_write_header(stream, serializer, use_tuple);
+      if (!ec && reply.delivery == Delivery::DropMidBody && !reply.body.empty())
+        co_await asio::async_write(stream, asio::buffer(reply.body.data(), reply.body.size() / 2), use_tuple);
+      break;
+    }
+    auto [write_error, written] = co_await http::async_write(stream, response, use_tuple);
+    if (write_error || !head.keep_alive()) break;
+  }
+  close_stream(stream);
+}
+
+asio::awaitable<void> serve_tls(PlainStream plain, ServerContext& context) {
+  TlsStream stream(std::move(plain), *context.tls);
+  beast::get_lowest_layer(stream).expires_after(std::chrono::seconds(10));
+  auto [ec] = co_await stream.async_handshake(ssl::stream_base::server, use_tuple);
+  if (ec) co_return;
+  co_await serve_http(std::move(stream), context);
+}
+
+void report(std::exception_ptr error) {
+  if (!error) return;
+  try {
+    std::rethrow_exception(error);
+  } catch (const std::exception& e) {
+    std::cerr << "vantorra-sim: connection failed: " << e.what() << '\n';
+  }
+}
+
+asio::awaitable<void> accept_loop(tcp::acceptor acceptor, ServerContext& context) {
+  auto executor = co_await asio::this_coro::executor;
+  for (;;) {
+    auto [ec, socket] = co_await acceptor.async_accept(use_tuple);
+    if (ec == asio::error::operation_aborted) co_return;
+    if (ec) continue;
+    beast::error_code ignored;
+    socket.set_option(tcp::no_delay(true), ignored);
+    PlainStream stream(std::move(socket));
+    if (context.tls) asio::co_spawn(executor, serve_tls(std::move(stream), context), report);
+    else asio::co_spawn(executor, serve_http(std::move(stream), context), report);
+  }
+}
+
+}  // namespace
+
+std::expected<std::uint16_t, std::string> start_server(asio::io_context& io, ServerContext& context,
+                                                       std::uint16_t port) {
+  beast::error_code ec;
+  tcp::acceptor acceptor(io);
+  const tcp::endpoint endpoint(asio::ip::address_v4::loopback(), port);
+  acceptor.open(endpoint.protocol(), ec);
+  if (!ec) acceptor.set_option(asio::socket_base::reuse_address(true), ec);
+  if (!ec) acceptor.bind(endpoint, ec);
+  if (!ec) acceptor.listen(asio::socket_base::max_listen_connections, ec);
+  if (ec) return std::unexpected("cannot listen on 127.0.0.1:" + std::to_string(port) + ": " + ec.message());
+  const std::uint16_t bound = acceptor.local_endpoint().port();
+  asio::co_spawn(io, accept_loop(std::move(acceptor), context), report);
+  return bound;
+}
+
+}  // namespace sim

@@ -1,0 +1,182 @@
+#include "sim/service.hpp"
+
+#include <chrono>
+#include <filesystem>
+
+#include <fmt/format.h>
+
+#include "sim/rest_api.hpp"
+#include "sim/totp.hpp"
+
+namespace sim {
+namespace {
+
+constexpr std::size_t kRecordLimit = 2000;
+constexpr std::int64_t kGrantSeconds = 300;
+
+void push_bounded(std::deque<nlohmann::json>& list, nlohmann::json item) {
+  list.push_back(std::move(item));
+  if (list.size() > kRecordLimit) list.pop_front();
+}
+
+std::string url_encode(std::string_view text) {
+  std::string out;
+  for (unsigned char c : text) {
+    if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~' || c == '/') out.push_back(static_cast<char>(c));
+    else out += fmt::format("%{:02X}", c);
+  }
+  return out;
+}
+
+}  // namespace
+
+Service::Service(Options options)
+    : options_(std::move(options)),
+      universe_(options_.seed, now_nanoseconds()),
+      settings_(options_.settings_file),
+      release_version_(options_.release_version) {
+  run_requirements_ = {"^0.2"};
+  faults_.refuse_version = options_.refuse_version;
+}
+
+std::expected<void, std::string> Service::start(std::string web_base) {
+  web_base_ = std::move(web_base);
+  if (auto loaded = settings_.load(); !loaded) return loaded;
+  if (!options_.fault_json.empty()) {
+    auto json = nlohmann::json::parse(options_.fault_json, nullptr, false);
+    if (json.is_discarded()) return std::unexpected("--fault: not JSON");
+    auto faults = faults_from_json(json);
+    if (!faults) return std::unexpected(faults.error());
+    faults_ = std::move(*faults);
+    faults_.refuse_version = faults_.refuse_version || options_.refuse_version;
+  }
+
+  Account& demo = accounts_.add(options_.username, options_.username + "@example.invalid", options_.password);
+  const bool code = options_.demo_mfa == DemoMfa::Code || options_.demo_mfa == DemoMfa::Both;
+  const bool key = options_.demo_mfa == DemoMfa::SecurityKey || options_.demo_mfa == DemoMfa::Both;
+  if (code) {
+    auto secret = decode_base32(options_.totp_secret);
+    if (!secret) return std::unexpected("--totp-secret is not base32");
+    demo.totp_secret = std::move(*secret);
+  }
+  if (code || key) demo.recovery_codes.push_back(options_.recovery_code);
+  if (key || !options_.security_key_file.empty()) {
+    if (!options_.security_key_file.empty()) {
+      security_key_file_ = options_.security_key_file;
+      auto loaded = load_security_key(security_key_file_);
+      if (!loaded) return std::unexpected(loaded.error());
+      if (key) demo.security_key = std::move(*loaded);
+    } else {
+      const auto dir = std::filesystem::temp_directory_path() / fmt::format("vantorra-sim-{}", ::getpid());
+      std::error_code ec;
+      std::filesystem::create_directories(dir, ec);
+      security_key_file_ = (dir / "security-key.pem").string();
+      auto created = create_security_key(security_key_file_);
+      if (!created) return std::unexpected(created.error());
+      demo.security_key = std::move(*created);
+    }
+  }
+  return {};
+}
+
+std::int64_t Service::now_seconds() {
+  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+std::int64_t Service::now_nanoseconds() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+StreamGrant Service::issue_grant() {
+  std::erase_if(grants_, [now = now_seconds()](const auto& item) { return item.second.expires + kGrantSeconds < now; });
+  StreamGrant grant{random_hex(24), random_hex(12), now_seconds() + kGrantSeconds};
+  grants_[grant.token] = grant;
+  return grant;
+}
+
+int Service::redeem_grant(const std::string& token, const std::string& nonce) {
+  auto it = grants_.find(token);
+  if (it == grants_.end() || it->second.nonce != nonce) return 2;
+  if (now_seconds() > it->second.expires) return 4;
+  return 1;
+}
+
+void Service::record_request(const HttpRequest& request) {
+  nlohmann::json headers = nlohmann::json::array();
+  for (const auto& [name, value] : request.headers) headers.push_back({name, value});
+  push_bounded(requests_, {{"method", request.method},
+                           {"target", request.target},
+                           {"headers", headers},
+                           {"body", request.body}});
+}
+
+void Service::reset_records() {
+  requests_.clear();
+  events_.clear();
+  crash_reports_.clear();
+}
+
+HttpResponse Service::handle(const HttpRequest& request) {
+  if (request.path().starts_with("/_sim/")) {
+    if (auto reply = handle_control(*this, request)) return std::move(*reply);
+    return HttpResponse::json(404, R"({"error":"no such control endpoint"})");
+  }
+  record_request(request);
+
+  const RouteFault* fault = nullptr;
+  if (!bypass_target.empty() && bypass_target == request.target) {
+    bypass_target.clear();
+  } else {
+    for (RouteFault& route : faults_.routes) {
+      if (!route.matches(request)) continue;
+      if (route.times > 0) --route.times;
+      fault = &route;
+      break;
+    }
+  }
+
+  HttpResponse reply;
+  if (fault && fault->redirect_hops > 0) {
+    const std::string base =
+        fault->redirect_host.empty()
+            ? std::string()
+            : fmt::format("{}://{}:{}", options_.tls ? "https" : "http", fault->redirect_host,
+                          web_base_.substr(web_base_.rfind(':') + 1));
+    // This reply is the first of `redirect_hops` redirects; the hop endpoint makes the others.
+    reply.status = fault->redirect_status;
+    if (fault->redirect_hops == 1) {
+      bypass_target = request.target;
+      reply.headers.emplace_back("Location", base + request.target);
+    } else {
+      reply.headers.emplace_back(
+          "Location", fmt::format("{}/_sim/hop/{}?status={}&to={}", base, fault->redirect_hops - 2,
+                                  fault->redirect_status, url_encode(request.target)));
+    }
+  } else if (fault && (fault->status || fault->body)) {
+    reply.status = fault->status.value_or(200);
+    reply.body = fault->body.value_or("");
+    if (fault->headers.empty()) reply.headers.emplace_back("Content-Type", "application/json");
+  } else if (auto api = request.path().starts_with("/v2/") ? std::optional<HttpResponse>{} : handle_web(*this, request)) {
+    reply = std::move(*api);
+  } else if (request.path().starts_with("/v2/")) {
+    if (!accounts_.signed_in(request, now_seconds())) {
+      reply = HttpResponse::json(403, R"({"error":"not signed in"})");
+    } else if (auto market = handle_api(universe_, request)) {
+      reply = std::move(*market);
+    } else {
+      reply = HttpResponse::json(404, R"({"error":"not found"})");
+    }
+  } else {
+    reply = HttpResponse::json(404, R"({"error":"not found"})");
+  }
+  if (fault) {
+    for (const auto& header : fault->headers) reply.headers.push_back(header);
+    reply.delay_ms = fault->delay_ms;
+    if (fault->stall) reply.delivery = Delivery::Stall;
+    else if (fault->delivery != Delivery::Normal) reply.delivery = fault->delivery;
+  }
+  return reply;
+}
+
+}  // namespace sim

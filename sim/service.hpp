@@ -1,0 +1,81 @@
+// The service's state and the dispatch of every HTTP request (the stream has its own session).
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "sim/accounts.hpp"
+#include "sim/faults.hpp"
+#include "sim/http_types.hpp"
+#include "sim/options.hpp"
+#include "sim/settings_store.hpp"
+#include "sim/universe.hpp"
+
+namespace sim {
+
+// What the stream-access request hands out; the stream admits the holder (and nothing else).
+struct StreamGrant {
+  std::string token;
+  std::string nonce;
+  std::int64_t expires = 0;
+};
+
+class Service {
+ public:
+  explicit Service(Options options);
+
+  // Sets up the demo account (and its security key file) once the listening address is known.
+  std::expected<void, std::string> start(std::string web_base);
+
+  HttpResponse handle(const HttpRequest& request);
+
+  const Options& options() const { return options_; }
+  const std::string& web_base() const { return web_base_; }
+  Universe& universe() { return universe_; }
+  Accounts& accounts() { return accounts_; }
+  SettingsStore& settings() { return settings_; }
+  Faults& faults() { return faults_; }
+  std::vector<std::string>& run_requirements() { return run_requirements_; }
+  std::string& release_version() { return release_version_; }
+  const std::string& security_key_file() const { return security_key_file_; }
+
+  StreamGrant issue_grant();
+  // Authentication status for the stream: 1 admitted, 4 expired, 2 unknown grant.
+  int redeem_grant(const std::string& token, const std::string& nonce);
+
+  void record_request(const HttpRequest& request);
+  std::deque<nlohmann::json>& requests() { return requests_; }
+  std::deque<nlohmann::json>& events() { return events_; }
+  std::deque<nlohmann::json>& crash_reports() { return crash_reports_; }
+  void reset_records();
+
+  // A target the last redirect hop sends the client to; it is served without route faults once.
+  std::string bypass_target;
+
+  static std::int64_t now_seconds();
+  static std::int64_t now_nanoseconds();
+
+ private:
+  Options options_;
+  std::string web_base_;
+  Universe universe_;
+  Accounts accounts_;
+  SettingsStore settings_;
+  Faults faults_;
+  std::vector<std::string> run_requirements_;
+  std::string release_version_;
+  std::string security_key_file_;
+  std::map<std::string, StreamGrant> grants_;
+  std::deque<nlohmann::json> requests_, events_, crash_reports_;
+};
+
+// Endpoint groups; each answers nullopt for paths that are not its own.
+std::optional<HttpResponse> handle_web(Service& service, const HttpRequest& request);
+std::optional<HttpResponse> handle_control(Service& service, const HttpRequest& request);
+
+}  // namespace sim

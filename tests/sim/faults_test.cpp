@@ -1,0 +1,87 @@
+// Every fault switch of the HTTP side does what it says.
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "tests/sim/sim_client.hpp"
+
+namespace {
+
+using sim_test::json_of;
+
+class Faults : public testing::Test {
+ protected:
+  static void SetUpTestSuite() { sim_ = new test_support::SimProcess({"--quiet"}); }
+  static void TearDownTestSuite() { delete sim_; }
+  void SetUp() override { sim_->reset(); }
+  static test_support::SimProcess* sim_;
+};
+test_support::SimProcess* Faults::sim_ = nullptr;
+
+TEST_F(Faults, StatusAndBodyOverridesApplyAsOftenAsAsked) {
+  sim_->set_faults(R"({"routes":[{"path":"/apps/desktop/release/stable","status":500,"times":1},
+                                 {"path":"/apps/*","body":"[\"9.9.9\"] trailing"}]})");
+  EXPECT_EQ(sim_->get("/apps/desktop/release/stable").status, 500);
+  const auto second = sim_->get("/apps/desktop/release/stable");
+  EXPECT_EQ(second.status, 200);
+  EXPECT_EQ(second.body, R"(["9.9.9"] trailing)");
+  sim_->reset();
+  EXPECT_EQ(json_of(sim_->get("/apps/desktop/release/stable"))["version"], "0.2.2");
+}
+
+TEST_F(Faults, DelayHoldsTheReply) {
+  sim_->set_faults(R"({"routes":[{"path":"/apps/desktop/release/stable","delay_ms":300}]})");
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(sim_->get("/apps/desktop/release/stable").status, 200);
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(300));
+}
+
+TEST_F(Faults, RedirectChainsCountTheirHopsAndCanChangeHost) {
+  sim_->set_faults(R"({"routes":[{"path":"/apps/desktop/release/stable","redirect_hops":3,"times":1}]})");
+  auto reply = sim_->get("/apps/desktop/release/stable");
+  EXPECT_EQ(reply.status, 302);
+  std::string location;
+  for (const auto& h : reply.headers)
+    if (h.starts_with("Location: ")) location = h.substr(10);
+  int hops = 1;
+  while (reply.status == 302) {
+    ASSERT_LT(hops, 10);
+    reply = sim_->get(location);
+    for (const auto& h : reply.headers)
+      if (h.starts_with("Location: ")) location = h.substr(10);
+    ++hops;
+  }
+  EXPECT_EQ(hops, 4);  // three redirects, then the answer
+  EXPECT_EQ(reply.status, 200);
+
+  sim_->set_faults(R"({"routes":[{"path":"/apps/desktop/release/stable","redirect_hops":1,"redirect_host":"localhost"}]})");
+  reply = sim_->get("/apps/desktop/release/stable");
+  EXPECT_NE(std::find(reply.headers.begin(), reply.headers.end(),
+                      "Location: http://localhost:" + std::to_string(sim_->port()) +
+                          "/apps/desktop/release/stable"),
+            reply.headers.end());
+}
+
+TEST_F(Faults, DroppedAndStalledRepliesEndWithoutAnAnswer) {
+  sim_->set_faults(R"({"routes":[{"path":"/apps/desktop/release/stable","drop":"mid_body"},
+                                 {"path":"/apps/desktop/download","stall":true}]})");
+  EXPECT_EQ(sim_->get("/apps/desktop/release/stable").status, 0);
+  // The helper gives up after its own time-out; a stalled reply never arrives before it.
+  EXPECT_EQ(sim_->get("/_sim/health").status, 200);
+}
+
+TEST_F(Faults, RejectsUnknownSwitches) {
+  EXPECT_EQ(sim_->post("/_sim/faults", R"({"routes":[{"path":"/x","colour":"red"}]})").status, 400);
+  EXPECT_EQ(sim_->post("/_sim/faults", R"({"stream":{"malformed":"sideways"}})").status, 400);
+  EXPECT_EQ(sim_->post("/_sim/faults", "not json").status, 400);
+}
+
+TEST(SimTls, ServesHttpsWithItsOwnCa) {
+  test_support::SimProcess sim({"--tls", "--quiet"});
+  ASSERT_FALSE(sim.ca_file().empty());
+  EXPECT_EQ(sim.web_base().substr(0, 8), "https://");
+  EXPECT_EQ(sim.get("/_sim/health").status, 200);
+  EXPECT_EQ(sim.stream_url().substr(0, 6), "wss://");
+}
+
+}  // namespace
