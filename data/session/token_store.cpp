@@ -1,5 +1,9 @@
 #include "data/session/token_store.hpp"
 
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/thread_pool.hpp>
+#include <boost/asio/use_awaitable.hpp>
+
 #include <cstdio>
 #include <string_view>
 
@@ -14,6 +18,12 @@ bool header_safe(std::string_view text) {
     if ((c < 0x20 && c != '\t') || c > 0x7E || c == ';' || c == ',') return false;
   }
   return true;
+}
+
+// Keyring calls block for up to their bound; they get a thread of their own.
+boost::asio::thread_pool& keyring_thread() {
+  static boost::asio::thread_pool pool(1);
+  return pool;
 }
 
 }  // namespace
@@ -66,10 +76,27 @@ SaveOutcome save(Token token, platform::CredentialStore& store) {
   return SaveOutcome::Stored;
 }
 
-SaveOutcome save(Token token) { return save(std::move(token), platform::system_credential_store()); }
+namespace {
+// Coroutines of their own (not lambdas) so that the Token lives in the coroutine's frame.
+boost::asio::awaitable<SaveOutcome> save_to_system_store(Token token) {
+  co_return save(std::move(token), platform::system_credential_store());
+}
+boost::asio::awaitable<void> remove_from_system_store() {
+  remove(platform::system_credential_store());
+  co_return;
+}
+}  // namespace
+
+boost::asio::awaitable<SaveOutcome> save(Token token) {
+  co_return co_await boost::asio::co_spawn(
+      keyring_thread(), save_to_system_store(std::move(token)), boost::asio::use_awaitable);
+}
 
 void remove(platform::CredentialStore& store) { (void)store.remove(kTargetName); }
 
-void remove() { remove(platform::system_credential_store()); }
+boost::asio::awaitable<void> remove() {
+  co_await boost::asio::co_spawn(keyring_thread(), remove_from_system_store(),
+                                 boost::asio::use_awaitable);
+}
 
 }  // namespace session::token

@@ -1,5 +1,7 @@
 #pragma once
 // The session kept between runs: one entry "session.vantorra" in the credential store.
+#include <boost/asio/awaitable.hpp>
+
 #include <chrono>
 #include <optional>
 
@@ -27,11 +29,13 @@ enum class SaveOutcome {
 
 // Consumes (and so wipes) the Token. Failures are reported on stderr, without any secret.
 SaveOutcome save(Token token, platform::CredentialStore& store);
-SaveOutcome save(Token token);
+// The same on the system's store, as a task: the keyring call (up to 2 s) runs on a thread of its
+// own, so it never holds up the caller's executor.
+boost::asio::awaitable<SaveOutcome> save(Token token);
 
 // Removes the entry; a missing entry is no error. (Named `remove`: `delete` is a C++ keyword.)
 void remove(platform::CredentialStore& store);
-void remove();
+boost::asio::awaitable<void> remove();
 
 // Whether every text of the Token can go into a Cookie header as it is: TAB or 0x20-0x7E only,
 // and no cookie separator (';' or ',').

@@ -1,5 +1,9 @@
 #include "data/session/token_store.hpp"
 
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/use_future.hpp>
+
 #include <gtest/gtest.h>
 
 #include "data/session/stored_token.hpp"
@@ -11,6 +15,15 @@ using session::token::SaveOutcome;
 namespace {
 
 using namespace std::chrono_literals;
+
+// Runs a task to its end on a private io_context.
+template <class T>
+T run(boost::asio::awaitable<T> task) {
+  boost::asio::io_context io;
+  auto result = boost::asio::co_spawn(io, std::move(task), boost::asio::use_future);
+  io.run();
+  return result.get();
+}
 
 const auto kNow = std::chrono::system_clock::time_point(1'800'000'000s);
 
@@ -107,18 +120,21 @@ TEST(TokenStore, RoundTripThroughTheSecretService) {
   START_KEYRING_SESSION(keyring, test_support::KeyringSession::Service::Keyring);
   const auto now = std::chrono::system_clock::now();
   const Token token = token_expiring(now + 1h);
-  EXPECT_EQ(session::token::save(token), SaveOutcome::Stored);
+  EXPECT_EQ(run(session::token::save(token)), SaveOutcome::Stored);
   auto loaded = session::token::load();
   ASSERT_TRUE(loaded.has_value());
   EXPECT_EQ(*loaded, token);
-  session::token::remove();
+  boost::asio::io_context io;
+  auto removed = boost::asio::co_spawn(io, session::token::remove(), boost::asio::use_future);
+  io.run();
+  removed.get();
   EXPECT_FALSE(session::token::load().has_value());
 }
 
 TEST(TokenStore, WithoutASecretServiceTheSessionIsNotStored) {
   START_KEYRING_SESSION(bus, test_support::KeyringSession::Service::None);
   testing::internal::CaptureStderr();
-  EXPECT_EQ(session::token::save(token_expiring(std::chrono::system_clock::now() + 1h)),
+  EXPECT_EQ(run(session::token::save(token_expiring(std::chrono::system_clock::now() + 1h))),
             SaveOutcome::NotStored);
   EXPECT_NE(testing::internal::GetCapturedStderr().find("no keyring"), std::string::npos);
   EXPECT_FALSE(session::token::load().has_value());
