@@ -158,37 +158,44 @@ std::optional<data::Side> side_of(TradeSide side) {
 }
 
 // Builds the update of one market payload; the conversion collects any value failure.
+// Each arm builds its kind in place, in the update the caller hands over.
 struct PayloadVisitor {
   Conversion& c;
   data::MarketId market;
+  MarketUpdate::Kind& out;
 
-  MarketUpdate::Kind operator()(std::monostate) const { return MarketUpdate::Unsupported{}; }
-  MarketUpdate::Kind operator()(const UnsupportedPayload&) const {
-    return MarketUpdate::Unsupported{};
+  void operator()(std::monostate) const { out.emplace<MarketUpdate::Unsupported>(); }
+  void operator()(const UnsupportedPayload&) const { out.emplace<MarketUpdate::Unsupported>(); }
+
+  void operator()(const OrderBookSnapshot& m) const {
+    auto& book = out.emplace<MarketUpdate::OrderBookSnapshot>().book;
+    book.market = market;
+    book.asks = orders(c, m.asks, "Level");
+    book.bids = orders(c, m.bids, "Level");
+    book.seq_num = m.seq_num;
   }
 
-  MarketUpdate::Kind operator()(const OrderBookSnapshot& m) const {
-    return MarketUpdate::OrderBookSnapshot{data::OrderBook{
-        market, orders(c, m.asks, "Level"), orders(c, m.bids, "Level"), m.seq_num}};
+  void operator()(const OrderBookDelta& m) const {
+    auto& delta = out.emplace<MarketUpdate::OrderBookDelta>().delta;
+    delta.market = market;
+    delta.asks = side_delta(c, m.asks);
+    delta.bids = side_delta(c, m.bids);
+    delta.seq_num = m.seq_num;
   }
 
-  MarketUpdate::Kind operator()(const OrderBookDelta& m) const {
-    return MarketUpdate::OrderBookDelta{
-        data::BookDelta{market, side_delta(c, m.asks), side_delta(c, m.bids), m.seq_num}};
+  void operator()(const SpreadUpdate& m) const {
+    out.emplace<MarketUpdate::Spread>(MarketUpdate::Spread{data::Spread{
+        market, c.order(m.bid, "SpreadUpdate.bid"), c.order(m.ask, "SpreadUpdate.ask"),
+        c.time(m.timestamp, 1'000, "SpreadUpdate.timestamp")}});
   }
 
-  MarketUpdate::Kind operator()(const SpreadUpdate& m) const {
-    return MarketUpdate::Spread{data::Spread{market, c.order(m.bid, "SpreadUpdate.bid"),
-                                             c.order(m.ask, "SpreadUpdate.ask"),
-                                             c.time(m.timestamp, 1'000, "SpreadUpdate.timestamp")}};
+  void operator()(const LiquidityUpdate& m) const {
+    out.emplace<MarketUpdate::Liquidity>(MarketUpdate::Liquidity{
+        data::Liquidity{liquidity_pair(c, m.bid), liquidity_pair(c, m.ask)}});
   }
 
-  MarketUpdate::Kind operator()(const LiquidityUpdate& m) const {
-    return MarketUpdate::Liquidity{data::Liquidity{liquidity_pair(c, m.bid), liquidity_pair(c, m.ask)}};
-  }
-
-  MarketUpdate::Kind operator()(const TradesUpdate& m) const {
-    std::vector<data::Trade> trades;
+  void operator()(const TradesUpdate& m) const {
+    auto& trades = out.emplace<MarketUpdate::NewTrades>().trades;
     trades.reserve(m.trades.size());
     for (const auto& trade : m.trades) {
       trades.push_back({c.decimal(trade.price, "StreamTrade.price"),
@@ -196,16 +203,18 @@ struct PayloadVisitor {
                         c.time(trade.timestamp, 1'000'000'000, "StreamTrade.timestamp"),
                         side_of(trade.side)});
     }
-    return MarketUpdate::NewTrades{std::move(trades)};
   }
 
-  MarketUpdate::Kind operator()(const IntervalsUpdate& m) const {
+  void operator()(const IntervalsUpdate& m) const {
     auto kept = candles(c, m.intervals);
-    if (kept.empty()) return MarketUpdate::Unsupported{};
-    return MarketUpdate::CandleUpdates{std::move(kept)};
+    if (kept.empty()) {
+      out.emplace<MarketUpdate::Unsupported>();
+    } else {
+      out.emplace<MarketUpdate::CandleUpdates>(MarketUpdate::CandleUpdates{std::move(kept)});
+    }
   }
 
-  MarketUpdate::Kind operator()(const SummaryUpdate& m) const {
+  void operator()(const SummaryUpdate& m) const {
     data::ResponseResult summary;
     summary.price.last = c.decimal(m.last, "SummaryUpdate.last");
     summary.price.high = c.decimal(m.high, "SummaryUpdate.high");
@@ -215,7 +224,7 @@ struct PayloadVisitor {
         c.decimal(m.change_percentage, "SummaryUpdate.change_percentage");
     summary.volumeBase = c.number(m.volume_base, "SummaryUpdate.volume_base");
     summary.volumeQuote = c.number(m.volume_quote, "SummaryUpdate.volume_quote");
-    return MarketUpdate::Summary{std::move(summary)};
+    out.emplace<MarketUpdate::Summary>(MarketUpdate::Summary{summary});
   }
 };
 
@@ -223,13 +232,21 @@ StreamError decoding_failed(std::string text) {
   return StreamError{StreamError::DecodingFailed{std::move(text)}};
 }
 
+// Fills `out` from the market message; a value that does not convert gives its description.
+std::optional<std::string> fill_update(const MarketMessage& message, MarketUpdate& out) {
+  Conversion conversion;
+  out.market = data::MarketId{message.market.market_id};
+  std::visit(PayloadVisitor{conversion, out.market, out.kind}, message.payload);
+  if (conversion.failed()) return conversion.take_error();
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::expected<data::MarketUpdate, std::string> market_update(const MarketMessage& message) {
-  Conversion conversion;
-  const data::MarketId market{message.market.market_id};
-  auto kind = std::visit(PayloadVisitor{conversion, market}, message.payload);
-  return finish(conversion, MarketUpdate{market, std::move(kind)});
+  MarketUpdate update;
+  if (auto error = fill_update(message, update)) return std::unexpected(std::move(*error));
+  return update;
 }
 
 std::expected<data::SideDelta, std::string> book_side(const BookSideDelta& side) {
@@ -251,11 +268,12 @@ std::expected<std::vector<std::pair<data::Interval, data::Candle>>, std::string>
   return finish(conversion, std::move(kept));
 }
 
-std::expected<StreamEvent, StreamError> decode_message(WebsocketMessage message) {
-  if (message.kind != WebsocketMessage::Kind::Binary) {
-    return std::unexpected(StreamError{StreamError::InvalidFormat{}});
-  }
-  auto parsed = StreamMessage::parse(message.payload);
+namespace {
+
+// `owned`, when given, holds the payload and may be taken by a subscription result, which views it.
+std::expected<StreamEvent, StreamError> decode_payload(std::span<const std::uint8_t> payload,
+                                                       std::vector<std::uint8_t>* owned) {
+  auto parsed = StreamMessage::parse(payload);
   if (!parsed) return std::unexpected(decoding_failed(parsed.error().describe()));
 
   using M = StreamMessage;
@@ -269,18 +287,41 @@ std::expected<StreamEvent, StreamError> decode_message(WebsocketMessage message)
         default: return StreamEvent{StreamEvent::Other{}};
       }
     case M::MarketUpdateMember: {
-      auto update = market_update(std::get<M::MarketUpdateMember>(body));
-      if (!update) return std::unexpected(decoding_failed(std::move(update.error())));
-      return StreamEvent{StreamEvent::Update{std::move(*update)}};
+      // Built where it will be returned: updates are the bulk of the stream.
+      std::expected<StreamEvent, StreamError> event(std::in_place,
+                                                    StreamEvent{StreamEvent::Update{}});
+      auto& update = std::get<StreamEvent::Update>(event->value).update;
+      if (auto error = fill_update(std::get<M::MarketUpdateMember>(body), update)) {
+        return std::unexpected(decoding_failed(std::move(*error)));
+      }
+      return event;
     }
     case M::SubscriptionResultMember: {
-      // The result views the payload; moving the bytes into shared ownership keeps them in place.
-      auto frame = std::make_shared<const std::vector<std::uint8_t>>(std::move(message.payload));
+      // Moving the bytes into shared ownership keeps them in place, so the views stay valid; a
+      // borrowed payload is copied and read again from the copy.
+      if (!owned) {
+        std::vector<std::uint8_t> copy(payload.begin(), payload.end());
+        return decode_payload(copy, &copy);
+      }
+      auto frame = std::make_shared<const std::vector<std::uint8_t>>(std::move(*owned));
       return StreamEvent{StreamEvent::SubscriptionResult{
           std::move(frame), std::move(std::get<M::SubscriptionResultMember>(body))}};
     }
     default: return StreamEvent{StreamEvent::Other{}};
   }
+}
+
+}  // namespace
+
+std::expected<StreamEvent, StreamError> decode_message(WebsocketMessage message) {
+  if (message.kind != WebsocketMessage::Kind::Binary) {
+    return std::unexpected(StreamError{StreamError::InvalidFormat{}});
+  }
+  return decode_payload(message.payload, &message.payload);
+}
+
+std::expected<StreamEvent, StreamError> decode_binary(std::span<const std::uint8_t> payload) {
+  return decode_payload(payload, nullptr);
 }
 
 }  // namespace stream::decode

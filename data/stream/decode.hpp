@@ -2,6 +2,7 @@
 // Turns one websocket message from the stream server into one event or error. It keeps nothing
 // between messages: a frame either decodes whole or not at all.
 #include <expected>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,6 +18,10 @@ namespace stream::decode {
 // Non-binary messages are InvalidFormat; a frame the strict reader rejects, or a price, amount,
 // volume or time that does not convert, is DecodingFailed with the reason.
 std::expected<StreamEvent, StreamError> decode_message(WebsocketMessage message);
+
+// The payload of one binary message, read where it lies; only a subscription result, which keeps
+// its bytes, copies them.
+std::expected<StreamEvent, StreamError> decode_binary(std::span<const std::uint8_t> payload);
 
 // The market message alone, for the market of the envelope.
 std::expected<data::MarketUpdate, std::string> market_update(const MarketMessage& message);

@@ -109,6 +109,15 @@ TEST(Decode, SubscriptionResultKeepsItsFrame) {
   const auto copy = result;
   EXPECT_EQ(std::get<StreamSubscription>(copy.message.subscriptions.at(0).payload).resource,
             "markets:42:trades");
+
+  // Read from borrowed bytes, the result owns a copy of them.
+  auto bytes = test::encoded(message);
+  auto borrowed = decode_binary(bytes);
+  std::fill(bytes.begin(), bytes.end(), 0);
+  ASSERT_TRUE(borrowed);
+  const auto& kept = std::get<StreamEvent::SubscriptionResult>(borrowed->value);
+  EXPECT_EQ(std::get<StreamSubscription>(kept.message.subscriptions.at(0).payload).resource,
+            "markets:42:trades");
 }
 
 TEST(Decode, MarketOfTheUpdate) {
