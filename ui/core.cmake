@@ -7,6 +7,7 @@ target_sources(vantorra_ui PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/widget/flex.cpp
   ${CMAKE_CURRENT_LIST_DIR}/widget/container.cpp
   ${CMAKE_CURRENT_LIST_DIR}/widget/button.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/widget/text_input.cpp
   ${CMAKE_CURRENT_LIST_DIR}/testing/harness.cpp
 )
 target_link_libraries(vantorra_ui PUBLIC Freetype::Freetype PkgConfig::HARFBUZZ Threads::Threads)

@@ -1,0 +1,102 @@
+#include <gtest/gtest.h>
+
+#include "tests/ui/fonts.hpp"
+#include "ui/testing/harness.hpp"
+#include "ui/widget/button.hpp"
+#include "ui/widget/flex.hpp"
+#include "ui/widget/text.hpp"
+
+namespace {
+
+using namespace ui;
+
+struct Msg {
+  int id;
+  friend bool operator==(Msg, Msg) = default;
+};
+
+struct Screen {
+  ButtonState save, cancel;
+  bool can_save = true;
+};
+
+Element<Msg> view(Screen& s) {
+  auto save = button<Msg>(s.save, text("Save")).padding(10);
+  if (s.can_save) save.on_press(Msg{1});
+  return column<Msg>({save, button<Msg>(s.cancel, text("Cancel")).on_press(Msg{2})}).spacing(10);
+}
+
+class ButtonTest : public ::testing::Test {
+ protected:
+  std::unique_ptr<typeset::Engine> engine = test_fonts::make_engine();
+  Screen screen;
+  test::Harness<Msg> h{*engine, {400, 300}, [this] { return view(screen); }};
+};
+
+TEST_F(ButtonTest, ListsButtonsWithTheirMessages) {
+  auto all = h.all_buttons();
+  ASSERT_EQ(all.size(), 2u);
+  EXPECT_EQ(all[0].text, "Save");
+  EXPECT_TRUE(all[0].enabled);
+  screen.can_save = false;
+  h.rebuild();
+  EXPECT_FALSE(h.find_button("Save")->enabled);
+}
+
+TEST_F(ButtonTest, PublishesOnReleaseOverTheButton) {
+  Point save = h.find_button("Save")->bounds.center();
+  Point cancel = h.find_button("Cancel")->bounds.center();
+  EXPECT_TRUE(h.press(save).empty());
+  EXPECT_TRUE(screen.save.is_pressed);
+  EXPECT_EQ(h.release(save), std::vector<Msg>{Msg{1}});
+  EXPECT_FALSE(screen.save.is_pressed);
+
+  // Pressed on one, released on another: nothing.
+  h.press(save);
+  EXPECT_TRUE(h.release(cancel).empty());
+  // Released outside after a press: nothing, and the press is over.
+  h.press(cancel);
+  EXPECT_TRUE(h.release({390, 290}).empty());
+  EXPECT_FALSE(screen.cancel.is_pressed);
+  EXPECT_TRUE(h.send(mouse::Event{mouse::ButtonPressed{MouseButton::Right}}).empty());
+}
+
+TEST_F(ButtonTest, DisabledButtonIgnoresPressesAndLooksDisabled) {
+  screen.can_save = false;
+  h.rebuild();
+  EXPECT_TRUE(h.click_button("Save").empty());
+  EXPECT_FALSE(screen.save.is_pressed);
+  DefaultButtonStyle style;
+  EXPECT_EQ(h.find_text("Save")->color, style.disabled().text_color);
+}
+
+TEST_F(ButtonTest, HoverShowsPointer) {
+  h.move_cursor(h.find_button("Cancel")->bounds.center());
+  EXPECT_EQ(h.interaction(), MouseInteraction::Pointer);
+  h.move_cursor({399, 299});
+  EXPECT_EQ(h.interaction(), MouseInteraction::Idle);
+}
+
+// Element::map lifts messages, also with mappers that capture data.
+TEST(ElementMap, LiftsMessagesThroughNestedMappers) {
+  struct Parent {
+    int pane;
+    Msg inner;
+  };
+  struct Top {
+    Parent p;
+  };
+  auto engine = test_fonts::make_engine();
+  ButtonState state;
+  int pane = 7;
+  test::Harness<Top> h(*engine, {200, 100}, [&] {
+    Element<Msg> inner = button<Msg>(state, text("Go")).on_press(Msg{3});
+    return inner.map([pane](Msg m) { return Parent{pane, m}; }).map([](Parent p) { return Top{p}; });
+  });
+  auto messages = h.click_button("Go");
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].p.pane, 7);
+  EXPECT_EQ(messages[0].p.inner, Msg{3});
+}
+
+}  // namespace

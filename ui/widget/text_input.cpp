@@ -1,0 +1,335 @@
+#include "ui/widget/text_input.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "ui/typeset/engine.hpp"
+#include "ui/typeset/utf8.hpp"
+
+namespace ui::detail {
+namespace {
+
+constexpr std::string_view kDot = "\xE2\x80\xA2";  // U+2022 BULLET
+constexpr float kCursorWidth = 1;
+
+bool is_continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+std::size_t clamp_position(std::string_view v, std::size_t pos) {
+  pos = std::min(pos, v.size());
+  while (pos > 0 && pos < v.size() && is_continuation(v[pos])) --pos;
+  return pos;
+}
+std::size_t previous_char(std::string_view v, std::size_t pos) {
+  if (pos == 0) return 0;
+  --pos;
+  while (pos > 0 && is_continuation(v[pos])) --pos;
+  return pos;
+}
+std::size_t next_char(std::string_view v, std::size_t pos) {
+  if (pos >= v.size()) return v.size();
+  ++pos;
+  while (pos < v.size() && is_continuation(v[pos])) ++pos;
+  return pos;
+}
+bool is_space(char c) { return c == ' ' || c == '\t'; }
+std::size_t previous_word(std::string_view v, std::size_t pos) {
+  while (pos > 0 && is_space(v[pos - 1])) --pos;
+  while (pos > 0 && !is_space(v[pos - 1])) --pos;
+  return clamp_position(v, pos);
+}
+std::size_t next_word(std::string_view v, std::size_t pos) {
+  while (pos < v.size() && is_space(v[pos])) ++pos;
+  while (pos < v.size() && !is_space(v[pos])) ++pos;
+  return pos;
+}
+
+// Only printable text enters a one-line field.
+std::string printable(std::string_view text) {
+  std::string out;
+  for (std::size_t pos = 0; pos < text.size();) {
+    char32_t c = typeset::decode_utf8(text, pos);
+    if (c < 0x20 || c == 0x7F) continue;
+    typeset::append_utf8(out, c);
+  }
+  return out;
+}
+
+}  // namespace
+
+TextInputCore::~TextInputCore() {
+  if (secure) typeset::wipe(value);
+}
+
+namespace {
+
+float text_size(const TextInputCore& c) {
+  float s = c.size.value_or(kDefaultTextSize);
+  return std::isfinite(s) && s > 0 ? s : kDefaultTextSize;
+}
+
+// What is shown: the value, or one dot per character in secure mode.
+std::string displayed(const TextInputCore& c, std::string_view part) {
+  if (!c.secure) return std::string(part);
+  std::string dots;
+  for (std::size_t pos = 0; pos < part.size();) {
+    typeset::decode_utf8(part, pos);
+    dots += kDot;
+  }
+  return dots;
+}
+
+float x_of(const TextInputCore& c, Renderer& r, std::size_t byte) {
+  std::string prefix = displayed(c, std::string_view(c.value).substr(0, byte));
+  float x = r.measure(prefix, text_size(c), c.font, {kUnbounded, kUnbounded}, false).width;
+  if (c.secure) typeset::wipe(prefix);
+  return x;
+}
+
+// How far the text is scrolled left so that the cursor stays visible.
+float scroll_offset(const TextInputCore& c, Renderer& r, std::size_t position, float width) {
+  float x = x_of(c, r, position);
+  return std::max(0.0f, x + kCursorWidth - width);
+}
+
+std::size_t position_at(const TextInputCore& c, Renderer& r, float x) {
+  std::string_view v = c.value;
+  std::size_t best = 0;
+  float best_distance = std::abs(x);
+  for (std::size_t pos = next_char(v, 0); pos > 0 && pos <= v.size(); pos = next_char(v, pos)) {
+    float d = std::abs(x_of(c, r, pos) - x);
+    if (d < best_distance) {
+      best = pos;
+      best_distance = d;
+    }
+    if (pos == v.size()) break;
+  }
+  return best;
+}
+
+}  // namespace
+
+}  // namespace ui::detail
+
+namespace ui::detail {
+
+TextInputCore::Outcome TextInputCore::on_event(const Event& event, Layout layout, Point cursor,
+                                               Renderer& renderer, Clipboard& clipboard) {
+  TextInputState& s = *state;
+  Outcome out;
+  std::string_view v = value;
+  Rectangle bounds = layout.bounds();
+  Rectangle text_bounds = layout.child(0).bounds();
+  std::size_t position = clamp_position(v, s.position_);
+  std::optional<std::pair<std::size_t, std::size_t>> selection;
+  if (s.anchor_) {
+    std::size_t anchor = clamp_position(v, *s.anchor_);
+    if (anchor != position) selection = std::pair{std::min(anchor, position), std::max(anchor, position)};
+  }
+  auto offset = [&] { return scroll_offset(*this, renderer, position, text_bounds.width); };
+  auto move = [&](std::size_t to, bool extend) {
+    if (extend) {
+      if (!s.anchor_) s.anchor_ = position;
+    } else {
+      s.anchor_.reset();
+    }
+    s.position_ = to;
+  };
+  // Replaces the selection (or inserts at the cursor) and publishes the new text.
+  auto replace = [&](std::size_t from, std::size_t to, std::string_view with) {
+    std::string next;
+    next.reserve(v.size() - (to - from) + with.size());
+    next.append(v.substr(0, from));
+    next.append(with);
+    next.append(v.substr(to));
+    s.position_ = from + with.size();
+    s.anchor_.reset();
+    out.changed = std::move(next);
+  };
+  auto insert = [&](std::string_view text) {
+    if (selection)
+      replace(selection->first, selection->second, text);
+    else
+      replace(position, position, text);
+  };
+
+  if (const auto* m = std::get_if<mouse::Event>(&event)) {
+    if (const auto* press = std::get_if<mouse::ButtonPressed>(m)) {
+      if (press->button != MouseButton::Left) return out;
+      if (!bounds.contains(cursor)) {
+        if (s.focused_) s.unfocus();
+        return out;
+      }
+      float scroll = s.focused_ ? offset() : 0;
+      std::size_t at = position_at(*this, renderer, cursor.x - text_bounds.x + scroll);
+      s.focused_ = true;
+      if (s.modifiers_.shift) {
+        move(at, true);
+      } else {
+        s.position_ = at;
+        s.anchor_ = at;
+      }
+      s.dragging_ = true;
+      out.status = Status::Captured;
+    } else if (std::holds_alternative<mouse::ButtonReleased>(*m)) {
+      s.dragging_ = false;
+    } else if (std::holds_alternative<mouse::CursorMoved>(*m) && s.dragging_ && s.focused_) {
+      std::size_t at = position_at(*this, renderer, cursor.x - text_bounds.x + offset());
+      if (!s.anchor_) s.anchor_ = position;
+      s.position_ = at;
+      out.status = Status::Captured;
+    }
+    return out;
+  }
+
+  const auto* k = std::get_if<keyboard::Event>(&event);
+  if (!k) return out;
+  if (const auto* changed = std::get_if<keyboard::ModifiersChanged>(k)) {
+    s.modifiers_ = changed->modifiers;
+    return out;
+  }
+  if (!s.focused_) return out;
+
+  if (const auto* c = std::get_if<keyboard::CharacterReceived>(k)) {
+    if (c->character < 0x20 || c->character == 0x7F || s.modifiers_.control || s.modifiers_.logo)
+      return out;
+    std::string bytes;
+    typeset::append_utf8(bytes, c->character);
+    insert(bytes);
+    out.status = Status::Captured;
+    return out;
+  }
+  const auto* press = std::get_if<keyboard::KeyPressed>(k);
+  if (!press) return out;
+  Modifiers mods = press->modifiers;
+  bool shift = mods.shift;
+  bool jump = mods.control || mods.alt;
+  out.status = Status::Captured;
+  switch (press->key) {
+    case KeyCode::Enter:
+    case KeyCode::NumpadEnter:
+      out.submitted = true;
+      break;
+    case KeyCode::Backspace:
+      if (selection)
+        replace(selection->first, selection->second, "");
+      else if (position > 0)
+        replace(jump ? previous_word(v, position) : previous_char(v, position), position, "");
+      break;
+    case KeyCode::Delete:
+      if (selection)
+        replace(selection->first, selection->second, "");
+      else if (position < v.size())
+        replace(position, jump ? next_word(v, position) : next_char(v, position), "");
+      break;
+    case KeyCode::Left:
+      if (selection && !shift)
+        move(selection->first, false);
+      else
+        move(jump ? previous_word(v, position) : previous_char(v, position), shift);
+      break;
+    case KeyCode::Right:
+      if (selection && !shift)
+        move(selection->second, false);
+      else
+        move(jump ? next_word(v, position) : next_char(v, position), shift);
+      break;
+    case KeyCode::Home:
+      move(0, shift);
+      break;
+    case KeyCode::End:
+      move(v.size(), shift);
+      break;
+    case KeyCode::A:
+      if (!mods.control) return Outcome{};
+      s.anchor_ = 0;
+      s.position_ = v.size();
+      break;
+    case KeyCode::C:
+    case KeyCode::X:
+      if (!mods.control) return Outcome{};
+      // A secret never leaves the field, not even through the clipboard.
+      if (secure || !selection) break;
+      clipboard.write(v.substr(selection->first, selection->second - selection->first));
+      if (press->key == KeyCode::X) replace(selection->first, selection->second, "");
+      break;
+    case KeyCode::V: {
+      if (!mods.control) return Outcome{};
+      auto pasted = clipboard.read();
+      if (!pasted) break;
+      std::string clean = printable(*pasted);
+      if (secure) typeset::wipe(*pasted);
+      insert(clean);
+      if (secure) typeset::wipe(clean);
+      break;
+    }
+    default:
+      return Outcome{};
+  }
+  return out;
+}
+
+Node TextInputCore::layout(Renderer&, const Limits& limits) const {
+  Limits l = limits.pad(padding).width(width).max_width(max_width).height(Length(text_size(*this)));
+  Node text(l.resolve({0, 0}));
+  text.move_to({padding.left, padding.top});
+  Size size = text.size().pad(padding.horizontal(), padding.vertical());
+  std::vector<Node> children;
+  children.push_back(std::move(text));
+  return Node(size, std::move(children));
+}
+
+MouseInteraction TextInputCore::draw(Renderer& renderer, Layout layout, Point cursor) const {
+  const TextInputState& s = *state;
+  Rectangle bounds = layout.bounds();
+  Rectangle text_bounds = layout.child(0).bounds();
+  bool hovered = bounds.contains(cursor);
+  const TextInputStyle& style = s.focused_ ? looks.focused : hovered ? looks.hovered : looks.active;
+  renderer.fill_quad({bounds, style.background, style.border_radius, style.border_width,
+                      style.border_width > 0 ? style.border_color : Color::TRANSPARENT});
+
+  std::string_view v = value;
+  std::size_t position = clamp_position(v, s.position_);
+  float offset = s.focused_ ? scroll_offset(*this, renderer, position, text_bounds.width) : 0;
+  float size = text_size(*this);
+  renderer.with_clip(text_bounds, [&] {
+    if (s.focused_) {
+      std::size_t anchor = s.anchor_ ? clamp_position(v, *s.anchor_) : position;
+      if (anchor != position) {
+        float a = x_of(*this, renderer, std::min(anchor, position));
+        float b = x_of(*this, renderer, std::max(anchor, position));
+        renderer.fill_quad({{text_bounds.x + a - offset, text_bounds.y, b - a, text_bounds.height},
+                            looks.selection});
+      } else {
+        float x = x_of(*this, renderer, position);
+        renderer.fill_quad(
+            {{text_bounds.x + x - offset, text_bounds.y, kCursorWidth, text_bounds.height},
+             looks.value});
+      }
+    }
+    bool empty = v.empty();
+    std::string shown = empty ? placeholder : displayed(*this, v);
+    renderer.fill_text({shown,
+                        {text_bounds.x - offset, text_bounds.y,
+                         std::max(text_bounds.width + offset, 0.0f), text_bounds.height},
+                        empty ? looks.placeholder : looks.value, size, font,
+                        HorizontalAlignment::Left, VerticalAlignment::Center, false});
+    if (secure && !empty) typeset::wipe(shown);
+  });
+  return hovered ? MouseInteraction::Text : MouseInteraction::Idle;
+}
+
+void TextInputCore::hash_layout(Hasher& h) const {
+  h.write(std::string_view("text_input"));
+  h.write(padding);
+  h.write(width);
+  h.write(max_width);
+  h.write(text_size(*this));
+}
+
+void TextInputCore::describe(Description& out, Layout layout) const {
+  out.kind = "text_input";
+  out.text = displayed(*this, value);
+  out.bounds = layout.bounds();
+}
+
+}  // namespace ui::detail
