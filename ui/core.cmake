@@ -9,5 +9,8 @@ target_sources(vantorra_ui PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/widget/button.cpp
   ${CMAKE_CURRENT_LIST_DIR}/widget/text_input.cpp
   ${CMAKE_CURRENT_LIST_DIR}/testing/harness.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/runtime/runtime.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/perform.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/subscription.cpp
 )
-target_link_libraries(vantorra_ui PUBLIC Freetype::Freetype PkgConfig::HARFBUZZ Threads::Threads)
+target_link_libraries(vantorra_ui PUBLIC Freetype::Freetype PkgConfig::HARFBUZZ Boost::headers Threads::Threads)

@@ -1,0 +1,192 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <thread>
+
+#include "ui/perform.hpp"
+#include "ui/testing/effects.hpp"
+
+namespace {
+
+using namespace ui;
+using namespace std::chrono_literals;
+
+struct Msg {
+  std::string what;
+  friend bool operator==(const Msg&, const Msg&) = default;
+};
+
+asio::awaitable<int> slow_number(std::chrono::nanoseconds wait, int n) {
+  co_await delay(wait);
+  co_return n;
+}
+
+TEST(Command, ResultsArriveInCompletionOrderOnTheManualClock) {
+  test::Effects<Msg> fx;
+  auto to_msg = [](int n) { return Msg{std::to_string(n)}; };
+  fx.start(Command<Msg>::batch({Command<Msg>::perform(slow_number(3s, 3), to_msg),
+                                Command<Msg>::perform(slow_number(1s, 1), to_msg),
+                                Command<Msg>::done(Msg{"now"})}));
+  EXPECT_EQ(fx.take(), std::vector<Msg>{Msg{"now"}});
+  fx.advance(999ms);
+  EXPECT_TRUE(fx.take().empty());
+  fx.advance(1ms);
+  EXPECT_EQ(fx.take(), std::vector<Msg>{Msg{"1"}});
+  EXPECT_EQ(fx.runtime().tasks_in_flight(), 1u);
+  fx.advance(2s);
+  EXPECT_EQ(fx.take(), std::vector<Msg>{Msg{"3"}});
+  EXPECT_EQ(fx.runtime().tasks_in_flight(), 0u);
+}
+
+asio::awaitable<void> nothing() { co_return; }
+asio::awaitable<int> fails() {
+  throw std::runtime_error("boom");
+  co_return 0;
+}
+
+TEST(Command, MapVoidTasksAndFailures) {
+  struct Top {
+    Msg inner;
+  };
+  test::Effects<Top> fx;
+  auto command = Command<Msg>::batch({Command<Msg>::perform(nothing(), [] { return Msg{"void"}; }),
+                                      Command<Msg>::perform(fails(), [](int) { return Msg{"x"}; })});
+  fx.start(std::move(command).map([](Msg m) { return Top{std::move(m)}; }));
+  auto got = fx.take();
+  ASSERT_EQ(got.size(), 1u);  // the failing task is dropped, not fatal
+  EXPECT_EQ(got[0].inner.what, "void");
+}
+
+asio::awaitable<std::thread::id> on_pool() {
+  co_return co_await blocking([] { return std::this_thread::get_id(); });
+}
+
+TEST(Runtime, BlockingWorkRunsOffTheCallingThread) {
+  test::Effects<std::thread::id> fx;
+  fx.start(Command<std::thread::id>::perform(on_pool(), [](std::thread::id id) { return id; }));
+  auto got = fx.take();
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_NE(got[0], std::this_thread::get_id());
+}
+
+asio::awaitable<int> through_channel() {
+  auto ex = co_await asio::this_coro::executor;
+  Channel<int> channel(ex, 100);
+  co_await channel.async_send({}, 41, asio::use_awaitable);
+  int v = co_await channel.async_receive(asio::use_awaitable);
+  co_return v + 1;
+}
+
+TEST(Runtime, BoundedChannels) {
+  test::Effects<int> fx;
+  fx.start(Command<int>::perform(through_channel(), [](int v) { return v; }));
+  EXPECT_EQ(fx.take(), std::vector<int>{42});
+}
+
+TEST(Runtime, RealClockRunsTasksOnWorkerThreads) {
+  auto runtime = Runtime::create({}).value();
+  std::atomic<int> got{0};
+  for (auto& t : Command<int>::perform(slow_number(1ms, 7), [](int v) { return v; }).take())
+    t(*runtime, [&](int v) { got = v; });
+  for (int i = 0; i < 500 && got == 0; ++i) std::this_thread::sleep_for(2ms);
+  EXPECT_EQ(got, 7);
+}
+
+TEST(Subscription, EveryTicksOnePeriodAfterStart) {
+  test::Effects<Instant> fx;
+  Instant start = fx.runtime().now();
+  fx.subscribe(every(1s));
+  fx.advance(500ms);
+  EXPECT_TRUE(fx.take().empty());
+  fx.advance(500ms);
+  EXPECT_EQ(fx.take(), std::vector<Instant>{start + 1s});
+  fx.advance(2s);  // overdue ticks follow the grid
+  EXPECT_EQ(fx.take(), (std::vector<Instant>{start + 2s, start + 3s}));
+}
+
+// Same identity: keeps running with its state; new: starts; vanished: stops.
+TEST(Subscription, DiffingByIdentity) {
+  test::Effects<std::string> fx;
+  auto tag = [](std::string name) { return [name](Instant) { return name; }; };
+  auto one = every(1s).map(tag("one"));
+  auto two = every(2s).map(tag("two"));
+  fx.subscribe(Subscription<std::string>::batch({every(1s).map(tag("one")), every(2s).map(tag("two"))}));
+  EXPECT_EQ(fx.running().size(), 2u);
+  fx.advance(1500ms);
+  EXPECT_EQ(fx.take(), std::vector<std::string>{"one"});
+  // Re-declared with a new mapper: same identity, the timer keeps its phase.
+  fx.subscribe(Subscription<std::string>::batch({every(1s).map(tag("uno"))}));
+  EXPECT_EQ(fx.running().size(), 1u);
+  fx.advance(500ms);
+  EXPECT_EQ(fx.take(), std::vector<std::string>{"one"});  // the kept recipe's own mapper
+  fx.advance(5s);
+  auto got = fx.take();
+  EXPECT_EQ(std::count(got.begin(), got.end(), "two"), 0);
+  fx.subscribe({});
+  fx.advance(5s);
+  EXPECT_TRUE(fx.take().empty());
+  EXPECT_TRUE(fx.running().empty());
+}
+
+TEST(Subscription, IdentitiesOfBuiltInsAndMaps) {
+  auto a = every(1s).identities(), b = every(1s).identities(), c = every(2s).identities();
+  EXPECT_EQ(a, b);
+  EXPECT_NE(a, c);
+  auto mapped = every(1s).map([](Instant) { return 1; }).identities();
+  EXPECT_NE(mapped, a);
+  EXPECT_EQ(mapped, every(1s).map([](Instant) { return 2; }).identities());
+}
+
+std::optional<std::string> on_key(const keyboard::Event& e) {
+  if (const auto* p = std::get_if<keyboard::KeyPressed>(&e); p && p->key == KeyCode::F11)
+    return "fullscreen";
+  return std::nullopt;
+}
+std::optional<std::string> on_wheel(const mouse::Event& e, Modifiers m) {
+  if (std::holds_alternative<mouse::WheelScrolled>(e) && m.control) return "zoom";
+  return std::nullopt;
+}
+
+TEST(Subscription, KeyboardAndMouseFiltersSeeCapturedEventsAndModifiers) {
+  test::Effects<std::string> fx;
+  fx.subscribe(Subscription<std::string>::batch(
+      {keyboard_subscription<std::string>(on_key), mouse_subscription<std::string>(on_wheel)}));
+  fx.publish(keyboard::Event{keyboard::KeyPressed{KeyCode::F11, {}}}, Status::Captured);
+  fx.publish(keyboard::Event{keyboard::KeyPressed{KeyCode::F10, {}}});
+  fx.publish(mouse::Event{mouse::WheelScrolled{{mouse::ScrollDelta::Unit::Lines, 0, 1}}});
+  fx.publish(keyboard::Event{keyboard::ModifiersChanged{{.control = true}}});
+  fx.publish(mouse::Event{mouse::WheelScrolled{{mouse::ScrollDelta::Unit::Lines, 0, 1}}});
+  EXPECT_EQ(fx.take(), (std::vector<std::string>{"fullscreen", "zoom"}));
+  EXPECT_NE(keyboard_subscription<std::string>(on_key).identities(),
+            mouse_subscription<std::string>(on_wheel).identities());
+}
+
+// A custom recipe that follows window events, like a resize stream.
+struct Resizes final : Recipe<std::string> {
+  void hash(Hasher& h) const override { h.write(std::string_view("resizes")); }
+  std::unique_ptr<RunningRecipe> start(RecipeContext& c,
+                                       std::function<void(std::string)> emit) override {
+    struct Running final : RunningRecipe {
+      std::unique_ptr<EventBus::Connection> connection;
+    };
+    auto r = std::make_unique<Running>();
+    r->connection = c.events.subscribe([emit](const Event& e, Status) {
+      if (const auto* w = std::get_if<window::Event>(&e))
+        if (const auto* s = std::get_if<window::Resized>(w))
+          emit(std::to_string(s->width) + "x" + std::to_string(s->height));
+    });
+    return r;
+  }
+};
+
+TEST(Subscription, CustomRecipesReceiveWindowEvents) {
+  test::Effects<std::string> fx;
+  fx.subscribe(Subscription<std::string>::from_recipe(std::make_shared<Resizes>()));
+  fx.publish(window::Event{window::Resized{800, 600}});
+  EXPECT_EQ(fx.take(), std::vector<std::string>{"800x600"});
+  fx.subscribe({});
+  fx.publish(window::Event{window::Resized{1, 1}});
+  EXPECT_TRUE(fx.take().empty());
+}
+
+}  // namespace

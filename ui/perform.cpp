@@ -1,0 +1,27 @@
+#include "ui/perform.hpp"
+
+namespace ui::detail {
+
+asio::awaitable<void> guarded(asio::awaitable<void> task, RuntimeCore& core) {
+  struct Count {
+    RuntimeCore* core;
+    ~Count() { core->task_finished(); }
+  } count{&core};
+  try {
+    co_await std::move(task);
+  } catch (const boost::system::system_error& e) {
+    if (e.code() != asio::error::operation_aborted)
+      std::fprintf(stderr, "task failed: %s\n", e.what());
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "task failed: %s\n", e.what());
+  }
+}
+
+void spawn_task(Runtime& runtime, asio::awaitable<void> task) {
+  auto& core = runtime.core();
+  if (core.stopped()) return;
+  core.task_started();
+  asio::co_spawn(core.executor(), guarded(std::move(task), core), asio::detached);
+}
+
+}  // namespace ui::detail
