@@ -358,7 +358,6 @@ bool Cursor::read_record(const RecordSpec& spec, void* record) {
   Impl& impl = *impl_;
   od::json_type type;
   if (auto e = impl.value->type().get(type)) return impl.fail(e);
-  std::string expecting = detail::record_name(spec.name);
   if (++impl.depth > kMaxDepth) return impl.fail("recursion limit exceeded");
   od::value* outer = impl.value;
 
@@ -383,7 +382,7 @@ bool Cursor::read_record(const RecordSpec& spec, void* record) {
     }
     for (std::size_t i = index; i < spec.count; ++i) {
       if (!spec.fields[i].has_default) {
-        std::string text = expecting + " with " + std::to_string(spec.count) +
+        std::string text = detail::record_name(spec.name) + " with " + std::to_string(spec.count) +
                            (spec.count == 1 ? " element" : " elements");
         return invalid_length(index, text);
       }
@@ -394,7 +393,7 @@ bool Cursor::read_record(const RecordSpec& spec, void* record) {
 
   if (type != od::json_type::object) {
     --impl.depth;
-    return invalid_type(expecting);
+    return invalid_type(detail::record_name(spec.name));
   }
   od::object object;
   if (auto e = impl.value->get_object().get(object)) return impl.fail(e);
@@ -497,6 +496,27 @@ bool Cursor::compact(std::string& out) {
     }
   }
   return impl.fail("expected value");
+}
+
+std::size_t Cursor::depth() const { return impl_->depth; }
+
+bool Cursor::raw(std::string_view& out) {
+  Impl& impl = *impl_;
+  od::json_type type;
+  if (auto e = impl.value->type().get(type)) return impl.fail(e);
+  if (type == od::json_type::array) {
+    od::array array;
+    if (auto e = impl.value->get_array().get(array)) return impl.fail(e);
+    if (auto e = array.raw_json().get(out)) return impl.fail(e);
+    return true;
+  }
+  if (type == od::json_type::object) {
+    od::object object;
+    if (auto e = impl.value->get_object().get(object)) return impl.fail(e);
+    if (auto e = object.raw_json().get(out)) return impl.fail(e);
+    return true;
+  }
+  return impl.token(out);
 }
 
 bool Cursor::skip() {

@@ -103,6 +103,12 @@ class Cursor {
   bool skip();
   // Consumes the value and writes it as compact JSON text.
   bool compact(std::string& out);
+  // Consumes the value and gives its text as it stands in the document (valid while reading),
+  // checking only its structure: for values handed whole to another parser, which checks the
+  // rest.
+  bool raw(std::string_view& out);
+  // How many arrays and objects enclose the current value.
+  std::size_t depth() const;
 
   // Failures at this value; all return false.
   bool fail(std::string_view message);
