@@ -2,6 +2,9 @@
 // The saved dashboard: the boards in their order with one selected, each board's tree of split
 // panes, and the screen-wide settings.
 #include <cstdint>
+#include <expected>
+#include <optional>
+#include <string_view>
 #include <string>
 #include <variant>
 #include <vector>
@@ -80,6 +83,10 @@ struct Dashboard {
   TimeZone time_zone = TimeZone::Local;
 
   bool operator==(const Dashboard&) const = default;
+
+  // Reads the saved dashboard from JSON text: none when the text is the literal null. Any
+  // failure outside a module's own configuration fails the whole read.
+  static std::expected<std::optional<Dashboard>, ReadError> deserialize(std::string_view text);
 
   // The JSON value of the dashboard; object keys come out sorted at every depth.
   nlohmann::json serialize() const;

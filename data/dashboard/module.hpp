@@ -10,15 +10,13 @@
 #include <nlohmann/json.hpp>
 
 #include "data/dashboard/options.hpp"
+#include "data/json.hpp"
 #include "data/dashboard/watch_list.hpp"
 
 namespace dashboard {
 
-// Why a saved text could not be read.
-struct ReadError {
-  std::string message;
-  bool operator==(const ReadError&) const = default;
-};
+// Why a saved text could not be read: the reader's message with the line and column.
+using ReadError = data::json::Error;
 
 struct Text {
   std::string content;

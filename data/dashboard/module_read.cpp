@@ -426,15 +426,122 @@ Module read_module(element e) {
 }  // namespace dashboard::detail
 
 namespace dashboard {
+namespace {
 
-std::expected<Module, ReadError> Module::deserialize(std::string_view text) {
-  simdjson::dom::parser parser;
-  if (auto error = parser.allocate(text.size(), detail::kMaxDepth))
-    return std::unexpected(ReadError{simdjson::error_message(error)});
-  simdjson::dom::element root;
-  if (auto error = parser.parse(text.data(), text.size()).get(root))
-    return std::unexpected(ReadError{simdjson::error_message(error)});
-  return detail::read_module(root);
+bool is_number_char(char c) {
+  return (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E';
 }
 
+// Integers beyond 64 bits are numbers like any other, read to the nearest double; the fast
+// parser refuses them, so they are given a fraction before a second attempt.
+std::string widen_big_integers(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + 64);
+  for (std::size_t i = 0; i < text.size();) {
+    char c = text[i];
+    if (c == '"') {
+      std::size_t end = i + 1;
+      while (end < text.size() && text[end] != '"') end += text[end] == '\\' ? 2 : 1;
+      out.append(text.substr(i, end + 1 - i));
+      i = end + 1;
+      continue;
+    }
+    if (c == '-' || (c >= '0' && c <= '9')) {
+      std::size_t end = i;
+      while (end < text.size() && is_number_char(text[end])) ++end;
+      std::string_view token = text.substr(i, end - i);
+      out.append(token);
+      if (token.find_first_of(".eE") == std::string_view::npos) {
+        bool fits;
+        if (token[0] == '-') {
+          std::int64_t v;
+          fits = std::from_chars(token.data(), token.data() + token.size(), v).ec == std::errc();
+        } else {
+          std::uint64_t v;
+          fits = std::from_chars(token.data(), token.data() + token.size(), v).ec == std::errc();
+        }
+        if (!fits) out.append(".0");
+      }
+      i = end;
+      continue;
+    }
+    out.push_back(c);
+    ++i;
+  }
+  return out;
+}
+
+}  // namespace
+
+namespace detail {
+
+bool ModuleBatch::add(data::json::Cursor& cursor, std::size_t& index) {
+  if (count_ > 0) text_.push_back(',');
+  index = count_++;
+  if (careful_) return cursor.compact(text_);
+  std::string_view text;
+  if (!cursor.raw(text)) return false;
+  // The value may nest as deep as the levels left under the document's limit; the batch is
+  // parsed with the smallest of these allowances.
+  allowed_depth_ = std::min(allowed_depth_, kMaxDepth - std::min(cursor.depth(), kMaxDepth));
+  text_.append(text);
+  return true;
+}
+
+std::expected<std::vector<Module>, ReadError> ModuleBatch::read_all() {
+  std::vector<Module> modules;
+  if (count_ == 0) return modules;
+  text_.push_back(']');
+  // The batch adds its own array around the values.
+  const std::size_t kBatchDepth = std::max<std::size_t>(allowed_depth_, 1) + 1;
+  simdjson::dom::parser parser;
+  simdjson::dom::element root;
+  auto error = parser.allocate(text_.size() + 64, kBatchDepth);
+  if (!error) error = parser.parse(text_).get(root);
+  if (error == simdjson::NUMBER_ERROR) {
+    text_ = widen_big_integers(text_);
+    error = parser.allocate(text_.size() + 64, kBatchDepth);
+    if (!error) error = parser.parse(text_).get(root);
+  }
+  if (error) return std::unexpected(ReadError{simdjson::error_message(error)});
+  simdjson::dom::array items;
+  if (root.get_array().get(items)) return std::unexpected(ReadError{"expected a list"});
+  modules.reserve(count_);
+  for (element item : items) modules.push_back(read_module(item));
+  return modules;
+}
+
+}  // namespace detail
+
+std::expected<Module, ReadError> Module::deserialize(std::string_view text) {
+  for (bool careful : {false, true}) {
+    auto module = detail::read_module_text(text, careful);
+    if (module || careful) return module;
+  }
+  return std::unexpected(ReadError{});
+}
+
+namespace detail {
+
+std::expected<Module, ReadError> read_module_text(std::string_view text, bool careful) {
+  ModuleBatch batch(careful);
+  std::size_t index = 0;
+  struct Context {
+    ModuleBatch* batch;
+    std::size_t* index;
+  } context{&batch, &index};
+  if (auto error = data::json::read_document(
+          text,
+          [](data::json::Cursor& c, void* p) {
+            auto& ctx = *static_cast<Context*>(p);
+            return ctx.batch->add(c, *ctx.index);
+          },
+          &context))
+    return std::unexpected(std::move(*error));
+  auto modules = batch.read_all();
+  if (!modules) return std::unexpected(std::move(modules.error()));
+  return std::move(modules->front());
+}
+
+}  // namespace detail
 }  // namespace dashboard
