@@ -1,96 +1,75 @@
-#include <simdjson.h>
-
-#include <limits>
+#include <array>
+#include <vector>
 
 #include "data/dashboard/local.hpp"
+#include "data/json.hpp"
 
 namespace dashboard {
 namespace {
 
-using simdjson::dom::element;
-using simdjson::dom::element_type;
+using data::json::Cursor;
+using data::json::Kind;
 
-std::optional<std::uint32_t> read_u32(element e) {
-  std::uint64_t value = 0;
-  if (e.type() == element_type::INT64) {
-    std::int64_t v = 0;
-    if (e.get_int64().get(v) || v < 0) return std::nullopt;
-    value = static_cast<std::uint64_t>(v);
-  } else if (e.type() == element_type::UINT64) {
-    if (e.get_uint64().get(value)) return std::nullopt;
-  } else {
-    return std::nullopt;
+bool read_size(Cursor& c, WindowSize& out) {
+  std::vector<std::uint32_t> size;
+  if (!data::json::read_value(c, size)) return false;
+  if (size.size() != 2) return c.invalid_length(size.size(), "an array of 2 elements");
+  out = WindowSize{size[0], size[1]};
+  return true;
+}
+
+// The fields in declaration order; the array form needs all three.
+bool read_field(Cursor& c, Local& local, std::size_t field) {
+  switch (field) {
+    case 0: return read_size(c, local.window_size);
+    case 1: return data::json::read_value(c, local.fullscreen);
+    default: return data::json::read_value(c, local.logged_in_at);
   }
-  if (value > std::numeric_limits<std::uint32_t>::max()) return std::nullopt;
-  return static_cast<std::uint32_t>(value);
 }
 
-std::optional<WindowSize> read_size(element e) {
-  simdjson::dom::array items;
-  if (e.get_array().get(items) || items.size() != 2) return std::nullopt;
-  auto item = items.begin();
-  auto width = read_u32(*item);
-  auto height = read_u32(*++item);
-  if (!width || !height) return std::nullopt;
-  return WindowSize{*width, *height};
-}
+constexpr std::array<std::string_view, 3> kKeys{"window_size", "fullscreen", "logged_in_at"};
 
-std::optional<bool> read_bool(element e) {
-  bool value = false;
-  if (e.get_bool().get(value)) return std::nullopt;
-  return value;
-}
-
-// None inside: the value is null. Outer none: the value is not an i64 or null.
-std::optional<std::optional<std::int64_t>> read_time(element e) {
-  if (e.type() == element_type::NULL_VALUE) return std::optional<std::int64_t>{};
-  if (e.type() != element_type::INT64) return std::nullopt;
-  return std::optional<std::int64_t>{e.get_int64().value_unsafe()};
+bool read_local(Cursor& c, Local& local) {
+  struct Context {
+    Local* local;
+    std::size_t count = 0;
+    std::array<bool, 3> seen{};
+  } context{&local};
+  if (c.kind() == Kind::Array) {
+    bool ok = c.for_each_element(&context, [](Cursor& c, void* p) {
+      auto& ctx = *static_cast<Context*>(p);
+      if (ctx.count == kKeys.size()) return c.fail("trailing characters");
+      return read_field(c, *ctx.local, ctx.count++);
+    });
+    if (ok && context.count < kKeys.size())
+      return c.invalid_length(context.count, "struct Local with 3 elements");
+    return ok;
+  }
+  if (c.kind() != Kind::Object) return c.invalid_type("struct Local");
+  bool ok = c.for_each_member(&context, [](Cursor& c, void* p, std::string_view key) {
+    auto& ctx = *static_cast<Context*>(p);
+    for (std::size_t i = 0; i < kKeys.size(); ++i) {
+      if (key != kKeys[i]) continue;
+      if (ctx.seen[i]) return c.fail("duplicate field `" + std::string(key) + "`");
+      ctx.seen[i] = true;
+      return read_field(c, *ctx.local, i);
+    }
+    return c.skip();
+  });
+  if (!ok) return false;
+  // A missing sign-in time is none; the size and the full-screen flag must be there.
+  for (std::size_t i = 0; i < 2; ++i)
+    if (!context.seen[i]) return c.fail("missing field `" + std::string(kKeys[i]) + "`");
+  return true;
 }
 
 }  // namespace
 
 std::optional<Local> Local::parse(std::string_view text) {
-  simdjson::dom::parser parser;
-  if (parser.allocate(text.size(), 127)) return std::nullopt;
-  element root;
-  if (parser.parse(text.data(), text.size()).get(root)) return std::nullopt;
-
-  std::optional<element> size, fullscreen, time;
-  if (root.type() == element_type::OBJECT) {
-    simdjson::dom::object members;
-    if (root.get_object().get(members)) return std::nullopt;
-    for (auto member : members) {
-      std::optional<element>* slot = member.key == "window_size"  ? &size
-                                     : member.key == "fullscreen" ? &fullscreen
-                                     : member.key == "logged_in_at" ? &time
-                                                                    : nullptr;
-      if (slot == nullptr) continue;
-      if (*slot) return std::nullopt;  // a key given twice
-      *slot = member.value;
-    }
-  } else if (root.type() == element_type::ARRAY) {
-    simdjson::dom::array items;
-    if (root.get_array().get(items) || items.size() != 3) return std::nullopt;
-    auto item = items.begin();
-    size = *item;
-    fullscreen = *++item;
-    time = *++item;
-  } else {
-    return std::nullopt;
-  }
-  if (!size || !fullscreen) return std::nullopt;
   Local local;
-  auto window_size = read_size(*size);
-  auto flag = read_bool(*fullscreen);
-  if (!window_size || !flag) return std::nullopt;
-  local.window_size = *window_size;
-  local.fullscreen = *flag;
-  if (time) {
-    auto at = read_time(*time);
-    if (!at) return std::nullopt;
-    local.logged_in_at = *at;
-  }
+  auto error = data::json::read_document(
+      text, [](Cursor& c, void* out) { return read_local(c, *static_cast<Local*>(out)); }, &local);
+  if (error) return std::nullopt;
   return local;
 }
 
