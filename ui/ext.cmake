@@ -2,6 +2,7 @@
 target_sources(vantorra_ui PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/pane_grid/node.cpp
   ${CMAKE_CURRENT_LIST_DIR}/pane_grid/state.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/pane_grid/hit.cpp
   ${CMAKE_CURRENT_LIST_DIR}/canvas/path.cpp
   ${CMAKE_CURRENT_LIST_DIR}/canvas/tessellator.cpp
   ${CMAKE_CURRENT_LIST_DIR}/canvas/frame.cpp
