@@ -3,6 +3,9 @@ target_sources(vantorra_ui PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/pane_grid/node.cpp
   ${CMAKE_CURRENT_LIST_DIR}/pane_grid/state.cpp
   ${CMAKE_CURRENT_LIST_DIR}/pane_grid/hit.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/pane_grid/pane_grid.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/widget/menu.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/widget/pick_list.cpp
   ${CMAKE_CURRENT_LIST_DIR}/canvas/path.cpp
   ${CMAKE_CURRENT_LIST_DIR}/canvas/tessellator.cpp
   ${CMAKE_CURRENT_LIST_DIR}/canvas/frame.cpp

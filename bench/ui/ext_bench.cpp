@@ -13,6 +13,7 @@
 namespace {
 
 using namespace ui::canvas;
+using ui::Color;
 
 struct Candle {
   float open, high, low, close;

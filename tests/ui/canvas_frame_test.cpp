@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "ui/canvas/cache.hpp"
 
 namespace ui::canvas {
@@ -17,14 +19,14 @@ TEST(CanvasFrame, RecordsInOrderAndMergesNeighbouringMeshes) {
   const Geometry geometry = frame.into_geometry();
   const auto& items = geometry.items();
   ASSERT_EQ(items.size(), 3U);
-  const Mesh& first = std::get<Mesh>(items[0]);
+  const MeshData& first = *std::get<ui::Mesh>(items[0]).data;
   EXPECT_EQ(first.vertices.size(), 8U);
   EXPECT_EQ(first.indices.size(), 12U);
   EXPECT_EQ(first.vertices.front().color, kRed);
   EXPECT_EQ(first.vertices.back().color, kBlue);
   EXPECT_EQ(first.indices.back(), 7U);  // the stroke's indices follow the rectangle's vertices
   EXPECT_EQ(std::get<Text>(items[1]).content, "1.5");
-  EXPECT_TRUE(std::holds_alternative<Mesh>(items[2]));
+  EXPECT_TRUE(std::holds_alternative<ui::Mesh>(items[2]));
 }
 
 TEST(CanvasFrame, TranslationMovesWhatFollowsAndSaveRestoresIt) {
@@ -47,10 +49,9 @@ TEST(CanvasFrame, TranslationMovesWhatFollowsAndSaveRestoresIt) {
   EXPECT_EQ(outer.position, (Point{11, 21}));
   EXPECT_EQ(outer.horizontal_alignment, HorizontalAlignment::Right);
   EXPECT_EQ(outer.vertical_alignment, VerticalAlignment::Center);
-  const Clip& clip = std::get<Clip>(items[2]);
-  EXPECT_EQ(clip.top_left, (Point{40, 50}));
-  EXPECT_EQ(clip.size, (Size{20, 10}));
-  EXPECT_EQ(std::get<Mesh>(items[3]).vertices[0].position, (Point{40, 50}));
+  EXPECT_EQ(std::get<Clip>(items[2]).bounds, (Rectangle{40, 50, 20, 10}));
+  const MeshVertex& corner = std::get<ui::Mesh>(items[3]).data->vertices[0];
+  EXPECT_EQ((Point{corner.x, corner.y}), (Point{40, 50}));
   EXPECT_TRUE(std::holds_alternative<EndClip>(items[4]));
 }
 
@@ -84,7 +85,8 @@ TEST(CanvasCache, KeepsGeometryForItsSizeUntilCleared) {
   cache.draw({41, 30}, draw);
   EXPECT_EQ(draws, 3);
   // A geometry handed out earlier stays intact after the cache moved on.
-  EXPECT_EQ(std::get<Mesh>(first.items()[0]).vertices[2].position, (Point{40, 30}));
+  const MeshVertex& corner = std::get<ui::Mesh>(first.items()[0]).data->vertices[2];
+  EXPECT_EQ((Point{corner.x, corner.y}), (Point{40, 30}));
 }
 
 }  // namespace

@@ -24,11 +24,15 @@ Frame::Frame(Size size) : size_(size) {}
 
 void Frame::append(const Triangles& triangles, Color color) {
   if (triangles.indices.empty()) return;
-  if (items_.empty() || !std::holds_alternative<Mesh>(items_.back())) items_.emplace_back(Mesh{});
-  Mesh& mesh = std::get<Mesh>(items_.back());
+  if (mesh_ == nullptr) {
+    auto fresh = std::make_shared<MeshData>();
+    mesh_ = fresh.get();
+    items_.emplace_back(ui::Mesh{std::move(fresh)});
+  }
+  MeshData& mesh = *mesh_;
   const auto base = static_cast<std::uint32_t>(mesh.vertices.size());
   for (const Point& p : triangles.vertices)
-    mesh.vertices.push_back({{p.x + offset_.x, p.y + offset_.y}, color});
+    mesh.vertices.push_back({p.x + offset_.x, p.y + offset_.y, color});
   for (std::uint32_t i : triangles.indices) mesh.indices.push_back(base + i);
 }
 
@@ -54,6 +58,7 @@ void Frame::fill_text(Text text) {
   if (!std::isfinite(text.position.x) || !std::isfinite(text.position.y)) return;
   text.position.x += offset_.x;
   text.position.y += offset_.y;
+  close_mesh();
   items_.emplace_back(std::move(text));
 }
 

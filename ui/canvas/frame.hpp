@@ -40,21 +40,29 @@ class Frame {
   template <typename F>
   void with_clip(Point top_left, Size size, F&& draw) {
     const Point saved = offset_;
-    items_.emplace_back(Clip{{offset_.x + top_left.x, offset_.y + top_left.y}, size});
+    close_mesh();
+    items_.emplace_back(Clip{{offset_.x + top_left.x, offset_.y + top_left.y, size.width, size.height}});
     translate(top_left);
     draw(*this);
     offset_ = saved;
+    close_mesh();
     items_.emplace_back(EndClip{});
   }
 
-  Geometry into_geometry() { return Geometry(std::move(items_)); }
+  Geometry into_geometry() {
+    close_mesh();
+    return Geometry(std::move(items_));
+  }
 
  private:
   void append(const Triangles& triangles, Color color);
+  // Ends the mesh being filled, so what follows comes after it.
+  void close_mesh() { mesh_ = nullptr; }
 
   Size size_;
   Point offset_;
   std::vector<Item> items_;
+  MeshData* mesh_ = nullptr;  // the last item while it is a mesh still taking triangles
 };
 
 }  // namespace ui::canvas

@@ -1,33 +1,22 @@
 #pragma once
-#include <cstdint>
 #include <memory>
 #include <string>
 #include <variant>
 #include <vector>
 
-#include "ui/canvas/point.hpp"
-#include "ui/canvas/style.hpp"
+#include "ui/display_list.hpp"
 #include "ui/font.hpp"
+#include "ui/geometry.hpp"
+#include "ui/layout.hpp"
 
 namespace ui::canvas {
 
-// A coloured vertex of a mesh; colours are straight-alpha sRGB.
-struct Vertex {
-  Point position;
-  Color color;
-};
-
-// Triangles drawn in one go, in the frame's coordinates.
-struct Mesh {
-  std::vector<Vertex> vertices;
-  std::vector<std::uint32_t> indices;
-};
-
-// A text anchored by its alignment: Right puts the text's right edge at `position`.
+// A text anchored by its alignment: Right puts the text's right edge at `position`, Center
+// its middle, and likewise vertically.
 struct Text {
   std::string content;
   Point position;
-  Color color{0, 0, 0, 1};
+  Color color = Color::BLACK;
   float size = 16;
   Font font = Font::DEFAULT;
   HorizontalAlignment horizontal_alignment = HorizontalAlignment::Left;
@@ -36,12 +25,12 @@ struct Text {
 
 // The items between a Clip and its EndClip are cut to the clip's bounds.
 struct Clip {
-  Point top_left;
-  Size size;
+  Rectangle bounds;
 };
 struct EndClip {};
 
-using Item = std::variant<Mesh, Text, Clip, EndClip>;
+// Meshes are shared with the display list, so drawing a cached geometry copies no vertices.
+using Item = std::variant<ui::Mesh, Text, Clip, EndClip>;
 
 // What a frame recorded, in drawing order. Immutable and cheap to copy: copies share the
 // recorded items, so a cache hands the same geometry out frame after frame.

@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "ui/canvas/point.hpp"
+#include "ui/geometry.hpp"
 
 namespace ui::canvas {
 

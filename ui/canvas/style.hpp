@@ -1,24 +1,15 @@
 #pragma once
-#include <cstdint>
-
 #include "ui/canvas/tessellator.hpp"
+#include "ui/geometry.hpp"
 
 namespace ui::canvas {
-
-struct Color {
-  float r = 0, g = 0, b = 0, a = 1;
-  friend constexpr bool operator==(const Color&, const Color&) = default;
-};
-
-enum class HorizontalAlignment : std::uint8_t { Left, Center, Right };
-enum class VerticalAlignment : std::uint8_t { Top, Center, Bottom };
 
 // How a path's inside is painted.
 struct Fill {
   Color color;
   FillRule rule = FillRule::NonZero;
   Fill() = default;
-  Fill(Color c, FillRule r = FillRule::NonZero) : color(c), rule(r) {}  // NOLINT: a colour is a fill
+  Fill(Color c, FillRule r = FillRule::NonZero) : color(c), rule(r) {}  // NOLINT: a colour fills
 };
 
 // How a path's outline is painted.

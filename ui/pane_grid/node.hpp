@@ -7,7 +7,7 @@
 #include <variant>
 #include <vector>
 
-#include "ui/pane_grid/region.hpp"
+#include "ui/geometry.hpp"
 
 namespace ui::pane_grid {
 

@@ -113,7 +113,7 @@ std::optional<Pane> Internal::adjacent(Pane pane, Direction direction) const {
     case Direction::Right: px = right + 1, py = top + 1; break;
   }
   for (const auto& region : panes) {
-    if (region.pane != pane && covers(region.bounds, px, py)) return region.pane;
+    if (region.pane != pane && region.bounds.contains({px, py})) return region.pane;
   }
   return std::nullopt;
 }
