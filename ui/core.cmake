@@ -12,5 +12,8 @@ target_sources(vantorra_ui PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/runtime/runtime.cpp
   ${CMAKE_CURRENT_LIST_DIR}/perform.cpp
   ${CMAKE_CURRENT_LIST_DIR}/subscription.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/window/window.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/gl/backend.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/run.cpp
 )
-target_link_libraries(vantorra_ui PUBLIC Freetype::Freetype PkgConfig::HARFBUZZ Boost::headers Threads::Threads)
+target_link_libraries(vantorra_ui PUBLIC glfw PkgConfig::EPOXY Freetype::Freetype PkgConfig::HARFBUZZ Boost::headers Threads::Threads)

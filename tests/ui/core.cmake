@@ -7,3 +7,14 @@ vantorra_test(NAME ui_core_tests
     ${CMAKE_CURRENT_LIST_DIR}/runtime_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/fonts.cpp
   LIBS vantorra_ui vantorra_assets)
+
+# The gallery: every core widget in one window (by hand: build/tests/ui/ui_gallery).
+add_executable(ui_gallery ${CMAKE_CURRENT_LIST_DIR}/gallery/gallery.cpp)
+target_link_libraries(ui_gallery PRIVATE vantorra_ui vantorra_assets)
+
+# The gallery on a private X server, checked through a screenshot.
+vantorra_test(NAME ui_gallery_tests
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/gallery_screenshot_test.cpp
+  LIBS vantorra_test_xvfb)
+target_compile_definitions(ui_gallery_tests PRIVATE GALLERY_PATH="$<TARGET_FILE:ui_gallery>")
+add_dependencies(ui_gallery_tests ui_gallery)

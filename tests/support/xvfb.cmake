@@ -1,0 +1,2 @@
+# A private X server for window tests.
+add_library(vantorra_test_xvfb STATIC ${CMAKE_CURRENT_LIST_DIR}/xvfb.cpp)

@@ -1,0 +1,52 @@
+#pragma once
+// What an application provides to the runner (the Elm contract): its start, title, window mode,
+// scale factor and background, update, view and subscriptions.
+#include <concepts>
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "ui/command.hpp"
+#include "ui/element.hpp"
+#include "ui/subscription.hpp"
+#include "ui/window/window.hpp"
+
+namespace ui {
+
+template <class A>
+concept Application = requires(A& app, const A& c, typename A::Message message,
+                               typename A::Flags flags) {
+  // `new` of the contract: the first state and its first command.
+  { A::create(std::move(flags)) } -> std::same_as<std::pair<A, Command<typename A::Message>>>;
+  { c.title() } -> std::convertible_to<std::string>;
+  { c.mode() } -> std::same_as<Mode>;
+  { c.scale_factor() } -> std::convertible_to<double>;
+  { c.background_color() } -> std::convertible_to<Color>;
+  { app.update(std::move(message)) } -> std::same_as<Command<typename A::Message>>;
+  { app.view() } -> std::same_as<Element<typename A::Message>>;
+  { c.subscription() } -> std::same_as<Subscription<typename A::Message>>;
+};
+
+// An application may say when it has finished its last work after a close request.
+template <class A>
+concept HasShouldExit = requires(const A& c) {
+  { c.should_exit() } -> std::convertible_to<bool>;
+};
+
+// A font's file bytes under the name views select it with; the empty name is the default.
+struct FontSource {
+  Font font;
+  std::span<const std::byte> bytes;
+};
+
+template <class Flags>
+struct Settings {
+  WindowSettings window;
+  Flags flags{};
+  std::vector<FontSource> fonts;
+  Color default_text_color = Color::BLACK;
+  unsigned threads = 2;
+};
+
+}  // namespace ui

@@ -1,0 +1,10 @@
+#include "ui/run.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace ui::detail {
+
+double clamp_scale(double scale) { return std::isfinite(scale) ? std::clamp(scale, 1.0, 4.0) : 1.0; }
+
+}  // namespace ui::detail
