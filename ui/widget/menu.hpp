@@ -15,7 +15,12 @@ namespace ui {
 // Scroll position of an open list; owners reset it when they reopen the list.
 struct MenuState {
   float scroll = 0;
-  void reset() { scroll = 0; }
+  // The highlighted row the list last scrolled to; a change brings the new row into view.
+  std::optional<std::size_t> followed;
+  void reset() {
+    scroll = 0;
+    followed.reset();
+  }
 };
 
 struct MenuStyle {
@@ -75,7 +80,10 @@ class Menu final : public OverlayWidget<M> {
   ui::Node layout(Renderer& renderer, Size bounds, Point position) override {
     metrics_ = detail::menu::measure(renderer, labels_.size(), text_size_, font_, padding_, max_height_,
                              bounds.height - position.y);
-    detail::menu::keep_visible(*state_, *highlighted_, metrics_, labels_.size());
+    const bool moved = *highlighted_ != state_->followed;
+    state_->followed = *highlighted_;
+    detail::menu::keep_visible(*state_, moved ? *highlighted_ : std::nullopt, metrics_,
+                               labels_.size());
     ui::Node node(Size{width_, metrics_.height});
     node.move_to(position);
     return node;

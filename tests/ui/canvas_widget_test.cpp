@@ -1,0 +1,91 @@
+#include <gtest/gtest.h>
+
+#include "tests/ui/fonts.hpp"
+#include "ui/canvas/canvas.hpp"
+#include "ui/testing/harness.hpp"
+#include "ui/widget/container.hpp"
+
+namespace ui::canvas {
+namespace {
+
+struct Seen {
+  int mouse = 0, keys = 0;
+};
+
+// Draws one cached layer and counts the events it is handed.
+struct Chart {
+  Cache* cache;
+  Seen* seen;
+  int* draws;
+
+  std::vector<Geometry> draw(Rectangle bounds, Point) {
+    return {cache->draw(bounds.size(), [&](Frame& f) {
+      ++*draws;
+      f.fill_rectangle({0, 0}, {10, 10}, Color::WHITE);
+      f.fill_text({.content = "42.0",
+                   .position = {f.width(), f.height() / 2},
+                   .horizontal_alignment = HorizontalAlignment::Right,
+                   .vertical_alignment = VerticalAlignment::Center});
+    })};
+  }
+  std::pair<Status, std::optional<int>> update(const Event& event, Rectangle, Point cursor) {
+    if (std::holds_alternative<mouse::Event>(event)) ++seen->mouse;
+    if (std::holds_alternative<keyboard::Event>(event)) ++seen->keys;
+    return {Status::Ignored, cursor.x > 0 ? std::optional(1) : std::nullopt};
+  }
+  MouseInteraction mouse_interaction(Rectangle bounds, Point cursor) const {
+    return bounds.contains(cursor) ? MouseInteraction::Crosshair : MouseInteraction::Idle;
+  }
+};
+
+TEST(CanvasWidget, DrawsCachedGeometryAtItsBounds) {
+  auto engine = test_fonts::make_engine();
+  Cache cache;
+  Seen seen;
+  int draws = 0;
+  test::Harness<int> harness(*engine, {300, 200}, [&] {
+    return Element<int>(Container<int>(Element<int>(canvas<int>(Chart{&cache, &seen, &draws})))
+                            .padding(20));
+  });
+  EXPECT_EQ(draws, 1);
+  harness.rebuild();
+  EXPECT_EQ(draws, 1);  // the cache held
+
+  std::shared_ptr<const MeshData> drawn;
+  Vector origin;
+  for (const auto& p : harness.display_list().layer(Layer::Base)) {
+    if (const auto* mesh = std::get_if<ui::Mesh>(&p)) drawn = mesh->data;
+    if (const auto* t = std::get_if<PushTranslate>(&p)) origin = t->offset;
+  }
+  EXPECT_EQ(origin, (Vector{20, 20}));
+  const auto& recorded = cache.draw({260, 160}, [](Frame&) {}).items();
+  EXPECT_EQ(drawn, std::get<ui::Mesh>(recorded[0]).data);  // shared, not copied
+
+  const auto label = harness.find_text("42.0");
+  ASSERT_TRUE(label.has_value());
+  EXPECT_EQ(label->bounds, (Rectangle{260, 80, 0, 0}));
+  EXPECT_EQ(label->horizontal, HorizontalAlignment::Right);
+  EXPECT_EQ(label->vertical, VerticalAlignment::Center);
+
+  harness.move_cursor({100, 100});
+  EXPECT_EQ(harness.interaction(), MouseInteraction::Crosshair);
+}
+
+TEST(CanvasWidget, EveryMouseAndKeyEventReachesTheProgram) {
+  auto engine = test_fonts::make_engine();
+  Cache cache;
+  Seen seen;
+  int draws = 0;
+  test::Harness<int> harness(*engine, {100, 100}, [&] {
+    return Element<int>(canvas<int>(Chart{&cache, &seen, &draws}).width(50).height(50));
+  });
+  auto messages = harness.move_cursor({90, 90});  // outside the canvas
+  EXPECT_EQ(messages, std::vector<int>{1});
+  harness.key(KeyCode::Up);
+  harness.send(window::Event{window::Resized{10, 10}});
+  EXPECT_EQ(seen.mouse, 1);
+  EXPECT_EQ(seen.keys, 2);
+}
+
+}  // namespace
+}  // namespace ui::canvas

@@ -1,0 +1,86 @@
+#include <gtest/gtest.h>
+
+#include "tests/ui/fonts.hpp"
+#include "ui/testing/harness.hpp"
+#include "ui/widget/scrollable.hpp"
+#include "ui/widget/space.hpp"
+
+namespace ui {
+namespace {
+
+struct None {};
+
+// Twenty rows of 50 in a 200 x 200 viewport: 1000 of content, at most 800 of offset; the
+// scroller is 40 high on a track at x 190-200.
+class ScrollableTest : public ::testing::Test {
+ protected:
+  Element<None> view() {
+    Scrollable<None> list(state);
+    for (int i = 0; i < 20; ++i) list.push(Element<None>(space(Length::Fill, 50)));
+    return std::move(list).width(Length::Fill).height(Length::Fill);
+  }
+  void wheel(mouse::ScrollDelta::Unit unit, float y) {
+    harness.send(mouse::Event{mouse::WheelScrolled{{unit, 0, y}}});
+  }
+
+  std::unique_ptr<typeset::Engine> engine = test_fonts::make_engine();
+  ScrollableState state;
+  test::Harness<None> harness{*engine, {200, 200}, [this] { return view(); }};
+};
+
+TEST_F(ScrollableTest, WheelMovesWithinTheContent) {
+  harness.move_cursor({100, 100});
+  struct Step {
+    mouse::ScrollDelta::Unit unit;
+    float y;
+    float offset;
+  };
+  using U = mouse::ScrollDelta::Unit;
+  const Step steps[] = {{U::Lines, -1, 60}, {U::Pixels, -30, 90}, {U::Lines, 5, 0},
+                        {U::Lines, -100, 800}, {U::Pixels, 0, 800}};
+  for (auto s : steps) {
+    wheel(s.unit, s.y);
+    EXPECT_EQ(state.offset, s.offset) << s.y;
+  }
+  // Outside the viewport the wheel does nothing.
+  harness.move_cursor({500, 100});
+  wheel(U::Lines, 3);
+  EXPECT_EQ(state.offset, 800.0F);
+}
+
+TEST_F(ScrollableTest, ScrollerDragAndTrackPress) {
+  harness.press({195, 10});  // on the scroller, a quarter down it
+  EXPECT_TRUE(state.is_scroller_grabbed());
+  harness.move_cursor({195, 90});  // scroller top at 80 of 160 free
+  EXPECT_EQ(state.offset, 400.0F);
+  harness.move_cursor({100, 1000});
+  EXPECT_EQ(state.offset, 800.0F);
+  harness.send(mouse::Event{mouse::ButtonReleased{MouseButton::Left}});
+  EXPECT_FALSE(state.is_scroller_grabbed());
+
+  harness.press({195, 20});  // on the track above the scroller: centred there
+  EXPECT_EQ(state.offset, 0.0F);
+  harness.send(mouse::Event{mouse::ButtonReleased{MouseButton::Left}});
+}
+
+TEST_F(ScrollableTest, ContentIsClippedAndShiftedAndSnapsToTop) {
+  state.offset = 120;
+  harness.rebuild();
+  bool clipped = false, shifted = false;
+  for (const auto& p : harness.display_list().layer(Layer::Base)) {
+    if (const auto* clip = std::get_if<PushClip>(&p)) clipped = clip->bounds == Rectangle{0, 0, 200, 200};
+    if (const auto* t = std::get_if<PushTranslate>(&p)) shifted = t->offset == Vector{0, -120};
+  }
+  EXPECT_TRUE(clipped);
+  EXPECT_TRUE(shifted);
+  state.snap_to_top();
+  harness.rebuild();
+  EXPECT_EQ(state.offset, 0.0F);
+  // An offset beyond a content that shrank comes back inside it.
+  state.offset = 5000;
+  harness.rebuild();
+  EXPECT_EQ(state.offset, 800.0F);
+}
+
+}  // namespace
+}  // namespace ui
