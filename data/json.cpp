@@ -534,9 +534,10 @@ namespace {
 od::parser& thread_parser() {
   thread_local od::parser parser = [] {
     od::parser p;
-    // On failure the parser allocates on first use, with the default depth; depth is also
-    // counted by the cursor.
-    if (p.allocate(64 * 1024, kMaxDepth) != simdjson::SUCCESS) return od::parser{};
+    // On failure the parser allocates on first use, with the default depth. The cursor counts
+    // depth and refuses past kMaxDepth; the parser's own limit sits above it (the document is one
+    // level more) so that the cursor, not a checked build's assertion, reports deep input.
+    if (p.allocate(64 * 1024, kMaxDepth + 2) != simdjson::SUCCESS) return od::parser{};
     return p;
   }();
   return parser;
