@@ -5,6 +5,10 @@
 
 #include <nlohmann/json.hpp>
 
+// g++ 12 with sanitizers reports the error variant's string as maybe-uninitialized when it is
+// moved into std::expected; it is always initialised.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
 namespace data {
 
 std::expected<Float, FloatError> float_from_json_value(const nlohmann::json& value) {

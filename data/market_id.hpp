@@ -7,12 +7,17 @@
 
 namespace data {
 
+class DebugWriter;
+
 struct MarketId {
   std::uint64_t value = 0;
 
   std::string to_string() const { return std::to_string(value); }
   friend auto operator<=>(const MarketId&, const MarketId&) = default;
 };
+
+// Debug form: Id(42).
+void debug(DebugWriter&, const MarketId&);
 
 }  // namespace data
 

@@ -58,3 +58,21 @@ void OrderBook::apply_delta(BookDelta delta) {
 }
 
 }  // namespace data
+
+#include "data/debug.hpp"
+
+namespace data {
+
+void debug(DebugWriter& w, Side side) {
+  w.raw(side == Side::Bid ? "Bid" : side == Side::Ask ? "Ask" : "Both");
+}
+
+void debug(DebugWriter& w, const OrderBookError& error) {
+  if (auto* missing = std::get_if<OrderBookError::MissingSide>(&error.value)) {
+    w.tuple("MissingSide").field(missing->side).finish();
+  } else {
+    w.tuple("RequestFailed").field(std::get<OrderBookError::RequestFailed>(error.value).error).finish();
+  }
+}
+
+}  // namespace data

@@ -65,4 +65,8 @@ struct OrderBookError {
   std::variant<MissingSide, RequestFailed> value;
 };
 
+// Debug forms: Bid, MissingSide(Both), RequestFailed(Timeout).
+void debug(DebugWriter&, Side);
+void debug(DebugWriter&, const OrderBookError&);
+
 }  // namespace data

@@ -7,6 +7,8 @@
 
 namespace data {
 
+class DebugWriter;
+
 enum class ErrorStatus : std::uint8_t { BadRequest, Forbidden };  // 400, 403
 
 struct RequestError {
@@ -44,5 +46,11 @@ struct FetchError {
   }
   const RequestError& request_error() const { return std::get<RequestFailed>(value).error; }
 };
+
+// Debug forms: "Timeout", Unknown("unexpected status"), BadStatus { status: BadRequest,
+// response: b"..." }, RequestFailed(NetworkUnreachable).
+void debug(DebugWriter&, ErrorStatus);
+void debug(DebugWriter&, const RequestError&);
+void debug(DebugWriter&, const FetchError&);
 
 }  // namespace data

@@ -1,0 +1,347 @@
+#include "data/http_exchange.hpp"
+
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include <boost/asio/associated_cancellation_slot.hpp>
+#include <boost/asio/associated_executor.hpp>
+#include <boost/asio/async_result.hpp>
+#include <boost/asio/execution/outstanding_work.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/prefer.hpp>
+#include <boost/asio/use_awaitable.hpp>
+
+#include "data/environment.hpp"
+
+namespace data::detail {
+namespace asio = boost::asio;
+namespace {
+
+[[noreturn]] void stop_program(const char* message) {
+  std::fputs(message, stderr);
+  std::fputc('\n', stderr);
+  std::abort();
+}
+
+bool ascii_iequals(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+// Delivers the outcome to the awaiting operation, on its own executor.
+struct Completion {
+  virtual ~Completion() = default;
+  virtual void complete(Outcome outcome) = 0;
+};
+
+template <class Handler>
+struct HandlerCompletion final : Completion {
+  explicit HandlerCompletion(Handler h)
+      : handler(std::move(h)),
+        work(asio::prefer(asio::get_associated_executor(handler),
+                          asio::execution::outstanding_work.tracked)) {}
+
+  void complete(Outcome outcome) override {
+    auto executor = work;
+    asio::post(executor, [h = std::move(handler), o = std::move(outcome)]() mutable {
+      asio::get_associated_cancellation_slot(h).clear();
+      std::move(h)(std::move(o));
+    });
+  }
+
+  Handler handler;
+  decltype(asio::prefer(std::declval<asio::associated_executor_t<Handler>>(),
+                        asio::execution::outstanding_work.tracked)) work;
+};
+
+struct Transfer {
+  Exchange exchange;
+  std::unique_ptr<Completion> completion;
+  Outcome outcome;
+  CURL* easy = nullptr;
+  curl_slist* header_list = nullptr;
+  curl_mime* mime = nullptr;
+  std::string json_body;
+  std::string extra_ca_file;
+  char error_buffer[CURL_ERROR_SIZE] = {};
+  bool in_header_block = false;
+  bool finished = false;  // completed or cancelled; guarded by the engine's mutex
+};
+
+// The header lines of the current response; a new status line starts a new block, so only the
+// final response's headers remain.
+std::size_t on_header(char* data, std::size_t size, std::size_t count, void* user) {
+  auto& t = *static_cast<Transfer*>(user);
+  std::size_t length = size * count;
+  std::string_view line(data, length);
+  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
+  if (line.starts_with("HTTP/")) {
+    t.outcome.headers.clear();
+    t.outcome.head_complete = false;
+    t.outcome.status = 0;
+    auto space = line.find(' ');
+    if (space != std::string_view::npos && line.size() >= space + 4) {
+      long status = 0;
+      for (std::size_t i = space + 1; i < space + 4; ++i) {
+        char c = line[i];
+        if (c < '0' || c > '9') return 0;
+        status = status * 10 + (c - '0');
+      }
+      t.outcome.status = status;
+    }
+    t.in_header_block = true;
+    return length;
+  }
+  if (line.empty()) {
+    if (!t.in_header_block) return length;
+    t.in_header_block = false;
+    if (t.outcome.status >= 100 && t.outcome.status < 200) return length;  // interim answer
+    t.outcome.head_complete = true;
+    long s = t.outcome.status;
+    // Only 2xx, 400 and 403 answers have a body the caller needs; stop the others at the head.
+    if (!((s >= 200 && s < 300) || s == 400 || s == 403)) return 0;
+    return length;
+  }
+  auto colon = line.find(':');
+  if (colon != std::string_view::npos) {
+    std::string_view value = line.substr(colon + 1);
+    while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
+    while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) value.remove_suffix(1);
+    t.outcome.headers.emplace_back(std::string(line.substr(0, colon)), std::string(value));
+  }
+  return length;
+}
+
+std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user) {
+  auto& t = *static_cast<Transfer*>(user);
+  std::size_t length = size * count;
+  t.outcome.body.append(data, length);
+  return length;
+}
+
+// Adds the configured authority to the ones the TLS library trusts by default.
+CURLcode on_ssl_context(CURL*, void* ssl_context, void* user) {
+  auto& t = *static_cast<Transfer*>(user);
+  if (t.extra_ca_file.empty()) return CURLE_OK;
+  X509_STORE* store = SSL_CTX_get_cert_store(static_cast<SSL_CTX*>(ssl_context));
+  if (X509_STORE_load_locations(store, t.extra_ca_file.c_str(), nullptr) != 1)
+    return CURLE_SSL_CACERT_BADFILE;
+  return CURLE_OK;
+}
+
+class Engine {
+ public:
+  Engine() {
+    if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) stop_program("Create client");
+    multi_ = curl_multi_init();
+    if (!multi_) stop_program("Create client");
+    thread_ = std::thread([this] { run(); });
+  }
+
+  void submit(std::shared_ptr<Transfer> transfer) {
+    {
+      std::lock_guard lock(mutex_);
+      added_.push_back(std::move(transfer));
+    }
+    curl_multi_wakeup(multi_);
+  }
+
+  void cancel(const std::shared_ptr<Transfer>& transfer) {
+    {
+      std::lock_guard lock(mutex_);
+      if (transfer->finished) return;
+      cancelled_.push_back(transfer);
+    }
+    curl_multi_wakeup(multi_);
+  }
+
+ private:
+  void run() {
+    for (;;) {
+      take_commands();
+      int running = 0;
+      curl_multi_perform(multi_, &running);
+      int left = 0;
+      while (CURLMsg* message = curl_multi_info_read(multi_, &left)) {
+        if (message->msg != CURLMSG_DONE) continue;
+        Transfer* raw = nullptr;
+        curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &raw);
+        CURLcode code = message->data.result;
+        finish(raw, code);
+      }
+      curl_multi_poll(multi_, nullptr, 0, 1000, nullptr);
+    }
+  }
+
+  void take_commands() {
+    std::deque<std::shared_ptr<Transfer>> added, cancelled;
+    {
+      std::lock_guard lock(mutex_);
+      added.swap(added_);
+      cancelled.swap(cancelled_);
+    }
+    for (auto& transfer : added) start(std::move(transfer));
+    for (auto& transfer : cancelled) {
+      auto it = active_.find(transfer.get());
+      if (it == active_.end()) continue;
+      finish(transfer.get(), CURLE_ABORTED_BY_CALLBACK);
+    }
+  }
+
+  void start(std::shared_ptr<Transfer> transfer) {
+    Transfer& t = *transfer;
+    t.easy = curl_easy_init();
+    if (!t.easy) stop_program("Create client");
+    auto settings = environment::transport();
+    t.extra_ca_file = settings.extra_ca_file;
+    bool ok = configure(t, settings);
+    active_.emplace(&t, std::move(transfer));
+    if (!ok || curl_multi_add_handle(multi_, t.easy) != CURLM_OK) {
+      finish(&t, ok ? CURLE_FAILED_INIT : CURLE_URL_MALFORMAT);
+    }
+  }
+
+  static bool configure(Transfer& t, const environment::Transport& settings) {
+    CURL* e = t.easy;
+    curl_easy_setopt(e, CURLOPT_PRIVATE, &t);
+    curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t.error_buffer);
+    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    if (curl_easy_setopt(e, CURLOPT_URL, t.exchange.url.c_str()) != CURLE_OK) return false;
+    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);  // redirects are followed by the request core
+    curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(settings.connect_timeout.count()));
+    curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(settings.timeout.count()));
+    // Every exchange has its connection to itself, closed when the exchange ends.
+    curl_easy_setopt(e, CURLOPT_FRESH_CONNECT, 1L);
+    curl_easy_setopt(e, CURLOPT_FORBID_REUSE, 1L);
+    curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(e, CURLOPT_SSL_CTX_FUNCTION, on_ssl_context);
+    curl_easy_setopt(e, CURLOPT_SSL_CTX_DATA, &t);
+    curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");
+    curl_easy_setopt(e, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+    curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, on_header);
+    curl_easy_setopt(e, CURLOPT_HEADERDATA, &t);
+    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, on_body);
+    curl_easy_setopt(e, CURLOPT_WRITEDATA, &t);
+
+    bool json = std::holds_alternative<RequestBody::Json>(t.exchange.body.value);
+    for (const Header& header : t.exchange.headers) {
+      if (json && ascii_iequals(header.name, "Content-Type")) continue;
+      std::string line = header.name;
+      line += header.value.empty() ? ";" : ": ";  // "Name;" sends a header with an empty value
+      line += header.value.expose();
+      t.header_list = curl_slist_append(t.header_list, line.c_str());
+      OPENSSL_cleanse(line.data(), line.size());
+    }
+    if (json) t.header_list = curl_slist_append(t.header_list, "Content-Type: application/json");
+    t.header_list = curl_slist_append(t.header_list, "Expect:");
+    // curl adds Accept: */* unless told otherwise; keep the header set to what the caller built.
+    t.header_list = curl_slist_append(t.header_list, "Accept:");
+    curl_easy_setopt(e, CURLOPT_HTTPHEADER, t.header_list);
+
+    if (t.exchange.method == Method::Post) curl_easy_setopt(e, CURLOPT_POST, 1L);
+    if (auto* body = std::get_if<RequestBody::Json>(&t.exchange.body.value)) {
+      t.json_body = body->text;
+      curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(t.json_body.size()));
+      curl_easy_setopt(e, CURLOPT_POSTFIELDS, t.json_body.c_str());
+      if (t.exchange.method == Method::Get) curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, "GET");
+    } else if (auto* form = std::get_if<RequestBody::Form>(&t.exchange.body.value)) {
+      t.mime = curl_mime_init(e);
+      for (const FormField& field : form->fields) {
+        curl_mimepart* part = curl_mime_addpart(t.mime);
+        curl_mime_name(part, field.name.c_str());
+        curl_mime_data(part, field.value.expose().data(), field.value.size());
+      }
+      curl_easy_setopt(e, CURLOPT_MIMEPOST, t.mime);
+      if (t.exchange.method == Method::Get) curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, "GET");
+    } else if (t.exchange.method == Method::Post) {
+      curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE, 0L);
+      curl_easy_setopt(e, CURLOPT_POSTFIELDS, "");
+    }
+    return true;
+  }
+
+  void finish(Transfer* raw, CURLcode code) {
+    auto it = active_.find(raw);
+    if (it == active_.end()) return;
+    std::shared_ptr<Transfer> transfer = std::move(it->second);
+    active_.erase(it);
+    Transfer& t = *transfer;
+    curl_multi_remove_handle(multi_, t.easy);
+    curl_easy_cleanup(t.easy);  // closes the connection
+    t.easy = nullptr;
+    curl_slist_free_all(t.header_list);
+    t.header_list = nullptr;
+    curl_mime_free(t.mime);
+    t.mime = nullptr;
+    if (!t.json_body.empty()) OPENSSL_cleanse(t.json_body.data(), t.json_body.size());
+    t.outcome.code = code;
+    t.outcome.body_read = code == CURLE_OK;
+    if (code != CURLE_OK)
+      t.outcome.error_text = t.error_buffer[0] ? t.error_buffer : curl_easy_strerror(code);
+    {
+      std::lock_guard lock(mutex_);
+      t.finished = true;
+    }
+    t.completion->complete(std::move(t.outcome));
+  }
+
+  CURLM* multi_ = nullptr;
+  std::thread thread_;
+  std::mutex mutex_;
+  std::deque<std::shared_ptr<Transfer>> added_;
+  std::deque<std::shared_ptr<Transfer>> cancelled_;
+  std::unordered_map<Transfer*, std::shared_ptr<Transfer>> active_;  // transfer thread only
+};
+
+Engine& engine() {
+  // Lives for the whole run: the transfer thread ends with the process.
+  static Engine* instance = new Engine;
+  return *instance;
+}
+
+}  // namespace
+
+namespace {
+
+// Starts the transfer once the awaiting operation has its handler.
+struct Initiation {
+  std::shared_ptr<Transfer> transfer;
+
+  template <class Handler>
+  void operator()(Handler handler) const {
+    auto slot = asio::get_associated_cancellation_slot(handler);
+    if (slot.is_connected()) {
+      slot.assign([t = transfer](asio::cancellation_type) { engine().cancel(t); });
+    }
+    transfer->completion = std::make_unique<HandlerCompletion<Handler>>(std::move(handler));
+    engine().submit(transfer);
+  }
+};
+
+}  // namespace
+
+// Not a coroutine itself: the operation holds the transfer, so no state of ours lives in a
+// coroutine frame (g++ 12 destroys some such locals twice).
+asio::awaitable<Outcome> perform(Exchange exchange) {
+  auto transfer = std::make_shared<Transfer>();
+  transfer->exchange = std::move(exchange);
+  return asio::async_initiate<decltype(asio::use_awaitable), void(Outcome)>(
+      Initiation{std::move(transfer)}, asio::use_awaitable);
+}
+
+}  // namespace data::detail

@@ -1,0 +1,36 @@
+#pragma once
+// One HTTP exchange (one hop, no redirects followed) on the shared transfer thread. Internal to
+// the request core.
+#include <curl/curl.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <boost/asio/awaitable.hpp>
+
+#include "data/request.hpp"
+
+namespace data::detail {
+
+struct Exchange {
+  std::string url;
+  Method method = Method::Get;
+  std::vector<Header> headers;
+  RequestBody body;
+};
+
+struct Outcome {
+  CURLcode code = CURLE_OK;
+  std::string error_text;  // the transport's message when code is not OK
+  bool head_complete = false;  // a final status and its headers arrived
+  long status = 0;
+  std::vector<std::pair<std::string, std::string>> headers;
+  std::string body;
+  bool body_read = false;  // the exchange ran to its end with the body read
+};
+
+// Runs the exchange; cancelling the awaiting operation aborts it and closes its connection.
+boost::asio::awaitable<Outcome> perform(Exchange exchange);
+
+}  // namespace data::detail

@@ -1,0 +1,310 @@
+#include "data/request.hpp"
+
+#include <gtest/gtest.h>
+
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/experimental/awaitable_operators.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/use_awaitable.hpp>
+#include <boost/asio/use_future.hpp>
+#include <nlohmann/json.hpp>
+
+#include "data/environment.hpp"
+#include "data/identity.hpp"
+#include "tests/data/http_peer.hpp"
+
+namespace data {
+namespace {
+
+namespace asio = boost::asio;
+using test::Answer;
+using test::HttpPeer;
+using test::reply;
+using test::SeenRequest;
+
+template <class T>
+T run(asio::awaitable<T> task) {
+  asio::io_context context;
+  auto future = asio::co_spawn(context, std::move(task), asio::use_future);
+  context.run();
+  return future.get();
+}
+
+std::expected<Reply, RequestError> get(const std::string& url) {
+  return run(request::send(Request::get(Url{url})));
+}
+
+ClientIdentity identity() {
+  ClientIdentity id{"VantorraDesktop", "0.2.2", {}};
+  id.token.id = Secret(std::string_view("client-id"));
+  id.token.account_id = Secret(std::string_view("acc"));
+  id.token.token = Secret(std::string_view("tok"));
+  id.token.mfa_token = Secret(std::string_view("mfa"));
+  id.token.expires_at = session::kUnixEpochCount + 1700000000LL * session::kCountsPerSecond;
+  return id;
+}
+
+TEST(Request, StatusesMapToResultsAndErrors) {
+  struct Case {
+    int status;
+    int expected_index;  // RequestError variant index, or -1 for success
+  };
+  const Case cases[] = {{200, -1}, {299, -1}, {300, 5}, {399, 5}, {400, 6}, {401, 9},
+                        {403, 6},  {404, 9},  {500, 9}, {503, 9}};
+  for (auto [status, expected] : cases) {
+    HttpPeer peer([&](const SeenRequest&) { return Answer{reply(status, "body")}; });
+    auto result = get(peer.base() + "/x");
+    if (expected < 0) {
+      ASSERT_TRUE(result) << status;
+      EXPECT_EQ(result->status, status);
+      EXPECT_EQ(result->body, "body");
+      continue;
+    }
+    ASSERT_FALSE(result) << status;
+    EXPECT_EQ(static_cast<int>(result.error().value.index()), expected) << status;
+    if (auto* bad = result.error().get<RequestError::BadStatus>()) {
+      EXPECT_EQ(bad->status, status == 400 ? ErrorStatus::BadRequest : ErrorStatus::Forbidden);
+      EXPECT_EQ(*bad->response, "body");
+    }
+    if (auto* unknown = result.error().get<RequestError::Unknown>()) {
+      EXPECT_EQ(unknown->text, "unexpected status");
+    }
+  }
+}
+
+TEST(Request, RepliesKeepEveryHeader) {
+  HttpPeer peer([](const SeenRequest&) {
+    return Answer{reply(200, "{}", {"X-One: 1", "Set-Cookie: a=1", "Set-Cookie: b=2"})};
+  });
+  auto result = get(peer.base() + "/x");
+  ASSERT_TRUE(result);
+  int cookies = 0;
+  for (auto& [name, value] : result->headers) cookies += name == "Set-Cookie";
+  EXPECT_EQ(cookies, 2);
+  EXPECT_EQ(*result->header("x-one"), "1");
+}
+
+TEST(Request, ErrorResponseOutcomes) {
+  struct Case {
+    int status;
+    std::string body;
+    int outcome;  // 0 ErrorResponse, 1 Unreadable, 2 handed back
+    std::string text;
+  };
+  const Case cases[] = {
+      {400, "", 1, ""},
+      {400, R"({"error":"name taken","code":7})", 0, "name taken"},
+      {400, R"(["name taken"])", 0, "name taken"},
+      {400, R"({"error":"a","error":"b"})", 1, ""},
+      {403, R"({"error":"no"})", 2, ""},
+  };
+  for (const auto& c : cases) {
+    HttpPeer peer([&](const SeenRequest&) { return Answer{reply(c.status, c.body)}; });
+    auto result = get(peer.base() + "/x");
+    ASSERT_FALSE(result);
+    auto* bad = result.error().get<RequestError::BadStatus>();
+    ASSERT_TRUE(bad);
+    EXPECT_EQ(bad->response->size(), c.body.size());
+    auto outcome = ErrorResponse::deserialize(result.error());
+    ASSERT_EQ(static_cast<int>(outcome.index()), c.outcome) << c.body;
+    if (c.outcome == 0) {
+      EXPECT_EQ(std::get<0>(outcome).error, c.text);
+    }
+    if (c.outcome == 2) {
+      EXPECT_TRUE(std::get<2>(outcome).is<RequestError::BadStatus>());
+    }
+  }
+}
+
+TEST(Request, ConnectionCutInsideABadRequestBodyIsANetworkFailure) {
+  HttpPeer peer([](const SeenRequest&) {
+    return Answer{"HTTP/1.1 400 Bad\r\nContent-Length: 100\r\n\r\n{\"error\":"};
+  });
+  auto result = get(peer.base() + "/x");
+  ASSERT_FALSE(result);
+  EXPECT_TRUE(result.error().is<RequestError::NetworkUnreachable>());
+}
+
+TEST(Request, FollowsTenRedirectsAndRefusesTheEleventh) {
+  for (int hops : {10, 11}) {
+    HttpPeer peer([&](const SeenRequest& r) {
+      int n = std::stoi(r.target.substr(1));
+      if (n < hops) return Answer{reply(302, "", {"Location: /" + std::to_string(n + 1)})};
+      return Answer{reply(200, "done")};
+    });
+    auto result = get(peer.base() + "/0");
+    if (hops == 10) {
+      ASSERT_TRUE(result);
+      EXPECT_EQ(result->body, "done");
+    } else {
+      ASSERT_FALSE(result);
+      EXPECT_TRUE(result.error().is<RequestError::Redirect>());
+    }
+  }
+}
+
+TEST(Request, RedirectToAnotherPlaceDropsTheSession) {
+  HttpPeer other([](const SeenRequest&) { return Answer{reply(200, "there")}; });
+  HttpPeer here([&](const SeenRequest& r) {
+    if (r.target == "/same") return Answer{reply(307, "", {"Location: /final"})};
+    if (r.target == "/final") return Answer{reply(200, "here")};
+    return Answer{reply(302, "", {"Location: " + other.base() + "/landing"})};
+  });
+  environment::set_addresses({here.base() + "/v2", here.base(), ""});
+
+  auto same = run(request::send(Request::get(Url{here.base() + "/same"}).with_identity(identity())));
+  ASSERT_TRUE(same);
+  auto seen_here = here.requests();
+  ASSERT_EQ(seen_here.size(), 2u);
+  EXPECT_EQ(seen_here[1].count("Cookie"), 1);  // same origin keeps the session
+
+  auto away = run(request::send(Request::get(Url{here.base() + "/away"}).with_identity(identity())));
+  ASSERT_TRUE(away);
+  EXPECT_EQ(away->body, "there");
+  ASSERT_EQ(other.requests().size(), 1u);
+  const SeenRequest landed = other.requests()[0];
+  EXPECT_EQ(landed.count("Cookie"), 0);
+  EXPECT_EQ(landed.count("Origin"), 0);
+  EXPECT_EQ(landed.count(environment::kMarkerHeader), 0);
+  EXPECT_EQ(landed.header("User-Agent"), "VantorraDesktop/0.2.2");
+}
+
+TEST(Request, StalledServerTimesOut) {
+  HttpPeer peer([](const SeenRequest&) { return Answer{"HTTP/1.1 200 OK\r\n", true}; });
+  environment::set_transport({std::chrono::milliseconds(2000), std::chrono::milliseconds(300), {}});
+  auto result = get(peer.base() + "/x");
+  environment::set_transport({});
+  ASSERT_FALSE(result);
+  EXPECT_TRUE(result.error().is<RequestError::Timeout>());
+}
+
+TEST(Request, RefusedConnectionIsUnreachable) {
+  int port;
+  { HttpPeer closed([](const SeenRequest&) { return Answer{}; }); port = closed.port(); }
+  auto result = get("http://127.0.0.1:" + std::to_string(port) + "/x");
+  ASSERT_FALSE(result);
+  EXPECT_TRUE(result.error().is<RequestError::NetworkUnreachable>());
+}
+
+TEST(Request, CancellingAbandonsTheExchange) {
+  HttpPeer peer([](const SeenRequest&) { return Answer{"HTTP/1.1 200 OK\r\n", true}; });
+  using namespace asio::experimental::awaitable_operators;
+  auto race = [&]() -> asio::awaitable<bool> {
+    asio::steady_timer timer(co_await asio::this_coro::executor, std::chrono::milliseconds(200));
+    // Operands built beforehand: g++ 12 mishandles temporaries inside a co_await expression.
+    Request request = Request::get(Url{peer.base() + "/x"});
+    auto sending = request::send(std::move(request));
+    auto waiting = timer.async_wait(asio::use_awaitable);
+    auto winner = co_await (std::move(sending) || std::move(waiting));
+    co_return winner.index() == 1;
+  };
+  EXPECT_TRUE(run(race()));
+  EXPECT_TRUE(peer.wait_client_closed(std::chrono::seconds(5)));
+}
+
+TEST(Request, JsonBodyIsCompactSortedAndTyped) {
+  HttpPeer peer([](const SeenRequest&) { return Answer{reply(200)}; });
+  nlohmann::json value;
+  value["b"] = 1;
+  value["a"] = {{"y", true}, {"x", nullptr}};
+  value["c"] = 1.5;
+  auto request = Request::post(Url{peer.base() + "/x"}).header("Content-Type", "text/plain").json(value);
+  ASSERT_TRUE(request);
+  ASSERT_TRUE(run(request::send(std::move(*request))));
+  auto seen = peer.requests().at(0);
+  EXPECT_EQ(seen.method, "POST");
+  EXPECT_EQ(seen.body, R"({"a":{"x":null,"y":true},"b":1,"c":1.5})");
+  EXPECT_EQ(seen.count("Content-Type"), 1);
+  EXPECT_EQ(seen.header("Content-Type"), "application/json");
+}
+
+TEST(Request, JsonBodyThatCannotBeWrittenIsAnEncodingFailure) {
+  auto request = Request::post(Url{"http://127.0.0.1:1/x"}).json(nlohmann::json("\xff"));
+  ASSERT_FALSE(request);
+  EXPECT_TRUE(request.error().is<RequestError::EncodingFailed>());
+}
+
+TEST(Request, MultipartFormCarriesItsFieldsInOrder) {
+  HttpPeer peer([](const SeenRequest&) { return Answer{reply(200)}; });
+  RequestBody::Form form;
+  form.fields.push_back({"username", Secret(std::string_view("demo"))});
+  form.fields.push_back({"password", Secret(std::string_view("p@ss"))});
+  ASSERT_TRUE(run(request::send(Request::post(Url{peer.base() + "/login"}).form(std::move(form)))));
+  auto seen = peer.requests().at(0);
+  EXPECT_TRUE(seen.header("Content-Type").starts_with("multipart/form-data; boundary="));
+  auto user = seen.body.find("name=\"username\"");
+  auto pass = seen.body.find("name=\"password\"");
+  ASSERT_NE(user, std::string::npos);
+  EXPECT_LT(user, pass);
+  EXPECT_NE(seen.body.find("p@ss"), std::string::npos);
+}
+
+TEST(Request, HeaderSets) {
+  HttpPeer peer([](const SeenRequest&) { return Answer{reply(200)}; });
+  environment::set_addresses({peer.base() + "/v2", peer.base(), ""});
+  ASSERT_TRUE(run(request::send(Request::get(Url{peer.base() + "/plain"}))));
+  ASSERT_TRUE(run(request::send(
+      Request::get(Url{peer.base() + "/id"}).with_identity(identity()).with_identity(identity()))));
+  ASSERT_TRUE(run(request::send(
+      Request::get(Url{peer.base() + "/marker"}).with_custom_header().with_custom_header())));
+  auto seen = peer.requests();
+  ASSERT_EQ(seen.size(), 3u);
+  EXPECT_EQ(seen[0].header("User-Agent"), "vantorra-client/0.1.0");
+  EXPECT_EQ(seen[0].count("Origin") + seen[0].count("Cookie") + seen[0].count("x-vt-client"), 0);
+  EXPECT_EQ(seen[1].count("User-Agent"), 1);
+  EXPECT_EQ(seen[1].header("User-Agent"), "VantorraDesktop/0.2.2");
+  EXPECT_EQ(seen[1].header("Origin"), peer.base());
+  EXPECT_EQ(seen[1].count("x-vt-client"), 1);
+  EXPECT_EQ(seen[1].header("Cookie"),
+            "_vts=client-id; vt_session_account_id=acc; vt_session_token=tok; "
+            "vt_session_mfa_token=mfa; vt_session_expires=1700000000");
+  EXPECT_EQ(seen[2].count("x-vt-client"), 1);
+  EXPECT_EQ(seen[2].header("x-vt-client"), "native");
+}
+
+TEST(Request, UrlsAreTheBaseFollowedByThePath) {
+  environment::set_addresses({"https://api.example.test/v2", "https://example.test", ""});
+  EXPECT_EQ(request::api_url("/markets")->text, "https://api.example.test/v2/markets");
+  EXPECT_EQ(request::web_url("/desktop/permissions")->text, "https://example.test/desktop/permissions");
+  EXPECT_EQ(request::join_url("https://a.test", "x")->text, "https://a.test" "x");
+  auto bad = request::join_url("https://example.test", ":abc/markets");
+  ASSERT_FALSE(bad);
+  EXPECT_TRUE(bad.error().is<RequestError::InvalidUrl>());
+}
+
+TEST(Request, UrlWithoutHostIsRefusedWhenSent) {
+  auto result = get("http:/only-a-path");
+  ASSERT_FALSE(result);
+  EXPECT_TRUE(result.error().is<RequestError::InvalidRequest>());
+}
+
+TEST(Request, ReadJsonNeedsOneWholeDocument) {
+  for (std::string body : {std::string(R"({"error":"x"} tail)"), std::string(R"({"error":)")}) {
+    HttpPeer peer([&](const SeenRequest&) { return Answer{reply(200, body)}; });
+    auto result = run(request::fetch_json<ErrorResponse>(Request::get(Url{peer.base() + "/x"})));
+    ASSERT_FALSE(result) << body;
+    auto* failed = result.error().get<RequestError::DecodingFailed>();
+    ASSERT_TRUE(failed);
+    EXPECT_TRUE(failed->text.starts_with("error decoding response body: ")) << failed->text;
+  }
+  HttpPeer cut([&](const SeenRequest&) {
+    return Answer{"HTTP/1.1 200 OK\r\nContent-Length: 50\r\n\r\n{\"error\":\"x\"}"};
+  });
+  auto result = run(request::fetch_json<ErrorResponse>(Request::get(Url{cut.base() + "/x"})));
+  ASSERT_FALSE(result);
+  EXPECT_TRUE(result.error().is<RequestError::DecodingFailed>());
+}
+
+TEST(Request, HeaderValueRule) {
+  EXPECT_TRUE(valid_header_value("caf\xc3\xa9\tok"));
+  EXPECT_FALSE(valid_header_value("a\nb"));
+  EXPECT_FALSE(valid_header_value("a\x7f"));
+  auto request = Request::get(Url{"http://x.test/"}).header("X-Name", "\xc3\xa9");
+  EXPECT_EQ(request.headers.find("x-name")->expose(), "\xc3\xa9");
+  EXPECT_DEATH((void)Request::get(Url{"http://x.test/"}).header("X-Name", "a\nb"),
+               "Not valid ASCII header");
+}
+
+}  // namespace
+}  // namespace data
