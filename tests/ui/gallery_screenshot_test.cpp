@@ -99,10 +99,12 @@ TEST(GalleryScreenshot, ShowsTextsAndColouredQuads) {
   auto marker = count(*image, [](int r, int g, int b) { return near(r, 0xE0) && near(g, 0x40) && near(b, 0x40); });
   auto accent = count(*image, [](int r, int g, int b) { return near(r, 0x3B) && near(g, 0x99) && near(b, 0xFC); });
   auto light = count(*image, [](int r, int g, int b) { return r > 180 && g > 180 && b > 180; });
+  auto rising = count(*image, [](int r, int g, int b) { return near(r, 0x2E) && near(g, 0xCC) && near(b, 0x71); });
   EXPECT_GT(background, 10000u);
   EXPECT_GT(marker, 200u);   // the circle of the custom widget
   EXPECT_GT(accent, 50u);    // the primary button's border
   EXPECT_GT(light, 500u);    // glyphs of the texts
+  EXPECT_GT(rising, 200u);   // candle bodies of the canvas chart in the pane grid
 }
 
 }  // namespace

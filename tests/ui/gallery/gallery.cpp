@@ -1,13 +1,17 @@
 // The toolkit's gallery: one window showing every core widget, used by hand and by the
 // screenshot test under Xvfb.
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
 #include "assets/embedded.hpp"
+#include "ui/canvas/canvas.hpp"
+#include "ui/pane_grid/pane_grid.hpp"
 #include "ui/run.hpp"
 #include "ui/widget/button.hpp"
 #include "ui/widget/container.hpp"
 #include "ui/widget/flex.hpp"
+#include "ui/widget/pick_list.hpp"
 #include "ui/widget/space.hpp"
 #include "ui/widget/text.hpp"
 #include "ui/widget/text_input.hpp"
@@ -23,6 +27,8 @@ constexpr Color kBackground = Color::rgb8(0x16, 0x1A, 0x23);
 constexpr Color kText = Color::rgb8(0xE0, 0xE4, 0xEE);
 constexpr Color kAccent = Color::rgb8(0x3B, 0x99, 0xFC);
 constexpr Color kMarker = Color::rgb8(0xE0, 0x40, 0x40);
+constexpr Color kRising = Color::rgb8(0x2E, 0xCC, 0x71);
+constexpr Color kFalling = Color::rgb8(0xC0, 0x39, 0x2B);
 
 struct Message {
   struct Pressed {};
@@ -32,8 +38,19 @@ struct Message {
   struct PasswordChanged {
     std::string text;
   };
-  std::variant<Pressed, NameChanged, PasswordChanged> value;
+  struct Dragged {
+    pane_grid::DragEvent event;
+  };
+  struct Resized {
+    pane_grid::ResizeEvent event;
+  };
+  struct IntervalPicked {
+    std::string interval;
+  };
+  std::variant<Pressed, NameChanged, PasswordChanged, Dragged, Resized, IntervalPicked> value;
 };
+
+enum class PaneKind { Chart, Picker };
 
 struct PrimaryStyle {
   ButtonStyle active() const { return {{}, kAccent.with_alpha(0.2f), 0, 1, kAccent, kText}; }
@@ -78,6 +95,47 @@ class Marker final : public Widget<Message> {
   void hash_layout(Hasher& h) const override { h.write(std::string_view("marker")); }
 };
 
+// A candle chart drawn once into a cache: wicks as one stroked path, bodies as rectangles.
+struct CandleChart {
+  canvas::Cache* cache;
+
+  std::vector<canvas::Geometry> draw(Rectangle bounds, Point) {
+    return {cache->draw(bounds.size(), [](canvas::Frame& frame) {
+      constexpr int kCandles = 24;
+      const float step = frame.width() / kCandles;
+      canvas::Path wicks;
+      float price = 0.5f;
+      for (int i = 0; i < kCandles; ++i) {
+        const float next = price + 0.12f * std::sin(static_cast<float>(i) * 1.3f);
+        const float x = std::floor((static_cast<float>(i) + 0.5f) * step) + 0.5f;
+        const float top = frame.height() * (0.9f - 0.6f * std::max(price, next));
+        const float bottom = frame.height() * (0.9f - 0.6f * std::min(price, next));
+        wicks.move_to({x, top - 8}).line_to({x, bottom + 8});
+        frame.fill_rectangle({x - step * 0.3f, top}, {step * 0.6f, std::max(2.0f, bottom - top)},
+                             next >= price ? kRising : kFalling);
+        price = next;
+      }
+      frame.stroke(wicks, canvas::Stroke{}.with_color(kText));
+      frame.fill_text({.content = "24 candles",
+                       .position = {frame.width() - 6, 6},
+                       .color = kText,
+                       .size = 14,
+                       .horizontal_alignment = HorizontalAlignment::Right});
+    })};
+  }
+};
+
+struct PaneTitleStyle {
+  ContainerStyle style() const { return {kText, Color::rgb8(0x2A, 0x30, 0x3E), 0, 0, {}}; }
+};
+
+pane_grid::State<PaneKind> gallery_panes() {
+  using Config = pane_grid::Configuration<PaneKind>;
+  return pane_grid::State<PaneKind>(Config::split(pane_grid::Axis::Horizontal, 0.65f,
+                                                  Config::pane(PaneKind::Chart),
+                                                  Config::pane(PaneKind::Picker)));
+}
+
 struct Gallery {
   using Flags = std::monostate;
   using Message = ::Message;
@@ -87,6 +145,10 @@ struct Gallery {
   std::string name;
   std::string password;
   int presses = 0;
+  pane_grid::State<PaneKind> panes = gallery_panes();
+  canvas::Cache chart;
+  PickListState interval_list;
+  std::optional<std::string> interval = "1H";
 
   static std::pair<Gallery, Command<Message>> create(Flags) { return {Gallery{}, Command<Message>::none()}; }
   std::string title() const { return "Toolkit gallery"; }
@@ -101,6 +163,12 @@ struct Gallery {
       if constexpr (std::is_same_v<T, Message::Pressed>) ++presses;
       if constexpr (std::is_same_v<T, Message::NameChanged>) name = std::move(v.text);
       if constexpr (std::is_same_v<T, Message::PasswordChanged>) password = std::move(v.text);
+      if constexpr (std::is_same_v<T, Message::Dragged>) {
+        if (const auto* drop = std::get_if<pane_grid::DragEvent::Dropped>(&v.event.value))
+          panes.swap(drop->pane, drop->target);
+      }
+      if constexpr (std::is_same_v<T, Message::Resized>) panes.resize(v.event.split, v.event.ratio);
+      if constexpr (std::is_same_v<T, Message::IntervalPicked>) interval = std::move(v.interval);
     }, m.value);
     return Command<Message>::none();
   }
@@ -142,7 +210,37 @@ struct Gallery {
                      .padding(20)
                      .width(Length(640))
                      .style(PanelStyle{});
-    return container<Message>(panel).width(Length::Fill).height(Length::Fill).center_x().center_y();
+    return container<Message>(row<Message>({panel, pane_view()}).spacing(20).height(Length(600)))
+        .width(Length::Fill)
+        .height(Length::Fill)
+        .padding(20)
+        .center_y();
+  }
+
+  // Toolkit II: a pane grid holding a canvas chart and a pick list.
+  Element<Message> pane_view() {
+    auto content = [this](pane_grid::Pane, PaneKind& kind, std::optional<pane_grid::Focus>) {
+      Element<Message> body =
+          kind == PaneKind::Chart
+              ? Element<Message>(canvas::canvas<Message>(CandleChart{&chart}))
+              : Element<Message>(
+                    container<Message>(
+                        PickList<Message, std::string>(
+                            interval_list, {"1m", "5m", "15m", "1H", "4H", "1D"}, interval,
+                            [](std::string s) { return Message{Message::IntervalPicked{std::move(s)}}; })
+                            .width(Length::Fill)
+                            .padding(8))
+                        .padding(10)
+                        .width(Length::Fill));
+      auto title = text(kind == PaneKind::Chart ? "Chart" : "Interval").font(kSans);
+      return pane_grid::Content<Message>(std::move(body))
+          .title_bar(pane_grid::TitleBar<Message>(std::move(title)).padding(5).style(PaneTitleStyle{}))
+          .style(PanelStyle{});
+    };
+    return pane_grid::PaneGrid<Message>(panes, content)
+        .spacing(8)
+        .on_drag([](pane_grid::DragEvent e) { return Message{Message::Dragged{e}}; })
+        .on_resize(10, [](pane_grid::ResizeEvent e) { return Message{Message::Resized{e}}; });
   }
 };
 
@@ -150,7 +248,7 @@ struct Gallery {
 
 int main() {
   Settings<std::monostate> settings;
-  settings.window.size = {900, 640};
+  settings.window.size = {1240, 700};
   settings.window.min_size = Size{426, 240};
   settings.window.icon = WindowIcon{32, 32, assets::window_icon()};
   settings.fonts = {{Font::DEFAULT, assets::iosevka()},
