@@ -170,8 +170,8 @@ struct PayloadVisitor {
   void operator()(const OrderBookSnapshot& m) const {
     auto& book = out.emplace<MarketUpdate::OrderBookSnapshot>().book;
     book.market = market;
-    book.asks = orders(c, m.asks, "Level");
-    book.bids = orders(c, m.bids, "Level");
+    book.asks = orders(c, m.asks, "OrderBookSnapshot.asks");
+    book.bids = orders(c, m.bids, "OrderBookSnapshot.bids");
     book.seq_num = m.seq_num;
   }
 

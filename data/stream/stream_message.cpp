@@ -3,6 +3,8 @@
 // wins whole), appends repeated fields in wire order and skips fields the type does not define.
 #include "data/stream/stream_message.hpp"
 
+#include <algorithm>
+
 namespace stream {
 namespace {
 
@@ -63,9 +65,11 @@ void read_message(Reader& r, T& into) {
   r.message(kName<T>, [&](Reader& inner) { read(inner, into); });
 }
 
-// One occurrence of a repeated message field.
+// One occurrence of a repeated message field. Each occurrence takes at least two bytes, so the
+// rest of the body bounds the count: reserving for it once (capped) spares most regrowth.
 template <class T>
 void append(Reader& r, std::vector<T>& list) {
+  if (list.empty()) list.reserve(std::min<std::size_t>(r.remaining() / 2 + 1, 64));
   r.message(kName<T>, [&](Reader& inner) { read(inner, list.emplace_back()); });
 }
 

@@ -36,6 +36,13 @@ enum class ReadFailure : std::uint8_t {
 // Whether the bytes are well-formed UTF-8 (no overlong forms, no surrogates, nothing past U+10FFFF).
 bool is_utf8(std::string_view text);
 
+// Prices, amounts and keys are short ASCII texts: settle those without a call.
+inline bool is_utf8_fast(std::string_view text) {
+  std::uint8_t high = 0;
+  for (const char c : text) high |= static_cast<std::uint8_t>(c);
+  return high < 0x80 || is_utf8(text);
+}
+
 // Where and why a read stopped: the failure, the message type being read and the field.
 struct ReadError {
   ReadFailure failure = ReadFailure::None;
@@ -63,6 +70,8 @@ class Reader {
   }
 
   std::uint32_t field() const { return field_; }
+  // Bytes left in this body, after the current tag.
+  std::size_t remaining() const { return static_cast<std::size_t>(end_ - pos_); }
   bool failed() const { return error_.failure != ReadFailure::None; }
   const ReadError& error() const { return error_; }
 
@@ -84,7 +93,7 @@ class Reader {
   std::string_view string() {
     const auto body = length_delimited();
     std::string_view text(reinterpret_cast<const char*>(body.data()), body.size());
-    if (!failed() && !is_utf8(text)) return fail(ReadFailure::InvalidUtf8), std::string_view{};
+    if (!failed() && !is_utf8_fast(text)) return fail(ReadFailure::InvalidUtf8), std::string_view{};
     return text;
   }
   // Reads a nested message body with `read(Reader&)`; its failure becomes this reader's failure.

@@ -145,6 +145,9 @@ TEST(Decode, OrderBookSnapshot) {
   EXPECT_EQ(book.asks, (std::vector<data::Order>{{{101.5, 1}, {2, 0}}, {{102, 0}, {0.125, 3}}}));
   EXPECT_TRUE(book.bids.empty());
   EXPECT_EQ(book.seq_num, -1);
+
+  set_level(snapshot.add_bids(), "100", "1e");
+  EXPECT_EQ(failure_of(market), "OrderBookSnapshot.bids: invalid float literal");
 }
 
 TEST(Decode, OrderBookDelta) {
