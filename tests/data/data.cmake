@@ -5,10 +5,19 @@ vantorra_test(NAME data_tests
     float_test.cpp
     interval_test.cpp
     json_test.cpp
+    market_data_test.cpp
+    market_test.cpp
+    number_text_test.cpp
     order_book_test.cpp
+    payload_test.cpp
   LIBS vantorra_data)
 
 # The request core against a scripted HTTP peer on loopback.
 vantorra_test(NAME data_request_tests
   SOURCES request_test.cpp
+  LIBS vantorra_data)
+
+# The per-market requests, snapshot tasks and the market list against a scripted peer.
+vantorra_test(NAME data_endpoint_tests
+  SOURCES endpoint_test.cpp
   LIBS vantorra_data)

@@ -102,8 +102,10 @@ class HttpPeer {
       if (::poll(&p, 1, 50) <= 0) continue;
       int fd = ::accept(listener_, nullptr, nullptr);
       if (fd < 0) continue;
-      handle(fd);
+      // Each connection on its own thread, so that a stalled one does not hold up the others.
+      connections_.emplace_back([this, fd] { handle(fd); });
     }
+    for (auto& connection : connections_) connection.join();
   }
 
   static bool read_request(int fd, SeenRequest& out) {
@@ -184,6 +186,7 @@ class HttpPeer {
   int port_ = 0;
   std::atomic<bool> stop_{false};
   std::thread thread_;
+  std::vector<std::thread> connections_;
   std::mutex mutex_;
   std::condition_variable closed_;
   int client_closed_ = 0;

@@ -1,0 +1,146 @@
+#include "data/market_data.hpp"
+
+#include <source_location>
+
+#include "data/debug.hpp"
+
+namespace data {
+namespace {
+
+template <class T, class Map>
+const Loadable<T>& lookup(const Map& map, MarketId market) {
+  static const Loadable<T> loading{};
+  auto it = map.find(market);
+  return it == map.end() ? loading : it->second;
+}
+
+template <class E>
+void report(MarketId market, const E& error) {
+  // Both entries name this one statement.
+  auto here = std::source_location::current();
+  debug_report(here, "market", market);
+  debug_report(here, "error", error);
+}
+
+// A REST result: Loaded with the value, or reported and Failed.
+template <class T, class E, class Map>
+void store_result(Map& map, MarketId market, std::expected<T, E>& result) {
+  if (result) {
+    map[market].state = typename Loadable<T>::Loaded{std::move(*result)};
+  } else {
+    report(market, result.error());
+    map[market].state = typename Loadable<T>::Failed{};
+  }
+}
+
+void merge_candle(std::vector<Candle>& list, Candle candle) {
+  if (list.empty() || candle.ct > list.back().ct) {
+    list.push_back(candle);
+  } else if (candle.ct == list.back().ct) {
+    list.back() = candle;
+  } else {
+    // A correction of a recent candle: only the last ten are searched, newest first.
+    std::size_t searched = 0;
+    for (auto it = list.rbegin(); it != list.rend() && searched < 10; ++it, ++searched) {
+      if (it->ct == candle.ct) {
+        *it = candle;
+        break;
+      }
+    }
+    return;
+  }
+  if (list.size() > MarketData::kCandleLimit)
+    list.erase(list.begin(), list.begin() + static_cast<std::ptrdiff_t>(list.size() - MarketData::kCandleLimit));
+}
+
+}  // namespace
+
+void MarketData::update(MarketUpdate update) {
+  MarketId market = update.market;
+  struct Apply {
+    MarketData& store;
+    MarketId market;
+
+    void operator()(MarketUpdate::OrderBook& u) { store_result(store.order_books_, market, u.result); }
+    void operator()(MarketUpdate::OrderBookSnapshot& u) {
+      store.order_books_[market].state = Loadable<OrderBook>::Loaded{std::move(u.book)};
+    }
+    void operator()(MarketUpdate::OrderBookDelta& u) {
+      auto it = store.order_books_.find(market);
+      if (it == store.order_books_.end()) return;
+      if (OrderBook* book = it->second.loaded()) book->apply_delta(std::move(u.delta));
+    }
+    void operator()(MarketUpdate::Spread& u) {
+      if (!u.result) {
+        report(market, u.result.error());
+        return;
+      }
+      auto& list = store.spreads_[market];
+      list.push_back(std::move(*u.result));
+      if (list.size() > kSpreadLimit) list.pop_front();
+    }
+    void operator()(MarketUpdate::Summary& u) { store_result(store.summaries_, market, u.result); }
+    void operator()(MarketUpdate::Trades& u) {
+      if (u.result && u.result->size() > kTradeLimit)
+        u.result->erase(u.result->begin(),
+                        u.result->begin() + static_cast<std::ptrdiff_t>(u.result->size() - kTradeLimit));
+      store_result(store.trade_lists_, market, u.result);
+    }
+    void operator()(MarketUpdate::NewTrades& u) {
+      if (!u.trades.empty()) {
+        auto summary = store.summaries_.find(market);
+        if (summary != store.summaries_.end()) {
+          if (ResponseResult* s = summary->second.loaded()) s->price.last = u.trades.back().price;
+        }
+      }
+      auto [it, created] = store.trade_lists_.try_emplace(market);
+      if (created) {
+        it->second.state = Loadable<std::vector<Trade>>::Loaded{std::move(u.trades)};
+      } else if (std::vector<Trade>* list = it->second.loaded()) {
+        list->insert(list->end(), u.trades.begin(), u.trades.end());
+      } else {
+        return;  // a failed list ignores the stream until the next REST result
+      }
+      std::vector<Trade>& list = *it->second.loaded();
+      if (list.size() > kTradeLimit)
+        list.erase(list.begin(), list.begin() + static_cast<std::ptrdiff_t>(list.size() - kTradeLimit));
+    }
+    void operator()(MarketUpdate::Candles& u) { store_result(store.candle_sets_, market, u.result); }
+    void operator()(MarketUpdate::CandleUpdates& u) {
+      auto it = store.candle_sets_.find(market);
+      if (it == store.candle_sets_.end()) return;
+      CandleSet* set = it->second.loaded();
+      if (!set) return;
+      for (auto& [interval, candle] : u.candles) {
+        auto list = set->intervals.find(interval);
+        if (list == set->intervals.end()) continue;  // no list is created by the stream
+        merge_candle(list->second, candle);
+      }
+    }
+    void operator()(MarketUpdate::Liquidity& u) { store_result(store.liquidities_, market, u.result); }
+    void operator()(MarketUpdate::Unsupported&) {}
+  };
+  std::visit(Apply{*this, market}, update.kind);
+}
+
+const Loadable<OrderBook>& MarketData::order_book(MarketId market) const {
+  return lookup<OrderBook>(order_books_, market);
+}
+const Loadable<ResponseResult>& MarketData::summary(MarketId market) const {
+  return lookup<ResponseResult>(summaries_, market);
+}
+const Loadable<std::vector<Trade>>& MarketData::trades(MarketId market) const {
+  return lookup<std::vector<Trade>>(trade_lists_, market);
+}
+const Loadable<CandleSet>& MarketData::candles(MarketId market) const {
+  return lookup<CandleSet>(candle_sets_, market);
+}
+const Loadable<Liquidity>& MarketData::liquidity(MarketId market) const {
+  return lookup<Liquidity>(liquidities_, market);
+}
+const std::deque<Spread>* MarketData::spread(MarketId market) const {
+  auto it = spreads_.find(market);
+  return it == spreads_.end() ? nullptr : &it->second;
+}
+
+}  // namespace data

@@ -1,0 +1,46 @@
+#pragma once
+// The store of live per-market data: order books, top-of-book history, 24-hour summaries, recent
+// trades, candles and liquidity. Owned by the dashboard, changed only by update(), read by the
+// views through lookups that return references (valid until the next update).
+#include <cstddef>
+#include <deque>
+#include <unordered_map>
+#include <vector>
+
+#include "data/loadable.hpp"
+#include "data/market_update.hpp"
+
+namespace data {
+
+class MarketData {
+ public:
+  // Spreads kept per market, oldest dropped first.
+  static constexpr std::size_t kSpreadLimit = 3000;
+  // Candles kept per interval list.
+  static constexpr std::size_t kCandleLimit = 2500;
+  // Trades kept per market: the newest ones, so memory stays bounded over days of streaming.
+  static constexpr std::size_t kTradeLimit = 100'000;
+
+  // Applies one change. Errors carried by REST results are reported on standard error and
+  // recorded as Failed (a failed spread request is only reported).
+  void update(MarketUpdate update);
+
+  // A market without an entry reads as Loading (a shared value, no allocation).
+  const Loadable<OrderBook>& order_book(MarketId market) const;
+  const Loadable<ResponseResult>& summary(MarketId market) const;
+  const Loadable<std::vector<Trade>>& trades(MarketId market) const;
+  const Loadable<CandleSet>& candles(MarketId market) const;
+  const Loadable<Liquidity>& liquidity(MarketId market) const;
+  // Oldest first; none when the market has no spread yet.
+  const std::deque<Spread>* spread(MarketId market) const;
+
+ private:
+  std::unordered_map<MarketId, Loadable<OrderBook>> order_books_;
+  std::unordered_map<MarketId, std::deque<Spread>> spreads_;
+  std::unordered_map<MarketId, Loadable<ResponseResult>> summaries_;
+  std::unordered_map<MarketId, Loadable<std::vector<Trade>>> trade_lists_;
+  std::unordered_map<MarketId, Loadable<CandleSet>> candle_sets_;
+  std::unordered_map<MarketId, Loadable<Liquidity>> liquidities_;
+};
+
+}  // namespace data

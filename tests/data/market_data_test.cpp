@@ -1,0 +1,189 @@
+#include "data/market_data.hpp"
+
+#include <gtest/gtest.h>
+
+namespace data {
+namespace {
+
+constexpr MarketId kMarket{42};
+
+Float f(std::string_view text) { return *Float::from_str(text); }
+
+FetchError network() { return FetchError::request_failed(RequestError{RequestError::NetworkUnreachable{}}); }
+
+ResponseResult summary(std::string_view last) {
+  ResponseResult r;
+  r.price.last = f(last);
+  r.volumeBase = 1;
+  return r;
+}
+
+Trade trade(std::string_view price, std::int64_t ns = 0) {
+  return Trade{f(price), f("1"), Timestamp(std::chrono::nanoseconds(ns)), Side::Bid};
+}
+
+Candle candle(std::int64_t ct, std::string_view close = "1") {
+  return Candle{ct - 60, ct, f("1"), f("1"), f("1"), f(close), 1, 1};
+}
+
+Spread spread(std::int64_t n) {
+  return Spread{kMarket, {f("1"), f("1")}, {f("2"), f("1")}, Timestamp(std::chrono::nanoseconds(n))};
+}
+
+TEST(MarketData, UnknownMarketsReadAsLoading) {
+  MarketData store;
+  EXPECT_TRUE(store.order_book(kMarket).loading());
+  EXPECT_TRUE(store.summary(kMarket).loading());
+  EXPECT_TRUE(store.trades(kMarket).loading());
+  EXPECT_TRUE(store.candles(kMarket).loading());
+  EXPECT_TRUE(store.liquidity(kMarket).loading());
+  EXPECT_EQ(store.spread(kMarket), nullptr);
+  EXPECT_EQ(&store.order_book(kMarket), &store.order_book(MarketId{7}));  // one shared value
+}
+
+TEST(MarketData, FailuresAreReportedAndRecorded) {
+  MarketData store;
+  store.update({kMarket, MarketUpdate::Summary{summary("1")}});
+  ASSERT_TRUE(store.summary(kMarket).loaded());
+  testing::internal::CaptureStderr();
+  store.update({kMarket, MarketUpdate::Summary{std::unexpected(network())}});
+  std::string report = testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(store.summary(kMarket).failed());
+  EXPECT_NE(report.find("] market = Id(\n    42,\n)\n"), std::string::npos) << report;
+  EXPECT_NE(report.find("] error = RequestFailed(\n    NetworkUnreachable,\n)\n"), std::string::npos)
+      << report;
+  EXPECT_TRUE(report.starts_with("[data/market_data.cpp:")) << report;
+  store.update({kMarket, MarketUpdate::Summary{summary("2")}});
+  EXPECT_EQ(store.summary(kMarket).loaded()->price.last, f("2"));
+}
+
+TEST(MarketData, FailedSpreadIsOnlyReported) {
+  MarketData store;
+  testing::internal::CaptureStderr();
+  store.update({kMarket, MarketUpdate::Spread{std::unexpected(OrderBookError{OrderBookError::MissingSide{Side::Both}})}});
+  std::string report = testing::internal::GetCapturedStderr();
+  EXPECT_NE(report.find("error = MissingSide(\n    Both,\n)"), std::string::npos) << report;
+  EXPECT_EQ(store.spread(kMarket), nullptr);
+}
+
+TEST(MarketData, SpreadsKeepTheNewest3000) {
+  MarketData store;
+  for (int i = 1; i <= 3001; ++i) store.update({kMarket, MarketUpdate::Spread{spread(i)}});
+  const auto* list = store.spread(kMarket);
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->size(), 3000u);
+  EXPECT_EQ(list->front().time.time_since_epoch().count(), 2);
+  EXPECT_EQ(list->back().time.time_since_epoch().count(), 3001);
+}
+
+TEST(MarketData, BooksSnapshotsAndDeltas) {
+  MarketData store;
+  BookDelta delta{kMarket, {{{f("100"), f("1")}}, {}}, {}, 5};
+  store.update({kMarket, MarketUpdate::OrderBookDelta{delta}});
+  EXPECT_TRUE(store.order_book(kMarket).loading());  // no book: dropped
+  testing::internal::CaptureStderr();
+  store.update({kMarket, MarketUpdate::OrderBook{std::unexpected(network())}});
+  testing::internal::GetCapturedStderr();
+  store.update({kMarket, MarketUpdate::OrderBookDelta{delta}});
+  EXPECT_TRUE(store.order_book(kMarket).failed());
+  store.update({kMarket, MarketUpdate::OrderBookSnapshot{OrderBook{kMarket, {}, {}, 1}}});
+  ASSERT_TRUE(store.order_book(kMarket).loaded());
+  store.update({kMarket, MarketUpdate::OrderBookDelta{delta}});
+  EXPECT_EQ(store.order_book(kMarket).loaded()->asks.size(), 1u);
+  EXPECT_EQ(store.order_book(kMarket).loaded()->seq_num, 5);
+}
+
+TEST(MarketData, NewTrades) {
+  MarketData store;
+  store.update({kMarket, MarketUpdate::NewTrades{{}}});
+  ASSERT_TRUE(store.trades(kMarket).loaded());  // created even from an empty batch
+  EXPECT_TRUE(store.trades(kMarket).loaded()->empty());
+
+  store.update({kMarket, MarketUpdate::Summary{summary("1")}});
+  store.update({kMarket, MarketUpdate::NewTrades{{trade("2"), trade("3"), trade("4.50")}}});
+  EXPECT_EQ(store.trades(kMarket).loaded()->size(), 3u);
+  EXPECT_EQ(store.summary(kMarket).loaded()->price.last, f("4.50"));
+  store.update({kMarket, MarketUpdate::NewTrades{{}}});
+  EXPECT_EQ(store.summary(kMarket).loaded()->price.last, f("4.50"));
+
+  MarketId other{9};
+  testing::internal::CaptureStderr();
+  store.update({other, MarketUpdate::Trades{std::unexpected(network())}});
+  testing::internal::GetCapturedStderr();
+  store.update({other, MarketUpdate::NewTrades{{trade("1")}}});
+  EXPECT_TRUE(store.trades(other).failed());
+  EXPECT_TRUE(store.summary(other).loading());
+}
+
+TEST(MarketData, TradeListsKeepTheNewest100000) {
+  MarketData store;
+  std::vector<Trade> batch;
+  for (int i = 0; i < 60'000; ++i) batch.push_back(trade("1", i));
+  store.update({kMarket, MarketUpdate::Trades{batch}});
+  for (auto& t : batch) t.time += std::chrono::nanoseconds(60'000);
+  store.update({kMarket, MarketUpdate::NewTrades{batch}});
+  const auto& list = *store.trades(kMarket).loaded();
+  EXPECT_EQ(list.size(), 100'000u);
+  EXPECT_EQ(list.front().time.time_since_epoch().count(), 20'000);
+  EXPECT_EQ(list.back().time.time_since_epoch().count(), 119'999);
+}
+
+TEST(MarketData, CandleUpdatesMergeByCloseTime) {
+  struct Case {
+    std::int64_t ct;
+    std::size_t size_after;
+    std::int64_t replaced_ct;  // the candle whose close became "9", or 0 for none
+  };
+  // A list of 20 candles closing at 60, 120, ..., 1200.
+  const Case cases[] = {
+      {1200, 20, 1200},  // equal to the last: replaced
+      {1260, 21, 1260},  // one interval newer: appended
+      {960, 20, 960},    // the fifth newest: replaced in place
+      {300, 20, 0},      // older than the last ten: dropped
+      {1130, 20, 0},     // matches nothing: dropped
+  };
+  for (const auto& c : cases) {
+    MarketData store;
+    CandleSet set{kMarket, {}};
+    for (int i = 1; i <= 20; ++i) set.intervals[Interval::OneMinute].push_back(candle(i * 60));
+    store.update({kMarket, MarketUpdate::Candles{set}});
+    store.update({kMarket, MarketUpdate::CandleUpdates{{{Interval::OneMinute, candle(c.ct, "9")},
+                                                         {Interval::OneHour, candle(c.ct, "9")}}}});
+    const CandleSet& after = *store.candles(kMarket).loaded();
+    EXPECT_FALSE(after.intervals.contains(Interval::OneHour));  // no list is created
+    const auto& list = after.intervals.at(Interval::OneMinute);
+    EXPECT_EQ(list.size(), c.size_after) << c.ct;
+    for (const Candle& k : list) EXPECT_EQ(k.c.value == 9, k.ct == c.replaced_ct) << c.ct << " " << k.ct;
+  }
+}
+
+TEST(MarketData, CandleListsStayAt2500) {
+  MarketData store;
+  CandleSet set{kMarket, {}};
+  for (int i = 1; i <= 2500; ++i) set.intervals[Interval::OneMinute].push_back(candle(i * 60));
+  store.update({kMarket, MarketUpdate::Candles{set}});
+  store.update({kMarket, MarketUpdate::CandleUpdates{{{Interval::OneMinute, candle(2501 * 60)}}}});
+  const auto& list = store.candles(kMarket).loaded()->intervals.at(Interval::OneMinute);
+  EXPECT_EQ(list.size(), 2500u);
+  EXPECT_EQ(list.front().ct, 120);
+  // A REST result replaces every list.
+  store.update({kMarket, MarketUpdate::Candles{CandleSet{kMarket, {}}}});
+  EXPECT_TRUE(store.candles(kMarket).loaded()->intervals.empty());
+}
+
+TEST(MarketData, CandleUpdatesNeedLoadedCandles) {
+  MarketData store;
+  store.update({kMarket, MarketUpdate::CandleUpdates{{{Interval::OneMinute, candle(60)}}}});
+  EXPECT_TRUE(store.candles(kMarket).loading());
+}
+
+TEST(MarketData, LiquidityAndUnsupported) {
+  MarketData store;
+  store.update({kMarket, MarketUpdate::Liquidity{Liquidity{{{1}, {2}}, {{3}, {4}}}}});
+  EXPECT_EQ(store.liquidity(kMarket).loaded()->ask.quote.within_100bp, 4);
+  store.update({kMarket, MarketUpdate::Unsupported{}});
+  EXPECT_EQ(store.liquidity(kMarket).loaded()->bid.base.within_100bp, 1);
+}
+
+}  // namespace
+}  // namespace data
