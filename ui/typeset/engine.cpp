@@ -84,27 +84,36 @@ struct KeyEq {
 template <class V>
 using Cache = std::unordered_map<Key, V, KeyHash, KeyEq>;
 
-// Two generations: what the last frame used survives one more frame.
+// Entries remember the frame that last used them; a sweep now and then drops those that no
+// recent frame used.
 template <class V>
 struct Generations {
-  Cache<V> current, previous;
+  struct Entry {
+    V value;
+    std::uint64_t used;
+  };
+  Cache<Entry> entries;
+  std::uint64_t frame = 0;
 
   V* find(const KeyView& key) {
-    if (auto it = current.find(key); it != current.end()) return &it->second;
-    if (auto it = previous.find(key); it != previous.end()) {
-      auto node = previous.extract(it);
-      return &current.insert(std::move(node)).position->second;
-    }
-    return nullptr;
+    auto it = entries.find(key);
+    if (it == entries.end()) return nullptr;
+    it->second.used = frame;
+    return &it->second.value;
   }
   V& insert(const KeyView& key, V value) {
-    if (current.size() >= kCacheLimit) roll();
-    return current.emplace(Key{std::string(key.text), key.font, key.size, key.width}, std::move(value))
-        .first->second;
+    if (entries.size() >= kCacheLimit) sweep(frame);
+    return entries
+        .insert_or_assign(Key{std::string(key.text), key.font, key.size, key.width},
+                          Entry{std::move(value), frame})
+        .first->second.value;
   }
-  void roll() {
-    previous = std::move(current);
-    current.clear();
+  void end_frame() {
+    ++frame;
+    if (frame % 30 == 0) sweep(frame - 2);
+  }
+  void sweep(std::uint64_t oldest_kept) {
+    std::erase_if(entries, [&](const auto& e) { return e.second.used < oldest_kept; });
   }
 };
 
@@ -371,6 +380,7 @@ std::expected<FontId, FontError> Engine::register_font(std::string_view name,
 }
 
 FontId Engine::resolve(Font font) const {
+  if (font.name.empty() && impl_->has_default) return impl_->default_face;
   const auto& faces = impl_->faces;
   for (std::size_t i = 0; i < faces.size(); ++i)
     if (faces[i].name == font.name) return static_cast<FontId>(i);
@@ -381,21 +391,30 @@ std::size_t Engine::font_count() const { return impl_->faces.size(); }
 
 std::shared_ptr<const Block> Engine::layout(std::string_view content, FontId font, float size,
                                             float max_width) {
+  block(content, font, size, max_width);
+  if (font >= impl_->faces.size()) font = impl_->default_face;
+  size = sane_size(size);
+  if (std::isnan(max_width)) max_width = kUnbounded;
+  max_width = std::max(max_width, 0.0f);
+  return *impl_->blocks.find(KeyView{content, font, size, max_width});
+}
+
+const Block& Engine::block(std::string_view content, FontId font, float size, float max_width) {
   if (font >= impl_->faces.size()) font = impl_->default_face;
   size = sane_size(size);
   if (std::isnan(max_width)) max_width = kUnbounded;
   max_width = std::max(max_width, 0.0f);
   KeyView key{content, font, size, max_width};
-  if (auto* hit = impl_->blocks.find(key)) return *hit;
+  if (auto* hit = impl_->blocks.find(key)) return **hit;
   auto shaped = impl_->shape(content, font);
   // A text that fits unwrapped is the same block at any wider width.
   if (std::isfinite(max_width) && shaped->widest * size <= max_width) {
     KeyView unbounded{content, font, size, kUnbounded};
     auto* hit = impl_->blocks.find(unbounded);
     auto block = hit ? *hit : impl_->blocks.insert(unbounded, impl_->wrap(*shaped, font, size, kUnbounded));
-    return impl_->blocks.insert(key, block);
+    return *impl_->blocks.insert(key, block);
   }
-  return impl_->blocks.insert(key, impl_->wrap(*shaped, font, size, max_width));
+  return *impl_->blocks.insert(key, impl_->wrap(*shaped, font, size, max_width));
 }
 
 const AtlasGlyph* Engine::glyph(FontId face, std::uint32_t index, float pixel_size) {
@@ -405,8 +424,8 @@ const AtlasGlyph* Engine::glyph(FontId face, std::uint32_t index, float pixel_si
 Atlas& Engine::atlas() { return impl_->atlas; }
 
 void Engine::end_frame() {
-  impl_->blocks.roll();
-  impl_->shaped.roll();
+  impl_->blocks.end_frame();
+  impl_->shaped.end_frame();
 }
 
 std::size_t Engine::shape_count() const { return impl_->shapes; }

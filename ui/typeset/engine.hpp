@@ -77,7 +77,7 @@ class Engine {
   std::shared_ptr<const Block> layout(std::string_view content, FontId font, float size,
                                       float max_width);
   Size measure(std::string_view content, FontId font, float size, float max_width) {
-    return layout(content, font, size, max_width)->size;
+    return block(content, font, size, max_width).size;
   }
 
   // Rasterises a glyph at a size in physical pixels; null for glyphs without a bitmap.
@@ -90,6 +90,7 @@ class Engine {
   std::size_t shape_count() const;
 
  private:
+  const Block& block(std::string_view content, FontId font, float size, float max_width);
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };
