@@ -5,6 +5,8 @@ vantorra_test(NAME ui_core_tests
     ${CMAKE_CURRENT_LIST_DIR}/button_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/text_input_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/runtime_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/overlay_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/run_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/fonts.cpp
   LIBS vantorra_ui vantorra_assets)
 
