@@ -117,6 +117,7 @@ std::expected<void, StartError> run(Settings<typename A::Flags> settings) {
     std::vector<Event> events = (*window)->wait(timeout);
 
     // Window events in view coordinates (the application's scale taken off).
+    Point cursor_before = cursor;
     for (auto& e : events) {
       if (auto* m = std::get_if<mouse::Event>(&e)) {
         if (auto* moved = std::get_if<mouse::CursorMoved>(m)) {
@@ -139,7 +140,7 @@ std::expected<void, StartError> run(Settings<typename A::Flags> settings) {
       if (!closing) {
         DisplayList scratch;
         Renderer renderer(text, scratch);
-        statuses = ui->update(events, cursor, renderer, (*window)->clipboard(), messages);
+        statuses = ui->update(events, cursor_before, renderer, (*window)->clipboard(), messages);
       }
       for (std::size_t i = 0; i < events.size(); ++i) bus.publish(events[i], statuses[i]);
     }

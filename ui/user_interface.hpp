@@ -19,12 +19,17 @@ class UserInterface {
   }
 
   // Hands each event to the overlay and then the view; returns each event's capture status.
+  // `cursor` is where the cursor was before the batch; moves within the batch are followed.
   std::vector<Status> update(const std::vector<Event>& events, Point cursor, Renderer& renderer,
                              Clipboard& clipboard, std::vector<M>& messages) {
     std::vector<Status> statuses;
     statuses.reserve(events.size());
     Shell<M> shell(messages);
     for (const auto& event : events) {
+      if (const auto* m = std::get_if<mouse::Event>(&event)) {
+        if (const auto* moved = std::get_if<mouse::CursorMoved>(m)) cursor = moved->position;
+        if (std::holds_alternative<mouse::CursorLeft>(*m)) cursor = {-1, -1};
+      }
       Status status = Status::Ignored;
       Point base_cursor = cursor;
       if (overlay_) {

@@ -3,6 +3,7 @@
 //   below 1 ms on one core. Redrawing unchanged text does no shaping (the cache serves it).
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -87,5 +88,30 @@ void WholeFrame2000(benchmark::State& state) {
   }
 }
 BENCHMARK(WholeFrame2000)->Unit(benchmark::kMicrosecond);
+
+// Both phases timed in turn within each iteration, so that load on the machine affects them
+// alike; `ratio` is layout and drawing over building.
+void LayoutDrawOverBuild(benchmark::State& state) {
+  Screen screen;
+  auto text = engine();
+  DisplayList list;
+  std::chrono::nanoseconds building{}, laying_out{};
+  for (auto _ : state) {
+    auto t0 = std::chrono::steady_clock::now();
+    Element<Msg> root = build(screen);
+    auto t1 = std::chrono::steady_clock::now();
+    list.clear();
+    Renderer renderer(*text, list);
+    UserInterface<Msg> ui(root, {1280, 100000}, renderer);
+    benchmark::DoNotOptimize(ui.draw(renderer, {}, {-1, -1}));
+    text->end_frame();
+    auto t2 = std::chrono::steady_clock::now();
+    building += t1 - t0;
+    laying_out += t2 - t1;
+  }
+  state.counters["ratio"] =
+      static_cast<double>(laying_out.count()) / static_cast<double>(building.count());
+}
+BENCHMARK(LayoutDrawOverBuild)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

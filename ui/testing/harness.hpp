@@ -71,11 +71,13 @@ class Harness {
   std::vector<M> send(const std::vector<Event>& events) {
     std::vector<M> messages;
     Renderer renderer(*engine_, list_);
-    for (const auto& e : events) {
-      if (auto* m = std::get_if<mouse::Event>(&e))
-        if (auto* moved = std::get_if<mouse::CursorMoved>(m)) cursor_ = moved->position;
-    }
     last_statuses_ = ui_->update(events, cursor_, renderer, clipboard, messages);
+    for (const auto& e : events) {
+      if (auto* m = std::get_if<mouse::Event>(&e)) {
+        if (auto* moved = std::get_if<mouse::CursorMoved>(m)) cursor_ = moved->position;
+        if (std::holds_alternative<mouse::CursorLeft>(*m)) cursor_ = {-1, -1};
+      }
+    }
     rebuild();
     return messages;
   }
