@@ -1,5 +1,6 @@
 // Compare each figure with the baseline in the same run:
-//   CandlesWarmCache / CandlesTessellate  should stay at or below 0.02;
+//   CandlesWarmRedraw / CandlesTessellate  should stay at or below 0.02 (a cache hit put into
+//   the display list; CandlesWarmCache is the hit alone);
 //   CandlesTessellate and PaneGridLayout30 are absolute (<= 1 ms and <= 0.1 ms).
 #include <benchmark/benchmark.h>
 
@@ -8,6 +9,8 @@
 #include <vector>
 
 #include "ui/canvas/cache.hpp"
+#include "ui/canvas/canvas.hpp"
+#include "ui/typeset/engine.hpp"
 #include "ui/pane_grid/state.hpp"
 
 namespace {
@@ -65,6 +68,21 @@ void CandlesWarmCache(benchmark::State& state) {
   }
 }
 BENCHMARK(CandlesWarmCache)->Unit(benchmark::kMicrosecond);
+
+void CandlesWarmRedraw(benchmark::State& state) {
+  const auto data = candles(2000);
+  Cache cache;
+  ui::typeset::Engine engine;
+  ui::DisplayList list;
+  ui::Renderer renderer(engine, list);
+  for (auto _ : state) {
+    list.clear();
+    const Geometry geometry = cache.draw({4000, 400}, [&](Frame& f) { draw_candles(f, data); });
+    draw_geometry(renderer, geometry, {10, 10});
+    benchmark::DoNotOptimize(list.size());
+  }
+}
+BENCHMARK(CandlesWarmRedraw)->Unit(benchmark::kMicrosecond);
 
 void PaneGridLayout30(benchmark::State& state) {
   using namespace ui::pane_grid;

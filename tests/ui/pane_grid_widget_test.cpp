@@ -6,6 +6,7 @@
 #include "ui/pane_grid/pane_grid.hpp"
 #include "ui/testing/harness.hpp"
 #include "ui/widget/button.hpp"
+#include "ui/widget/pick_list.hpp"
 #include "ui/widget/text.hpp"
 
 namespace ui::pane_grid {
@@ -151,6 +152,24 @@ TEST_F(PaneGridWidget, LaysOutPanesWithTitleBarsAndClampedRatios) {
   EXPECT_EQ(tree.children[0].children[0].kind, "title_bar");
   EXPECT_EQ(tree.children[0].children[0].bounds.height, 30.0F);
   EXPECT_EQ(std::get<Node::Split>(state.layout().value).ratio, 7.5F);
+}
+
+TEST(PaneGridOverlay, APickListInsideAPaneOpensItsMenu) {
+  auto engine = test_fonts::make_engine();
+  State<int> state(0);
+  PickListState list;
+  test::Harness<Msg> harness(*engine, {300, 300}, [&] {
+    return Element<Msg>(PaneGrid<Msg>(state, [&](Pane, int&, std::optional<Focus>) {
+      return Content<Msg>(Element<Msg>(PickList<Msg, std::string>(
+          list, {"1m", "1H"}, std::nullopt, [](std::string) { return Msg{KeyCode::A}; })));
+    }));
+  });
+  harness.click({10, 10});
+  EXPECT_TRUE(list.is_open);
+  bool shown = false;
+  for (const auto& t : test::texts(harness.display_list(), Layer::Overlay)) shown |= t.text == "1H";
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(state.idle_focus(), state.layout().first_pane());
 }
 
 }  // namespace
