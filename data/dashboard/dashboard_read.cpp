@@ -2,7 +2,7 @@
 #include <cmath>
 #include <string>
 
-#include "data/dashboard/dashboard.hpp"
+#include "data/dashboard/dashboard_read.hpp"
 #include "data/dashboard/module_read.hpp"
 #include "data/json.hpp"
 
@@ -205,40 +205,54 @@ void fill_leaves(Content& node, std::vector<Module>& modules) {
 
 }  // namespace
 
-namespace {
+namespace detail {
 
-std::expected<std::optional<Dashboard>, ReadError> read_dashboard(std::string_view text,
-                                                                    bool careful) {
-  detail::ModuleBatch batch(careful);
-  g_batch = &batch;
-  std::optional<Dashboard> result;
-  auto error = data::json::read_document(
-      text,
-      [](Cursor& c, void* out) {
-        auto& dashboard = *static_cast<std::optional<Dashboard>*>(out);
-        if (c.read_null()) return true;
-        dashboard.emplace();
-        return data::json::read_value(c, *dashboard);
-      },
-      &result);
-  g_batch = nullptr;
-  if (error) return std::unexpected(std::move(*error));
-  if (!result) return result;
-  auto modules = batch.read_all();
-  if (!modules) return std::unexpected(std::move(modules.error()));
-  auto fill_board = [&](Board& board) { fill_leaves(board.content, *modules); };
-  std::ranges::for_each(result->boards.previous, fill_board);
-  fill_board(result->boards.selected);
-  std::ranges::for_each(result->boards.next, fill_board);
-  return result;
+std::expected<std::optional<Dashboard>, ReadError> read_with_dashboard(std::string_view text,
+                                                                         DashboardRoot root) {
+  for (bool careful : {false, true}) {
+    ModuleBatch batch(careful);
+    g_batch = &batch;
+    struct Context {
+      DashboardRoot root;
+      std::optional<Dashboard> result;
+    } context{root, std::nullopt};
+    auto error = data::json::read_document(
+        text,
+        [](Cursor& c, void* p) {
+          auto& ctx = *static_cast<Context*>(p);
+          return ctx.root(c, ctx.result);
+        },
+        &context);
+    g_batch = nullptr;
+    if (error) return std::unexpected(std::move(*error));
+    std::optional<Dashboard>& result = context.result;
+    if (!result) return result;
+    auto modules = batch.read_all();
+    if (!modules) {
+      // The careful read names the fault and its place.
+      if (careful) return std::unexpected(std::move(modules.error()));
+      continue;
+    }
+    auto fill_board = [&](Board& board) { fill_leaves(board.content, *modules); };
+    std::ranges::for_each(result->boards.previous, fill_board);
+    fill_board(result->boards.selected);
+    std::ranges::for_each(result->boards.next, fill_board);
+    return std::move(result);
+  }
+  return std::unexpected(ReadError{"unreadable dashboard"});
 }
 
-}  // namespace
+bool read_dashboard_value(Cursor& c, std::optional<Dashboard>& out) {
+  out.reset();
+  if (c.read_null()) return true;
+  out.emplace();
+  return data::json::read_value(c, *out);
+}
+
+}  // namespace detail
 
 std::expected<std::optional<Dashboard>, ReadError> Dashboard::deserialize(std::string_view text) {
-  auto quick = read_dashboard(text, false);
-  if (quick) return quick;
-  return read_dashboard(text, true);
+  return detail::read_with_dashboard(text, detail::read_dashboard_value);
 }
 
 }  // namespace dashboard
