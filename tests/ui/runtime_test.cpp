@@ -190,3 +190,51 @@ TEST(Subscription, CustomRecipesReceiveWindowEvents) {
 }
 
 }  // namespace
+
+#include "ui/runtime/task_set.hpp"
+
+namespace {
+
+asio::awaitable<std::vector<int>> collect_in_completion_order() {
+  ui::TaskSet<int> set(co_await asio::this_coro::executor);
+  set.spawn(slow_number(3s, 3));
+  set.spawn(slow_number(1s, 1));
+  set.spawn(slow_number(2s, 2));
+  std::vector<int> order;
+  while (auto v = co_await set.next()) order.push_back(*v);
+  co_return order;
+}
+
+TEST(TaskSet, ResultsInCompletionOrder) {
+  test::Effects<std::vector<int>> fx;
+  fx.start(Command<std::vector<int>>::perform(collect_in_completion_order(),
+                                              [](std::vector<int> v) { return v; }));
+  fx.advance(3s);
+  EXPECT_EQ(fx.take(), (std::vector<std::vector<int>>{{1, 2, 3}}));
+}
+
+std::atomic<int> finished_late{0};
+asio::awaitable<int> counts_when_done(std::chrono::nanoseconds wait) {
+  co_await delay(wait);
+  ++finished_late;
+  co_return 0;
+}
+
+// The first result wins; dropping the set cancels the slower task.
+asio::awaitable<int> first_of_two() {
+  ui::TaskSet<int> set(co_await asio::this_coro::executor);
+  set.spawn(slow_number(1s, 1));
+  set.spawn(counts_when_done(5s));
+  co_return (co_await set.next()).value_or(-1);
+}
+
+TEST(TaskSet, DroppingCancelsTheRest) {
+  test::Effects<int> fx;
+  fx.start(Command<int>::perform(first_of_two(), [](int v) { return v; }));
+  fx.advance(1s);
+  EXPECT_EQ(fx.take(), std::vector<int>{1});
+  fx.advance(10s);
+  EXPECT_EQ(finished_late, 0);
+}
+
+}  // namespace

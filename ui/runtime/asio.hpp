@@ -5,7 +5,7 @@
 #include <boost/asio/associated_executor.hpp>
 #include <boost/asio/async_result.hpp>
 #include <boost/asio/awaitable.hpp>
-#include <boost/asio/experimental/channel.hpp>
+#include <boost/asio/experimental/concurrent_channel.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/thread_pool.hpp>
 #include <boost/asio/use_awaitable.hpp>
@@ -42,9 +42,10 @@ RuntimeCore& core_of(const asio::any_io_executor& executor);
 
 }  // namespace detail
 
-// A bounded channel (capacity given at construction) between tasks.
+// A bounded channel (capacity given at construction) between tasks, safe across the worker
+// threads.
 template <class T>
-using Channel = asio::experimental::channel<void(boost::system::error_code, T)>;
+using Channel = asio::experimental::concurrent_channel<void(boost::system::error_code, T)>;
 
 // Waits on the run time's clock (the manual clock in tests).
 asio::awaitable<void> delay(std::chrono::nanoseconds duration);
