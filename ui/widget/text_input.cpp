@@ -56,6 +56,8 @@ std::string printable(std::string_view text) {
 
 }  // namespace
 
+void wipe(std::string& text) noexcept { typeset::wipe(text); }
+
 TextInputCore::~TextInputCore() {
   if (secure) typeset::wipe(value);
 }
@@ -144,6 +146,7 @@ TextInputCore::Outcome TextInputCore::on_event(const Event& event, Layout layout
     s.position_ = from + with.size();
     s.anchor_.reset();
     out.changed = std::move(next);
+    if (secure) typeset::wipe(next);
   };
   auto insert = [&](std::string_view text) {
     if (selection)
@@ -195,6 +198,7 @@ TextInputCore::Outcome TextInputCore::on_event(const Event& event, Layout layout
     std::string bytes;
     typeset::append_utf8(bytes, c->character);
     insert(bytes);
+    if (secure) typeset::wipe(bytes);
     out.status = Status::Captured;
     return out;
   }

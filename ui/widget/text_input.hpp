@@ -16,6 +16,8 @@ namespace ui {
 
 namespace detail {
 struct TextInputCore;
+// Overwrites a string's bytes, spare capacity included (for secrets).
+void wipe(std::string& text) noexcept;
 }
 
 class TextInputState {
@@ -103,7 +105,7 @@ class TextInput final : public Widget<M> {
       : on_change_(std::move(on_change)) {
     core_.state = &state;
     core_.placeholder = std::string(placeholder);
-    core_.value = std::string(value);
+    core_.value.assign(value);  // no temporary copy left behind
   }
 
   TextInput& on_submit(M message) & { on_submit_ = std::move(message); return *this; }
@@ -143,7 +145,10 @@ class TextInput final : public Widget<M> {
   Status on_event(const Event& event, Layout layout, Point cursor, Renderer& renderer,
                   Clipboard& clipboard, Shell<M>& shell) override {
     auto outcome = core_.on_event(event, layout, cursor, renderer, clipboard);
-    if (outcome.changed) shell.publish(on_change_(std::move(*outcome.changed)));
+    if (outcome.changed) {
+      shell.publish(on_change_(std::move(*outcome.changed)));
+      if (core_.secure) detail::wipe(*outcome.changed);
+    }
     if (outcome.submitted && on_submit_) shell.publish(*on_submit_);
     return outcome.status;
   }
