@@ -24,3 +24,7 @@ extern "C" __attribute__((no_sanitize_coverage)) void __sanitizer_cov_trace_pc()
   previous = pc >> 1;
   ++counters[index];
 }
+
+// g++ also traces floating-point comparisons, which the engine does not take: nothing to learn.
+extern "C" __attribute__((no_sanitize_coverage)) void __sanitizer_cov_trace_cmpf(float, float) {}
+extern "C" __attribute__((no_sanitize_coverage)) void __sanitizer_cov_trace_cmpd(double, double) {}
