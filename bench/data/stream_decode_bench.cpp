@@ -182,6 +182,7 @@ std::size_t read_and_decode() {
 }
 
 void LibprotobufParseFromArray(benchmark::State& state) {
+  recorded();  // recorded once, outside the timing
   w::StreamMessage message;
   for (auto _ : state) benchmark::DoNotOptimize(libprotobuf_parse(message));
   state.SetItemsProcessed(state.iterations() * 100'000);
@@ -189,6 +190,7 @@ void LibprotobufParseFromArray(benchmark::State& state) {
 BENCHMARK(LibprotobufParseFromArray)->Unit(benchmark::kMillisecond);
 
 void ReadAndDecode(benchmark::State& state) {
+  recorded();
   for (auto _ : state) benchmark::DoNotOptimize(read_and_decode());
   state.SetItemsProcessed(state.iterations() * 100'000);
 }
@@ -197,6 +199,7 @@ BENCHMARK(ReadAndDecode)->Unit(benchmark::kMillisecond);
 // Both in turn on each iteration; "speedup" is libprotobuf's time over ours (above 1: we are faster).
 void ReadAndDecodeVsLibprotobuf(benchmark::State& state) {
   using Clock = std::chrono::steady_clock;
+  recorded();
   w::StreamMessage message;
   Clock::duration baseline{}, ours{};
   for (auto _ : state) {

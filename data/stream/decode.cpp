@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "data/float.hpp"
+#include "data/stream/fast_decimal.hpp"
 
 namespace stream::decode {
 namespace {
@@ -20,6 +21,7 @@ using data::MarketUpdate;
 class Conversion {
  public:
   data::Float decimal(std::string_view text, const char* field) {
+    if (auto fast = fast_decimal(text)) return *fast;
     auto value = data::Float::from_str(text);
     if (value) return *value;
     fail(field, data::message(value.error()));
@@ -27,6 +29,7 @@ class Conversion {
   }
 
   double number(std::string_view text, const char* field) {
+    if (auto fast = fast_decimal(text)) return fast->value;
     auto value = data::parse_f64(text);
     if (value) return *value;
     fail(field, data::message(value.error()));
@@ -72,7 +75,7 @@ std::expected<T, std::string> finish(Conversion& conversion, T value) {
   return value;
 }
 
-std::vector<data::Order> orders(Conversion& c, const std::vector<Level>& levels, const char* field) {
+std::vector<data::Order> orders(Conversion& c, std::span<const Level> levels, const char* field) {
   std::vector<data::Order> list;
   list.reserve(levels.size());
   for (const auto& level : levels) list.push_back(c.order(level, field));
@@ -122,8 +125,8 @@ const Period* period_of(std::string_view text) {
   return nullptr;
 }
 
-std::vector<std::pair<data::Interval, data::Candle>> candles(
-    Conversion& c, const std::vector<StreamCandle>& list) {
+std::vector<std::pair<data::Interval, data::Candle>> candles(Conversion& c,
+                                                             std::span<const StreamCandle> list) {
   std::vector<std::pair<data::Interval, data::Candle>> kept;
   kept.reserve(list.size());
   for (const auto& candle : list) {
@@ -262,7 +265,7 @@ std::expected<std::pair<double, double>, std::string> liquidity_side(const Liqui
 }
 
 std::expected<std::vector<std::pair<data::Interval, data::Candle>>, std::string> intervals(
-    const std::vector<StreamCandle>& list) {
+    std::span<const StreamCandle> list) {
   Conversion conversion;
   auto kept = candles(conversion, list);
   return finish(conversion, std::move(kept));

@@ -34,6 +34,6 @@ std::expected<std::pair<double, double>, std::string> liquidity_side(const Liqui
 
 // The candles of known periods whose prices are all above zero, each with its interval.
 std::expected<std::vector<std::pair<data::Interval, data::Candle>>, std::string> intervals(
-    const std::vector<StreamCandle>& candles);
+    std::span<const StreamCandle> candles);
 
 }  // namespace stream::decode

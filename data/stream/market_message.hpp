@@ -2,12 +2,18 @@
 // The market payload of a server message, as read by the strict reader: one record per message
 // type, strings as views into the frame, repeated fields as lists in wire order, a oneof as a
 // variant whose first alternative means "no member".
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 #include <variant>
-#include <vector>
+
+#include <boost/container/small_vector.hpp>
 
 namespace stream {
+
+// A repeated field. Most messages carry a handful of entries: those stay inline, off the heap.
+template <class T, std::size_t N = 4>
+using Repeated = boost::container::small_vector<T, N>;
 
 struct MarketInfo {
   std::string_view string_1;
@@ -25,17 +31,17 @@ struct Level {
 };
 
 struct OrderBookSnapshot {
-  std::vector<Level> bids;
-  std::vector<Level> asks;
+  Repeated<Level> bids;
+  Repeated<Level> asks;
   std::string_view string_4;
   std::int32_t seq_num = 0;
   bool operator==(const OrderBookSnapshot&) const = default;
 };
 
 struct BookSideDelta {
-  std::vector<Level> set;
-  std::vector<Level> levels_2;
-  std::vector<std::string_view> remove;
+  Repeated<Level> set;
+  Repeated<Level> levels_2;
+  Repeated<std::string_view> remove;
   bool operator==(const BookSideDelta&) const = default;
 };
 
@@ -87,7 +93,7 @@ struct StreamTrade {
 };
 
 struct TradesUpdate {
-  std::vector<StreamTrade> trades;
+  Repeated<StreamTrade, 2> trades;
   bool operator==(const TradesUpdate&) const = default;
 };
 
@@ -110,7 +116,7 @@ struct StreamCandle {
 };
 
 struct IntervalsUpdate {
-  std::vector<StreamCandle> intervals;
+  Repeated<StreamCandle, 2> intervals;
   bool operator==(const IntervalsUpdate&) const = default;
 };
 

@@ -66,10 +66,14 @@ void read_message(Reader& r, T& into) {
 }
 
 // One occurrence of a repeated message field. Each occurrence takes at least two bytes, so the
-// rest of the body bounds the count: reserving for it once (capped) spares most regrowth.
-template <class T>
-void append(Reader& r, std::vector<T>& list) {
-  if (list.empty()) list.reserve(std::min<std::size_t>(r.remaining() / 2 + 1, 64));
+// rest of the body bounds the count: growing towards it (capped) spares most regrowth.
+template <class List>
+void append(Reader& r, List& list) {
+  using T = typename List::value_type;
+  if (list.size() == list.capacity()) {
+    const std::size_t bound = list.size() + std::min<std::size_t>(r.remaining() / 2 + 1, 64);
+    list.reserve(std::max(list.capacity() * 2, bound));
+  }
   r.message(kName<T>, [&](Reader& inner) { read(inner, list.emplace_back()); });
 }
 
@@ -472,8 +476,9 @@ static bool read_field(Reader& r, StreamMessage& m) {
 std::expected<StreamMessage, wire::ReadError> StreamMessage::parse(
     std::span<const std::uint8_t> payload) {
   Reader reader(payload, kName<StreamMessage>);
-  StreamMessage message;
-  if (!read_all(reader, message)) return std::unexpected(reader.error());
+  // Read where it is returned: the envelope is large and moving it is not free.
+  std::expected<StreamMessage, wire::ReadError> message(std::in_place);
+  if (!read_all(reader, *message)) return std::unexpected(reader.error());
   return message;
 }
 

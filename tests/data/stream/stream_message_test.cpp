@@ -140,7 +140,7 @@ TEST(StreamMessage, UndefinedFieldsAreSkipped) {
                              .message(1, level2);
   const auto book = market_of(parsed(market(Bytes{}.message(2, snapshot))));
   EXPECT_EQ(std::get<OrderBookSnapshot>(book.payload).bids,
-            (std::vector<Level>{{"10", "1"}, {"9", "2"}}));
+            (Repeated<Level>{{"10", "1"}, {"9", "2"}}));
 }
 
 TEST(StreamMessage, GroupsOfUndefinedFieldsAreSkippedWhole) {
