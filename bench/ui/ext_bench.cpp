@@ -1,7 +1,8 @@
 // Compare each figure with the baseline in the same run:
 //   CandlesWarmRedraw / CandlesTessellate  should stay at or below 0.02 (a cache hit put into
 //   the display list; CandlesWarmCache is the hit alone);
-//   CandlesTessellate and PaneGridLayout30 are absolute (<= 1 ms and <= 0.1 ms).
+//   CandlesTessellate and PaneGridLayout30 are absolute (<= 1 ms and <= 0.1 ms);
+//   PaneGridWidgetLayout30 adds the widget's own work (title bars and bodies of fixed size).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -11,7 +12,8 @@
 #include "ui/canvas/cache.hpp"
 #include "ui/canvas/canvas.hpp"
 #include "ui/typeset/engine.hpp"
-#include "ui/pane_grid/state.hpp"
+#include "ui/pane_grid/pane_grid.hpp"
+#include "ui/widget/space.hpp"
 
 namespace {
 
@@ -49,12 +51,13 @@ void draw_candles(Frame& frame, const std::vector<Candle>& data) {
   frame.stroke(wicks, Stroke{}.with_color({0.7F, 0.7F, 0.7F, 1}));
 }
 
+// A chart's cache cleared by new data and drawn again.
 void CandlesTessellate(benchmark::State& state) {
   const auto data = candles(2000);
+  Cache cache;
   for (auto _ : state) {
-    Frame frame({4000, 400});
-    draw_candles(frame, data);
-    benchmark::DoNotOptimize(frame.into_geometry());
+    cache.clear();
+    benchmark::DoNotOptimize(cache.draw({4000, 400}, [&](Frame& f) { draw_candles(f, data); }));
   }
 }
 BENCHMARK(CandlesTessellate)->Unit(benchmark::kMicrosecond);
@@ -100,5 +103,25 @@ void PaneGridLayout30(benchmark::State& state) {
   }
 }
 BENCHMARK(PaneGridLayout30)->Unit(benchmark::kMicrosecond);
+
+void PaneGridWidgetLayout30(benchmark::State& state) {
+  using namespace ui::pane_grid;
+  struct None {};
+  State<int> grid(0);
+  for (int i = 1; i < 30; ++i)
+    grid.split(i % 2 == 0 ? Axis::Horizontal : Axis::Vertical, grid.layout().first_pane(), i);
+  ui::typeset::Engine engine;
+  ui::DisplayList list;
+  ui::Renderer renderer(engine, list);
+  for (auto _ : state) {
+    PaneGrid<None> widget(grid, [](Pane, int&, std::optional<Focus>) {
+      return Content<None>(ui::Element<None>(ui::space(ui::Length::Fill, ui::Length::Fill)))
+          .title_bar(TitleBar<None>(ui::Element<None>(ui::space(80, 20))).padding(5));
+    });
+    widget.spacing(8);
+    benchmark::DoNotOptimize(widget.layout(renderer, ui::Limits({0, 0}, {1920, 1080})));
+  }
+}
+BENCHMARK(PaneGridWidgetLayout30)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

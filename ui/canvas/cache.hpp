@@ -1,5 +1,4 @@
 #pragma once
-#include <optional>
 
 #include "ui/canvas/frame.hpp"
 
@@ -11,20 +10,27 @@ class Cache {
  public:
   template <typename F>
   Geometry draw(Size size, F&& fill) {
-    if (geometry_ && size_ == size) return *geometry_;
-    Frame frame(size);
+    if (filled_ && size_ == size) return geometry_;
+    Frame frame(size, room_);
     fill(frame);
     geometry_ = frame.into_geometry();
+    room_ = Frame::recorded(geometry_);
     size_ = size;
-    return *geometry_;
+    filled_ = true;
+    return geometry_;
   }
 
-  void clear() { geometry_.reset(); }
-  bool empty() const { return !geometry_.has_value(); }
+  void clear() {
+    geometry_ = {};
+    filled_ = false;
+  }
+  bool empty() const { return !filled_; }
 
  private:
-  std::optional<Geometry> geometry_;
+  Geometry geometry_;
+  bool filled_ = false;
   Size size_;
+  MeshSize room_;  // kept across clear(): a redraw needs about as much again
 };
 
 }  // namespace ui::canvas

@@ -1,5 +1,6 @@
 #include "ui/canvas/frame.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 namespace ui::canvas {
@@ -20,12 +21,28 @@ Scratch& scratch() {
 
 }  // namespace
 
-Frame::Frame(Size size) : size_(size) {}
+Frame::Frame(Size size, MeshSize room) : size_(size), room_(room) {}
+
+MeshSize Frame::recorded(const Geometry& geometry) {
+  MeshSize total;
+  for (const Item& item : geometry.items()) {
+    if (const auto* mesh = std::get_if<ui::Mesh>(&item); mesh && mesh->data) {
+      total.vertices += mesh->data->vertices.size();
+      total.indices += mesh->data->indices.size();
+    }
+  }
+  return total;
+}
 
 void Frame::append(const Triangles& triangles, Color color) {
   if (triangles.indices.empty()) return;
   if (mesh_ == nullptr) {
     auto fresh = std::make_shared<MeshData>();
+    // The first mesh takes the room the previous drawing needed, so it is filled without
+    // growing step by step.
+    fresh->vertices.reserve(std::max(room_.vertices, triangles.vertices.size()));
+    fresh->indices.reserve(std::max(room_.indices, triangles.indices.size()));
+    room_ = {};
     mesh_ = fresh.get();
     items_.emplace_back(ui::Mesh{std::move(fresh)});
   }

@@ -8,11 +8,19 @@
 
 namespace ui::canvas {
 
+// How many vertices and indices a drawing's meshes hold.
+struct MeshSize {
+  std::size_t vertices = 0;
+  std::size_t indices = 0;
+};
+
 // A recording surface of a given size. Operations are kept in the order they are made;
 // consecutive fills and strokes share one mesh so a frame draws in few calls.
 class Frame {
  public:
-  explicit Frame(Size size);
+  // `room`: what the meshes of an earlier drawing of the same thing held, reserved up front.
+  explicit Frame(Size size, MeshSize room = {});
+  static MeshSize recorded(const Geometry& geometry);
 
   float width() const { return size_.width; }
   float height() const { return size_.height; }
@@ -60,6 +68,7 @@ class Frame {
   void close_mesh() { mesh_ = nullptr; }
 
   Size size_;
+  MeshSize room_;
   Point offset_;
   std::vector<Item> items_;
   MeshData* mesh_ = nullptr;  // the last item while it is a mesh still taking triangles
