@@ -20,3 +20,13 @@ vantorra_test(NAME ui_gallery_tests
   LIBS vantorra_test_xvfb)
 target_compile_definitions(ui_gallery_tests PRIVATE GALLERY_PATH="$<TARGET_FILE:ui_gallery>")
 add_dependencies(ui_gallery_tests ui_gallery)
+
+# Closing the window through the X protocol (needs the X11 client headers). The GL driver that
+# the window loads keeps a few bytes to the end of the process: leak checks are off here.
+find_package(X11)
+if(X11_FOUND)
+  vantorra_test(NAME ui_run_close_tests
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/run_close_test.cpp ${CMAKE_CURRENT_LIST_DIR}/x11_close.cpp
+    LIBS vantorra_ui vantorra_test_xvfb X11::X11
+    PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1")
+endif()

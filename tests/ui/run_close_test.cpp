@@ -1,0 +1,82 @@
+// A close request gives the application a bounded chance to finish its work: the window is
+// asked to close through the window manager's protocol, the application starts its last save,
+// and the runner returns once that is done.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "tests/support/xvfb.hpp"
+#include "tests/ui/x11_close.hpp"
+#include "ui/perform.hpp"
+#include "ui/run.hpp"
+#include "ui/widget/text.hpp"
+
+namespace {
+
+using namespace ui;
+using namespace std::chrono_literals;
+
+enum class Msg { Closing, Flushed };
+
+std::atomic<bool> flushed{false};
+
+// Turns the window's close request into a message.
+struct CloseRequests final : Recipe<Msg> {
+  void hash(Hasher& h) const override { h.write(std::string_view("close requests")); }
+  std::unique_ptr<RunningRecipe> start(RecipeContext& c, std::function<void(Msg)> emit) override {
+    struct Running final : RunningRecipe {
+      std::unique_ptr<EventBus::Connection> connection;
+    };
+    auto r = std::make_unique<Running>();
+    r->connection = c.events.subscribe([emit](const Event& e, Status) {
+      if (const auto* w = std::get_if<window::Event>(&e))
+        if (std::holds_alternative<window::CloseRequested>(*w)) emit(Msg::Closing);
+    });
+    return r;
+  }
+};
+
+asio::awaitable<void> save() { co_await delay(300ms); }
+
+struct App {
+  using Flags = int;
+  using Message = Msg;
+  bool done = false;
+  static std::pair<App, Command<Msg>> create(int) { return {App{}, {}}; }
+  std::string title() const { return "close test"; }
+  Mode mode() const { return Mode::Windowed; }
+  double scale_factor() const { return 1; }
+  Color background_color() const { return Color::BLACK; }
+  Command<Msg> update(Msg m) {
+    if (m == Msg::Closing) return Command<Msg>::perform(save(), [] { return Msg::Flushed; });
+    done = true;
+    flushed = true;
+    return {};
+  }
+  Element<Msg> view() { return text("closing soon"); }
+  Subscription<Msg> subscription() const {
+    return Subscription<Msg>::from_recipe(std::make_shared<CloseRequests>());
+  }
+  bool should_exit() const { return done; }
+};
+
+TEST(RunClose, FinishesTheLastWorkBeforeReturning) {
+  auto xvfb = test_support::Xvfb::start(800, 600);
+  ASSERT_TRUE(xvfb) << xvfb.error();
+  setenv("DISPLAY", xvfb->display().c_str(), 1);
+  std::thread closer([display = xvfb->display()] { request_close(display, "close test"); });
+  Settings<int> settings;
+  settings.window.size = {400, 300};
+  auto started = std::chrono::steady_clock::now();
+  auto result = run<App>(std::move(settings));
+  auto took = std::chrono::steady_clock::now() - started;
+  closer.join();
+  ASSERT_TRUE(result) << result.error().message;
+  EXPECT_TRUE(flushed);
+  EXPECT_LT(took, 10s);
+}
+
+}  // namespace
