@@ -3,6 +3,7 @@
 #include "tests/ui/fonts.hpp"
 #include "ui/testing/harness.hpp"
 #include "ui/widget/scrollable.hpp"
+#include "ui/widget/button.hpp"
 #include "ui/widget/space.hpp"
 
 namespace ui {
@@ -80,6 +81,22 @@ TEST_F(ScrollableTest, ContentIsClippedAndShiftedAndSnapsToTop) {
   state.offset = 5000;
   harness.rebuild();
   EXPECT_EQ(state.offset, 800.0F);
+}
+
+TEST(ScrollableContent, PressesReachTheRowUnderThePointer) {
+  auto engine = test_fonts::make_engine();
+  ScrollableState state;
+  std::vector<ButtonState> rows(20);
+  test::Harness<int> harness(*engine, {200, 200}, [&] {
+    Scrollable<int> list(state);
+    for (int i = 0; i < 20; ++i)
+      list.push(button(rows[i], Element<int>(space(Length::Fill, 40))).on_press(i).width(Length::Fill));
+    return Element<int>(std::move(list).width(Length::Fill).height(Length::Fill));
+  });
+  state.offset = 120;  // rows are 50 high with their padding: row 2 spans 100-150
+  harness.rebuild();
+  EXPECT_EQ(harness.click({50, 10}), std::vector<int>{2});
+  EXPECT_TRUE(harness.click({195, 10}).empty());  // the scroll bar, not the row
 }
 
 }  // namespace
