@@ -18,6 +18,13 @@ constexpr std::size_t kPadding = simdjson::SIMDJSON_PADDING;
 
 bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
+// Tokens are short: a plain loop beats a library call.
+bool has_backslash(std::string_view s) {
+  for (char c : s)
+    if (c == '\\') return true;
+  return false;
+}
+
 std::string_view trim_right(std::string_view s) {
   while (!s.empty() && is_space(s.back())) s.remove_suffix(1);
   return s;
@@ -275,8 +282,7 @@ bool Cursor::read_string_view(std::string_view& out) {
   std::string_view token;
   if (!impl_->token(token)) return false;
   if (token[0] != '"') return invalid_type("a string");
-  if (token.size() >= 2 && token.back() == '"' &&
-      std::memchr(token.data(), '\\', token.size()) == nullptr) {
+  if (token.size() >= 2 && token.back() == '"' && !has_backslash(token)) {
     out = token.substr(1, token.size() - 2);
     return true;
   }
@@ -295,7 +301,7 @@ bool Cursor::read_unescaped(std::string_view& out) {
   std::string_view token;
   if (!impl_->token(token)) return false;
   if (token[0] != '"') return invalid_type("a string without escapes");
-  if (std::memchr(token.data(), '\\', token.size()) != nullptr) {
+  if (has_backslash(token)) {
     // Still check that it is a well-formed string before naming the problem.
     std::string_view text;
     if (auto e = impl_->value->get_string().get(text)) return impl_->fail(e);
@@ -309,7 +315,8 @@ bool Cursor::read_unescaped(std::string_view& out) {
 bool Cursor::for_each_element(void* context, bool (*fn)(Cursor&, void*)) {
   Impl& impl = *impl_;
   od::array array;
-  if (impl.value->type().error() == simdjson::SUCCESS && kind() != Kind::Array)
+  od::json_type type;
+  if (impl.value->type().get(type) == simdjson::SUCCESS && type != od::json_type::array)
     return invalid_type("a sequence");
   if (auto e = impl.value->get_array().get(array)) return impl.fail(e);
   if (++impl.depth > kMaxDepth) return impl.fail("recursion limit exceeded");
@@ -332,7 +339,8 @@ bool Cursor::for_each_element(void* context, bool (*fn)(Cursor&, void*)) {
 bool Cursor::for_each_member(void* context,
                              bool (*fn)(Cursor&, void*, std::string_view key)) {
   Impl& impl = *impl_;
-  if (impl.value->type().error() == simdjson::SUCCESS && kind() != Kind::Object)
+  od::json_type type;
+  if (impl.value->type().get(type) == simdjson::SUCCESS && type != od::json_type::object)
     return invalid_type("a map");
   od::object object;
   if (auto e = impl.value->get_object().get(object)) return impl.fail(e);
