@@ -11,11 +11,6 @@
 #include "data/number_text.hpp"
 #include "data/upper_case.hpp"
 
-// g++ traces floating-point comparisons too, which the engine does not take; these weak no-ops
-// stand in until the shared driver provides them.
-extern "C" __attribute__((weak)) void __sanitizer_cov_trace_cmpf(float, float) {}
-extern "C" __attribute__((weak)) void __sanitizer_cov_trace_cmpd(double, double) {}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
   std::string_view text(reinterpret_cast<const char*>(bytes), size);
   if (auto value = data::Float::from_str(text)) {
