@@ -252,7 +252,7 @@ asio::awaitable<std::expected<Reply, RequestError>> send(Request request) {
     long status = outcome.status;
 
     if (status >= 200 && status < 300) {
-      Reply reply{status, std::move(outcome.headers), std::move(outcome.body), {}};
+      Reply reply{status, std::move(outcome.headers), std::move(outcome.body), {}, exchange.url};
       if (outcome.code != CURLE_OK) reply.body_error = outcome.error_text;
       json::reserve_padding(reply.body);
       co_return reply;

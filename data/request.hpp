@@ -115,6 +115,7 @@ struct Reply {
   std::vector<std::pair<std::string, std::string>> headers;  // in arrival order, names as sent
   std::string body;
   std::string body_error;  // set when the connection failed while the body was read
+  std::string url;         // where the redirects ended: the address that gave this reply
 
   // The first value of a header, by case-insensitive name.
   const std::string* header(std::string_view name) const;
