@@ -9,3 +9,12 @@ vantorra_test(NAME session_tests
     session/stored_token_test.cpp
     session/token_store_test.cpp
   LIBS vantorra_session test_support_keyring)
+
+# The requests against the local service.
+if(TARGET test_support_sim)
+  vantorra_test(NAME session_flow_tests
+    SOURCES
+      session/account_flow_test.cpp
+      session/no_secret_output_test.cpp
+    LIBS vantorra_session test_support_sim nlohmann_json::nlohmann_json OpenSSL::Crypto)
+endif()
