@@ -210,7 +210,7 @@ namespace detail {
 std::expected<std::optional<Dashboard>, ReadError> read_with_dashboard(std::string_view text,
                                                                          DashboardRoot root) {
   for (bool careful : {false, true}) {
-    ModuleBatch batch(careful);
+    ModuleBatch batch(careful, text.size());
     g_batch = &batch;
     struct Context {
       DashboardRoot root;

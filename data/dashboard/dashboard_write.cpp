@@ -28,10 +28,12 @@ Content leaf(Module module) { return Content{Content::Module{std::move(module)}}
 json Content::serialize() const {
   json out = json::object();
   if (const auto* node = std::get_if<Split>(&value)) {
-    out["Split"] = json::object({{"axis", std::string(json_name(node->axis))},
-                                 {"ratio", ratio_json(node->ratio)},
-                                 {"a", node->a->serialize()},
-                                 {"b", node->b->serialize()}});
+    // Members are set one by one: an initializer list would copy each subtree at every level.
+    json& split = out["Split"] = json::object();
+    split["axis"] = std::string(json_name(node->axis));
+    split["ratio"] = ratio_json(node->ratio);
+    split["a"] = node->a->serialize();
+    split["b"] = node->b->serialize();
   } else {
     out["Module"] = std::get<Module>(value).module.serialize();
   }
@@ -39,17 +41,24 @@ json Content::serialize() const {
 }
 
 json Board::serialize() const {
-  return json::object({{"id", id.to_string()}, {"name", name}, {"content", content.serialize()}});
+  json out = json::object();
+  out["id"] = id.to_string();
+  out["name"] = name;
+  out["content"] = content.serialize();
+  return out;
 }
 
 json Dashboard::serialize() const {
-  json list = json::object({{"previous", boards_json(boards.previous)},
-                            {"selected", boards.selected.serialize()},
-                            {"next", boards_json(boards.next)}});
-  return json::object({{"boards", std::move(list)},
-                       {"scale_factor", std::isfinite(scale_factor) ? scale_factor : 1.0},
-                       {"update_rate", update_rate},
-                       {"time_zone", std::string(json_name(time_zone))}});
+  json list = json::object();
+  list["previous"] = boards_json(boards.previous);
+  list["selected"] = boards.selected.serialize();
+  list["next"] = boards_json(boards.next);
+  json out = json::object();
+  out["boards"] = std::move(list);
+  out["scale_factor"] = std::isfinite(scale_factor) ? scale_factor : 1.0;
+  out["update_rate"] = update_rate;
+  out["time_zone"] = std::string(json_name(time_zone));
+  return out;
 }
 
 double limit_scale_factor(double value) {

@@ -19,7 +19,18 @@ json f32_or(float value, float fallback) {
   return static_cast<double>(std::isfinite(value) ? value : fallback);
 }
 
-json market_only(MarketId market) { return json::object({{"market", market.value}}); }
+// Builds an object member by member: an initializer list would copy every value it holds.
+class Object {
+ public:
+  Object&& set(const char* key, json value) && {
+    out_[key] = std::move(value);
+    return std::move(*this);
+  }
+  operator json() && { return std::move(out_); }
+
+ private:
+  json out_ = json::object();
+};
 
 json market_values(const std::vector<MarketId>& markets) {
   json out = json::array();
@@ -28,29 +39,33 @@ json market_values(const std::vector<MarketId>& markets) {
 }
 
 json serialize_text(const Text& text) {
-  return json::object({{"content", text.content},
-                       {"scale", f32_or(text.scale, 1.0f)},
-                       {"hide_background", text.hide_background}});
+  return Object()
+      .set("content", text.content)
+      .set("scale", f32_or(text.scale, 1.0f))
+      .set("hide_background", text.hide_background);
 }
 
 json serialize_watch_list(const WatchList& list) {
   const Visibility& v = list.visibility;
   json sorting = nullptr;
   if (list.sorting)
-    sorting = json::object({{"kind", name_of(list.sorting->kind)},
-                            {"order", name_of(list.sorting->order)}});
-  return json::object({{"label", list.label},
-                       {"markets", market_values(list.markets)},
-                       {"sorting", std::move(sorting)},
-                       {"visibility", json::object({{"venue", v.venue},
-                                                    {"instrument", v.instrument},
-                                                    {"last", v.last},
-                                                    {"low", v.low},
-                                                    {"high", v.high},
-                                                    {"change_relative", v.change_relative},
-                                                    {"change_absolute", v.change_absolute},
-                                                    {"volume_base", v.volume_base},
-                                                    {"volume_quote", v.volume_quote}})}});
+    sorting = Object()
+                  .set("kind", name_of(list.sorting->kind))
+                  .set("order", name_of(list.sorting->order));
+  return Object()
+      .set("label", list.label)
+      .set("markets", market_values(list.markets))
+      .set("sorting", std::move(sorting))
+      .set("visibility", Object()
+                             .set("venue", v.venue)
+                             .set("instrument", v.instrument)
+                             .set("last", v.last)
+                             .set("low", v.low)
+                             .set("high", v.high)
+                             .set("change_relative", v.change_relative)
+                             .set("change_absolute", v.change_absolute)
+                             .set("volume_base", v.volume_base)
+                             .set("volume_quote", v.volume_quote));
 }
 
 json wrap(std::string_view name, json payload) {
@@ -75,41 +90,48 @@ json Module::serialize() const {
   struct Writer {
     json operator()(const Empty&) const { return "Empty"; }
     json operator()(const Chart& m) const {
-      json o = json::object({{"market", m.market.value},
-                             {"interval_width", f32_or(m.interval_width, 8.0f)},
-                             {"interval", name_of(m.interval)},
-                             {"variant", name_of(m.variant)},
-                             {"scale_type", name_of(m.scale_type)},
-                             {"reject_outliers", m.reject_outliers},
-                             {"heikin_ashi", m.heikin_ashi}});
+      json o = Object()
+                   .set("market", m.market.value)
+                   .set("interval_width", f32_or(m.interval_width, 8.0f))
+                   .set("interval", name_of(m.interval))
+                   .set("variant", name_of(m.variant))
+                   .set("scale_type", name_of(m.scale_type))
+                   .set("reject_outliers", m.reject_outliers)
+                   .set("heikin_ashi", m.heikin_ashi);
       serialize_color_mode_field(o, "four_color", m.four_color);
       return wrap("Chart", std::move(o));
     }
     json operator()(const OrderBook& m) const {
-      json o = json::object({{"market", m.market.value},
-                             {"grouping", m.grouping ? float_to_json(*m.grouping) : json(nullptr)},
-                             {"bar_mode", name_of(m.bar_mode)},
-                             {"orientation", name_of(m.orientation)},
-                             {"amount_in_quote_units", m.amount_in_quote_units}});
-      return wrap("OrderBook", std::move(o));
+      return wrap("OrderBook",
+                  Object()
+                      .set("market", m.market.value)
+                      .set("grouping", m.grouping ? float_to_json(*m.grouping) : json(nullptr))
+                      .set("bar_mode", name_of(m.bar_mode))
+                      .set("orientation", name_of(m.orientation))
+                      .set("amount_in_quote_units", m.amount_in_quote_units));
     }
     json operator()(const TickChart& m) const {
-      return wrap("TickChart", json::object({{"market", m.market.value},
-                                             {"draw_mode", name_of(m.draw_mode)},
-                                             {"spacing", m.spacing},
-                                             {"spread_mode", name_of(m.spread_mode)}}));
+      return wrap("TickChart", Object()
+                                   .set("market", m.market.value)
+                                   .set("draw_mode", name_of(m.draw_mode))
+                                   .set("spacing", m.spacing)
+                                   .set("spread_mode", name_of(m.spread_mode)));
     }
     json operator()(const Ticker& m) const {
-      return wrap("Ticker", json::object({{"market", m.market.value},
-                                          {"scale", f32_or(m.scale, 1.0f)},
-                                          {"show_spread", m.show_spread}}));
+      return wrap("Ticker", Object()
+                                .set("market", m.market.value)
+                                .set("scale", f32_or(m.scale, 1.0f))
+                                .set("show_spread", m.show_spread));
     }
-    json operator()(const Summary& m) const { return wrap("Summary", market_only(m.market)); }
+    json operator()(const Summary& m) const {
+      return wrap("Summary", Object().set("market", m.market.value));
+    }
     json operator()(const TimeSales& m) const {
-      json o = json::object({{"market", m.market.value},
-                             {"accumulate_at_price", m.accumulate_at_price},
-                             {"amount_in_quote_units", m.amount_in_quote_units},
-                             {"highlight", m.highlight}});
+      json o = Object()
+                   .set("market", m.market.value)
+                   .set("accumulate_at_price", m.accumulate_at_price)
+                   .set("amount_in_quote_units", m.amount_in_quote_units)
+                   .set("highlight", m.highlight);
       serialize_float_field(o, "minimum_amount_value", m.minimum_amount_value);
       serialize_float_field(o, "highlight_threshold", m.highlight_threshold);
       serialize_color_mode_field(o, "color_mode", m.color_mode);

@@ -22,7 +22,10 @@ inline constexpr std::size_t kMaxDepth = 127;
 // goes and names the place of the fault.
 class ModuleBatch {
  public:
-  explicit ModuleBatch(bool careful) : careful_(careful) {}
+  // `size_hint`: the length of the document, which bounds the text kept.
+  ModuleBatch(bool careful, std::size_t size_hint = 0) : careful_(careful) {
+    text_.reserve(size_hint + 2);
+  }
 
   // Consumes the value at the cursor and keeps its text; `index` is its place in the batch.
   bool add(data::json::Cursor& cursor, std::size_t& index);

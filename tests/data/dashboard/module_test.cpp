@@ -129,6 +129,11 @@ TEST(Module, UnreadableModulesStayUnknownAndAreWrittenBackAsParsed) {
 TEST(Module, UnknownValuesKeepTheirNumberKindsAndSortTheirKeys) {
   EXPECT_EQ(round_trip(R"({"Heatmap": {"z": 1.50, "a": 100.0, "m": -3, "n": 18446744073709551615, "k": [true, null, "x"]}})"),
             R"({"Heatmap":{"a":100.0,"k":[true,null,"x"],"m":-3,"n":18446744073709551615,"z":1.5}})");
+  // Integers beyond 64 bits are read as the nearest double.
+  EXPECT_EQ(round_trip(R"({"Ticker": {"market": 18446744073709551616}})"),
+            R"({"Ticker":{"market":1.8446744073709552e+19}})");
+  EXPECT_EQ(round_trip(R"({"Ticker": {"market": 1, "scale": 100000000000000000000000000000}})"),
+            R"({"Ticker":{"market":1,"scale":1.0000000150474662e+29,"show_spread":true}})");
   // A repeated key keeps its last value in the stored copy too.
   EXPECT_EQ(round_trip(R"({"Heatmap": {"a": 1, "a": 2}})"), R"({"Heatmap":{"a":2}})");
 }
