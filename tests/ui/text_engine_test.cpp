@@ -85,3 +85,45 @@ TEST(TextEngine, GlyphsGoIntoTheAtlas) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TextPlacement, AlignsEachLineInItsBox) {
+  auto engine = test_fonts::make_engine();
+  auto block = engine->layout("wide line\nab", 0, 16, kUnbounded);
+  ASSERT_EQ(block->lines.size(), 2u);
+  const Rectangle box{10, 20, 200, 100};
+  float h = block->size.height, first = block->lines[0].width, second = block->lines[1].width;
+  struct Case {
+    HorizontalAlignment horizontal;
+    VerticalAlignment vertical;
+    float x0, x1, top;
+  };
+  const Case cases[] = {
+      {HorizontalAlignment::Left, VerticalAlignment::Top, 10, 10, 20},
+      {HorizontalAlignment::Center, VerticalAlignment::Center, 10 + (200 - first) / 2,
+       10 + (200 - second) / 2, 20 + (100 - h) / 2},
+      {HorizontalAlignment::Right, VerticalAlignment::Bottom, 210 - first, 210 - second, 120 - h},
+  };
+  for (const auto& c : cases) {
+    Point l0 = typeset::line_origin(*block, 0, box, c.horizontal, c.vertical);
+    Point l1 = typeset::line_origin(*block, 1, box, c.horizontal, c.vertical);
+    EXPECT_FLOAT_EQ(l0.x, c.x0);
+    EXPECT_FLOAT_EQ(l1.x, c.x1);
+    EXPECT_FLOAT_EQ(l0.y, c.top + block->ascent);
+    EXPECT_FLOAT_EQ(l1.y - l0.y, block->line_height);
+  }
+}
+
+// A text drawn in the box its own measurement gave keeps its lines.
+TEST(TextPlacement, MeasuredWidthNeverWraps) {
+  auto engine = test_fonts::make_engine();
+  for (const char* s : {"Order book", "0.000123 BTC", "Sign in with your account"}) {
+    for (float size : {12.0f, 14.0f, 16.0f, 22.0f}) {
+      Size measured = engine->measure(s, 1, size, kUnbounded);
+      EXPECT_EQ(engine->layout(s, 1, size, measured.width)->lines.size(), 1u) << s << size;
+    }
+  }
+}
+
+}  // namespace

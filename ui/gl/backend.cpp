@@ -299,20 +299,11 @@ struct Backend::Impl {
     auto block = text.layout(list.text(run), run.font, run.size, max_width);
     Vector t = translation();
     Rectangle box = run.bounds.translate(t);
-    float top = box.y;
-    if (run.vertical == VerticalAlignment::Center)
-      top = box.y + (box.height - block->size.height) / 2;
-    else if (run.vertical == VerticalAlignment::Bottom)
-      top = box.bottom() - block->size.height;
     float pixel_size = run.size * scale;
     for (std::size_t li = 0; li < block->lines.size(); ++li) {
       const auto& line = block->lines[li];
-      float left = box.x;
-      if (run.horizontal == HorizontalAlignment::Center)
-        left = box.x + (box.width - line.width) / 2;
-      else if (run.horizontal == HorizontalAlignment::Right)
-        left = box.right() - line.width;
-      float baseline = top + block->ascent + block->line_height * static_cast<float>(li);
+      Point origin = typeset::line_origin(*block, li, box, run.horizontal, run.vertical);
+      float left = origin.x, baseline = origin.y;
       for (std::uint32_t gi = line.first; gi < line.first + line.count; ++gi) {
         const auto& g = block->glyphs[gi];
         const auto* image = text.glyph(g.face, g.index, pixel_size);

@@ -253,7 +253,8 @@ struct Engine::Impl {
         float pen = 0;
         while (end < para.size()) {
           float next = pen + para[end].advance * size;
-          if (wrapping && end > start && next > max_width && !para[end].space) break;
+          // A hair of tolerance: a text laid out at its own measured width never wraps.
+          if (wrapping && end > start && next > max_width + 1e-3f && !para[end].space) break;
           if (para[end].space) last_break = end;
           pen = next;
           ++end;
@@ -429,6 +430,22 @@ void Engine::end_frame() {
 }
 
 std::size_t Engine::shape_count() const { return impl_->shapes; }
+
+Point line_origin(const Block& block, std::size_t line, const Rectangle& box,
+                  HorizontalAlignment horizontal, VerticalAlignment vertical) {
+  float top = box.y;
+  if (vertical == VerticalAlignment::Center)
+    top = box.y + (box.height - block.size.height) / 2;
+  else if (vertical == VerticalAlignment::Bottom)
+    top = box.bottom() - block.size.height;
+  float width = line < block.lines.size() ? block.lines[line].width : 0;
+  float left = box.x;
+  if (horizontal == HorizontalAlignment::Center)
+    left = box.x + (box.width - width) / 2;
+  else if (horizontal == HorizontalAlignment::Right)
+    left = box.right() - width;
+  return {left, top + block.ascent + block.line_height * static_cast<float>(line)};
+}
 
 void wipe(std::string& text) noexcept {
   text.resize(text.capacity());

@@ -13,6 +13,7 @@
 #include "ui/display_list.hpp"
 #include "ui/font.hpp"
 #include "ui/geometry.hpp"
+#include "ui/layout.hpp"
 
 namespace ui::typeset {
 
@@ -94,6 +95,11 @@ class Engine {
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };
+
+// Where a line of a block starts (its left end on the baseline) when the block is placed in
+// `box` with the given alignments; each line is aligned on its own.
+Point line_origin(const Block& block, std::size_t line, const Rectangle& box,
+                  HorizontalAlignment horizontal, VerticalAlignment vertical);
 
 // Overwrites a buffer's bytes so that no copy of a secret outlives its use.
 void wipe(std::string& text) noexcept;
