@@ -5,13 +5,6 @@
 
 #include "data/stream/decode.hpp"
 
-// g++ traces floating-point comparisons too, which libFuzzer has no hooks for; these weak no-ops
-// stand in until the driver provides its own.
-extern "C" __attribute__((weak, no_sanitize_coverage)) void __sanitizer_cov_trace_cmpf(float,
-                                                                                      float) {}
-extern "C" __attribute__((weak, no_sanitize_coverage)) void __sanitizer_cov_trace_cmpd(double,
-                                                                                      double) {}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   stream::WebsocketMessage message{stream::WebsocketMessage::Kind::Binary,
                                    std::vector<std::uint8_t>(data, data + size)};
