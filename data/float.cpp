@@ -1,5 +1,7 @@
 #include "data/float.hpp"
 
+#include "data/fast_decimal.hpp"
+
 #include <charconv>
 #include <cstring>
 #include <cmath>
@@ -8,58 +10,7 @@
 namespace data {
 namespace {
 
-constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                             1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-// The common shape of prices and amounts, "digits[.digits]" with a mantissa below 2^53 and at
-// most 22 decimals: the quotient of two exact doubles is correctly rounded in one IEEE division.
-// Returns false for anything else (signs are handled by the caller).
-// Eight ASCII digits at p as their value, when all eight are digits (one multiply chain
-// instead of eight dependent steps).
-bool eight_digits(const char* p, std::uint64_t& value) {
-  std::uint64_t v;
-  std::memcpy(&v, p, 8);
-  if ((((v & 0xF0F0F0F0F0F0F0F0ull) | (((v + 0x0606060606060606ull) & 0xF0F0F0F0F0F0F0F0ull) >> 4)) !=
-       0x3333333333333333ull))
-    return false;
-  v -= 0x3030303030303030ull;
-  v = (v * 10) + (v >> 8);
-  v = (((v & 0x000000FF000000FFull) * (100 + (1000000ull << 32))) +
-       (((v >> 16) & 0x000000FF000000FFull) * (1 + (10000ull << 32)))) >>
-      32;
-  value = v;
-  return true;
-}
-
-bool fast_decimal(std::string_view s, double& value, int& fraction_digits, bool& has_point) {
-  std::uint64_t mantissa = 0;
-  std::size_t i = 0, n = s.size();
-  if (n == 0 || n > 24) return false;
-  const char* p = s.data();
-  std::size_t digits = 0;
-  for (; i < n && is_digit(p[i]); ++i, ++digits) mantissa = mantissa * 10 + std::uint64_t(p[i] - '0');
-  has_point = i < n && p[i] == '.';
-  fraction_digits = 0;
-  if (has_point) {
-    ++i;
-    std::uint64_t eight;
-    while (i + 8 <= n && digits + fraction_digits + 8 <= 19 && eight_digits(p + i, eight)) {
-      mantissa = mantissa * 100000000 + eight;
-      i += 8;
-      fraction_digits += 8;
-    }
-    for (; i < n && is_digit(p[i]); ++i, ++fraction_digits)
-      mantissa = mantissa * 10 + std::uint64_t(p[i] - '0');
-  }
-  // 19 digits cannot overflow; below 2^53 every integer is exact.
-  if (i != n || digits + fraction_digits == 0 || digits + fraction_digits > 19 ||
-      mantissa >= (std::uint64_t{1} << 53) || fraction_digits > 22)
-    return false;
-  value = static_cast<double>(mantissa) / kPow10[fraction_digits];
-  return true;
-}
 
 // The shape of a decimal text, found by one strict pass.
 struct Shape {
@@ -150,7 +101,7 @@ std::expected<double, ParseFloatError> parse_f64(std::string_view text) {
   double value = 0.0;
   int fraction_digits = 0;
   bool has_point = false;
-  if (fast_decimal(body, value, fraction_digits, has_point)) return negative ? -value : value;
+  if (detail::fast_decimal(body, value, fraction_digits, has_point)) return negative ? -value : value;
   auto shape = scan(text);
   if (!shape) return std::unexpected(shape.error());
   auto [end, ec] = std::from_chars(body.data(), body.data() + body.size(), value,
@@ -164,19 +115,8 @@ std::expected<double, ParseFloatError> parse_f64(std::string_view text) {
 }
 
 std::expected<Float, ParseFloatError> Float::from_str(std::string_view text) {
-  {
-    std::string_view body = text;
-    bool negative = !body.empty() && (body[0] == '-' || body[0] == '+');
-    if (negative) body.remove_prefix(1);
-    double value = 0;
-    int fraction_digits = 0;
-    bool has_point = false;
-    if (fast_decimal(body, value, fraction_digits, has_point)) {
-      if (text[0] == '-') value = -value;
-      // Without an exponent the characters after the point are the fraction digits.
-      return Float{value, static_cast<std::uint8_t>(fraction_digits > 8 ? 8 : fraction_digits)};
-    }
-  }
+  Float fast;
+  if (detail::fast_float(text, fast.value, fast.precision)) return fast;
   auto value = parse_f64(text);
   if (!value) return std::unexpected(value.error());
   std::uint8_t precision = 0;

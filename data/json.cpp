@@ -1,5 +1,7 @@
 #include "data/json.hpp"
 
+#include "data/fast_decimal.hpp"
+
 #include <simdjson.h>
 
 #include <algorithm>
@@ -677,6 +679,7 @@ bool read_value(Cursor& c, Secret& out) {
 bool read_value(Cursor& c, Float& out) {
   std::string_view text;
   if (!c.read_unescaped(text)) return false;
+  if (::data::detail::fast_float(text, out.value, out.precision)) return true;
   auto value = Float::from_str(text);
   if (!value) return c.fail(message(value.error()));
   out = *value;
@@ -688,6 +691,7 @@ bool FloatNumberOrString::read(Cursor& c, Float& out) {
   if (kind == Kind::String) {
     std::string_view text;
     if (!c.read_string_view(text)) return false;
+    if (::data::detail::fast_float(text, out.value, out.precision)) return true;
     auto value = Float::from_str(text);
     if (!value) return c.fail("invalid string");
     out = *value;

@@ -1,7 +1,8 @@
 // Typed reading of the three large market-data replies against a bare simdjson DOM parse of the
 // same bytes (the baseline) and against nlohmann::json reading them into the same records; and
 // the store's hot paths: order-book deltas on 1,000-level books, 10,000-trade batches.
-// The program prints each reader's time as a ratio to the baseline measured in the same run.
+// The program prints each reader's CPU time as a ratio to the baseline measured in the same run
+// (CPU time, so that other work on the machine does not skew the ratios).
 #include <benchmark/benchmark.h>
 #include <simdjson.h>
 
@@ -251,7 +252,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs)
-      if (!run.error_occurred) times[run.benchmark_name()] = run.GetAdjustedRealTime();
+      if (!run.error_occurred) times[run.benchmark_name()] = run.GetAdjustedCPUTime();
     ConsoleReporter::ReportRuns(runs);
   }
   std::map<std::string, double> times;
