@@ -114,6 +114,9 @@ int main(int argc, char** argv) {
       input.async_read_some(asio::buffer(&byte, 1), on_input);
     }
     io.run();
+    // Sessions still open refer to the hub; end here instead of unwinding them one by one.
+    std::fflush(nullptr);
+    std::_Exit(0);
   } catch (const std::exception& e) {
     std::cerr << "vantorra-sim: " << e.what() << '\n';
     return 1;

@@ -238,12 +238,16 @@ StepResult Market::step(std::int64_t now_ns) {
 
   // A delta carries each price once: the last change of a price wins, a removal drops its sets.
   auto settle = [](std::vector<Level>& sets, std::vector<std::int64_t>& removes, const auto& side) {
-    std::map<std::int64_t, std::int64_t> last;
-    for (const Level& level : sets) last[level.price] = level.amount;
-    sets.clear();
-    for (auto [price, amount] : last) {
-      if (side.contains(price)) sets.push_back({price, side.at(price)});
+    // Stable sort keeps the changes of one price in order; the last one is kept.
+    std::stable_sort(sets.begin(), sets.end(), [](const Level& a, const Level& b) { return a.price < b.price; });
+    std::vector<Level> kept;
+    kept.reserve(sets.size());
+    for (std::size_t i = 0; i < sets.size(); ++i) {
+      if (i + 1 < sets.size() && sets[i + 1].price == sets[i].price) continue;
+      auto it = side.find(sets[i].price);
+      if (it != side.end()) kept.push_back({it->first, it->second});
     }
+    sets = std::move(kept);
     std::sort(removes.begin(), removes.end());
     removes.erase(std::unique(removes.begin(), removes.end()), removes.end());
     std::erase_if(removes, [&](std::int64_t price) { return side.contains(price); });
@@ -257,18 +261,25 @@ StepResult Market::step(std::int64_t now_ns) {
 Summary Market::summary() const {
   const auto& minutes = candles_[0];
   const std::size_t window = std::min<std::size_t>(minutes.size(), 1440);
-  Summary summary;
   auto first = minutes.end() - static_cast<std::ptrdiff_t>(window);
-  summary.open = first->open;
-  summary.high = first->high;
-  summary.low = first->low;
-  for (auto it = first; it != minutes.end(); ++it) {
-    summary.high = std::max(summary.high, it->high);
-    summary.low = std::min(summary.low, it->low);
-    summary.volume_base += it->volume_base;
-    summary.volume_quote += it->volume_quote;
+  auto current = minutes.end() - 1;
+  if (finished_until_ != current->open_time) {
+    Summary finished{0, first->high, first->low, first->open, 0, 0};
+    for (auto it = first; it != current; ++it) {
+      finished.high = std::max(finished.high, it->high);
+      finished.low = std::min(finished.low, it->low);
+      finished.volume_base += it->volume_base;
+      finished.volume_quote += it->volume_quote;
+    }
+    finished_minutes_ = finished;
+    finished_until_ = current->open_time;
   }
-  summary.last = trades_.empty() ? minutes.back().close : trades_.back().price;
+  Summary summary = finished_minutes_;
+  summary.high = std::max(summary.high, current->high);
+  summary.low = std::min(summary.low, current->low);
+  summary.volume_base += current->volume_base;
+  summary.volume_quote += current->volume_quote;
+  summary.last = trades_.empty() ? current->close : trades_.back().price;
   return summary;
 }
 

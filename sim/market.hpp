@@ -135,6 +135,9 @@ class Market {
   std::map<std::int64_t, std::int64_t> asks_;
   std::deque<Trade> trades_;
   std::array<std::deque<Candle>, kIntervals.size()> candles_;
+  // The 24-hour summary of the finished minutes, worked out again only when a minute ends.
+  mutable Summary finished_minutes_;
+  mutable std::int64_t finished_until_ = -1;
 };
 
 }  // namespace sim

@@ -41,6 +41,13 @@ std::string fixed_text(std::int64_t value, int decimals) {
 
 std::string decimal_text(double value, int decimals) {
   if (!std::isfinite(value)) return "0";
+  // The common case as an integer of the last digit: no formatting library, no rounding surprises.
+  const double scaled = value * static_cast<double>(pow10(decimals));
+  if (std::abs(scaled) < 9e15) {
+    std::string out;
+    append_fixed(out, std::llround(scaled), decimals);
+    return out;
+  }
   return fmt::format("{:.{}f}", value, decimals);
 }
 

@@ -162,7 +162,10 @@ HttpResponse Service::handle(const HttpRequest& request) {
   } else if (request.path().starts_with("/v2/")) {
     if (!accounts_.signed_in(request, now_seconds())) {
       reply = HttpResponse::json(403, R"({"error":"not signed in"})");
-    } else if (auto market = handle_api(universe_, request)) {
+    } else if (auto market = [&] {
+                 std::lock_guard lock(universe_mutex_);
+                 return handle_api(universe_, request);
+               }()) {
       reply = std::move(*market);
     } else {
       reply = HttpResponse::json(404, R"({"error":"not found"})");

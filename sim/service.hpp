@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,8 @@ class Service {
   const Options& options() const { return options_; }
   const std::string& web_base() const { return web_base_; }
   Universe& universe() { return universe_; }
+  // The markets move on the stream's thread; everything else reads them under this lock.
+  std::mutex& universe_mutex() { return universe_mutex_; }
   Accounts& accounts() { return accounts_; }
   SettingsStore& settings() { return settings_; }
   Faults& faults() { return faults_; }
@@ -64,6 +67,7 @@ class Service {
   Options options_;
   std::string web_base_;
   Universe universe_;
+  std::mutex universe_mutex_;
   Accounts accounts_;
   SettingsStore settings_;
   Faults faults_;

@@ -1,6 +1,9 @@
 #include "sim/stream_frames.hpp"
 
 #include <charconv>
+#include <vector>
+
+#include <google/protobuf/arena.h>
 
 #include "proto/stream.pb.h"
 #include "sim/prices.hpp"
@@ -27,6 +30,24 @@ void set_level(wire::Level* level, std::int64_t price, std::int64_t amount, cons
   level->set_price(fixed_text(price, info.price_decimals));
   level->set_amount(fixed_text(amount, info.amount_decimals));
 }
+
+// Frames are built on an arena that is reset after each one: no allocation per field.
+struct ArenaMessage {
+  ArenaMessage() : message(google::protobuf::Arena::CreateMessage<wire::StreamMessage>(&arena())) {}
+  ~ArenaMessage() { arena().Reset(); }
+  static google::protobuf::Arena& arena() {
+    thread_local std::vector<char> first_block(256 * 1024);
+    thread_local google::protobuf::Arena arena([] {
+      google::protobuf::ArenaOptions options;
+      options.initial_block = first_block.data();
+      options.initial_block_size = first_block.size();
+      return options;
+    }());
+    return arena;
+  }
+  wire::StreamMessage& operator*() { return *message; }
+  wire::StreamMessage* message;
+};
 
 std::string serialize(const wire::StreamMessage& message) {
   std::string out;
@@ -58,7 +79,8 @@ std::optional<Subscription> parse_key(std::string_view key) {
 }
 
 std::string snapshot_frame(const Market& market) {
-  wire::StreamMessage message;
+  ArenaMessage holder;
+  wire::StreamMessage& message = *holder;
   auto* snapshot = market_message(message, market)->mutable_order_book_snapshot();
   for (const auto& [price, amount] : market.bids()) set_level(snapshot->add_bids(), price, amount, market.info());
   for (const auto& [price, amount] : market.asks()) set_level(snapshot->add_asks(), price, amount, market.info());
@@ -67,7 +89,8 @@ std::string snapshot_frame(const Market& market) {
 }
 
 std::string delta_frame(const Market& market, const BookDelta& delta) {
-  wire::StreamMessage message;
+  ArenaMessage holder;
+  wire::StreamMessage& message = *holder;
   auto* update = market_message(message, market)->mutable_order_book_delta();
   const MarketInfo& info = market.info();
   auto fill = [&](wire::BookSideDelta* side, const std::vector<Level>& sets, const std::vector<std::int64_t>& removes) {
@@ -81,7 +104,8 @@ std::string delta_frame(const Market& market, const BookDelta& delta) {
 }
 
 std::string spread_frame(const Market& market, std::int64_t now_ms) {
-  wire::StreamMessage message;
+  ArenaMessage holder;
+  wire::StreamMessage& message = *holder;
   auto* spread = market_message(message, market)->mutable_spread();
   spread->set_timestamp(now_ms);
   const auto& bid = *market.bids().begin();
@@ -92,7 +116,8 @@ std::string spread_frame(const Market& market, std::int64_t now_ms) {
 }
 
 std::string trades_frame(const Market& market, std::span<const Trade> trades) {
-  wire::StreamMessage message;
+  ArenaMessage holder;
+  wire::StreamMessage& message = *holder;
   auto* update = market_message(message, market)->mutable_trades();
   for (const Trade& trade : trades) {
     auto* t = update->add_trades();
@@ -105,7 +130,8 @@ std::string trades_frame(const Market& market, std::span<const Trade> trades) {
 }
 
 std::string candles_frame(const Market& market) {
-  wire::StreamMessage message;
+  ArenaMessage holder;
+  wire::StreamMessage& message = *holder;
   auto* update = market_message(message, market)->mutable_intervals();
   const MarketInfo& info = market.info();
   for (std::size_t i = 0; i < kIntervals.size(); ++i) {
@@ -124,7 +150,8 @@ std::string candles_frame(const Market& market) {
 }
 
 std::string summary_frame(const Market& market) {
-  wire::StreamMessage message;
+  ArenaMessage holder;
+  wire::StreamMessage& message = *holder;
   auto* summary = market_message(message, market)->mutable_summary();
   const MarketInfo& info = market.info();
   const Summary s = market.summary();
@@ -141,7 +168,8 @@ std::string summary_frame(const Market& market) {
 }
 
 std::string liquidity_frame(const Market& market) {
-  wire::StreamMessage message;
+  ArenaMessage holder;
+  wire::StreamMessage& message = *holder;
   auto* update = market_message(message, market)->mutable_liquidity();
   const Liquidity liquidity = market.liquidity();
   const MarketInfo& info = market.info();
@@ -161,7 +189,8 @@ std::string liquidity_frame(const Market& market) {
 }
 
 std::string authentication_frame(int status) {
-  wire::StreamMessage message;
+  ArenaMessage holder;
+  wire::StreamMessage& message = *holder;
   message.mutable_authentication_result()->set_status(static_cast<wire::AuthenticationStatus>(status));
   return serialize(message);
 }

@@ -1,6 +1,10 @@
 #include "sim/stream_session.hpp"
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <mutex>
+#include <thread>
 #include <deque>
 #include <iostream>
 #include <unordered_set>
@@ -8,6 +12,7 @@
 
 #include "proto/stream.pb.h"
 #include "sim/stream_frames.hpp"
+#include "sim/ws_frames.hpp"
 
 namespace sim {
 namespace {
@@ -28,60 +33,32 @@ struct SubscriptionHash {
 
 }  // namespace
 
-// One tick's frames, built on first use and shared by every session that wants them.
-class TickFrames {
- public:
-  TickFrames(Universe& universe, std::vector<StepResult>& steps, std::int64_t tick, std::int64_t now_ms)
-      : universe_(universe), steps_(steps), tick_(tick), now_ms_(now_ms), cache_(universe.markets().size() * kTopicCount) {}
-
-  Frame get(std::size_t index, Topic topic) {
-    Frame& slot = cache_[index * kTopicCount + static_cast<std::size_t>(topic)];
-    if (slot) return slot;
-    const Market& market = universe_.markets()[index];
-    const StepResult& step = steps_[index];
-    std::string frame;
-    switch (topic) {
-      case Topic::Snapshots:
-        if (tick_ % kSnapshotEveryTicks != 0) return nullptr;
-        frame = snapshot_frame(market);
-        break;
-      case Topic::Deltas:
-        if (step.delta.empty()) return nullptr;
-        frame = delta_frame(market, step.delta);
-        break;
-      case Topic::Trades:
-        if (step.trades.empty()) return nullptr;
-        frame = trades_frame(market, step.trades);
-        break;
-      case Topic::Spread: frame = spread_frame(market, now_ms_); break;
-      case Topic::Summary: frame = summary_frame(market); break;
-      case Topic::Ohlc: frame = candles_frame(market); break;
-      case Topic::Liquidity: frame = liquidity_frame(market); break;
-    }
-    slot = std::make_shared<const std::string>(std::move(frame));
-    return slot;
-  }
-
- private:
-  Universe& universe_;
-  std::vector<StepResult>& steps_;
-  std::int64_t tick_;
-  std::int64_t now_ms_;
-  std::vector<Frame> cache_;
+// One tick's frames for every (market, topic) that some session wants; null where nothing new.
+struct TickBatch {
+  std::vector<Frame> frames;  // index * kTopicCount + topic
 };
 
 class StreamSessionBase {
  public:
   virtual ~StreamSessionBase() = default;
-  virtual void on_tick(TickFrames& frames) = 0;
+  virtual void on_tick(const TickBatch& batch) = 0;
 };
 
+// Moves the markets and builds the frames on a thread of its own, so that building frames and
+// writing them to the sockets (the main thread) run side by side.
 class StreamHub {
  public:
-  StreamHub(asio::io_context& io, Service& service) : timer_(io), service_(service) {
+  StreamHub(asio::io_context& main, Service& service)
+      : main_(main), service_(service), timer_(hub_io_),
+        wanted_(service.universe().markets().size() * kTopicCount) {
     for (std::size_t i = 0; i < service.universe().markets().size(); ++i)
       index_[service.universe().markets()[i].info().id] = i;
     tick();
+    thread_ = std::thread([this] { hub_io_.run(); });
+  }
+  ~StreamHub() {
+    hub_io_.stop();
+    thread_.join();
   }
 
   Service& service() { return service_; }
@@ -89,40 +66,94 @@ class StreamHub {
     auto it = index_.find(id);
     return it == index_.end() ? std::nullopt : std::optional(it->second);
   }
+  // Main thread only.
   void attach(StreamSessionBase* session) { sessions_.insert(session); }
   void detach(StreamSessionBase* session) { sessions_.erase(session); }
+  void want(std::size_t index, Topic topic, int change) {
+    wanted_[index * kTopicCount + static_cast<std::size_t>(topic)].fetch_add(change, std::memory_order_relaxed);
+  }
+  template <typename F>
+  auto with_market(std::size_t index, F&& f) {
+    std::lock_guard lock(service_.universe_mutex());
+    return f(service_.universe().markets()[index]);
+  }
 
  private:
   void tick() {
-    const auto now_ns = Service::now_nanoseconds();
-    auto& markets = service_.universe().markets();
-    steps_.resize(markets.size());
-    for (std::size_t i = 0; i < markets.size(); ++i) steps_[i] = markets[i].step(now_ns);
-    TickFrames frames(service_.universe(), steps_, ++ticks_, now_ns / 1'000'000);
-    // Sessions may end while being told; copy the set first.
-    const std::vector<StreamSessionBase*> sessions(sessions_.begin(), sessions_.end());
-    for (StreamSessionBase* session : sessions)
-      if (sessions_.contains(session)) session->on_tick(frames);
+    auto batch = std::make_shared<TickBatch>();
+    batch->frames.resize(wanted_.size());
+    {
+      std::lock_guard lock(service_.universe_mutex());
+      const auto now_ns = Service::now_nanoseconds();
+      auto& markets = service_.universe().markets();
+      ++ticks_;
+      last_step_.resize(markets.size());
+      for (std::size_t i = 0; i < markets.size(); ++i) {
+        bool wanted = false;
+        for (int t = 0; t < kTopicCount; ++t) wanted |= wanted_[i * kTopicCount + t].load(std::memory_order_relaxed) > 0;
+        // Markets nobody watches move in coarser steps (their walk depends on elapsed time only).
+        if (!wanted && now_ns - last_step_[i] < kUnwatchedStepNs) continue;
+        last_step_[i] = now_ns;
+        const StepResult step = markets[i].step(now_ns);
+        for (int t = 0; t < kTopicCount; ++t) {
+          if (wanted_[i * kTopicCount + t].load(std::memory_order_relaxed) <= 0) continue;
+          if (auto frame = build(markets[i], step, static_cast<Topic>(t), now_ns / 1'000'000))
+            batch->frames[i * kTopicCount + t] = std::make_shared<const std::string>(std::move(*frame));
+        }
+      }
+    }
+    asio::post(main_, [this, batch] {
+      // Sessions may end while being told; check each against the live set.
+      const std::vector<StreamSessionBase*> sessions(sessions_.begin(), sessions_.end());
+      for (StreamSessionBase* session : sessions)
+        if (sessions_.contains(session)) session->on_tick(*batch);
+    });
     next_ += std::chrono::milliseconds(service_.options().tick_ms);
     const auto now = std::chrono::steady_clock::now();
-    if (next_ < now) next_ = now;  // after a stall, go on from now instead of bursting
+    if (next_ < now) next_ = now;  // after a slow round, go on from now instead of bursting
     timer_.expires_at(next_);
     timer_.async_wait([this](beast::error_code ec) {
       if (!ec) tick();
     });
   }
 
-  asio::steady_timer timer_;
+  std::optional<std::string> build(const Market& market, const StepResult& step, Topic topic, std::int64_t now_ms) {
+    switch (topic) {
+      case Topic::Snapshots:
+        if (ticks_ % kSnapshotEveryTicks != 0) return std::nullopt;
+        return snapshot_frame(market);
+      case Topic::Deltas:
+        if (step.delta.empty()) return std::nullopt;
+        return delta_frame(market, step.delta);
+      case Topic::Trades:
+        if (step.trades.empty()) return std::nullopt;
+        return trades_frame(market, step.trades);
+      case Topic::Spread: return spread_frame(market, now_ms);
+      case Topic::Summary: return summary_frame(market);
+      case Topic::Ohlc: return candles_frame(market);
+      case Topic::Liquidity: return liquidity_frame(market);
+    }
+    return std::nullopt;
+  }
+
+  asio::io_context& main_;
   Service& service_;
+  asio::io_context hub_io_{1};
+  asio::steady_timer timer_;
+  std::thread thread_;
   std::unordered_map<std::uint64_t, std::size_t> index_;
   std::unordered_set<StreamSessionBase*> sessions_;
-  std::vector<StepResult> steps_;
+  std::vector<std::atomic<int>> wanted_;
+  std::vector<std::int64_t> last_step_;
   std::int64_t ticks_ = 0;
+  static constexpr std::int64_t kUnwatchedStepNs = 100'000'000;
   std::chrono::steady_clock::time_point next_ = std::chrono::steady_clock::now();
 };
 
 namespace {
 
+// After the handshake the session does its own framing: it writes every queued frame in one
+// batch (one system call for many messages) and reads the client's few messages.
 template <typename Stream>
 class StreamSession : public StreamSessionBase, public std::enable_shared_from_this<StreamSession<Stream>> {
  public:
@@ -132,13 +163,15 @@ class StreamSession : public StreamSessionBase, public std::enable_shared_from_t
     wake_.expires_at(std::chrono::steady_clock::time_point::max());
     hub_.attach(this);
   }
-  ~StreamSession() override { hub_.detach(this); }
+  ~StreamSession() override {
+    for (const Subscription& s : subscriptions_) hub_.want(*hub_.index_of(s.market), s.topic, -1);
+    hub_.detach(this);
+  }
 
   asio::awaitable<void> run(HttpHead head) {
     ws_.set_option(websocket::stream_base::timeout{std::chrono::seconds(30), websocket::stream_base::none(), false});
     ws_.set_option(websocket::stream_base::decorator(
         [](websocket::response_type& response) { response.set(http::field::server, "vantorra-sim"); }));
-    ws_.binary(true);
     auto [ec] = co_await ws_.async_accept(head, use_tuple);
     if (ec) co_return;
     auto self = this->shared_from_this();
@@ -151,33 +184,52 @@ class StreamSession : public StreamSessionBase, public std::enable_shared_from_t
     heartbeat_.cancel();
   }
 
-  void on_tick(TickFrames& frames) override {
+  void on_tick(const TickBatch& batch) override {
     if (!authenticated_ || closed_ || faults_.silent) return;
-    for (const Subscription& s : subscriptions_) {
-      if (auto index = hub_.index_of(s.market))
-        if (Frame frame = frames.get(*index, s.topic)) enqueue(std::move(frame));
-    }
+    for (std::size_t slot : slots_)
+      if (const Frame& frame = batch.frames[slot]) enqueue(frame);
   }
 
  private:
-  void enqueue(Frame frame) {
-    if (queue_.size() >= kMaxQueued) return;
-    queue_.push_back(std::move(frame));
-    wake_.cancel_one();
+  struct Outgoing {
+    ws::Opcode opcode = ws::Binary;
+    Frame payload;
+  };
+
+  Stream& socket() { return ws_.next_layer(); }
+
+  void enqueue(Frame frame, ws::Opcode opcode = ws::Binary) {
+    if (queue_.size() >= kMaxQueued && opcode == ws::Binary) return;
+    queue_.push_back({opcode, std::move(frame)});
+    if (writer_waiting_) wake_.cancel_one();
   }
-  void enqueue(std::string frame) { enqueue(std::make_shared<const std::string>(std::move(frame))); }
+  void enqueue(std::string frame, ws::Opcode opcode = ws::Binary) {
+    enqueue(std::make_shared<const std::string>(std::move(frame)), opcode);
+  }
 
   asio::awaitable<void> read_loop() {
-    beast::flat_buffer buffer;
+    ws::Reader reader;
+    char buffer[4096];
     for (;;) {
-      auto [ec, n] = co_await ws_.async_read(buffer, use_tuple);
+      auto [ec, n] = co_await socket().async_read_some(asio::buffer(buffer), use_tuple);
       if (ec) co_return;
-      wire::ClientMessage message;
-      const bool parsed = ws_.got_binary() && message.ParseFromArray(buffer.data().data(), static_cast<int>(buffer.size()));
-      buffer.consume(buffer.size());
-      if (!parsed) continue;  // not ours to answer
-      handle(message);
-      if (close_now_) co_return;
+      reader.feed({buffer, n});
+      while (auto message = reader.next()) {
+        switch (message->opcode) {
+          case ws::Binary: {
+            wire::ClientMessage client;
+            if (client.ParseFromString(message->payload)) handle(client);
+            break;
+          }
+          case ws::Ping: enqueue(std::move(message->payload), ws::Pong); break;
+          case ws::Close:
+            close_after_queue_ = true;
+            wake_.cancel_one();
+            co_return;
+          default: break;  // text and pong: not ours to answer
+        }
+      }
+      if (reader.error()) co_return;
     }
   }
 
@@ -198,8 +250,15 @@ class StreamSession : public StreamSessionBase, public std::enable_shared_from_t
         subscribe(message.subscribe().subscriptions(), true);
         break;
       case wire::ClientMessage::kUnsubscribe: {
-        for (const auto& s : message.unsubscribe().subscriptions())
-          if (auto key = parse_key(s.stream_subscription().resource())) std::erase(subscriptions_, *key);
+        for (const auto& s : message.unsubscribe().subscriptions()) {
+          if (auto key = parse_key(s.stream_subscription().resource())) {
+            auto it = std::find(subscriptions_.begin(), subscriptions_.end(), *key);
+            if (it == subscriptions_.end()) continue;
+            hub_.want(*hub_.index_of(key->market), key->topic, -1);
+            slots_.erase(slots_.begin() + (it - subscriptions_.begin()));
+            subscriptions_.erase(it);
+          }
+        }
         wire::StreamMessage reply;
         *reply.mutable_unsubscription_result()->mutable_subscriptions() = message.unsubscribe().subscriptions();
         if (!faults_.silent) enqueue(reply.SerializeAsString());
@@ -225,9 +284,12 @@ class StreamSession : public StreamSessionBase, public std::enable_shared_from_t
       *body->add_subscriptions() = s;
       if (std::find(subscriptions_.begin(), subscriptions_.end(), *key) == subscriptions_.end()) {
         subscriptions_.push_back(*key);
+        slots_.push_back(*index * kTopicCount + static_cast<std::size_t>(key->topic));
+        hub_.want(*index, key->topic, +1);
         // A new snapshot subscriber gets the book at once instead of waiting for the next round.
         if (key->topic == Topic::Snapshots)
-          initial.push_back(std::make_shared<const std::string>(snapshot_frame(hub_.service().universe().markets()[*index])));
+          initial.push_back(std::make_shared<const std::string>(
+              hub_.with_market(*index, [](const Market& market) { return snapshot_frame(market); })));
       }
     }
     if (faults_.silent) return;
@@ -235,56 +297,67 @@ class StreamSession : public StreamSessionBase, public std::enable_shared_from_t
     for (Frame& frame : initial) enqueue(std::move(frame));
   }
 
+  // Appends the malformed frame of the fault switch.
+  void append_malformed(std::string& out) {
+    switch (faults_.malformed) {
+      case Malformed::Text: ws::append_frame(out, ws::Text, "not a frame"); break;
+      case Malformed::Ping: ws::append_frame(out, ws::Ping, ""); break;
+      case Malformed::Pong: ws::append_frame(out, ws::Pong, ""); break;
+      default:
+        ws::append_frame(out, ws::Binary, hub_.with_market(0, [&](const Market& market) {
+          return malformed_frame(faults_.malformed, market);
+        }));
+    }
+  }
+
   asio::awaitable<void> write_loop(std::shared_ptr<StreamSession> /*keeps the session alive*/) {
-    while (!closed_) {
+    std::string out;
+    bool drop = false;
+    while (!closed_ && !drop) {
       if (queue_.empty()) {
         if (close_after_queue_) break;
+        writer_waiting_ = true;
         co_await wake_.async_wait(use_tuple);
+        writer_waiting_ = false;
         continue;
       }
-      if (faults_.malformed != Malformed::None && !malformed_sent_ && sent_ >= faults_.malformed_after) {
-        malformed_sent_ = true;
-        if (!co_await send_malformed()) break;
-        continue;
+      // Everything queued goes out in one write, up to a bound, keeping the fault switches' counts.
+      out.clear();
+      while (!queue_.empty() && out.size() < kBatchBytes) {
+        if (faults_.malformed != Malformed::None && !malformed_sent_ && sent_ >= faults_.malformed_after) {
+          malformed_sent_ = true;
+          append_malformed(out);
+          continue;
+        }
+        Outgoing next = std::move(queue_.front());
+        queue_.pop_front();
+        ws::append_frame(out, next.opcode, *next.payload);
+        if (next.opcode == ws::Binary && next.payload->size() > 1) ++sent_;
+        if (faults_.drop_after >= 0 && sent_ >= faults_.drop_after) {
+          drop = true;
+          break;
+        }
       }
-      Frame frame = std::move(queue_.front());
-      queue_.pop_front();
       last_write_ = std::chrono::steady_clock::now();
-      auto [ec, n] = co_await ws_.async_write(asio::buffer(*frame), use_tuple);
+      auto [ec, n] = co_await asio::async_write(socket(), asio::buffer(out), use_tuple);
       if (ec) break;
-      ++sent_;
-      if (faults_.drop_after >= 0 && sent_ >= faults_.drop_after) {
-        // Drop the connection without a closing handshake, as a network failure would.
-        beast::error_code ignored;
-        beast::get_lowest_layer(ws_).socket().close(ignored);
-        break;
-      }
     }
-    if (close_after_queue_ && !closed_) {
-      co_await ws_.async_close(websocket::close_code::normal, use_tuple);
+    if (drop) {
+      // Drop the connection without a closing handshake, as a network failure would.
+      beast::error_code ignored;
+      beast::get_lowest_layer(ws_).socket().close(ignored);
+    } else if (close_after_queue_ && !closed_) {
+      out.clear();
+      ws::append_frame(out, ws::Close, std::string_view("\x03\xe8", 2));  // 1000, normal closure
+      co_await asio::async_write(socket(), asio::buffer(out), use_tuple);
+      // Wait for the client's close (the read loop ends), bounded.
+      heartbeat_.expires_after(std::chrono::seconds(5));
+      co_await heartbeat_.async_wait(use_tuple);
+      beast::error_code ignored;
+      beast::get_lowest_layer(ws_).socket().close(ignored);
     }
     closed_ = true;
     heartbeat_.cancel();
-  }
-
-  asio::awaitable<bool> send_malformed() {
-    const Market& any = hub_.service().universe().markets().front();
-    beast::error_code ec;
-    switch (faults_.malformed) {
-      case Malformed::Text: {
-        ws_.text(true);
-        std::tie(ec, std::ignore) = co_await ws_.async_write(asio::buffer(std::string_view("not a frame")), use_tuple);
-        ws_.binary(true);
-        break;
-      }
-      case Malformed::Ping: std::tie(ec) = co_await ws_.async_ping({}, use_tuple); break;
-      case Malformed::Pong: std::tie(ec) = co_await ws_.async_pong({}, use_tuple); break;
-      default: {
-        const std::string frame = malformed_frame(faults_.malformed, any);
-        std::tie(ec, std::ignore) = co_await ws_.async_write(asio::buffer(frame), use_tuple);
-      }
-    }
-    co_return !ec;
   }
 
   asio::awaitable<void> heartbeat_loop(std::shared_ptr<StreamSession> /*keeps the session alive*/) {
@@ -299,20 +372,23 @@ class StreamSession : public StreamSessionBase, public std::enable_shared_from_t
     }
   }
 
-  websocket::stream<Stream> ws_;
+  static constexpr std::size_t kBatchBytes = 256 * 1024;
+
+  websocket::stream<Stream> ws_;  // used for the handshake only
   StreamHub& hub_;
   const StreamFaults faults_;  // as they were when the connection opened
   asio::steady_timer wake_;
   asio::steady_timer heartbeat_;
-  std::deque<Frame> queue_;
+  std::deque<Outgoing> queue_;
   std::vector<Subscription> subscriptions_;
+  std::vector<std::size_t> slots_;  // each subscription's place in a tick's frames
   std::chrono::steady_clock::time_point last_write_ = std::chrono::steady_clock::now();
   std::int64_t sent_ = 0;
   bool authenticated_ = false;
   bool closed_ = false;
-  bool close_now_ = false;
   bool close_after_queue_ = false;
   bool malformed_sent_ = false;
+  bool writer_waiting_ = false;
 };
 
 template <typename Stream>

@@ -12,6 +12,7 @@ class StreamHub {
 
  private:
   void tick() {
+    std::lock_guard lock(service_.universe_mutex());
     for (Market& market : service_.universe().markets()) market.step(Service::now_nanoseconds());
     timer_.expires_after(std::chrono::milliseconds(service_.options().tick_ms));
     timer_.async_wait([this](beast::error_code ec) {

@@ -4,43 +4,65 @@
 // service at its default 100 ms tick, i.e. the rate a normal run offers.
 #include <benchmark/benchmark.h>
 
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <unistd.h>
+
+#include "tests/sim/sim_client.hpp"
 #include "tests/sim/stream_client.hpp"
 
 namespace {
 
+// Every topic of every market the service lists.
 std::vector<std::string> every_key(const test_support::SimProcess& sim) {
-  const std::string body = sim.get("/_sim/health").body;  // wait until it answers
-  (void)body;
+  const auto cookies = sim_test::signed_in(sim);
+  const auto markets = sim_test::json_of(sim.get("/v2/markets", {cookies.header()}))["result"];
   std::vector<std::string> keys;
-  // The service's market ids are not known here without signing in; the ranking lists most.
-  for (int id : {87, 579, 247, 65, 588, 96, 4961, 68, 95, 5, 11356, 61194, 52519, 133, 1128, 137, 61771, 33359, 25})
+  for (const auto& market : markets)
     for (const char* suffix : {":orderbook:snapshots", ":orderbook:deltas", ":book:spread", ":summary", ":trades",
                                ":ohlc", ":book:liquidity"})
-      keys.push_back("markets:" + std::to_string(id) + suffix);
+      keys.push_back("markets:" + std::to_string(market["id"].get<std::uint64_t>()) + suffix);
   return keys;
 }
 
+// CPU seconds (user + system) the process has used so far, from /proc.
+double cpu_seconds(int pid) {
+  std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  std::istringstream fields(text.substr(text.rfind(')') + 2));
+  std::string field;
+  double ticks = 0;
+  for (int i = 3; i <= 15 && fields >> field; ++i)
+    if (i == 14 || i == 15) ticks += std::stod(field);
+  return ticks / static_cast<double>(::sysconf(_SC_CLK_TCK));
+}
+
 void measure(benchmark::State& state, const char* tick_ms) {
-  test_support::SimProcess sim({"--quiet", "--tick-ms", tick_ms});
+  test_support::SimProcess sim({"--quiet", "--demo-mfa", "none", "--tick-ms", tick_ms});
   std::size_t frames = 0;
-  double seconds = 0;
+  double seconds = 0, cpu = 0;
   for (auto _ : state) {
-    sim_test::StreamClient client(sim);
-    client.authenticate(every_key(sim));
-    client.count_frames(std::chrono::milliseconds(200));  // settle
     sim_test::StreamClient measured(sim);
     measured.authenticate(every_key(sim));
+    measured.count_frames(std::chrono::milliseconds(300));  // past the first snapshots
+    sim_test::StreamClient again(sim);  // count_frames leaves a client unreadable
+    again.authenticate(every_key(sim));
     const auto start = std::chrono::steady_clock::now();
-    frames += measured.count_frames(std::chrono::milliseconds(2000));
+    const double cpu_start = cpu_seconds(sim.pid());
+    frames += again.count_frames(std::chrono::milliseconds(2000));
     seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    cpu += cpu_seconds(sim.pid()) - cpu_start;
   }
   state.counters["messages_per_second"] = static_cast<double>(frames) / seconds;
+  // What the service manages per second of its own CPU time: the figure that does not depend
+  // on what else the machine is running.
+  state.counters["messages_per_cpu_second"] = static_cast<double>(frames) / cpu;
 }
 
 void BM_StreamDefaultTick(benchmark::State& state) { measure(state, "100"); }
 void BM_StreamFastestTick(benchmark::State& state) { measure(state, "1"); }
-void BM_Stream10(benchmark::State& state) { measure(state, "10"); }
-BENCHMARK(BM_Stream10)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 
 BENCHMARK(BM_StreamDefaultTick)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StreamFastestTick)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -154,23 +154,50 @@ std::optional<vantorra::wire::StreamMessage> StreamClient::read_message(std::chr
 bool StreamClient::ended() const { return impl_->ended; }
 
 std::size_t StreamClient::count_frames(std::chrono::milliseconds duration) {
+  // Reads the socket directly and walks the frame headers, so that the count measures the
+  // service rather than this client. (Nothing is buffered inside the websocket object: the
+  // service sends nothing before the authentication this client sent last.)
+  auto* plain = std::get_if<1>(&impl_->ws);
+  if (!plain) throw std::runtime_error("count_frames: plain connections only");
+  auto& socket = beast::get_lowest_layer(*plain).socket();
+  std::vector<char> buffer(1 << 20);
+  std::string header;          // bytes of a frame header split across reads
+  std::uint64_t skip = 0;      // payload bytes of the current frame still to pass
   std::size_t count = 0;
   bool stop = false;
-  impl_->with([&](auto& ws) {
-    std::function<void(beast::error_code, std::size_t)> on_read = [&](beast::error_code ec, std::size_t) {
-      if (ec || stop) return;
-      if (ws.got_binary()) ++count;
-      impl_->buffer.consume(impl_->buffer.size());
-      ws.async_read(impl_->buffer, on_read);
-    };
-    ws.async_read(impl_->buffer, on_read);
-    impl_->io.restart();
-    impl_->io.run_for(duration);
-    stop = true;
-    beast::get_lowest_layer(ws).cancel();
-    impl_->io.restart();
-    impl_->io.run();
-  });
+  std::function<void(beast::error_code, std::size_t)> on_read = [&](beast::error_code ec, std::size_t n) {
+    if (ec || stop) return;
+    std::size_t i = 0;
+    while (i < n) {
+      if (skip > 0) {
+        const std::size_t take = static_cast<std::size_t>(std::min<std::uint64_t>(skip, n - i));
+        skip -= take;
+        i += take;
+        continue;
+      }
+      header.push_back(buffer[i++]);
+      if (header.size() < 2) continue;
+      const std::uint8_t length = static_cast<std::uint8_t>(header[1]) & 0x7f;
+      const std::size_t need = length == 126 ? 4 : length == 127 ? 10 : 2;
+      if (header.size() < need) continue;
+      std::uint64_t size = length;
+      if (length >= 126) {
+        size = 0;
+        for (std::size_t k = 2; k < need; ++k) size = (size << 8) | static_cast<std::uint8_t>(header[k]);
+      }
+      if ((static_cast<std::uint8_t>(header[0]) & 0x0f) == 2) ++count;
+      header.clear();
+      skip = size;
+    }
+    socket.async_read_some(asio::buffer(buffer), on_read);
+  };
+  socket.async_read_some(asio::buffer(buffer), on_read);
+  impl_->io.restart();
+  impl_->io.run_for(duration);
+  stop = true;
+  socket.cancel();
+  impl_->io.restart();
+  impl_->io.run();
   impl_->broken = true;
   return count;
 }

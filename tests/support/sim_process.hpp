@@ -27,6 +27,7 @@ class SimProcess {
   SimProcess& operator=(const SimProcess&) = delete;
 
   std::uint16_t port() const { return port_; }
+  int pid() const { return pid_; }
   bool tls() const { return !ca_file_.empty(); }
   // "http://127.0.0.1:P/v2" (https in TLS mode)
   std::string api_base() const;
