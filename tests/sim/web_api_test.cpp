@@ -217,6 +217,25 @@ TEST_F(WebApi, SettingsBucketsKeepTheDashboardPerAccount) {
   EXPECT_EQ(json_of(own.get("/user/settings?bucket=colorTheme", {cookie}))["currentTheme"]["colors"], "#000000,#111111");
 }
 
+TEST(SettingsFile, KeepsTheDashboardAcrossRestarts) {
+  const auto dir = std::filesystem::temp_directory_path() / ("sim-settings-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string file = (dir / "settings.json").string();
+  const std::string dashboard = R"({"boards":[],"update_rate":5})";
+  {
+    test_support::SimProcess sim({"--quiet", "--demo-mfa", "none", "--settings-file", file});
+    const std::string cookie = sim_test::signed_in(sim).header();
+    ASSERT_EQ(sim.post("/user/settings?bucket=native&keyPath=dashboard", R"({"data":)" + dashboard + "}",
+                       {cookie, "Content-Type: application/json"})
+                  .status,
+              200);
+  }
+  test_support::SimProcess sim({"--quiet", "--demo-mfa", "none", "--settings-file", file});
+  const std::string cookie = sim_test::signed_in(sim).header();
+  EXPECT_EQ(json_of(sim.get("/user/settings?bucket=native", {cookie}))["dashboard"], nlohmann::json::parse(dashboard));
+  std::filesystem::remove_all(dir);
+}
+
 TEST_F(WebApi, ReleaseUsageEventsAndStreamAccess) {
   EXPECT_EQ(json_of(sim_->get("/apps/desktop/release/stable")), nlohmann::json({{"version", "0.2.2"}}));
   const std::string event = R"({"name":"native.desktop.boot","properties":{"os":"linux","version":"0.2.2"}})";
