@@ -25,13 +25,16 @@ if(VANTORRA_WERROR)
   add_compile_options(-Werror)
 endif()
 if(VANTORRA_SANITIZE)
-  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  # GCC 12 reports uninitialised variant storage that the sanitizers' instrumentation makes up;
+  # the normal build keeps the warning.
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined
+                      -Wno-maybe-uninitialized)
   add_link_options(-fsanitize=address,undefined)
 endif()
 if(VANTORRA_FUZZ)
   # Edge and comparison coverage for the fuzzing engine (fuzz/driver), with the sanitizers.
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer
-                      -fsanitize-coverage=trace-pc,trace-cmp)
+                      -fsanitize-coverage=trace-pc,trace-cmp -Wno-maybe-uninitialized)
   add_link_options(-fsanitize=address,undefined)
 endif()
 # Boost.Asio's coroutine support and header-only pieces.

@@ -190,12 +190,20 @@ TEST(Request, RefusedConnectionIsUnreachable) {
 TEST(Request, CancellingAbandonsTheExchange) {
   HttpPeer peer([](const SeenRequest&) { return Answer{"HTTP/1.1 200 OK\r\n", true}; });
   using namespace asio::experimental::awaitable_operators;
+  // Gives up once the peer holds the request, so that a live exchange is what gets abandoned
+  // (a fixed delay loses the race on a loaded machine before the connection is even made).
+  auto request_seen = [&]() -> asio::awaitable<void> {
+    asio::steady_timer timer(co_await asio::this_coro::executor);
+    for (int i = 0; i < 1000 && peer.requests().empty(); ++i) {
+      timer.expires_after(std::chrono::milliseconds(10));
+      co_await timer.async_wait(asio::use_awaitable);
+    }
+  };
   auto race = [&]() -> asio::awaitable<bool> {
-    asio::steady_timer timer(co_await asio::this_coro::executor, std::chrono::milliseconds(200));
     // Operands built beforehand: g++ 12 mishandles temporaries inside a co_await expression.
     Request request = Request::get(Url{peer.base() + "/x"});
     auto sending = request::send(std::move(request));
-    auto waiting = timer.async_wait(asio::use_awaitable);
+    auto waiting = request_seen();
     auto winner = co_await (std::move(sending) || std::move(waiting));
     co_return winner.index() == 1;
   };
