@@ -5,6 +5,7 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/use_future.hpp>
 
+#include "tests/support/run_task.hpp"
 #include "data/environment.hpp"
 #include "data/market.hpp"
 #include "data/market_data.hpp"
@@ -20,13 +21,7 @@ using test::HttpPeer;
 using test::reply;
 using test::SeenRequest;
 
-template <class T>
-T run(asio::awaitable<T> task) {
-  asio::io_context context;
-  auto future = asio::co_spawn(context, std::move(task), asio::use_future);
-  context.run();
-  return future.get();
-}
+using test_support::run;
 
 ClientIdentity identity() {
   ClientIdentity id{"VantorraDesktop", "0.2.2", {}};

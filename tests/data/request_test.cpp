@@ -1,3 +1,4 @@
+#include "tests/support/run_task.hpp"
 #include "data/request.hpp"
 
 #include <gtest/gtest.h>
@@ -23,13 +24,7 @@ using test::HttpPeer;
 using test::reply;
 using test::SeenRequest;
 
-template <class T>
-T run(asio::awaitable<T> task) {
-  asio::io_context context;
-  auto future = asio::co_spawn(context, std::move(task), asio::use_future);
-  context.run();
-  return future.get();
-}
+using test_support::run;
 
 std::expected<Reply, RequestError> get(const std::string& url) {
   return run(request::send(Request::get(Url{url})));

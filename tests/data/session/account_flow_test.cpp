@@ -12,6 +12,7 @@
 
 #include <memory>
 
+#include "tests/support/run_task.hpp"
 #include "data/environment.hpp"
 #include "data/session/account_requests.hpp"
 #include "data/session/login.hpp"
@@ -26,13 +27,7 @@ namespace token = session::token;
 
 namespace {
 
-template <class T>
-T run(boost::asio::awaitable<T> task) {
-  boost::asio::io_context io;
-  auto result = boost::asio::co_spawn(io, std::move(task), boost::asio::use_future);
-  io.run();
-  return result.get();
-}
+using test_support::run;
 
 data::Secret secret(std::string_view text) { return data::Secret(text); }
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/run_task.hpp"
 #include "data/environment.hpp"
 #include "data/session/account_requests.hpp"
 #include "data/session/cookies.hpp"
@@ -15,13 +16,7 @@
 
 namespace {
 
-template <class T>
-T run(boost::asio::awaitable<T> task) {
-  boost::asio::io_context io;
-  auto result = boost::asio::co_spawn(io, std::move(task), boost::asio::use_future);
-  io.run();
-  return result.get();
-}
+using test_support::run;
 
 data::Secret secret(std::string_view text) { return data::Secret(text); }
 

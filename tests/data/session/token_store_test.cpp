@@ -1,3 +1,4 @@
+#include "tests/support/run_task.hpp"
 #include "data/session/token_store.hpp"
 
 #include <boost/asio/co_spawn.hpp>
@@ -17,13 +18,7 @@ namespace {
 using namespace std::chrono_literals;
 
 // Runs a task to its end on a private io_context.
-template <class T>
-T run(boost::asio::awaitable<T> task) {
-  boost::asio::io_context io;
-  auto result = boost::asio::co_spawn(io, std::move(task), boost::asio::use_future);
-  io.run();
-  return result.get();
-}
+using test_support::run;
 
 const auto kNow = std::chrono::system_clock::time_point(1'800'000'000s);
 

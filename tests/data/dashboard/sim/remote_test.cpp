@@ -1,4 +1,5 @@
 // Loading and saving the dashboard against the local service's settings buckets.
+#include "tests/support/run_task.hpp"
 #include "data/dashboard/remote.hpp"
 
 #include <gtest/gtest.h>
@@ -19,13 +20,7 @@ namespace {
 namespace asio = boost::asio;
 using data::RequestError;
 
-template <class T>
-T run(asio::awaitable<T> task) {
-  asio::io_context context;
-  auto future = asio::co_spawn(context, std::move(task), asio::use_future);
-  context.run();
-  return future.get();
-}
+using test_support::run;
 
 class Remote : public ::testing::Test {
  protected:
