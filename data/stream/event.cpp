@@ -2,30 +2,16 @@
 
 #include <fmt/format.h>
 
+#include "data/debug.hpp"
+
 namespace stream {
 namespace {
 
-// The text in double quotes with quotes, backslashes and control characters escaped.
+// The text in double quotes, escaped as every debug report escapes text.
 std::string quoted(std::string_view text) {
-  std::string out = "\"";
-  for (const char c : text) {
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      case '\0': out += "\\0"; break;
-      default:
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
-          out += fmt::format("\\u{{{:x}}}", static_cast<unsigned>(static_cast<unsigned char>(c)));
-        } else {
-          out += c;
-        }
-    }
-  }
-  out += '"';
-  return out;
+  data::DebugWriter writer(false);
+  writer.string(text);
+  return std::move(writer).take();
 }
 
 std::string_view name(const StreamError& error) {
