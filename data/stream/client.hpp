@@ -1,0 +1,70 @@
+#pragma once
+// The stream client: an endless stream of events and errors for one signed-in identity. It
+// obtains an access grant, opens the websocket, authenticates naming every wanted key, keeps the
+// subscriptions equal to the wanted set (with REST snapshots for newly wanted data), decodes every
+// frame and hands the updates over in batches at the update rate. It reconnects by itself.
+//
+//   auto events = stream::events(identity, executor);
+//   auto ready = co_await events->next();          // StreamEvent::Ready with the sender
+//   sender->try_send(stream::StreamCommand::SetSubscriptions{wanted});
+//   for (;;) { auto item = co_await events->next(); ... }
+//
+// Asio stays out of this header apart from the awaitable and executor types.
+#include <chrono>
+#include <cstdint>
+#include <expected>
+#include <memory>
+
+#include <boost/asio/any_io_executor.hpp>
+#include <boost/asio/awaitable.hpp>
+
+#include "data/identity.hpp"
+#include "data/stream/command.hpp"
+#include "data/stream/event.hpp"
+
+namespace stream {
+
+// One item of the client's stream.
+using Item = std::expected<StreamEvent, StreamError>;
+
+// The client's waits. Tests shorten them; the program keeps the defaults.
+struct Timing {
+  std::chrono::milliseconds failure_delay{5'000};    // after a failed attempt, from the failure
+  std::chrono::milliseconds read_timeout{15'000};    // silence that ends the connection
+  std::chrono::milliseconds snapshot_after{30'000};  // a reconnection later than this refetches
+};
+
+// The sending end of the command channel (100 commands). Copies share the channel; it is safe
+// to use from any thread.
+class CommandSender {
+ public:
+  struct Channel;
+  explicit CommandSender(std::shared_ptr<Channel> channel) : channel_(std::move(channel)) {}
+
+  // Queues the command if there is room; false when the channel is full or the client is gone.
+  bool try_send(StreamCommand command) const;
+  // Waits for room; false when the client is gone.
+  boost::asio::awaitable<bool> send(StreamCommand command) const;
+
+  const std::shared_ptr<Channel>& channel() const { return channel_; }
+
+ private:
+  std::shared_ptr<Channel> channel_;
+};
+
+// The client's stream. Items are produced only while `next` is awaited; destroying the stream
+// closes the connection and the channel, so snapshot tasks still running end at their next send.
+class EventStream {
+ public:
+  virtual ~EventStream() = default;
+  // The next item: first StreamEvent::Ready, then connection, batch and error items without end.
+  // Await it from one task at a time.
+  virtual boost::asio::awaitable<Item> next() = 0;
+};
+
+// Starts nothing yet: the first connection attempt begins when the second item is asked for.
+// Everything the client does runs on a strand of `executor`.
+std::unique_ptr<EventStream> events(data::ClientIdentity identity,
+                                    boost::asio::any_io_executor executor, Timing timing = {});
+
+}  // namespace stream
