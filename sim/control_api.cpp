@@ -99,6 +99,12 @@ std::optional<HttpResponse> handle_control(Service& service, const HttpRequest& 
     return ok({{"dashboard", buckets.dashboard}, {"main", buckets.main}, {"colorTheme", buckets.color_theme}});
   }
   if (get && path == "security-key") return ok({{"file", service.security_key_file()}});
+  if (get && path == "stream-stats") {
+    const StreamStats& stats = service.stream_stats();
+    return ok({{"market_frames", stats.market_frames},
+               {"other_frames", stats.other_frames},
+               {"skipped_frames", stats.skipped_frames}});
+  }
   if (request.method != "POST") return std::nullopt;
 
   if (path == "reset") {

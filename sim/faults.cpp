@@ -58,6 +58,7 @@ std::expected<StreamFaults, std::string> stream_from(const nlohmann::json& json)
       faults.malformed = *kind;
     } else if (key == "malformed_after") faults.malformed_after = value.get<std::int64_t>();
     else if (key == "silent") faults.silent = value.get<bool>();
+    else if (key == "paused") faults.paused = value.get<bool>();
     else if (key == "refuse") faults.refuse = value.get<bool>();
     else return std::unexpected("unknown stream fault key: " + key);
   }

@@ -40,6 +40,7 @@ struct StreamFaults {
   Malformed malformed = Malformed::None;
   std::int64_t malformed_after = 0;   // messages before the malformed one
   bool silent = false;                // no messages, no heartbeats
+  bool paused = false;                // the markets publish nothing to any open session (answers go on)
   bool refuse = false;                // refuse the websocket upgrade
 };
 

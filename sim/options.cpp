@@ -20,6 +20,7 @@ std::string usage_text() {
   return R"(usage: vantorra-sim [options]
   --port N              listen on 127.0.0.1:N (0 picks a free port and prints it)
   --seed N              market universe seed (default 1)
+  --markets N           how many markets the universe has, 1 to 1000 (default 52)
   --tls                 serve HTTPS/WSS with a generated test CA (its file is printed)
   --cert-dir DIR        where --tls writes ca.pem, server.pem, server.key
   --settings-file FILE  persist settings buckets as JSON in FILE
@@ -63,6 +64,7 @@ std::expected<Options, std::string> parse_options(std::span<char* const> args) {
     std::expected<void, std::string> ok;
     if (flag == "--port") ok = number(options.port);
     else if (flag == "--seed") ok = number(options.seed);
+    else if (flag == "--markets") ok = number(options.markets);
     else if (flag == "--tls") options.tls = true;
     else if (flag == "--cert-dir") ok = text(options.cert_dir);
     else if (flag == "--settings-file") ok = text(options.settings_file);
@@ -94,6 +96,7 @@ std::expected<Options, std::string> parse_options(std::span<char* const> args) {
     }
     if (!ok) return std::unexpected(ok.error());
   }
+  if (options.markets < 1 || options.markets > 1000) return std::unexpected("--markets: 1 to 1000");
   if (options.tick_ms < 1 || options.tick_ms > 60'000) return std::unexpected("--tick-ms: 1 to 60000");
   if (options.heartbeat_ms < 1) return std::unexpected("--heartbeat-ms: at least 1");
   if (options.username.empty() || options.password.empty())

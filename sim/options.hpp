@@ -15,6 +15,7 @@ enum class DemoMfa { None, Code, SecurityKey, Both };
 struct Options {
   std::uint16_t port = VANTORRA_SIM_DEFAULT_PORT;
   std::uint64_t seed = 1;
+  int markets = 52;            // size of the synthetic universe (1 to 1000)
   bool tls = false;
   std::string cert_dir;        // where --tls writes its CA and certificate; empty = a fresh temp dir
   std::string settings_file;   // settings buckets persist here when given

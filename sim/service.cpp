@@ -32,7 +32,7 @@ std::string url_encode(std::string_view text) {
 
 Service::Service(Options options)
     : options_(std::move(options)),
-      universe_(options_.seed, now_nanoseconds()),
+      universe_(options_.seed, now_nanoseconds(), static_cast<std::size_t>(options_.markets)),
       settings_(options_.settings_file),
       release_version_(options_.release_version) {
   run_requirements_ = {"^0.2"};

@@ -26,6 +26,14 @@ struct StreamGrant {
   std::int64_t expires = 0;
 };
 
+// What the stream sessions have written so far, over all sessions. Sessions and the control
+// endpoints run on the one main thread, so plain counters do.
+struct StreamStats {
+  std::uint64_t market_frames = 0;   // binary frames carrying market data
+  std::uint64_t other_frames = 0;    // authentication and (un)subscription answers; heartbeats not counted
+  std::uint64_t skipped_frames = 0;  // market frames left out because a reader fell behind
+};
+
 class Service {
  public:
   explicit Service(Options options);
@@ -43,6 +51,7 @@ class Service {
   Accounts& accounts() { return accounts_; }
   SettingsStore& settings() { return settings_; }
   Faults& faults() { return faults_; }
+  StreamStats& stream_stats() { return stream_stats_; }
   std::vector<std::string>& run_requirements() { return run_requirements_; }
   std::string& release_version() { return release_version_; }
   const std::string& security_key_file() const { return security_key_file_; }
@@ -71,6 +80,7 @@ class Service {
   Accounts accounts_;
   SettingsStore settings_;
   Faults faults_;
+  StreamStats stream_stats_;
   std::vector<std::string> run_requirements_;
   std::string release_version_;
   std::string security_key_file_;

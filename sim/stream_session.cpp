@@ -103,6 +103,8 @@ class StreamHub {
       }
     }
     asio::post(main_, [this, batch] {
+      // Read here, on the thread that switches the faults.
+      if (service_.faults().stream.paused) return;
       // Sessions may end while being told; check each against the live set.
       const std::vector<StreamSessionBase*> sessions(sessions_.begin(), sessions_.end());
       for (StreamSessionBase* session : sessions)
@@ -187,20 +189,24 @@ class StreamSession : public StreamSessionBase, public std::enable_shared_from_t
   void on_tick(const TickBatch& batch) override {
     if (!authenticated_ || closed_ || faults_.silent) return;
     for (std::size_t slot : slots_)
-      if (const Frame& frame = batch.frames[slot]) enqueue(frame);
+      if (const Frame& frame = batch.frames[slot]) enqueue(frame, ws::Binary, true);
   }
 
  private:
   struct Outgoing {
     ws::Opcode opcode = ws::Binary;
     Frame payload;
+    bool market = false;  // market data, as opposed to an answer to the client
   };
 
   Stream& socket() { return ws_.next_layer(); }
 
-  void enqueue(Frame frame, ws::Opcode opcode = ws::Binary) {
-    if (queue_.size() >= kMaxQueued && opcode == ws::Binary) return;
-    queue_.push_back({opcode, std::move(frame)});
+  void enqueue(Frame frame, ws::Opcode opcode = ws::Binary, bool market = false) {
+    if (queue_.size() >= kMaxQueued && opcode == ws::Binary) {
+      if (market) ++hub_.service().stream_stats().skipped_frames;
+      return;
+    }
+    queue_.push_back({opcode, std::move(frame), market});
     if (writer_waiting_) wake_.cancel_one();
   }
   void enqueue(std::string frame, ws::Opcode opcode = ws::Binary) {
@@ -294,7 +300,7 @@ class StreamSession : public StreamSessionBase, public std::enable_shared_from_t
     }
     if (faults_.silent) return;
     if (reply) enqueue(result.SerializeAsString());
-    for (Frame& frame : initial) enqueue(std::move(frame));
+    for (Frame& frame : initial) enqueue(std::move(frame), ws::Binary, true);
   }
 
   // Appends the malformed frame of the fault switch.
@@ -323,6 +329,7 @@ class StreamSession : public StreamSessionBase, public std::enable_shared_from_t
       }
       // Everything queued goes out in one write, up to a bound, keeping the fault switches' counts.
       out.clear();
+      StreamStats written;
       while (!queue_.empty() && out.size() < kBatchBytes) {
         if (faults_.malformed != Malformed::None && !malformed_sent_ && sent_ >= faults_.malformed_after) {
           malformed_sent_ = true;
@@ -332,7 +339,10 @@ class StreamSession : public StreamSessionBase, public std::enable_shared_from_t
         Outgoing next = std::move(queue_.front());
         queue_.pop_front();
         ws::append_frame(out, next.opcode, *next.payload);
-        if (next.opcode == ws::Binary && next.payload->size() > 1) ++sent_;
+        if (next.opcode == ws::Binary && next.payload->size() > 1) {
+          ++sent_;
+          ++(next.market ? written.market_frames : written.other_frames);
+        }
         if (faults_.drop_after >= 0 && sent_ >= faults_.drop_after) {
           drop = true;
           break;
@@ -341,6 +351,9 @@ class StreamSession : public StreamSessionBase, public std::enable_shared_from_t
       last_write_ = std::chrono::steady_clock::now();
       auto [ec, n] = co_await asio::async_write(socket(), asio::buffer(out), use_tuple);
       if (ec) break;
+      StreamStats& stats = hub_.service().stream_stats();
+      stats.market_frames += written.market_frames;
+      stats.other_frames += written.other_frames;
     }
     if (drop) {
       // Drop the connection without a closing handshake, as a network failure would.

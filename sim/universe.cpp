@@ -45,11 +45,13 @@ int price_decimals(double price) {
 
 }  // namespace
 
-Universe::Universe(std::uint64_t seed, std::int64_t now_ns) {
+Universe::Universe(std::uint64_t seed, std::int64_t now_ns, std::size_t market_count) {
+  market_count = std::max<std::size_t>(market_count, 1);
   std::mt19937_64 rng(seed);
-  std::vector<std::uint64_t> ids(kWellKnownIds.begin(), kWellKnownIds.end());
+  std::vector<std::uint64_t> ids(kWellKnownIds.begin(),
+                                 kWellKnownIds.begin() + std::min(market_count, kWellKnownIds.size()));
   std::uniform_int_distribution<std::uint64_t> any_id(2, 70'000);
-  while (ids.size() < 52) {
+  while (ids.size() < market_count) {
     const std::uint64_t id = any_id(rng);
     if (std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(id);
   }
@@ -90,8 +92,8 @@ Universe::Universe(std::uint64_t seed, std::int64_t now_ns) {
   }
 
   // Ranking: the well-known markets first, then some others; one id twice and one unknown id.
-  ranking_.assign(ids.begin(), ids.begin() + 30);
-  ranking_.push_back(ids[3]);
+  ranking_.assign(ids.begin(), ids.begin() + std::min<std::size_t>(ids.size(), 30));
+  ranking_.push_back(ids[std::min<std::size_t>(ids.size() - 1, 3)]);
   ranking_.push_back(999'999'999);
 }
 

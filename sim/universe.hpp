@@ -1,6 +1,7 @@
 // The whole synthetic market universe: exchanges, markets, their relevance ranking.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
@@ -12,8 +13,10 @@ namespace sim {
 
 class Universe {
  public:
-  // Deterministic from the seed (the prices' later walk also follows the seed).
-  Universe(std::uint64_t seed, std::int64_t now_ns);
+  // Deterministic from the seed and the count (the prices' later walk also follows the seed). The
+  // well-known markets come first; a universe of fewer than 19 holds only the first of them. At
+  // least one market.
+  Universe(std::uint64_t seed, std::int64_t now_ns, std::size_t market_count = 52);
 
   std::vector<Market>& markets() { return markets_; }
   const std::vector<Market>& markets() const { return markets_; }
