@@ -35,6 +35,7 @@ struct StreamCommand {
   using Value = std::variant<Received, SetSubscriptions, SetUpdateRate, Fetched, Flush>;
   Value value;
 
+  StreamCommand() = default;
   template <class T>
     requires std::is_constructible_v<Value, T&&>
   StreamCommand(T&& alternative) : value(std::forward<T>(alternative)) {}  // NOLINT: implicit by design

@@ -1,0 +1,412 @@
+#include "data/stream/client.hpp"
+
+#include <optional>
+#include <tuple>
+#include <utility>
+#include <variant>
+
+#include <boost/asio/as_tuple.hpp>
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/deferred.hpp>
+#include <boost/asio/detached.hpp>
+#include <boost/asio/experimental/concurrent_channel.hpp>
+#include <boost/asio/experimental/parallel_group.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/strand.hpp>
+#include <boost/asio/this_coro.hpp>
+#include <boost/asio/use_awaitable.hpp>
+
+#include "data/debug.hpp"
+#include "data/environment.hpp"
+#include "data/stop.hpp"
+#include "data/stream/access.hpp"
+#include "data/stream/client_message.hpp"
+#include "data/stream/connection.hpp"
+#include "data/stream/decode.hpp"
+#include "data/stream/pending_updates.hpp"
+#include "data/stream/snapshot_task.hpp"
+#include "data/stream/subscription_key.hpp"
+
+namespace stream {
+
+namespace asio = boost::asio;
+using boost::system::error_code;
+
+struct CommandSender::Channel {
+  static constexpr std::size_t kCapacity = 100;
+  explicit Channel(asio::any_io_executor executor) : queue(std::move(executor), kCapacity) {}
+  asio::experimental::concurrent_channel<void(error_code, StreamCommand)> queue;
+};
+
+bool CommandSender::try_send(StreamCommand command) const {
+  return channel_->queue.try_send(error_code{}, std::move(command));
+}
+
+asio::awaitable<bool> CommandSender::send(StreamCommand command) const {
+  auto sending = channel_->queue.async_send(error_code{}, std::move(command), asio::as_tuple(asio::use_awaitable));
+  auto [error] = co_await std::move(sending);
+  co_return !error;
+}
+
+namespace {
+
+constexpr auto kTuple = asio::as_tuple(asio::use_awaitable);
+constexpr std::uint16_t kInitialRate = 5;
+
+using Strand = asio::strand<asio::any_io_executor>;
+using Connection = std::shared_ptr<connection::Connection>;
+
+// Takes commands out of the channel one at a time and holds the oldest until the loop wants it,
+// so the loop can look at every input without waiting and the channel keeps its bound.
+class Receiver : public std::enable_shared_from_this<Receiver> {
+ public:
+  Receiver(const Strand& strand, std::shared_ptr<CommandSender::Channel> channel)
+      : channel_(std::move(channel)), room_(strand) {}
+
+  void start(std::function<void()> wake) {
+    wake_ = std::move(wake);
+    asio::co_spawn(room_.get_executor(), pump(shared_from_this()), asio::detached);
+  }
+
+  std::optional<StreamCommand> take() {
+    if (!held_) return std::nullopt;
+    std::optional<StreamCommand> command = std::move(held_);
+    held_.reset();
+    room_.cancel();
+    return command;
+  }
+
+  void close() {
+    closed_ = true;
+    wake_ = nullptr;
+    channel_->queue.close();
+    room_.cancel();
+  }
+
+ private:
+  static asio::awaitable<void> pump(std::shared_ptr<Receiver> self) {
+    while (!self->closed_) {
+      auto receiving = self->channel_->queue.async_receive(kTuple);
+      auto [error, command] = co_await std::move(receiving);
+      if (error || self->closed_) co_return;
+      self->held_ = std::move(command);
+      if (self->wake_) self->wake_();
+      while (self->held_ && !self->closed_) {
+        self->room_.expires_at(asio::steady_timer::time_point::max());
+        auto waiting = self->room_.async_wait(kTuple);
+        co_await std::move(waiting);
+      }
+    }
+  }
+
+  std::shared_ptr<CommandSender::Channel> channel_;
+  asio::steady_timer room_;
+  std::optional<StreamCommand> held_;
+  std::function<void()> wake_;
+  bool closed_ = false;
+};
+
+struct Connected {
+  Connection connection;
+  PendingUpdates pending;
+  TopicSet topics;
+};
+
+struct Disconnected {
+  std::uint16_t update_rate = kInitialRate;
+  TopicSet topics;
+  std::optional<SteadyClock::time_point> disconnected_at;
+  // The connection ended with updates buffered: they went out first, the disconnection is next.
+  bool announce = false;
+};
+
+Item event(auto value) { return StreamEvent{std::move(value)}; }
+Item error(auto value) { return std::unexpected(StreamError{std::move(value)}); }
+
+// Fails the pair of connection steps as soon as either fails.
+struct CancelOnFailure {
+  template <class Result>
+  asio::cancellation_type_t operator()(const std::exception_ptr& thrown, const Result& result) const {
+    return thrown || !result ? asio::cancellation_type::all : asio::cancellation_type::none;
+  }
+};
+
+// The access grant; a failure that was not our own cancellation is reported on stderr.
+asio::awaitable<std::expected<AccessView, data::RequestError>> access_step(data::Url url) {
+  auto requesting = request_access(std::move(url));
+  auto access = co_await std::move(requesting);
+  if (!access) {
+    auto state = co_await asio::this_coro::cancellation_state;
+    if (state.cancelled() == asio::cancellation_type::none) data::debug_report("error", access.error());
+  }
+  co_return access;
+}
+
+asio::awaitable<std::expected<Connection, error_code>> connect_step(std::string url) {
+  auto connecting = connection::connect(url);
+  co_return co_await std::move(connecting);
+}
+
+// Everything that lives between two items, owned by the client's strand.
+class Core : public std::enable_shared_from_this<Core> {
+ public:
+  Core(data::ClientIdentity identity, asio::any_io_executor executor, Timing timing)
+      : strand_(asio::make_strand(executor)),
+        identity_(std::move(identity)),
+        timing_(timing),
+        channel_(std::make_shared<CommandSender::Channel>(strand_)),
+        sender_(channel_),
+        receiver_(std::make_shared<Receiver>(strand_, channel_)),
+        wake_(strand_),
+        delay_(strand_) {}
+
+  const Strand& strand() const { return strand_; }
+
+  static asio::awaitable<Item> next(std::shared_ptr<Core> self) {
+    if (!self->started_) {
+      self->started_ = true;
+      self->receiver_->start([weak = std::weak_ptr<Core>(self)] {
+        if (auto core = weak.lock()) core->wake();
+      });
+      co_return event(StreamEvent::Ready{std::make_shared<CommandSender>(self->sender_)});
+    }
+    for (;;) {
+      if (self->closed_) co_return error(StreamError::Disconnected{});
+      std::optional<Item> item;
+      if (auto* disconnected = std::get_if<Disconnected>(&self->state_)) {
+        auto attempting = self->attempt(*disconnected);
+        item = co_await std::move(attempting);
+      } else {
+        auto running = self->run_connected(std::get<Connected>(self->state_));
+        item = co_await std::move(running);
+      }
+      if (item) co_return std::move(*item);
+    }
+  }
+
+  // The client is gone: the connection, the channel and every wait end.
+  void shut_down() {
+    receiver_->close();
+    if (auto* connected = std::get_if<Connected>(&state_)) connected->connection->close();
+    closed_ = true;
+    wake_.cancel();
+    delay_.cancel();
+  }
+
+ private:
+  void wake() { wake_.cancel(); }
+
+  // One connection attempt: the access grant and the websocket together, then the
+  // authentication naming every wanted key.
+  asio::awaitable<std::optional<Item>> attempt(Disconnected& state) {
+    if (state.announce) {
+      state.announce = false;
+      co_return error(StreamError::Disconnected{});
+    }
+    const auto addresses = data::environment::addresses();
+    auto access_url = data::request::join_url(addresses.web_base, "/internal/stream/auth?view=native-prototype");
+    if (!access_url) data::stop_program("Parse access endpoint");
+    auto stream_url = data::request::join_url(addresses.stream_url, "/connect?format=protobuf");
+    if (!stream_url) data::stop_program("Parse stream endpoint");
+
+    auto both = asio::experimental::make_parallel_group(
+        asio::co_spawn(strand_, access_step(std::move(*access_url)), asio::deferred),
+        asio::co_spawn(strand_, connect_step(std::move(stream_url->text)), asio::deferred));
+    auto waiting = both.async_wait(CancelOnFailure{}, asio::use_awaitable);
+    auto outcome = co_await std::move(waiting);
+    if (closed_) {
+      if (auto& opened = std::get<4>(outcome); opened && *opened) (*opened)->close();
+      co_return error(StreamError::ConnectionFailed{});
+    }
+    auto& access = std::get<2>(outcome);
+    auto& opened = std::get<4>(outcome);
+    const bool access_ok = !std::get<1>(outcome) && access;
+    const bool opened_ok = !std::get<3>(outcome) && opened && *opened;
+
+    if (access_ok && opened_ok) {
+      Connection connection = std::move(*opened);
+      const KeySet keys = key_set(state.topics);
+      const data::Secret frame = authentication_frame(
+          Authentication{identity_.name, identity_.version, access->token, access->nonce, access->access_list},
+          subscriptions_of(keys));
+      const auto* bytes = reinterpret_cast<const std::uint8_t*>(frame.expose().data());
+      auto sending = connection->send({bytes, frame.size()});
+      const error_code sent = co_await std::move(sending);
+      if (!sent && !closed_) {
+        const auto now = SteadyClock::now();
+        if (!state.disconnected_at || now - *state.disconnected_at > timing_.snapshot_after)
+          start_snapshots(strand_, identity_, {state.topics.begin(), state.topics.end()}, sender_);
+        connection->on_input([weak = weak_from_this()] {
+          if (auto core = weak.lock()) core->wake();
+        });
+        state_ = Connected{std::move(connection), PendingUpdates(state.update_rate, now), std::move(state.topics)};
+        co_return event(StreamEvent::Connected{});
+      }
+      connection->close();
+    } else if (opened_ok) {
+      (*opened)->close();
+    }
+
+    // Attempts begin at least the failure delay apart, counted from the failure.
+    delay_.expires_after(timing_.failure_delay);
+    auto delaying = delay_.async_wait(kTuple);
+    co_await std::move(delaying);
+    co_return error(StreamError::ConnectionFailed{});
+  }
+
+  // Input rounds until one has an item. Each round takes one input, preferring a websocket
+  // message to a command and a command to a batch; the read's silence limit starts anew with
+  // every round.
+  asio::awaitable<std::optional<Item>> run_connected(Connected& state) {
+    for (;;) {
+      const auto silence_deadline = SteadyClock::now() + timing_.read_timeout;
+      bool flush_ended = false;
+      std::optional<Item> item;
+      for (;;) {
+        if (closed_) co_return error(StreamError::Disconnected{});
+        if (auto read = state.connection->take()) {
+          item = on_read(state, std::move(*read));
+          break;
+        }
+        if (auto command = receiver_->take()) {
+          auto handling = on_command(state, std::move(*command));
+          item = co_await std::move(handling);
+          break;
+        }
+        const auto now = SteadyClock::now();
+        if (!flush_ended) {
+          if (auto batch = state.pending.take_tick(now)) {
+            if (!batch->empty()) co_return event(StreamEvent::Updates{std::move(*batch)});
+            flush_ended = true;  // an empty tick: no more batches this round
+          }
+        }
+        if (now >= silence_deadline) co_return end_connection(state);
+        auto deadline = silence_deadline;
+        if (!flush_ended) deadline = std::min(deadline, state.pending.next_tick());
+        wake_.expires_at(deadline);
+        auto waiting = wake_.async_wait(kTuple);
+        co_await std::move(waiting);
+      }
+      if (item) co_return item;
+    }
+  }
+
+  // nullopt: nothing to yield, the next round starts.
+  std::optional<Item> on_read(Connected& state, ReadResult read) {
+    if (!read) return end_connection(state);
+    WebsocketMessage& message = *read;
+    if (message.kind == WebsocketMessage::Kind::Binary && message.payload.size() == 1) {
+      state.connection->recycle(std::move(message.payload));  // the server's heartbeat
+      return std::nullopt;
+    }
+    std::expected<StreamEvent, StreamError> decoded =
+        message.kind == WebsocketMessage::Kind::Binary ? decode::decode_binary(message.payload)
+                                                       : decode::decode_message(std::move(message));
+    state.connection->recycle(std::move(message.payload));
+    if (!decoded) return std::unexpected(std::move(decoded.error()));
+    if (auto* update = std::get_if<StreamEvent::Update>(&decoded->value)) {
+      state.pending.push(std::move(update->update));
+      return std::nullopt;
+    }
+    if (std::holds_alternative<StreamEvent::Other>(decoded->value)) return std::nullopt;
+    return std::move(*decoded);
+  }
+
+  asio::awaitable<std::optional<Item>> on_command(Connected& state, StreamCommand command) {
+    if (auto* received = std::get_if<StreamCommand::Received>(&command.value)) {
+      co_return on_read(state, std::move(received->result));
+    }
+    if (auto* wanted = std::get_if<StreamCommand::SetSubscriptions>(&command.value)) {
+      auto changing = change_topics(state, std::move(wanted->topics));
+      co_await std::move(changing);
+      co_return std::nullopt;
+    }
+    if (auto* rate = std::get_if<StreamCommand::SetUpdateRate>(&command.value)) {
+      state.pending.set_rate(rate->rate);
+      co_return std::nullopt;
+    }
+    if (auto* fetched = std::get_if<StreamCommand::Fetched>(&command.value)) {
+      state.pending.push(std::move(fetched->fetched).into_update());
+      co_return std::nullopt;
+    }
+    auto& flush = std::get<StreamCommand::Flush>(command.value);
+    co_return event(StreamEvent::Updates{std::move(flush.updates)});
+  }
+
+  // Subscribes what is new, then drops what is no longer wanted, then fetches snapshots for the
+  // pairs that are new. Send failures show up later as the end of the connection.
+  asio::awaitable<void> change_topics(Connected& state, TopicSet wanted) {
+    const KeySet old_keys = key_set(state.topics);
+    const KeySet new_keys = key_set(wanted);
+    auto added = subscriptions_missing_from(new_keys, old_keys);
+    auto dropped = subscriptions_missing_from(old_keys, new_keys);
+    Connection connection = state.connection;  // kept alive across the sends
+    if (!added.empty()) {
+      const auto bytes = write_to_bytes(subscribe_message(std::move(added)));
+      auto sending = connection->send(bytes);
+      co_await std::move(sending);
+    }
+    if (!dropped.empty()) {
+      const auto bytes = write_to_bytes(unsubscribe_message(std::move(dropped)));
+      auto sending = connection->send(bytes);
+      co_await std::move(sending);
+    }
+    if (closed_ || !std::holds_alternative<Connected>(state_)) co_return;
+    std::vector<TopicPair> fresh;
+    for (const TopicPair& pair : wanted)
+      if (!state.topics.contains(pair)) fresh.push_back(pair);
+    start_snapshots(strand_, identity_, fresh, sender_);
+    state.topics = std::move(wanted);
+  }
+
+  // The connection is gone. Updates already received still go out, in one last batch, before
+  // the disconnection is reported: a reconnection soon after fetches no snapshots to replace them.
+  Item end_connection(Connected& state) {
+    const auto now = SteadyClock::now();
+    state.connection->close();
+    std::vector<data::MarketUpdate> left = state.pending.take_all();
+    Disconnected next{state.pending.carried_rate(), std::move(state.topics), now, !left.empty()};
+    state_ = std::move(next);
+    if (!left.empty()) return event(StreamEvent::Updates{std::move(left)});
+    return error(StreamError::Disconnected{});
+  }
+
+  Strand strand_;
+  data::ClientIdentity identity_;
+  Timing timing_;
+  std::shared_ptr<CommandSender::Channel> channel_;
+  CommandSender sender_;
+  std::shared_ptr<Receiver> receiver_;
+  asio::steady_timer wake_;   // the loop's wait; inputs cancel it
+  asio::steady_timer delay_;  // the wait after a failed attempt
+  std::variant<Disconnected, Connected> state_;
+  bool started_ = false;
+  bool closed_ = false;
+};
+
+class Client final : public EventStream {
+ public:
+  Client(data::ClientIdentity identity, asio::any_io_executor executor, Timing timing)
+      : core_(std::make_shared<Core>(std::move(identity), std::move(executor), timing)) {}
+
+  ~Client() override {
+    asio::post(core_->strand(), [core = core_] { core->shut_down(); });
+  }
+
+  asio::awaitable<Item> next() override {
+    auto producing = asio::co_spawn(core_->strand(), Core::next(core_), asio::use_awaitable);
+    co_return co_await std::move(producing);
+  }
+
+ private:
+  std::shared_ptr<Core> core_;
+};
+
+}  // namespace
+
+std::unique_ptr<EventStream> events(data::ClientIdentity identity, asio::any_io_executor executor, Timing timing) {
+  return std::make_unique<Client>(std::move(identity), std::move(executor), timing);
+}
+
+}  // namespace stream

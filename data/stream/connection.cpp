@@ -1,0 +1,240 @@
+#include "data/stream/connection.hpp"
+
+#include <openssl/ssl.h>
+
+#include <algorithm>
+#include <deque>
+#include <string>
+
+#include <boost/asio/as_tuple.hpp>
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/detached.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/ssl.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/this_coro.hpp>
+#include <boost/asio/use_awaitable.hpp>
+#include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/core/tcp_stream.hpp>
+#include <boost/beast/ssl/ssl_stream.hpp>
+#include <boost/beast/websocket.hpp>
+#include <boost/beast/websocket/ssl.hpp>
+#include <boost/url/parse.hpp>
+
+#include "data/environment.hpp"
+
+namespace stream::connection {
+namespace {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace websocket = beast::websocket;
+namespace ssl = asio::ssl;
+using boost::system::error_code;
+using tcp = asio::ip::tcp;
+
+constexpr auto kTuple = asio::as_tuple(asio::use_awaitable);
+
+using PlainSocket = websocket::stream<beast::tcp_stream>;
+using TlsSocket = websocket::stream<beast::ssl_stream<beast::tcp_stream>>;
+
+// The websocket with its queue of read results. The read loop holds a reference, so the
+// connection outlives its owner until that read has ended.
+template <class Socket>
+class WebsocketConnection final : public Connection,
+                                  public std::enable_shared_from_this<WebsocketConnection<Socket>> {
+ public:
+  template <class... Args>
+  explicit WebsocketConnection(std::unique_ptr<ssl::context> tls, Args&&... args)
+      : tls_(std::move(tls)), socket_(std::forward<Args>(args)...), room_(socket_.get_executor()) {}
+
+  ~WebsocketConnection() override { shut(); }
+
+  Socket& socket() { return socket_; }
+
+  // Every frame, control frames included, is a message to the stream client.
+  void start_reading() {
+    socket_.control_callback([this](websocket::frame_type kind, beast::string_view payload) {
+      WebsocketMessage message;
+      message.kind = kind == websocket::frame_type::ping   ? WebsocketMessage::Kind::Ping
+                     : kind == websocket::frame_type::pong ? WebsocketMessage::Kind::Pong
+                                                           : WebsocketMessage::Kind::Close;
+      message.payload.assign(payload.begin(), payload.end());
+      push(std::move(message));
+    });
+    asio::co_spawn(socket_.get_executor(), read_loop(this->shared_from_this()), asio::detached);
+  }
+
+  asio::awaitable<error_code> send(std::span<const std::uint8_t> bytes) override {
+    if (closed_) co_return asio::error::not_connected;
+    auto writing = socket_.async_write(asio::buffer(bytes.data(), bytes.size()), kTuple);
+    auto [error, written] = co_await std::move(writing);
+    co_return error;
+  }
+
+  std::optional<ReadResult> take() override {
+    if (queue_.empty()) return std::nullopt;
+    ReadResult result = std::move(queue_.front());
+    queue_.pop_front();
+    if (queue_.size() + 1 == kQueueLimit) room_.cancel();
+    return result;
+  }
+
+  void recycle(std::vector<std::uint8_t> payload) override {
+    if (spare_.size() < 64) {
+      payload.clear();
+      spare_.push_back(std::move(payload));
+    }
+  }
+
+  void on_input(std::function<void()> wake) override { wake_ = std::move(wake); }
+
+  void close() override { shut(); }
+
+ private:
+  void shut() {
+    if (closed_) return;
+    closed_ = true;
+    wake_ = nullptr;
+    queue_.clear();
+    room_.cancel();
+    error_code ignored;
+    beast::get_lowest_layer(socket_).socket().close(ignored);
+  }
+
+  void push(ReadResult result) {
+    if (closed_) return;
+    queue_.push_back(std::move(result));
+    if (wake_) wake_();
+  }
+
+  static asio::awaitable<void> read_loop(std::shared_ptr<WebsocketConnection> self) {
+    beast::flat_buffer buffer;
+    while (!self->closed_) {
+      if (self->queue_.size() >= kQueueLimit) {
+        self->room_.expires_at(asio::steady_timer::time_point::max());
+        auto waiting = self->room_.async_wait(kTuple);
+        co_await std::move(waiting);
+        continue;
+      }
+      auto reading = self->socket_.async_read(buffer, kTuple);
+      auto [error, size] = co_await std::move(reading);
+      if (error) {
+        self->push(std::unexpected(error));
+        break;
+      }
+      WebsocketMessage message;
+      message.kind = self->socket_.got_text() ? WebsocketMessage::Kind::Text : WebsocketMessage::Kind::Binary;
+      if (!self->spare_.empty()) {
+        message.payload = std::move(self->spare_.back());
+        self->spare_.pop_back();
+      }
+      const auto* bytes = static_cast<const std::uint8_t*>(buffer.data().data());
+      message.payload.assign(bytes, bytes + buffer.size());
+      buffer.consume(buffer.size());
+      self->push(std::move(message));
+    }
+  }
+
+  std::unique_ptr<ssl::context> tls_;  // outlives the socket that uses it
+  Socket socket_;
+  asio::steady_timer room_;  // wakes the paused read when the queue has room
+  std::deque<ReadResult> queue_;
+  std::vector<std::vector<std::uint8_t>> spare_;
+  std::function<void()> wake_;
+  bool closed_ = false;
+};
+
+// The client context: the system's authorities plus the configured extra one, peer verified.
+std::expected<std::unique_ptr<ssl::context>, error_code> client_context(const std::string& host) {
+  auto context = std::make_unique<ssl::context>(ssl::context::tls_client);
+  error_code error;
+  context->set_default_verify_paths(error);
+  if (error) return std::unexpected(error);
+  const std::string extra = data::environment::transport().extra_ca_file;
+  if (!extra.empty()) {
+    context->load_verify_file(extra, error);
+    if (error) return std::unexpected(error);
+  }
+  context->set_verify_mode(ssl::verify_peer, error);
+  if (error) return std::unexpected(error);
+  context->set_verify_callback(ssl::host_name_verification(host), error);
+  if (error) return std::unexpected(error);
+  return context;
+}
+
+template <class Socket>
+void prepare(Socket& socket, std::chrono::milliseconds handshake_timeout) {
+  // No keep-alive pings of our own, and no User-Agent: the handshake carries only what it needs.
+  socket.set_option(websocket::stream_base::timeout{handshake_timeout, websocket::stream_base::none(), false});
+  socket.set_option(websocket::stream_base::decorator(
+      [](websocket::request_type& request) { request.erase(beast::http::field::user_agent); }));
+  socket.read_message_max(kMessageLimit);
+  socket.binary(true);
+}
+
+// TCP, then TLS when the socket has it, then the websocket handshake.
+template <class Socket>
+asio::awaitable<error_code> open(Socket& socket, const tcp::resolver::results_type& endpoints,
+                                 const boost::urls::url_view& url, std::chrono::milliseconds timeout) {
+  auto& layer = beast::get_lowest_layer(socket);
+  layer.expires_after(timeout);
+  auto connecting = layer.async_connect(endpoints, kTuple);
+  auto [connect_error, endpoint] = co_await std::move(connecting);
+  if (connect_error) co_return connect_error;
+  if constexpr (std::is_same_v<Socket, TlsSocket>) {
+    auto& tls = socket.next_layer();
+    // The server name goes out for host names only; an address literal is not a name.
+    if (url.host_type() == boost::urls::host_type::name &&
+        !SSL_set_tlsext_host_name(tls.native_handle(), std::string(url.host_address()).c_str()))
+      co_return error_code(static_cast<int>(::ERR_get_error()), asio::error::get_ssl_category());
+    auto securing = tls.async_handshake(ssl::stream_base::client, kTuple);
+    auto [tls_error] = co_await std::move(securing);
+    if (tls_error) co_return tls_error;
+  }
+  layer.expires_never();
+  prepare(socket, timeout);
+  const std::string host(url.has_port() ? url.encoded_host_and_port() : url.encoded_host());
+  std::string target(url.encoded_target());
+  if (target.empty()) target = "/";
+  auto handshaking = socket.async_handshake(host, target, kTuple);
+  auto [handshake_error] = co_await std::move(handshaking);
+  co_return handshake_error;
+}
+
+}  // namespace
+
+asio::awaitable<std::expected<std::shared_ptr<Connection>, error_code>> connect(std::string_view text) {
+  auto parsed = boost::urls::parse_uri(text);
+  if (!parsed) co_return std::unexpected(parsed.error());
+  const boost::urls::url_view url = *parsed;
+  const bool secure = url.scheme() == "wss";
+  if (!secure && url.scheme() != "ws") co_return std::unexpected(asio::error::operation_not_supported);
+  const std::string host = url.host_address();
+  const std::string port = url.has_port() ? std::string(url.port()) : (secure ? "443" : "80");
+  const auto timeout = data::environment::transport().connect_timeout;
+
+  auto executor = co_await asio::this_coro::executor;
+  tcp::resolver resolver(executor);
+  auto resolving = resolver.async_resolve(host, port, kTuple);
+  auto [resolve_error, endpoints] = co_await std::move(resolving);
+  if (resolve_error) co_return std::unexpected(resolve_error);
+
+  if (!secure) {
+    auto connection = std::make_shared<WebsocketConnection<PlainSocket>>(nullptr, executor);
+    auto opening = open(connection->socket(), endpoints, url, timeout);
+    if (auto error = co_await std::move(opening)) co_return std::unexpected(error);
+    connection->start_reading();
+    co_return connection;
+  }
+  auto context = client_context(host);
+  if (!context) co_return std::unexpected(context.error());
+  ssl::context& tls = **context;
+  auto connection = std::make_shared<WebsocketConnection<TlsSocket>>(std::move(*context), executor, tls);
+  auto opening = open(connection->socket(), endpoints, url, timeout);
+  if (auto error = co_await std::move(opening)) co_return std::unexpected(error);
+  connection->start_reading();
+  co_return connection;
+}
+
+}  // namespace stream::connection

@@ -1,0 +1,32 @@
+#include "data/stream/pending_updates.hpp"
+
+#include <algorithm>
+
+namespace stream {
+
+std::uint16_t clamp_rate(std::uint16_t rate) {
+  return std::clamp<std::uint16_t>(rate, 1, 30);
+}
+
+std::chrono::milliseconds flush_period(std::uint16_t rate) {
+  return std::chrono::milliseconds(1000 / clamp_rate(rate));
+}
+
+PendingUpdates::PendingUpdates(std::uint16_t rate, SteadyClock::time_point now)
+    : period_(flush_period(rate)), next_tick_(now + period_), rate_(clamp_rate(rate)) {}
+
+std::optional<std::vector<data::MarketUpdate>> PendingUpdates::take_tick(SteadyClock::time_point now) {
+  if (now < next_tick_) return std::nullopt;
+  std::vector<data::MarketUpdate> batch = std::move(buffer_);
+  buffer_ = {};
+  next_tick_ += period_;
+  if (pending_rate_) {
+    rate_ = *pending_rate_;
+    pending_rate_.reset();
+    period_ = flush_period(rate_);
+    next_tick_ = now + period_;
+  }
+  return batch;
+}
+
+}  // namespace stream

@@ -1,0 +1,96 @@
+#include "tests/data/stream_client/harness.hpp"
+
+#include <strings.h>
+
+#include "data/session/login.hpp"
+#include "tests/support/run_task.hpp"
+
+namespace stream::test {
+
+std::unique_ptr<test_support::SimProcess> start_service(std::vector<std::string> args) {
+  args.insert(args.end(), {"--quiet", "--demo-mfa", "none"});
+  return std::make_unique<test_support::SimProcess>(std::move(args));
+}
+
+void point_at(const test_support::SimProcess& sim) {
+  data::environment::set_addresses({sim.api_base(), sim.web_base(), sim.stream_endpoint()});
+  data::environment::Transport transport;
+  transport.extra_ca_file = sim.ca_file();
+  data::environment::set_transport(transport);
+}
+
+data::ClientIdentity signed_in(const test_support::SimProcess& sim) {
+  point_at(sim);
+  auto outcome = test_support::run(
+      session::token::login(sim.username(), data::Secret(std::string_view(sim.password()))));
+  EXPECT_TRUE(outcome.has_value());
+  data::ClientIdentity identity{"VantorraDesktop", "0.2.2", {}};
+  if (outcome) identity.token = std::get<session::LoginOutcome::LoggedIn>(outcome->value).token;
+  return identity;
+}
+
+std::vector<nlohmann::json> requests(const test_support::SimProcess& sim, std::string_view prefix) {
+  std::vector<nlohmann::json> found;
+  for (auto& request : nlohmann::json::parse(sim.get("/_sim/requests").body))
+    if (request["target"].get<std::string>().starts_with(prefix)) found.push_back(request);
+  return found;
+}
+
+std::optional<std::string> header(const nlohmann::json& request, std::string_view name) {
+  for (const auto& pair : request["headers"])
+    if (strcasecmp(pair[0].get<std::string>().c_str(), std::string(name).c_str()) == 0)
+      return pair[1].get<std::string>();
+  return std::nullopt;
+}
+
+Harness::Harness(data::ClientIdentity identity, Timing timing)
+    : work_(boost::asio::make_work_guard(io_)),
+      events_(events(std::move(identity), io_.get_executor(), timing)),
+      thread_([this] { io_.run(); }) {}
+
+Harness::~Harness() {
+  drop_client();
+  work_.reset();
+  // Let the client's own tasks wind down, then stop whatever still waits (snapshot requests).
+  std::this_thread::sleep_for(50ms);
+  io_.stop();
+  thread_.join();
+}
+
+std::optional<Item> Harness::next(std::chrono::milliseconds limit) {
+  if (!events_) return std::nullopt;
+  if (!pending_) pending_ = boost::asio::co_spawn(io_, events_->next(), boost::asio::use_future);
+  if (pending_->wait_for(limit) != std::future_status::ready) return std::nullopt;
+  Item item = pending_->get();
+  pending_.reset();
+  return item;
+}
+
+std::optional<Item> Harness::until(const std::function<bool(const Item&)>& wanted, std::chrono::milliseconds limit,
+                                   std::vector<Item>* seen) {
+  const auto deadline = Clock::now() + limit;
+  while (Clock::now() < deadline) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    auto item = next(std::max(left, 1ms));
+    if (!item) return std::nullopt;
+    if (seen) seen->push_back(*item);
+    if (wanted(*item)) return item;
+  }
+  return std::nullopt;
+}
+
+void Harness::take_ready() {
+  auto item = next();
+  ASSERT_TRUE(item && is_event<StreamEvent::Ready>(*item));
+  sender_ = std::get<StreamEvent::Ready>((*item)->value).sender;
+}
+
+void Harness::drop_client() {
+  if (!events_) return;
+  events_.reset();
+  // A pending item belongs to a client that is gone; wait for it to be given up.
+  if (pending_) pending_->wait_for(2000ms);
+  pending_.reset();
+}
+
+}  // namespace stream::test

@@ -1,0 +1,84 @@
+#pragma once
+// Drives a stream client on its own io_context thread and lets a test take its items one by one
+// with a time limit, against a local service started for the test.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <future>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/use_future.hpp>
+#include <nlohmann/json.hpp>
+
+#include "data/environment.hpp"
+#include "data/stream/client.hpp"
+#include "tests/support/sim_process.hpp"
+
+namespace stream::test {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+// Short waits so that failures, silences and reconnections happen within a test's time.
+inline Timing quick_timing() { return Timing{300ms, 800ms, 30'000ms}; }
+
+// Starts the local service with the demo account signed in without a second factor.
+std::unique_ptr<test_support::SimProcess> start_service(std::vector<std::string> args = {});
+
+// The identity of a signed-in demo user (the snapshots need a session).
+data::ClientIdentity signed_in(const test_support::SimProcess& sim);
+
+// Points the client at the service (and trusts its test authority in TLS mode).
+void point_at(const test_support::SimProcess& sim);
+
+// The requests the service saw whose target starts with `prefix`.
+std::vector<nlohmann::json> requests(const test_support::SimProcess& sim, std::string_view prefix);
+std::optional<std::string> header(const nlohmann::json& request, std::string_view name);
+
+class Harness {
+ public:
+  explicit Harness(data::ClientIdentity identity, Timing timing = quick_timing());
+  ~Harness();
+
+  // The next item, or nullopt when none came within `limit`.
+  std::optional<Item> next(std::chrono::milliseconds limit = 5000ms);
+  // Items until one satisfies `wanted` (returned) or `limit` passes (nullopt); every item seen
+  // on the way, the matching one included, is appended to `seen` when given.
+  std::optional<Item> until(const std::function<bool(const Item&)>& wanted, std::chrono::milliseconds limit,
+                            std::vector<Item>* seen = nullptr);
+
+  // Takes Ready and keeps its sender.
+  void take_ready();
+  const CommandSender& sender() const { return *sender_; }
+  void send(StreamCommand command) { ASSERT_TRUE(sender_->try_send(std::move(command))); }
+  // Destroys the client; the sender stays with the test.
+  void drop_client();
+
+ private:
+  boost::asio::io_context io_;
+  boost::asio::executor_work_guard<boost::asio::io_context::executor_type> work_;
+  std::unique_ptr<EventStream> events_;
+  std::shared_ptr<CommandSender> sender_;
+  std::optional<std::future<Item>> pending_;
+  std::thread thread_;
+};
+
+// Item predicates.
+template <class E>
+bool is_event(const Item& item) {
+  return item && std::holds_alternative<E>(item->value);
+}
+template <class E>
+bool is_error(const Item& item) {
+  return !item && std::holds_alternative<E>(item.error().value);
+}
+
+}  // namespace stream::test
