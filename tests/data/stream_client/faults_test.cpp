@@ -1,0 +1,207 @@
+// The stream client when the service misbehaves: every failure ends in the reconnection it
+// calls for, decoding errors leave the connection up, and no received update is lost.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "tests/data/stream_client/harness.hpp"
+
+namespace stream::test {
+namespace {
+
+constexpr data::MarketId kMarket{87};
+
+// Updates that came from the stream (not from REST) inside the batches of `items`.
+std::size_t stream_updates(const std::vector<Item>& items) {
+  std::size_t count = 0;
+  for (const Item& item : items)
+    if (is_event<StreamEvent::Updates>(item))
+      for (const auto& update : std::get<StreamEvent::Updates>(item->value).updates)
+        count += std::holds_alternative<data::MarketUpdate::NewTrades>(update.kind) ||
+                 std::holds_alternative<data::MarketUpdate::OrderBookSnapshot>(update.kind) ||
+                 std::holds_alternative<data::MarketUpdate::OrderBookDelta>(update.kind);
+  return count;
+}
+
+class StreamFaults : public testing::Test {
+ protected:
+  void connect(std::vector<std::string> args, Timing timing = quick_timing(),
+               TopicSet wanted = {{Topic::Trades, kMarket}}) {
+    // Heartbeats well within the read limit, so only the faults end a connection.
+    args.insert(args.end(), {"--tick-ms", "5", "--heartbeat-ms", "100"});
+    sim_ = start_service(std::move(args));
+    client_ = std::make_unique<Harness>(signed_in(*sim_), timing);
+    client_->take_ready();
+    client_->send(StreamCommand::SetSubscriptions{std::move(wanted)});
+    auto connected = client_->until(is_event<StreamEvent::Connected>, 5000ms);
+    ASSERT_TRUE(connected);
+  }
+
+  std::unique_ptr<test_support::SimProcess> sim_;
+  std::unique_ptr<Harness> client_;
+};
+
+TEST_F(StreamFaults, BadFramesAreReportedAndTheConnectionStays) {
+  struct Case {
+    const char* kind;
+    bool invalid_format;  // otherwise a decoding failure
+  };
+  for (const Case& c : {Case{"truncated", false}, Case{"wire_type", false}, Case{"utf8", false},
+                        Case{"group", false}, Case{"garbage", false}, Case{"text", true}, Case{"ping", true},
+                        Case{"pong", true}}) {
+    SCOPED_TRACE(c.kind);
+    connect({"--fault", std::string(R"({"stream":{"malformed_after":3,"malformed":")") + c.kind + "\"}}"});
+    std::vector<Item> seen;
+    auto reported = client_->until([](const Item& item) { return !item.has_value(); }, 5000ms, &seen);
+    ASSERT_TRUE(reported);
+    if (c.invalid_format) {
+      EXPECT_TRUE(is_error<StreamError::InvalidFormat>(*reported));
+    } else {
+      ASSERT_TRUE(is_error<StreamError::DecodingFailed>(*reported));
+      EXPECT_FALSE(std::get<StreamError::DecodingFailed>(reported->error().value).text.empty());
+    }
+    // Updates keep coming on the same connection.
+    seen.clear();
+    ASSERT_TRUE(client_->until(
+        [](const Item& item) { return stream_updates({item}) > 0; }, 5000ms, &seen));
+    for (const Item& item : seen) EXPECT_FALSE(is_error<StreamError::Disconnected>(item));
+    client_.reset();
+    sim_.reset();
+  }
+}
+
+TEST_F(StreamFaults, AnExpiredTokenIsReportedWithoutDisconnecting) {
+  connect({"--fault", R"({"stream":{"auth_status":4}})"});
+  auto item = client_->until([](const Item& item) { return !item.has_value(); }, 5000ms);
+  ASSERT_TRUE(item);
+  EXPECT_TRUE(is_error<StreamError::TokenExpired>(*item));
+  std::vector<Item> seen;
+  client_->until([](const Item&) { return false; }, 500ms, &seen);
+  for (const Item& later : seen) EXPECT_FALSE(is_error<StreamError::Disconnected>(later));
+}
+
+TEST_F(StreamFaults, UpdatesReceivedBeforeADropAreDeliveredBeforeTheDisconnection) {
+  // The authentication and subscription results, then 150 market messages, then the connection is
+  // cut. Batches are a second apart, so the cut finds updates waiting.
+  connect({"--fault", R"({"stream":{"drop_after":152}})"}, quick_timing(), {{Topic::OrderBook, kMarket}});
+  client_->send(StreamCommand::SetUpdateRate{1});
+  std::vector<Item> seen;
+  auto ended = client_->until(is_error<StreamError::Disconnected>, 8000ms, &seen);
+  ASSERT_TRUE(ended);
+  EXPECT_EQ(stream_updates(seen), 150u);
+  ASSERT_GE(seen.size(), 2u);
+  EXPECT_TRUE(is_event<StreamEvent::Updates>(seen[seen.size() - 2]));
+  // The next attempt follows at once, and within the snapshot limit fetches nothing again.
+  auto again = client_->next();
+  ASSERT_TRUE(again && is_event<StreamEvent::Connected>(*again));
+  EXPECT_EQ(requests(*sim_, "/v2/markets/87/orderbook").size(), 1u);
+}
+
+TEST_F(StreamFaults, AClosingServiceIsSeenAsAMessageThenAnEnd) {
+  connect({"--fault", R"({"stream":{"close_after_auth":true}})"});
+  std::vector<Item> seen;
+  ASSERT_TRUE(client_->until(is_error<StreamError::Disconnected>, 5000ms, &seen));
+  EXPECT_TRUE(std::any_of(seen.begin(), seen.end(), is_event<StreamEvent::Authenticated>));
+  EXPECT_TRUE(std::any_of(seen.begin(), seen.end(), is_error<StreamError::InvalidFormat>));  // the close frame
+  auto again = client_->next();
+  EXPECT_TRUE(again && is_event<StreamEvent::Connected>(*again));
+}
+
+TEST_F(StreamFaults, SilenceEndsTheConnectionAfterTheReadTimeout) {
+  connect({"--fault", R"({"stream":{"silent":true}})"});
+  const auto start = Clock::now();
+  auto ended = client_->until([](const Item& item) { return !item.has_value(); }, 5000ms);
+  ASSERT_TRUE(ended);
+  EXPECT_TRUE(is_error<StreamError::Disconnected>(*ended));
+  EXPECT_GE(Clock::now() - start, quick_timing().read_timeout);
+}
+
+TEST_F(StreamFaults, SnapshotsAreFetchedAgainOnlyAfterALongDisconnection) {
+  Timing timing = quick_timing();
+  timing.snapshot_after = 1500ms;
+  connect({"--fault", R"({"stream":{"drop_after":4}})"}, timing);
+  auto trades_fetched = [&] { return requests(*sim_, "/v2/markets/87/trades").size(); };
+
+  // A quick reconnection keeps what the client has.
+  ASSERT_TRUE(client_->until(is_error<StreamError::Disconnected>, 5000ms));
+  sim_->set_faults(R"({"stream":{"refuse":true}})");
+  EXPECT_EQ(trades_fetched(), 1u);
+
+  // Failed attempts for longer than the limit, then a connection: everything is fetched again.
+  const auto refused_at = Clock::now();
+  while (Clock::now() - refused_at < timing.snapshot_after + 200ms) {
+    auto item = client_->next();
+    ASSERT_TRUE(item && is_error<StreamError::ConnectionFailed>(*item));
+  }
+  sim_->set_faults("{}");
+  ASSERT_TRUE(client_->until(is_event<StreamEvent::Connected>, 5000ms));
+  ASSERT_TRUE(client_->until(
+      [](const Item& item) {
+        if (!is_event<StreamEvent::Updates>(item)) return false;
+        for (const auto& update : std::get<StreamEvent::Updates>(item->value).updates)
+          if (std::holds_alternative<data::MarketUpdate::Trades>(update.kind)) return true;
+        return false;
+      },
+      5000ms));
+  EXPECT_EQ(trades_fetched(), 2u);
+}
+
+TEST_F(StreamFaults, ARefusedStreamFailsTheAttemptWithoutPrintingAndAFailedGrantIsPrinted) {
+  sim_ = start_service();
+  client_ = std::make_unique<Harness>(signed_in(*sim_));
+  client_->take_ready();
+
+  // The websocket is refused while the grant request still waits: the request is abandoned.
+  sim_->set_faults(R"({"stream":{"refuse":true},"routes":[{"path":"/internal/stream/auth*","delay_ms":3000}]})");
+  testing::internal::CaptureStderr();
+  const auto start = Clock::now();
+  auto failed = client_->next();
+  const auto elapsed = Clock::now() - start;
+  std::string printed = testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(failed && is_error<StreamError::ConnectionFailed>(*failed));
+  EXPECT_LT(elapsed, 2500ms);
+  EXPECT_EQ(printed, "");
+
+  // A grant without its nonce: the reader's complaint is printed, then the attempt fails.
+  sim_->set_faults(R"({"routes":[{"path":"/internal/stream/auth*","body":"{\"token\":\"t\",\"accessList\":[]}"}]})");
+  testing::internal::CaptureStderr();
+  failed = client_->next();
+  printed = testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(failed && is_error<StreamError::ConnectionFailed>(*failed));
+  EXPECT_NE(printed.find("DecodingFailed"), std::string::npos) << printed;
+  EXPECT_NE(printed.find("missing field `nonce`"), std::string::npos) << printed;
+
+  // The array form of the grant is as good as the object.
+  sim_->set_faults(R"({"routes":[{"path":"/internal/stream/auth*","body":"[\"t\",\"n\",[\"markets:*\"]]"}]})");
+  auto connected = client_->next();
+  EXPECT_TRUE(connected && is_event<StreamEvent::Connected>(*connected));
+}
+
+TEST_F(StreamFaults, TheSecureStreamTrustsOnlyTheConfiguredAuthority) {
+  connect({"--tls"});
+  ASSERT_TRUE(client_->until([](const Item& item) { return stream_updates({item}) > 0; }, 5000ms));
+  client_.reset();
+
+  data::environment::set_transport({});  // the test authority is no longer trusted
+  Harness untrusting(data::ClientIdentity{"VantorraDesktop", "0.2.2", {}});
+  untrusting.take_ready();
+  auto item = untrusting.next();
+  EXPECT_TRUE(item && is_error<StreamError::ConnectionFailed>(*item));
+}
+
+TEST_F(StreamFaults, DroppingTheClientClosesItsChannel) {
+  sim_ = start_service();
+  client_ = std::make_unique<Harness>(signed_in(*sim_));
+  client_->take_ready();
+  const CommandSender sender = client_->sender();
+  client_->drop_client();
+  bool refused = false;
+  for (int i = 0; i < 100 && !refused; ++i) {
+    refused = !sender.try_send(StreamCommand::SetUpdateRate{5});
+    std::this_thread::sleep_for(10ms);
+  }
+  EXPECT_TRUE(refused);
+}
+
+}  // namespace
+}  // namespace stream::test
