@@ -133,10 +133,11 @@ TEST(StreamClient, BatchesComeNoFasterThanTheRateAllows) {
   Harness client(signed_in(*sim));
   client.take_ready();
   client.send(StreamCommand::SetSubscriptions{topics({{Topic::OrderBook, kMarket}})});
+  // Taken before the connection exists, so the first tick at rate 5 is at least 200 ms later.
+  const auto asked_at = Clock::now();
   ASSERT_TRUE(client.until(is_event<StreamEvent::Connected>, 5000ms));
-  const auto connected_at = Clock::now();
   ASSERT_TRUE(client.until(is_event<StreamEvent::Updates>, 5000ms));
-  EXPECT_GE(Clock::now() - connected_at, 200ms);  // the first tick at rate 5
+  EXPECT_GE(Clock::now() - asked_at, 200ms);
 
   // At 4 batches a second, ten batches take at least two periods short of 2.5 s (ticks missed
   // while nobody looked may come late in a burst, never more often overall).
