@@ -41,14 +41,13 @@ using TlsSocket = websocket::stream<beast::ssl_stream<beast::tcp_stream>>;
 // The websocket with its queue of read results. The read loop holds a reference, so the
 // connection outlives its owner until that read has ended.
 template <class Socket>
-class WebsocketConnection final : public Connection,
-                                  public std::enable_shared_from_this<WebsocketConnection<Socket>> {
+class WebsocketConnection final : public std::enable_shared_from_this<WebsocketConnection<Socket>> {
  public:
   template <class... Args>
   explicit WebsocketConnection(std::unique_ptr<ssl::context> tls, Args&&... args)
       : tls_(std::move(tls)), socket_(std::forward<Args>(args)...), room_(socket_.get_executor()) {}
 
-  ~WebsocketConnection() override { shut(); }
+  ~WebsocketConnection() { shut(); }
 
   Socket& socket() { return socket_; }
 
@@ -65,14 +64,14 @@ class WebsocketConnection final : public Connection,
     asio::co_spawn(socket_.get_executor(), read_loop(this->shared_from_this()), asio::detached);
   }
 
-  asio::awaitable<error_code> send(std::span<const std::uint8_t> bytes) override {
+  asio::awaitable<error_code> send(std::span<const std::uint8_t> bytes) {
     if (closed_) co_return asio::error::not_connected;
     auto writing = socket_.async_write(asio::buffer(bytes.data(), bytes.size()), kTuple);
     auto [error, written] = co_await std::move(writing);
     co_return error;
   }
 
-  std::optional<ReadResult> take() override {
+  std::optional<ReadResult> take() {
     if (queue_.empty()) return std::nullopt;
     ReadResult result = std::move(queue_.front());
     queue_.pop_front();
@@ -80,16 +79,16 @@ class WebsocketConnection final : public Connection,
     return result;
   }
 
-  void recycle(std::vector<std::uint8_t> payload) override {
+  void recycle(std::vector<std::uint8_t> payload) {
     if (spare_.size() < 64) {
       payload.clear();
       spare_.push_back(std::move(payload));
     }
   }
 
-  void on_input(std::function<void()> wake) override { wake_ = std::move(wake); }
+  void on_input(std::function<void()> wake) { wake_ = std::move(wake); }
 
-  void close() override { shut(); }
+  void close() { shut(); }
 
  private:
   void shut() {
@@ -143,6 +142,28 @@ class WebsocketConnection final : public Connection,
   std::vector<std::vector<std::uint8_t>> spare_;
   std::function<void()> wake_;
   bool closed_ = false;
+};
+
+// What the owner holds: dropping it closes the socket, which ends the read loop and with it the
+// loop's own reference.
+template <class Socket>
+class OwnedConnection final : public Connection {
+ public:
+  explicit OwnedConnection(std::shared_ptr<WebsocketConnection<Socket>> inner) : inner_(std::move(inner)) {}
+  ~OwnedConnection() override { inner_->close(); }
+
+  asio::awaitable<error_code> send(std::span<const std::uint8_t> bytes) override {
+    auto inner = inner_;  // alive until the write has finished
+    auto sending = inner->send(bytes);
+    co_return co_await std::move(sending);
+  }
+  std::optional<ReadResult> take() override { return inner_->take(); }
+  void recycle(std::vector<std::uint8_t> payload) override { inner_->recycle(std::move(payload)); }
+  void on_input(std::function<void()> wake) override { inner_->on_input(std::move(wake)); }
+  void close() override { inner_->close(); }
+
+ private:
+  std::shared_ptr<WebsocketConnection<Socket>> inner_;
 };
 
 // The client context: the system's authorities plus the configured extra one, peer verified.
@@ -225,7 +246,7 @@ asio::awaitable<std::expected<std::shared_ptr<Connection>, error_code>> connect(
     auto opening = open(connection->socket(), endpoints, url, timeout);
     if (auto error = co_await std::move(opening)) co_return std::unexpected(error);
     connection->start_reading();
-    co_return connection;
+    co_return std::make_shared<OwnedConnection<PlainSocket>>(std::move(connection));
   }
   auto context = client_context(host);
   if (!context) co_return std::unexpected(context.error());
@@ -234,7 +255,7 @@ asio::awaitable<std::expected<std::shared_ptr<Connection>, error_code>> connect(
   auto opening = open(connection->socket(), endpoints, url, timeout);
   if (auto error = co_await std::move(opening)) co_return std::unexpected(error);
   connection->start_reading();
-  co_return connection;
+  co_return std::make_shared<OwnedConnection<TlsSocket>>(std::move(connection));
 }
 
 }  // namespace stream::connection

@@ -44,6 +44,7 @@ class Connection {
   virtual void on_input(std::function<void()> wake) = 0;
 
   // Closes the socket at once; the read ends with an error and queued results are dropped.
+  // Dropping the connection closes it too.
   virtual void close() = 0;
 };
 
