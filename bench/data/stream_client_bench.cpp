@@ -218,9 +218,9 @@ void BM_StreamClient(benchmark::State& state) {
     // subscription come over the stream, and the REST snapshots load.
     s.publish(false);
     const auto [base, skipped_base] = s.frames();
+    Seen seen;  // outlives the io_context, whose end destroys the consumer
     asio::io_context io(1);
     auto work = asio::make_work_guard(io);
-    Seen seen;
     asio::co_spawn(io, consume(stream::events(s.identity(), io.get_executor()), wanted, seen), asio::detached);
     std::thread runner([&] {
       seen.tid = static_cast<int>(::gettid());
@@ -259,11 +259,13 @@ void BM_StreamClient(benchmark::State& state) {
       // Everything written before the pause, delivered: the time this takes is the lag.
       const bool drained = wait_until(caught_up, 10s);
       const double lag = seconds_between(stopped, Clock::now());
+      const double cpu_drained = thread_cpu_seconds(seen.tid) - cpu_start;
       const auto [frames_end, skipped_end] = s.frames();
       const double window_frames = static_cast<double>(frames_stop - frames_start);
 
       state.counters["messages_per_second"] = window_frames / wall;
       state.counters["client_cpu_cores"] = cpu / wall;
+      state.counters["cpu_us_per_message"] = cpu_drained / static_cast<double>(frames_end - frames_start) * 1e6;
       state.counters["delivered_fraction"] =
           static_cast<double>(delivered_stream()) / static_cast<double>(frames_end - base);
       state.counters["batches_per_second"] = static_cast<double>(batches) / wall;
@@ -274,7 +276,8 @@ void BM_StreamClient(benchmark::State& state) {
       state.counters["errors"] = static_cast<double>(seen.errors.load());
       state.counters["rest_only_updates"] = static_cast<double>(seen.rest_only_kinds.load());
       if (baseline_cpu_per_message > 0)
-        state.counters["cpu_per_message_vs_reader"] = cpu / window_frames / baseline_cpu_per_message;
+        state.counters["cpu_per_message_vs_reader"] =
+            cpu_drained / static_cast<double>(frames_end - frames_start) / baseline_cpu_per_message;
     }
     // The client's state lives on this io_context: stop it, then let its destruction end the client.
     io.stop();
