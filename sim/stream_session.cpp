@@ -81,8 +81,10 @@ class StreamHub {
  private:
   void tick() {
     auto batch = std::make_shared<TickBatch>();
-    batch->frames.resize(wanted_.size());
-    {
+    // While paused the markets stand still and nothing is built, so the REST answers do not wait
+    // for the universe lock.
+    if (!paused_.load(std::memory_order_relaxed)) {
+      batch->frames.resize(wanted_.size());
       std::lock_guard lock(service_.universe_mutex());
       const auto now_ns = Service::now_nanoseconds();
       auto& markets = service_.universe().markets();
@@ -103,8 +105,10 @@ class StreamHub {
       }
     }
     asio::post(main_, [this, batch] {
-      // Read here, on the thread that switches the faults.
-      if (service_.faults().stream.paused) return;
+      // Read here, on the thread that switches the faults; the hub sees a change a tick later.
+      const bool paused = service_.faults().stream.paused;
+      paused_.store(paused, std::memory_order_relaxed);
+      if (paused || batch->frames.empty()) return;
       // Sessions may end while being told; check each against the live set.
       const std::vector<StreamSessionBase*> sessions(sessions_.begin(), sessions_.end());
       for (StreamSessionBase* session : sessions)
@@ -148,6 +152,7 @@ class StreamHub {
   std::vector<std::atomic<int>> wanted_;
   std::vector<std::int64_t> last_step_;
   std::int64_t ticks_ = 0;
+  std::atomic<bool> paused_{false};
   static constexpr std::int64_t kUnwatchedStepNs = 100'000'000;
   std::chrono::steady_clock::time_point next_ = std::chrono::steady_clock::now();
 };

@@ -10,10 +10,12 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <fstream>
 #include <iterator>
+#include <numeric>
 #include <sstream>
 #include <thread>
 
@@ -22,6 +24,7 @@
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
 #include "data/environment.hpp"
 #include "data/stream/client.hpp"
@@ -137,6 +140,7 @@ struct Seen {
   std::atomic<std::uint64_t> batches{0};
   std::atomic<std::uint64_t> updates{0};
   std::atomic<std::uint64_t> rest_only_kinds{0};  // book, trade list and candle set: REST snapshots only
+  std::array<std::atomic<std::uint64_t>, std::variant_size_v<data::MarketUpdate::Kind>> by_kind{};
   std::atomic<std::uint64_t> connections{0};
   std::atomic<std::uint64_t> errors{0};
 };
@@ -165,6 +169,7 @@ asio::awaitable<void> consume(std::unique_ptr<stream::EventStream> events, strea
     if (!batch) continue;
     std::uint64_t rest_only = 0;
     for (const data::MarketUpdate& update : batch->updates) {
+      seen.by_kind[update.kind.index()].fetch_add(1, std::memory_order_relaxed);
       rest_only += std::holds_alternative<data::MarketUpdate::OrderBook>(update.kind) ||
                    std::holds_alternative<data::MarketUpdate::Trades>(update.kind) ||
                    std::holds_alternative<data::MarketUpdate::Candles>(update.kind);
@@ -231,25 +236,36 @@ void BM_StreamClient(benchmark::State& state) {
       return updates > snapshots ? updates - snapshots : 0;
     };
     auto caught_up = [&] { return seen.updates.load() >= snapshots && delivered_stream() == s.frames().first - base; };
-    if (!wait_until_steady(seen, caught_up, 20s)) {
-      const std::string why = fmt::format("the client did not settle: {} updates, {} of them REST-only kinds, {} "
-                                      "stream frames sent, {} errors",
-                                      seen.updates.load(), seen.rest_only_kinds.load(), s.frames().first - base,
-                                      seen.errors.load());
+    const auto subscribed = Clock::now();
+    if (!wait_until_steady(seen, caught_up, 30s)) {
+      std::vector<std::uint64_t> by_kind;
+      for (const auto& count : seen.by_kind) by_kind.push_back(count.load());
+      const std::string why = fmt::format("the client did not settle: {} updates ({} by kind), {} stream frames "
+                                          "sent, {} errors",
+                                          seen.updates.load(), fmt::join(by_kind, " "), s.frames().first - base,
+                                          seen.errors.load());
       state.SkipWithError(why.c_str());
     } else {
+      // Less the 300 ms that show nothing more is coming.
+      state.counters["snapshots_loaded_ms"] = seconds_between(subscribed, Clock::now()) * 1e3 - 300;
       const auto batches_start = seen.batches.load();
       const std::uint64_t frames_start = s.frames().first;
       const double cpu_start = thread_cpu_seconds(seen.tid);
       const auto start = Clock::now();
       s.publish(true);
-      // What the client has not yet delivered, sampled while it runs.
+      // What the client has not yet delivered (socket buffers, its own queue, the batch being
+      // gathered), sampled while it runs: the mean of the first and of the last second show
+      // whether it grows.
       std::uint64_t max_backlog = 0;
+      std::vector<double> backlog;
       while (Clock::now() - start < kWindow) {
         std::this_thread::sleep_for(100ms);
         const std::uint64_t sent = s.frames().first - base, delivered = delivered_stream();
+        backlog.push_back(sent > delivered ? static_cast<double>(sent - delivered) : 0.0);
         max_backlog = std::max(max_backlog, sent > delivered ? sent - delivered : 0);
       }
+      const std::size_t second = std::min<std::size_t>(10, backlog.size());
+      auto mean = [](auto first, auto last) { return std::accumulate(first, last, 0.0) / static_cast<double>(last - first); };
       s.publish(false);
       const auto stopped = Clock::now();
       const std::uint64_t frames_stop = s.frames().first;
@@ -270,6 +286,8 @@ void BM_StreamClient(benchmark::State& state) {
           static_cast<double>(delivered_stream()) / static_cast<double>(frames_end - base);
       state.counters["batches_per_second"] = static_cast<double>(batches) / wall;
       state.counters["max_backlog_messages"] = static_cast<double>(max_backlog);
+      state.counters["backlog_first_second"] = mean(backlog.begin(), backlog.begin() + second);
+      state.counters["backlog_last_second"] = mean(backlog.end() - second, backlog.end());
       state.counters["drain_lag_ms"] = drained ? lag * 1e3 : -1;
       state.counters["skipped_by_service"] = static_cast<double>(skipped_end - skipped_base);
       state.counters["connections"] = static_cast<double>(seen.connections.load());
