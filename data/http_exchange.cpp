@@ -19,16 +19,12 @@
 #include <boost/asio/use_awaitable.hpp>
 
 #include "data/environment.hpp"
+#include "data/stop.hpp"
 
 namespace data::detail {
 namespace asio = boost::asio;
 namespace {
 
-[[noreturn]] void stop_program(const char* message) {
-  std::fputs(message, stderr);
-  std::fputc('\n', stderr);
-  std::abort();
-}
 
 bool ascii_iequals(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;

@@ -11,6 +11,7 @@
 
 #include "data/environment.hpp"
 #include "data/request.hpp"
+#include "data/stop.hpp"
 #include "data/upper_case.hpp"
 
 // g++ 12 pairs asio's coroutine-frame allocation with the wrong deallocation when it inlines a
@@ -106,10 +107,7 @@ asio::awaitable<std::expected<Catalogue, FetchError>> fetch_all(ClientIdentity i
   auto list_url = request::join_url(base, "/markets");
   if (!list_url) co_return std::unexpected(FetchError::request_failed(list_url.error()));
   auto ranking_url = request::join_url(base, "/vtix/series-search-rankings");
-  if (!ranking_url) {
-    std::fputs("Create relevance request\n", stderr);
-    std::abort();
-  }
+  if (!ranking_url) stop_program("Create relevance request");
   Request list_request = Request::get(std::move(*list_url)).with_identity(identity);
   Request ranking_request = Request::get(std::move(*ranking_url)).with_identity(identity);
 

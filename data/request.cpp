@@ -10,6 +10,7 @@
 #include "data/environment.hpp"
 #include "data/http_exchange.hpp"
 #include "data/identity.hpp"
+#include "data/stop.hpp"
 
 namespace data {
 namespace asio = boost::asio;
@@ -26,10 +27,6 @@ bool iequals(std::string_view a, std::string_view b) {
   return true;
 }
 
-[[noreturn]] void not_valid_header() {
-  std::fputs("Not valid ASCII header\n", stderr);
-  std::abort();
-}
 
 }  // namespace
 
@@ -78,13 +75,13 @@ Request Request::create(Method method, Url url) {
 }
 
 Request Request::header(std::string_view name, std::string_view value) && {
-  if (!valid_header_value(value)) not_valid_header();
+  if (!valid_header_value(value)) stop_program("Not valid ASCII header");
   headers.set(name, value);
   return std::move(*this);
 }
 
 Request Request::header(std::string_view name, Secret value) && {
-  if (!valid_header_value(value.expose())) not_valid_header();
+  if (!valid_header_value(value.expose())) stop_program("Not valid ASCII header");
   headers.set(name, std::move(value));
   return std::move(*this);
 }

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "data/stop.hpp"
 #include "platform/random.hpp"
 
 namespace session::token {
@@ -18,10 +19,6 @@ constexpr std::string_view kAlphabet =
     "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 constexpr std::size_t kIdLength = 16;
 
-[[noreturn]] void entropy_failed() {
-  std::fputs("from_entropy failed: the system random source gave no bytes\n", stderr);
-  std::abort();
-}
 
 // 16 characters drawn uniformly from the 62-letter alphabet, lower case folded to upper case (so
 // each letter is twice as likely as each digit).
@@ -31,7 +28,8 @@ std::string new_session_id() {
   std::size_t used = pool.size();
   while (id.size() < kIdLength) {
     if (used == pool.size()) {
-      if (!platform::random_bytes(pool)) entropy_failed();
+      if (!platform::random_bytes(pool))
+        data::stop_program("from_entropy failed: the system random source gave no bytes");
       used = 0;
     }
     const auto b = static_cast<unsigned>(pool[used++]);
