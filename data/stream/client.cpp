@@ -1,5 +1,6 @@
 #include "data/stream/client.hpp"
 
+#include <deque>
 #include <optional>
 #include <tuple>
 #include <utility>
@@ -149,7 +150,7 @@ asio::awaitable<std::expected<Connection, error_code>> connect_step(std::string 
 }
 
 // Everything that lives between two items, owned by the client's strand.
-class Core : public std::enable_shared_from_this<Core> {
+class Core final : public std::enable_shared_from_this<Core>, private connection::Reader {
  public:
   Core(data::ClientIdentity identity, asio::any_io_executor executor, Timing timing)
       : strand_(asio::make_strand(executor)),
@@ -197,6 +198,45 @@ class Core : public std::enable_shared_from_this<Core> {
  private:
   void wake() { wake_.cancel(); }
 
+  // Messages are handled as they arrive, which is what the loop's preference for messages
+  // amounts to: an update joins the buffer at once, and anything else waits in `items_` for the
+  // loop to yield it. Every message starts a new round, so it restarts the silence limit and
+  // lets a round that saw an empty tick look at the batch clock again.
+  void message(WebsocketMessage::Kind kind, std::span<const std::uint8_t> payload) override {
+    auto& connected = std::get<Connected>(state_);
+    round_started_ = SteadyClock::now();
+    if (kind == WebsocketMessage::Kind::Binary && payload.size() == 1) return;  // the server's heartbeat
+    std::expected<StreamEvent, StreamError> decoded =
+        kind == WebsocketMessage::Kind::Binary
+            ? decode::decode_binary(payload)
+            : decode::decode_message(WebsocketMessage{kind, {payload.begin(), payload.end()}});
+    if (decoded) {
+      if (auto* update = std::get_if<StreamEvent::Update>(&decoded->value)) {
+        connected.pending.push(std::move(update->update));
+        if (flush_ended_) wake();
+        return;
+      }
+      if (std::holds_alternative<StreamEvent::Other>(decoded->value)) return;
+      items_.emplace_back(std::move(*decoded));
+    } else {
+      items_.emplace_back(std::unexpected(std::move(decoded.error())));
+    }
+    wake();
+  }
+
+  void ended(error_code) override {
+    ended_ = true;
+    wake();
+  }
+
+  // Reading pauses while the loop is behind: too many items not yet yielded, or a batch far
+  // larger than any rate needs.
+  bool wants_more() const override {
+    constexpr std::size_t kItemLimit = 1024;
+    constexpr std::size_t kBufferLimit = 1 << 20;
+    return items_.size() < kItemLimit && std::get<Connected>(state_).pending.size() < kBufferLimit;
+  }
+
   // One connection attempt: the access grant and the websocket together, then the
   // authentication naming every wanted key.
   asio::awaitable<std::optional<Item>> attempt(Disconnected& state) {
@@ -237,10 +277,8 @@ class Core : public std::enable_shared_from_this<Core> {
         const auto now = SteadyClock::now();
         if (!state.disconnected_at || now - *state.disconnected_at > timing_.snapshot_after)
           start_snapshots(strand_, identity_, {state.topics.begin(), state.topics.end()}, sender_);
-        connection->on_input([weak = weak_from_this()] {
-          if (auto core = weak.lock()) core->wake();
-        });
-        state_ = Connected{std::move(connection), PendingUpdates(state.update_rate, now), std::move(state.topics)};
+        state_ = Connected{connection, PendingUpdates(state.update_rate, now), std::move(state.topics)};
+        connection->start(*this);
         co_return event(StreamEvent::Connected{});
       }
       connection->close();
@@ -257,65 +295,55 @@ class Core : public std::enable_shared_from_this<Core> {
 
   // Input rounds until one has an item. Each round takes one input, preferring a websocket
   // message to a command and a command to a batch; the read's silence limit starts anew with
-  // every round.
+  // every round. Messages themselves are taken as they arrive (see `message`).
   asio::awaitable<std::optional<Item>> run_connected(Connected& state) {
     for (;;) {
-      const auto silence_deadline = SteadyClock::now() + timing_.read_timeout;
-      bool flush_ended = false;
-      std::optional<Item> item;
+      round_started_ = SteadyClock::now();
+      flush_ended_ = false;
       for (;;) {
         if (closed_) co_return error(StreamError::Disconnected{});
-        if (auto read = state.connection->take()) {
-          item = on_read(state, std::move(*read));
-          break;
+        if (!items_.empty()) {
+          Item item = std::move(items_.front());
+          items_.pop_front();
+          state.connection->resume();
+          co_return item;
         }
+        if (ended_) co_return end_connection(state);
         if (auto command = receiver_->take()) {
           auto handling = on_command(state, std::move(*command));
-          item = co_await std::move(handling);
-          break;
+          std::optional<Item> item = co_await std::move(handling);
+          if (item) co_return item;
+          break;  // the next round
         }
         const auto now = SteadyClock::now();
-        if (!flush_ended) {
+        if (!flush_ended_) {
           if (auto batch = state.pending.take_tick(now)) {
+            state.connection->resume();
             if (!batch->empty()) co_return event(StreamEvent::Updates{std::move(*batch)});
-            flush_ended = true;  // an empty tick: no more batches this round
+            flush_ended_ = true;  // an empty tick: no more batches this round
           }
         }
+        const auto silence_deadline = round_started_ + timing_.read_timeout;
         if (now >= silence_deadline) co_return end_connection(state);
         auto deadline = silence_deadline;
-        if (!flush_ended) deadline = std::min(deadline, state.pending.next_tick());
+        if (!flush_ended_) deadline = std::min(deadline, state.pending.next_tick());
+        const auto round = round_started_;
         wake_.expires_at(deadline);
         auto waiting = wake_.async_wait(kTuple);
         co_await std::move(waiting);
+        if (round_started_ != round) flush_ended_ = false;  // messages came: a new round
       }
-      if (item) co_return item;
     }
-  }
-
-  // nullopt: nothing to yield, the next round starts.
-  std::optional<Item> on_read(Connected& state, ReadResult read) {
-    if (!read) return end_connection(state);
-    WebsocketMessage& message = *read;
-    if (message.kind == WebsocketMessage::Kind::Binary && message.payload.size() == 1) {
-      state.connection->recycle(std::move(message.payload));  // the server's heartbeat
-      return std::nullopt;
-    }
-    std::expected<StreamEvent, StreamError> decoded =
-        message.kind == WebsocketMessage::Kind::Binary ? decode::decode_binary(message.payload)
-                                                       : decode::decode_message(std::move(message));
-    state.connection->recycle(std::move(message.payload));
-    if (!decoded) return std::unexpected(std::move(decoded.error()));
-    if (auto* update = std::get_if<StreamEvent::Update>(&decoded->value)) {
-      state.pending.push(std::move(update->update));
-      return std::nullopt;
-    }
-    if (std::holds_alternative<StreamEvent::Other>(decoded->value)) return std::nullopt;
-    return std::move(*decoded);
   }
 
   asio::awaitable<std::optional<Item>> on_command(Connected& state, StreamCommand command) {
     if (auto* received = std::get_if<StreamCommand::Received>(&command.value)) {
-      co_return on_read(state, std::move(received->result));
+      if (received->result) {
+        message(received->result->kind, received->result->payload);
+      } else {
+        ended(received->result.error());
+      }
+      co_return std::nullopt;
     }
     if (auto* wanted = std::get_if<StreamCommand::SetSubscriptions>(&command.value)) {
       auto changing = change_topics(state, std::move(wanted->topics));
@@ -365,6 +393,8 @@ class Core : public std::enable_shared_from_this<Core> {
   Item end_connection(Connected& state) {
     const auto now = SteadyClock::now();
     state.connection->close();
+    items_.clear();
+    ended_ = false;
     std::vector<data::MarketUpdate> left = state.pending.take_all();
     Disconnected next{state.pending.carried_rate(), std::move(state.topics), now, !left.empty()};
     state_ = std::move(next);
@@ -381,6 +411,12 @@ class Core : public std::enable_shared_from_this<Core> {
   asio::steady_timer wake_;   // the loop's wait; inputs cancel it
   asio::steady_timer delay_;  // the wait after a failed attempt
   std::variant<Disconnected, Connected> state_;
+  // Of the open connection: items to yield, its end, when the current round began, and whether
+  // this round has seen an empty tick.
+  std::deque<Item> items_;
+  bool ended_ = false;
+  SteadyClock::time_point round_started_;
+  bool flush_ended_ = false;
   bool started_ = false;
   bool closed_ = false;
 };

@@ -3,7 +3,6 @@
 #include <openssl/ssl.h>
 
 #include <algorithm>
-#include <deque>
 #include <string>
 
 #include <boost/asio/as_tuple.hpp>
@@ -14,9 +13,8 @@
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/this_coro.hpp>
 #include <boost/asio/use_awaitable.hpp>
+#include <boost/asio/connect.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
-#include <boost/beast/core/tcp_stream.hpp>
-#include <boost/beast/ssl/ssl_stream.hpp>
 #include <boost/beast/websocket.hpp>
 #include <boost/beast/websocket/ssl.hpp>
 #include <boost/url/parse.hpp>
@@ -35,11 +33,11 @@ using tcp = asio::ip::tcp;
 
 constexpr auto kTuple = asio::as_tuple(asio::use_awaitable);
 
-using PlainSocket = websocket::stream<beast::tcp_stream>;
-using TlsSocket = websocket::stream<beast::ssl_stream<beast::tcp_stream>>;
+using PlainSocket = websocket::stream<tcp::socket>;
+using TlsSocket = websocket::stream<ssl::stream<tcp::socket>>;
 
-// The websocket with its queue of read results. The read loop holds a reference, so the
-// connection outlives its owner until that read has ended.
+// The websocket and its read loop. The loop holds a reference, so the socket outlives its owner
+// until the read has ended.
 template <class Socket>
 class WebsocketConnection final : public std::enable_shared_from_this<WebsocketConnection<Socket>> {
  public:
@@ -47,70 +45,47 @@ class WebsocketConnection final : public std::enable_shared_from_this<WebsocketC
   explicit WebsocketConnection(std::unique_ptr<ssl::context> tls, Args&&... args)
       : tls_(std::move(tls)), socket_(std::forward<Args>(args)...), room_(socket_.get_executor()) {}
 
-  ~WebsocketConnection() { shut(); }
+  ~WebsocketConnection() { close(); }
 
   Socket& socket() { return socket_; }
 
-  // Every frame, control frames included, is a message to the stream client.
-  void start_reading() {
+  // Every frame, control frames included, is a message to the reader.
+  void start(Reader& reader) {
+    reader_ = &reader;
     socket_.control_callback([this](websocket::frame_type kind, beast::string_view payload) {
-      WebsocketMessage message;
-      message.kind = kind == websocket::frame_type::ping   ? WebsocketMessage::Kind::Ping
-                     : kind == websocket::frame_type::pong ? WebsocketMessage::Kind::Pong
-                                                           : WebsocketMessage::Kind::Close;
-      message.payload.assign(payload.begin(), payload.end());
-      push(std::move(message));
+      if (!reader_) return;
+      const auto* bytes = reinterpret_cast<const std::uint8_t*>(payload.data());
+      reader_->message(kind == websocket::frame_type::ping   ? WebsocketMessage::Kind::Ping
+                       : kind == websocket::frame_type::pong ? WebsocketMessage::Kind::Pong
+                                                             : WebsocketMessage::Kind::Close,
+                       {bytes, payload.size()});
     });
     asio::co_spawn(socket_.get_executor(), read_loop(this->shared_from_this()), asio::detached);
   }
 
+  void resume() { room_.cancel(); }
+
   asio::awaitable<error_code> send(std::span<const std::uint8_t> bytes) {
-    if (closed_) co_return asio::error::not_connected;
+    if (!socket_.is_open() || closed_) co_return asio::error::not_connected;
     auto writing = socket_.async_write(asio::buffer(bytes.data(), bytes.size()), kTuple);
     auto [error, written] = co_await std::move(writing);
     co_return error;
   }
 
-  std::optional<ReadResult> take() {
-    if (queue_.empty()) return std::nullopt;
-    ReadResult result = std::move(queue_.front());
-    queue_.pop_front();
-    if (queue_.size() + 1 == kQueueLimit) room_.cancel();
-    return result;
-  }
-
-  void recycle(std::vector<std::uint8_t> payload) {
-    if (spare_.size() < 64) {
-      payload.clear();
-      spare_.push_back(std::move(payload));
-    }
-  }
-
-  void on_input(std::function<void()> wake) { wake_ = std::move(wake); }
-
-  void close() { shut(); }
-
- private:
-  void shut() {
+  void close() {
     if (closed_) return;
     closed_ = true;
-    wake_ = nullptr;
-    queue_.clear();
+    reader_ = nullptr;
     room_.cancel();
     error_code ignored;
-    beast::get_lowest_layer(socket_).socket().close(ignored);
+    beast::get_lowest_layer(socket_).close(ignored);
   }
 
-  void push(ReadResult result) {
-    if (closed_) return;
-    queue_.push_back(std::move(result));
-    if (wake_) wake_();
-  }
-
+ private:
   static asio::awaitable<void> read_loop(std::shared_ptr<WebsocketConnection> self) {
     beast::flat_buffer buffer;
     while (!self->closed_) {
-      if (self->queue_.size() >= kQueueLimit) {
+      if (!self->reader_->wants_more()) {
         self->room_.expires_at(asio::steady_timer::time_point::max());
         auto waiting = self->room_.async_wait(kTuple);
         co_await std::move(waiting);
@@ -118,29 +93,22 @@ class WebsocketConnection final : public std::enable_shared_from_this<WebsocketC
       }
       auto reading = self->socket_.async_read(buffer, kTuple);
       auto [error, size] = co_await std::move(reading);
+      if (self->closed_) break;
       if (error) {
-        self->push(std::unexpected(error));
+        self->reader_->ended(error);
         break;
       }
-      WebsocketMessage message;
-      message.kind = self->socket_.got_text() ? WebsocketMessage::Kind::Text : WebsocketMessage::Kind::Binary;
-      if (!self->spare_.empty()) {
-        message.payload = std::move(self->spare_.back());
-        self->spare_.pop_back();
-      }
       const auto* bytes = static_cast<const std::uint8_t*>(buffer.data().data());
-      message.payload.assign(bytes, bytes + buffer.size());
+      self->reader_->message(self->socket_.got_text() ? WebsocketMessage::Kind::Text : WebsocketMessage::Kind::Binary,
+                             {bytes, buffer.size()});
       buffer.consume(buffer.size());
-      self->push(std::move(message));
     }
   }
 
   std::unique_ptr<ssl::context> tls_;  // outlives the socket that uses it
   Socket socket_;
-  asio::steady_timer room_;  // wakes the paused read when the queue has room
-  std::deque<ReadResult> queue_;
-  std::vector<std::vector<std::uint8_t>> spare_;
-  std::function<void()> wake_;
+  asio::steady_timer room_;  // wakes a paused read
+  Reader* reader_ = nullptr;
   bool closed_ = false;
 };
 
@@ -157,9 +125,8 @@ class OwnedConnection final : public Connection {
     auto sending = inner->send(bytes);
     co_return co_await std::move(sending);
   }
-  std::optional<ReadResult> take() override { return inner_->take(); }
-  void recycle(std::vector<std::uint8_t> payload) override { inner_->recycle(std::move(payload)); }
-  void on_input(std::function<void()> wake) override { inner_->on_input(std::move(wake)); }
+  void start(Reader& reader) override { inner_->start(reader); }
+  void resume() override { inner_->resume(); }
   void close() override { inner_->close(); }
 
  private:
@@ -198,9 +165,14 @@ void prepare(Socket& socket, std::chrono::milliseconds handshake_timeout) {
 template <class Socket>
 asio::awaitable<error_code> open(Socket& socket, const tcp::resolver::results_type& endpoints,
                                  const boost::urls::url_view& url, std::chrono::milliseconds timeout) {
+  // The whole opening has one limit: when it passes, the socket is closed under whatever step
+  // is running, and that step fails.
   auto& layer = beast::get_lowest_layer(socket);
-  layer.expires_after(timeout);
-  auto connecting = layer.async_connect(endpoints, kTuple);
+  asio::steady_timer limit(layer.get_executor(), timeout);
+  limit.async_wait([&layer](error_code error) {
+    if (!error) layer.close(error);
+  });
+  auto connecting = asio::async_connect(layer, endpoints, kTuple);
   auto [connect_error, endpoint] = co_await std::move(connecting);
   if (connect_error) co_return connect_error;
   if constexpr (std::is_same_v<Socket, TlsSocket>) {
@@ -213,7 +185,6 @@ asio::awaitable<error_code> open(Socket& socket, const tcp::resolver::results_ty
     auto [tls_error] = co_await std::move(securing);
     if (tls_error) co_return tls_error;
   }
-  layer.expires_never();
   prepare(socket, timeout);
   const std::string host(url.has_port() ? url.encoded_host_and_port() : url.encoded_host());
   std::string target(url.encoded_target());
@@ -245,7 +216,6 @@ asio::awaitable<std::expected<std::shared_ptr<Connection>, error_code>> connect(
     auto connection = std::make_shared<WebsocketConnection<PlainSocket>>(nullptr, executor);
     auto opening = open(connection->socket(), endpoints, url, timeout);
     if (auto error = co_await std::move(opening)) co_return std::unexpected(error);
-    connection->start_reading();
     co_return std::make_shared<OwnedConnection<PlainSocket>>(std::move(connection));
   }
   auto context = client_context(host);
@@ -254,7 +224,6 @@ asio::awaitable<std::expected<std::shared_ptr<Connection>, error_code>> connect(
   auto connection = std::make_shared<WebsocketConnection<TlsSocket>>(std::move(*context), executor, tls);
   auto opening = open(connection->socket(), endpoints, url, timeout);
   if (auto error = co_await std::move(opening)) co_return std::unexpected(error);
-  connection->start_reading();
   co_return std::make_shared<OwnedConnection<TlsSocket>>(std::move(connection));
 }
 

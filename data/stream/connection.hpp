@@ -1,32 +1,38 @@
 #pragma once
-// The stream's websocket, secure ("wss") or, for a local service, plain ("ws"). Once open it keeps
-// one read running: every message of every kind (ping, pong and close frames included, which the
-// websocket layer answers by itself) is queued in arrival order, and the error that ends the
-// connection comes last. The queue is bounded; reading pauses while it is full, so a consumer
+// The stream's websocket, secure ("wss") or, for a local service, plain ("ws"). Once started it
+// keeps one read running and hands every message of every kind (ping, pong and close frames
+// included, which the websocket layer answers by itself) to its reader as it arrives, in order,
+// then the error that ends the connection. The reader decides when reading pauses, so a consumer
 // that falls behind slows the peer down instead of growing memory.
 #include <cstddef>
 #include <cstdint>
 #include <expected>
-#include <functional>
 #include <memory>
-#include <optional>
 #include <span>
 #include <string_view>
-#include <vector>
 
-#include <boost/asio/any_io_executor.hpp>
 #include <boost/asio/awaitable.hpp>
 #include <boost/system/error_code.hpp>
 
-#include "data/stream/command.hpp"
+#include "data/stream/event.hpp"
 
 namespace stream::connection {
 
 // A message larger than this ends the connection: a hostile frame grows many times over when
 // decoded.
 inline constexpr std::size_t kMessageLimit = 2 * 1024 * 1024;
-// Read results held before reading pauses.
-inline constexpr std::size_t kQueueLimit = 1024;
+
+// Where the read loop delivers, synchronously and on the connection's executor.
+class Reader {
+ public:
+  virtual ~Reader() = default;
+  // One message; the payload is valid during the call only.
+  virtual void message(WebsocketMessage::Kind kind, std::span<const std::uint8_t> payload) = 0;
+  // The error that ended the connection; the last call.
+  virtual void ended(boost::system::error_code error) = 0;
+  // Whether to read on; when false, reading waits for Connection::resume.
+  virtual bool wants_more() const = 0;
+};
 
 class Connection {
  public:
@@ -36,15 +42,13 @@ class Connection {
   // that failed. Sends are awaited one at a time.
   virtual boost::asio::awaitable<boost::system::error_code> send(std::span<const std::uint8_t> bytes) = 0;
 
-  // The oldest read result not yet taken.
-  virtual std::optional<ReadResult> take() = 0;
-  // Gives a taken payload's storage back for later reads.
-  virtual void recycle(std::vector<std::uint8_t> payload) = 0;
-  // Called, on the connection's executor, whenever a read result is queued.
-  virtual void on_input(std::function<void()> wake) = 0;
+  // Starts the read loop, delivering to `reader` until the connection ends or is closed. The
+  // reader must outlive the connection's reading (closing ends it at once).
+  virtual void start(Reader& reader) = 0;
+  // Reading paused because the reader wanted no more: look again.
+  virtual void resume() = 0;
 
-  // Closes the socket at once; the read ends with an error and queued results are dropped.
-  // Dropping the connection closes it too.
+  // Closes the socket at once; nothing more is delivered. Dropping the connection closes it too.
   virtual void close() = 0;
 };
 

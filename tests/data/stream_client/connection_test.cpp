@@ -5,6 +5,7 @@
 #include "data/stream/connection.hpp"
 #include "tests/data/stream_client/harness.hpp"
 #include <boost/asio/as_tuple.hpp>
+#include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/this_coro.hpp>
 #include <boost/asio/use_awaitable.hpp>
@@ -38,40 +39,72 @@ TEST(StreamConnection, SecureConnectionsVerifyThePeer) {
   EXPECT_TRUE(test_support::run(open("http://127.0.0.1:" + std::to_string(sim->port()) + "/connect")));
 }
 
-boost::asio::awaitable<std::vector<ReadResult>> ping_then_close(std::string url) {
+// Keeps what the connection delivers.
+struct Recorder final : connection::Reader {
+  std::vector<WebsocketMessage::Kind> kinds;
+  bool closed = false;
+  void message(WebsocketMessage::Kind kind, std::span<const std::uint8_t>) override { kinds.push_back(kind); }
+  void ended(boost::system::error_code) override { closed = true; }
+  bool wants_more() const override { return true; }
+};
+
+boost::asio::awaitable<std::vector<WebsocketMessage::Kind>> ping_then_close(std::string url) {
   auto connecting = connection::connect(url);
   auto opened = co_await std::move(connecting);
-  std::vector<ReadResult> results;
-  if (!opened) co_return results;
+  if (!opened) co_return std::vector<WebsocketMessage::Kind>{};
   auto connection = *opened;
+  Recorder recorder;
+  connection->start(recorder);
   std::vector<std::uint8_t> nothing{0x22, 0x00};  // an empty authentication: refused, but answered
   auto sending = connection->send(nothing);
   co_await std::move(sending);
   auto executor = co_await boost::asio::this_coro::executor;
   boost::asio::steady_timer timer(executor);
-  for (int i = 0; i < 100 && results.size() < 2; ++i) {
-    while (auto result = connection->take()) results.push_back(std::move(*result));
+  for (int i = 0; i < 100 && recorder.kinds.size() < 2; ++i) {
     timer.expires_after(std::chrono::milliseconds(20));
     auto waiting = timer.async_wait(boost::asio::as_tuple(boost::asio::use_awaitable));
     co_await std::move(waiting);
   }
   connection->close();
   auto late = connection->send(nothing);
-  if (co_await std::move(late)) results.push_back(std::unexpected(boost::asio::error::not_connected));
-  co_return results;
+  const bool late_failed = static_cast<bool>(co_await std::move(late));
+  auto kinds = recorder.kinds;
+  if (!late_failed) kinds.clear();
+  co_return kinds;
 }
 
 TEST(StreamConnection, ControlFramesArriveAsMessagesAndSendsAfterTheEndFail) {
   auto sim = start_service({"--fault", R"({"stream":{"malformed":"ping","malformed_after":0}})"});
   point_at(*sim);
-  auto results = test_support::run(ping_then_close(sim->stream_url()));
-  ASSERT_GE(results.size(), 2u);
-  bool ping = false;
-  for (const auto& result : results)
-    if (result) ping = ping || result->kind == WebsocketMessage::Kind::Ping;
-  EXPECT_TRUE(ping);
-  // The last entry records that a send on the closed connection failed.
-  ASSERT_FALSE(results.back());
+  // The malformed ping comes first, then the answer; and a send after closing failed.
+  auto kinds = test_support::run(ping_then_close(sim->stream_url()));
+  EXPECT_EQ(kinds, (std::vector<WebsocketMessage::Kind>{WebsocketMessage::Kind::Ping, WebsocketMessage::Kind::Binary}));
+}
+
+}  // namespace
+}  // namespace stream::test
+
+namespace stream::test {
+namespace {
+
+TEST(StreamConnection, AnOpeningThatStallsFailsAtTheConnectLimit) {
+  // A peer that accepts the connection and never answers the handshake.
+  boost::asio::io_context peer;
+  boost::asio::ip::tcp::acceptor acceptor(peer, {boost::asio::ip::make_address("127.0.0.1"), 0});
+  boost::asio::ip::tcp::socket accepted(peer);
+  acceptor.async_accept(accepted, [](boost::system::error_code) {});
+  std::thread serving([&] { peer.run(); });
+
+  data::environment::Transport transport;
+  transport.connect_timeout = std::chrono::milliseconds(300);
+  data::environment::set_transport(transport);
+  const auto start = Clock::now();
+  auto error = test_support::run(open("ws://127.0.0.1:" + std::to_string(acceptor.local_endpoint().port()) + "/"));
+  EXPECT_TRUE(error);
+  EXPECT_GE(Clock::now() - start, 300ms);
+  EXPECT_LT(Clock::now() - start, 3000ms);
+  serving.join();
+  data::environment::set_transport({});
 }
 
 }  // namespace
