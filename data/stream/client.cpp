@@ -7,6 +7,8 @@
 #include <variant>
 
 #include <boost/asio/as_tuple.hpp>
+#include <boost/asio/bind_cancellation_slot.hpp>
+#include <boost/asio/cancellation_signal.hpp>
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/deferred.hpp>
 #include <boost/asio/detached.hpp>
@@ -190,6 +192,8 @@ class Core final : public std::enable_shared_from_this<Core>, private connection
   void shut_down() {
     receiver_->close();
     if (auto* connected = std::get_if<Connected>(&state_)) connected->connection->close();
+    if (authenticating_) authenticating_->close();
+    attempt_cancel_.emit(asio::cancellation_type::terminal);
     closed_ = true;
     wake_.cancel();
     delay_.cancel();
@@ -233,7 +237,7 @@ class Core final : public std::enable_shared_from_this<Core>, private connection
   // larger than any rate needs.
   bool wants_more() const override {
     constexpr std::size_t kItemLimit = 1024;
-    constexpr std::size_t kBufferLimit = 1 << 20;
+    constexpr std::size_t kBufferLimit = 1 << 18;
     return items_.size() < kItemLimit && std::get<Connected>(state_).pending.size() < kBufferLimit;
   }
 
@@ -253,7 +257,8 @@ class Core final : public std::enable_shared_from_this<Core>, private connection
     auto both = asio::experimental::make_parallel_group(
         asio::co_spawn(strand_, access_step(std::move(*access_url)), asio::deferred),
         asio::co_spawn(strand_, connect_step(std::move(stream_url->text)), asio::deferred));
-    auto waiting = both.async_wait(CancelOnFailure{}, asio::use_awaitable);
+    auto waiting = both.async_wait(CancelOnFailure{},
+                                   asio::bind_cancellation_slot(attempt_cancel_.slot(), asio::use_awaitable));
     auto outcome = co_await std::move(waiting);
     if (closed_) {
       if (auto& opened = std::get<4>(outcome); opened && *opened) (*opened)->close();
@@ -271,8 +276,10 @@ class Core final : public std::enable_shared_from_this<Core>, private connection
           Authentication{identity_.name, identity_.version, access->token, access->nonce, access->access_list},
           subscriptions_of(keys));
       const auto* bytes = reinterpret_cast<const std::uint8_t*>(frame.expose().data());
+      authenticating_ = connection;  // closed by a shutdown during the send
       auto sending = connection->send({bytes, frame.size()});
       const error_code sent = co_await std::move(sending);
+      authenticating_.reset();
       if (!sent && !closed_) {
         const auto now = SteadyClock::now();
         if (!state.disconnected_at || now - *state.disconnected_at > timing_.snapshot_after)
@@ -286,6 +293,7 @@ class Core final : public std::enable_shared_from_this<Core>, private connection
       (*opened)->close();
     }
 
+    if (closed_) co_return error(StreamError::ConnectionFailed{});
     // Attempts begin at least the failure delay apart, counted from the failure.
     delay_.expires_after(timing_.failure_delay);
     auto delaying = delay_.async_wait(kTuple);
@@ -337,14 +345,10 @@ class Core final : public std::enable_shared_from_this<Core>, private connection
   }
 
   asio::awaitable<std::optional<Item>> on_command(Connected& state, StreamCommand command) {
-    if (auto* received = std::get_if<StreamCommand::Received>(&command.value)) {
-      if (received->result) {
-        message(received->result->kind, received->result->payload);
-      } else {
-        ended(received->result.error());
-      }
+    // Read results and batches are the client's own inputs; from the channel they mean nothing.
+    if (std::holds_alternative<StreamCommand::Received>(command.value) ||
+        std::holds_alternative<StreamCommand::Flush>(command.value))
       co_return std::nullopt;
-    }
     if (auto* wanted = std::get_if<StreamCommand::SetSubscriptions>(&command.value)) {
       auto changing = change_topics(state, std::move(wanted->topics));
       co_await std::move(changing);
@@ -354,12 +358,9 @@ class Core final : public std::enable_shared_from_this<Core>, private connection
       state.pending.set_rate(rate->rate);
       co_return std::nullopt;
     }
-    if (auto* fetched = std::get_if<StreamCommand::Fetched>(&command.value)) {
-      state.pending.push(std::move(fetched->fetched).into_update());
-      co_return std::nullopt;
-    }
-    auto& flush = std::get<StreamCommand::Flush>(command.value);
-    co_return event(StreamEvent::Updates{std::move(flush.updates)});
+    auto& fetched = std::get<StreamCommand::Fetched>(command.value);
+    state.pending.push(std::move(fetched.fetched).into_update());
+    co_return std::nullopt;
   }
 
   // Subscribes what is new, then drops what is no longer wanted, then fetches snapshots for the
@@ -410,6 +411,8 @@ class Core final : public std::enable_shared_from_this<Core>, private connection
   std::shared_ptr<Receiver> receiver_;
   asio::steady_timer wake_;   // the loop's wait; inputs cancel it
   asio::steady_timer delay_;  // the wait after a failed attempt
+  asio::cancellation_signal attempt_cancel_;  // abandons a running attempt at shutdown
+  Connection authenticating_;
   std::variant<Disconnected, Connected> state_;
   // Of the open connection: items to yield, its end, when the current round began, and whether
   // this round has seen an empty tick.
@@ -430,8 +433,11 @@ class Client final : public EventStream {
     asio::post(core_->strand(), [core = core_] { core->shut_down(); });
   }
 
+  // The loop is not cancelled with its caller: a command it has taken, or a pair of sends, is
+  // always carried through. Destroying the stream is how a caller stops it.
   asio::awaitable<Item> next() override {
-    auto producing = asio::co_spawn(core_->strand(), Core::next(core_), asio::use_awaitable);
+    auto producing = asio::co_spawn(core_->strand(), Core::next(core_),
+                                    asio::bind_cancellation_slot(asio::cancellation_slot(), asio::use_awaitable));
     co_return co_await std::move(producing);
   }
 

@@ -41,7 +41,8 @@ class CommandSender {
   struct Channel;
   explicit CommandSender(std::shared_ptr<Channel> channel) : channel_(std::move(channel)) {}
 
-  // Queues the command if there is room; false when the channel is full or the client is gone.
+  // Queues the command if there is room; false when the channel is full (snapshot results can
+  // fill it) or the client is gone. A refused command is not kept: offer it again later.
   bool try_send(StreamCommand command) const;
   // Waits for room; false when the client is gone.
   boost::asio::awaitable<bool> send(StreamCommand command) const;
@@ -58,12 +59,14 @@ class EventStream {
  public:
   virtual ~EventStream() = default;
   // The next item: first StreamEvent::Ready, then connection, batch and error items without end.
-  // Await it from one task at a time.
+  // Await it from one task at a time. Cancelling the awaiting task does not stop the client's
+  // work on that item; destroying the stream does.
   virtual boost::asio::awaitable<Item> next() = 0;
 };
 
 // Starts nothing yet: the first connection attempt begins when the second item is asked for.
-// Everything the client does runs on a strand of `executor`.
+// Everything the client does runs on a strand of `executor`; the stream and every sender must be
+// gone before that executor's context is.
 std::unique_ptr<EventStream> events(data::ClientIdentity identity,
                                     boost::asio::any_io_executor executor, Timing timing = {});
 

@@ -65,8 +65,14 @@ class WebsocketConnection final : public std::enable_shared_from_this<WebsocketC
 
   void resume() { room_.cancel(); }
 
+  // A peer that stops reading cannot hold a send for ever: past the limit the connection is
+  // closed, the send fails and the read reports the end.
   asio::awaitable<error_code> send(std::span<const std::uint8_t> bytes) {
     if (!socket_.is_open() || closed_) co_return asio::error::not_connected;
+    asio::steady_timer limit(socket_.get_executor(), kSendLimit);
+    limit.async_wait([weak = this->weak_from_this()](error_code error) {
+      if (auto self = weak.lock(); self && !error) self->close();
+    });
     auto writing = socket_.async_write(asio::buffer(bytes.data(), bytes.size()), kTuple);
     auto [error, written] = co_await std::move(writing);
     co_return error;
@@ -151,6 +157,15 @@ std::expected<std::unique_ptr<ssl::context>, error_code> client_context(const st
   return context;
 }
 
+bool loopback(const boost::urls::url_view& url) {
+  switch (url.host_type()) {
+    case boost::urls::host_type::ipv4: return url.host_ipv4_address().to_bytes()[0] == 127;
+    case boost::urls::host_type::ipv6: return url.host_ipv6_address().is_loopback();
+    case boost::urls::host_type::name: return url.host_address() == "localhost";
+    default: return false;
+  }
+}
+
 template <class Socket>
 void prepare(Socket& socket, std::chrono::milliseconds handshake_timeout) {
   // No keep-alive pings of our own, and no User-Agent: the handshake carries only what it needs.
@@ -161,17 +176,23 @@ void prepare(Socket& socket, std::chrono::milliseconds handshake_timeout) {
   socket.binary(true);
 }
 
-// TCP, then TLS when the socket has it, then the websocket handshake.
+// The name lookup, TCP, TLS when the socket has it, then the websocket handshake.
 template <class Socket>
-asio::awaitable<error_code> open(Socket& socket, const tcp::resolver::results_type& endpoints,
-                                 const boost::urls::url_view& url, std::chrono::milliseconds timeout) {
-  // The whole opening has one limit: when it passes, the socket is closed under whatever step
-  // is running, and that step fails.
+asio::awaitable<error_code> open(Socket& socket, const boost::urls::url_view& url, const std::string& port,
+                                 std::chrono::milliseconds timeout) {
+  // The whole opening has one limit: when it passes, the lookup is abandoned or the socket is
+  // closed under whatever step is running, and that step fails.
   auto& layer = beast::get_lowest_layer(socket);
+  tcp::resolver resolver(layer.get_executor());
   asio::steady_timer limit(layer.get_executor(), timeout);
-  limit.async_wait([&layer](error_code error) {
-    if (!error) layer.close(error);
+  limit.async_wait([&layer, &resolver](error_code error) {
+    if (error) return;
+    resolver.cancel();
+    layer.close(error);
   });
+  auto resolving = resolver.async_resolve(std::string(url.host_address()), port, kTuple);
+  auto [resolve_error, endpoints] = co_await std::move(resolving);
+  if (resolve_error) co_return resolve_error;
   auto connecting = asio::async_connect(layer, endpoints, kTuple);
   auto [connect_error, endpoint] = co_await std::move(connecting);
   if (connect_error) co_return connect_error;
@@ -202,27 +223,23 @@ asio::awaitable<std::expected<std::shared_ptr<Connection>, error_code>> connect(
   const boost::urls::url_view url = *parsed;
   const bool secure = url.scheme() == "wss";
   if (!secure && url.scheme() != "ws") co_return std::unexpected(asio::error::operation_not_supported);
-  const std::string host = url.host_address();
+  // Without TLS the token would cross the network in the clear: plain only on this machine.
+  if (!secure && !loopback(url)) co_return std::unexpected(asio::error::operation_not_supported);
   const std::string port = url.has_port() ? std::string(url.port()) : (secure ? "443" : "80");
   const auto timeout = data::environment::transport().connect_timeout;
-
   auto executor = co_await asio::this_coro::executor;
-  tcp::resolver resolver(executor);
-  auto resolving = resolver.async_resolve(host, port, kTuple);
-  auto [resolve_error, endpoints] = co_await std::move(resolving);
-  if (resolve_error) co_return std::unexpected(resolve_error);
 
   if (!secure) {
     auto connection = std::make_shared<WebsocketConnection<PlainSocket>>(nullptr, executor);
-    auto opening = open(connection->socket(), endpoints, url, timeout);
+    auto opening = open(connection->socket(), url, port, timeout);
     if (auto error = co_await std::move(opening)) co_return std::unexpected(error);
     co_return std::make_shared<OwnedConnection<PlainSocket>>(std::move(connection));
   }
-  auto context = client_context(host);
+  auto context = client_context(url.host_address());
   if (!context) co_return std::unexpected(context.error());
   ssl::context& tls = **context;
   auto connection = std::make_shared<WebsocketConnection<TlsSocket>>(std::move(*context), executor, tls);
-  auto opening = open(connection->socket(), endpoints, url, timeout);
+  auto opening = open(connection->socket(), url, port, timeout);
   if (auto error = co_await std::move(opening)) co_return std::unexpected(error);
   co_return std::make_shared<OwnedConnection<TlsSocket>>(std::move(connection));
 }

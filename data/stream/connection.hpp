@@ -4,6 +4,7 @@
 // included, which the websocket layer answers by itself) to its reader as it arrives, in order,
 // then the error that ends the connection. The reader decides when reading pauses, so a consumer
 // that falls behind slows the peer down instead of growing memory.
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <expected>
@@ -21,6 +22,8 @@ namespace stream::connection {
 // A message larger than this ends the connection: a hostile frame grows many times over when
 // decoded.
 inline constexpr std::size_t kMessageLimit = 2 * 1024 * 1024;
+// The longest a send may take before the connection is given up.
+inline constexpr std::chrono::seconds kSendLimit{15};
 
 // Where the read loop delivers, synchronously and on the connection's executor.
 class Reader {

@@ -37,6 +37,9 @@ TEST(StreamConnection, SecureConnectionsVerifyThePeer) {
   // The plain scheme does not reach a TLS service, and other schemes are not websockets.
   EXPECT_TRUE(test_support::run(open("ws://127.0.0.1:" + std::to_string(sim->port()) + "/connect")));
   EXPECT_TRUE(test_support::run(open("http://127.0.0.1:" + std::to_string(sim->port()) + "/connect")));
+  // Without TLS the authentication would travel in the clear: plain only on this machine.
+  EXPECT_EQ(test_support::run(open("ws://192.0.2.1:" + std::to_string(sim->port()) + "/connect")),
+            boost::asio::error::operation_not_supported);
 }
 
 // Keeps what the connection delivers.

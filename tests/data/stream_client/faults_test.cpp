@@ -189,12 +189,15 @@ TEST_F(StreamFaults, TheSecureStreamTrustsOnlyTheConfiguredAuthority) {
   EXPECT_TRUE(item && is_error<StreamError::ConnectionFailed>(*item));
 }
 
-TEST_F(StreamFaults, DroppingTheClientClosesItsChannel) {
+TEST_F(StreamFaults, DroppingTheClientEndsItsAttemptAndClosesItsChannel) {
   sim_ = start_service();
   client_ = std::make_unique<Harness>(signed_in(*sim_));
   client_->take_ready();
   const CommandSender sender = client_->sender();
-  client_->drop_client();
+  // An attempt waiting for a slow grant is abandoned at once.
+  sim_->set_faults(R"({"routes":[{"path":"/internal/stream/auth*","delay_ms":5000}]})");
+  EXPECT_FALSE(client_->next(200ms));
+  EXPECT_TRUE(client_->drop_client());
   bool refused = false;
   for (int i = 0; i < 100 && !refused; ++i) {
     refused = !sender.try_send(StreamCommand::SetUpdateRate{5});

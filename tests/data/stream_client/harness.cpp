@@ -85,12 +85,13 @@ void Harness::take_ready() {
   sender_ = std::get<StreamEvent::Ready>((*item)->value).sender;
 }
 
-void Harness::drop_client() {
-  if (!events_) return;
+bool Harness::drop_client() {
+  if (!events_) return true;
   events_.reset();
   // A pending item belongs to a client that is gone; wait for it to be given up.
-  if (pending_) pending_->wait_for(2000ms);
+  const bool ended = !pending_ || pending_->wait_for(2000ms) == std::future_status::ready;
   pending_.reset();
+  return ended;
 }
 
 }  // namespace stream::test

@@ -59,8 +59,9 @@ class Harness {
   void take_ready();
   const CommandSender& sender() const { return *sender_; }
   void send(StreamCommand command) { ASSERT_TRUE(sender_->try_send(std::move(command))); }
-  // Destroys the client; the sender stays with the test.
-  void drop_client();
+  // Destroys the client; the sender stays with the test. False when an item that was being
+  // produced did not end within two seconds.
+  bool drop_client();
 
  private:
   boost::asio::io_context io_;
