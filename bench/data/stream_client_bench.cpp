@@ -29,6 +29,7 @@
 #include "data/environment.hpp"
 #include "data/stream/client.hpp"
 #include "tests/sim/sim_client.hpp"
+#include "tests/support/proc_cpu.hpp"
 #include "tests/sim/stream_client.hpp"
 
 namespace {
@@ -48,16 +49,9 @@ constexpr auto kWindow = 4s;
 
 double seconds_between(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
 
-// CPU seconds (user + system) of one thread of this process, from /proc.
+// CPU seconds (user + system) of one thread of this process.
 double thread_cpu_seconds(int tid) {
-  std::ifstream file("/proc/self/task/" + std::to_string(tid) + "/stat");
-  std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  std::istringstream fields(text.substr(text.rfind(')') + 2));
-  std::string field;
-  double ticks = 0;
-  for (int i = 3; i <= 15 && fields >> field; ++i)
-    if (i == 14 || i == 15) ticks += std::stod(field);
-  return ticks / static_cast<double>(::sysconf(_SC_CLK_TCK));
+  return test_support::cpu_seconds_of("/proc/self/task/" + std::to_string(tid) + "/stat");
 }
 
 double calling_thread_cpu_seconds() {

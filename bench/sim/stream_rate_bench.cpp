@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "tests/sim/sim_client.hpp"
+#include "tests/support/proc_cpu.hpp"
 #include "tests/sim/stream_client.hpp"
 
 namespace {
@@ -26,17 +27,8 @@ std::vector<std::string> every_key(const test_support::SimProcess& sim) {
   return keys;
 }
 
-// CPU seconds (user + system) the process has used so far, from /proc.
-double cpu_seconds(int pid) {
-  std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
-  std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  std::istringstream fields(text.substr(text.rfind(')') + 2));
-  std::string field;
-  double ticks = 0;
-  for (int i = 3; i <= 15 && fields >> field; ++i)
-    if (i == 14 || i == 15) ticks += std::stod(field);
-  return ticks / static_cast<double>(::sysconf(_SC_CLK_TCK));
-}
+// CPU seconds (user + system) the process has used so far.
+double cpu_seconds(int pid) { return test_support::cpu_seconds_of("/proc/" + std::to_string(pid) + "/stat"); }
 
 void measure(benchmark::State& state, const char* tick_ms) {
   test_support::SimProcess sim({"--quiet", "--demo-mfa", "none", "--tick-ms", tick_ms});
