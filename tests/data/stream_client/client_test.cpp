@@ -151,3 +151,31 @@ TEST(StreamClient, BatchesComeNoFasterThanTheRateAllows) {
 
 }  // namespace
 }  // namespace stream::test
+
+namespace stream::test {
+namespace {
+
+TEST(StreamClient, AFailedSnapshotArrivesInABatchAsItsError) {
+  auto sim = start_service();
+  Harness client(signed_in(*sim));
+  sim->set_faults(R"({"routes":[{"path":"/v2/markets/87/trades*","status":500}]})");
+  client.take_ready();
+  ASSERT_TRUE(client.until(is_event<StreamEvent::Connected>, 5000ms));
+  client.send(StreamCommand::SetSubscriptions{TopicSet{{Topic::Trades, data::MarketId{87}}}});
+  auto batch = client.until(
+      [](const Item& item) {
+        if (!is_event<StreamEvent::Updates>(item)) return false;
+        for (const auto& update : std::get<StreamEvent::Updates>(item->value).updates)
+          if (std::holds_alternative<data::MarketUpdate::Trades>(update.kind)) return true;
+        return false;
+      },
+      5000ms);
+  ASSERT_TRUE(batch);
+  for (const auto& update : std::get<StreamEvent::Updates>((*batch)->value).updates)
+    if (auto* trades = std::get_if<data::MarketUpdate::Trades>(&update.kind)) {
+      EXPECT_FALSE(trades->result.has_value());
+    }
+}
+
+}  // namespace
+}  // namespace stream::test
