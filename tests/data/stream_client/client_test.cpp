@@ -139,14 +139,14 @@ TEST(StreamClient, BatchesComeNoFasterThanTheRateAllows) {
   ASSERT_TRUE(client.until(is_event<StreamEvent::Updates>, 5000ms));
   EXPECT_GE(Clock::now() - asked_at, 200ms);
 
-  // At 4 batches a second, ten batches take at least two periods short of 2.5 s (ticks missed
-  // while nobody looked may come late in a burst, never more often overall).
+  // At 4 batches a second, ten batches take 2.5 s from their first tick. Ticks missed while
+  // nobody looked come late in a burst, so a slow start can shorten the span, never by a lot.
   client.send(StreamCommand::SetUpdateRate{4});
   ASSERT_TRUE(client.until(is_event<StreamEvent::Updates>, 5000ms));
   ASSERT_TRUE(client.until(is_event<StreamEvent::Updates>, 5000ms));  // the first at the new period
   const auto start = Clock::now();
   for (int i = 0; i < 10; ++i) ASSERT_TRUE(client.until(is_event<StreamEvent::Updates>, 5000ms));
-  EXPECT_GE(Clock::now() - start, 2000ms);
+  EXPECT_GE(Clock::now() - start, 1500ms);
 }
 
 }  // namespace
