@@ -283,7 +283,7 @@ class Core final : public std::enable_shared_from_this<Core>, private connection
       if (!sent && !closed_) {
         const auto now = SteadyClock::now();
         if (!state.disconnected_at || now - *state.disconnected_at > timing_.snapshot_after)
-          start_snapshots(strand_, identity_, {state.topics.begin(), state.topics.end()}, sender_);
+          start_snapshots(strand_.get_inner_executor(), identity_, {state.topics.begin(), state.topics.end()}, sender_);
         state_ = Connected{connection, PendingUpdates(state.update_rate, now), std::move(state.topics)};
         connection->start(*this);
         co_return event(StreamEvent::Connected{});
@@ -385,7 +385,7 @@ class Core final : public std::enable_shared_from_this<Core>, private connection
     std::vector<TopicPair> fresh;
     for (const TopicPair& pair : wanted)
       if (!state.topics.contains(pair)) fresh.push_back(pair);
-    start_snapshots(strand_, identity_, fresh, sender_);
+    start_snapshots(strand_.get_inner_executor(), identity_, fresh, sender_);
     state.topics = std::move(wanted);
   }
 

@@ -1,7 +1,8 @@
 #pragma once
 // REST snapshots for wanted data the stream has not delivered yet: one fetch per pair, all at
 // once, each result sent through the command channel as it completes (waiting for room). A fetch
-// whose send fails (the client is gone) ends there.
+// whose send fails (the client is gone) ends there. The fetches share nothing but the channel, so
+// they run on the plain executor, and reading a large reply never holds up the stream.
 #include <vector>
 
 #include <boost/asio/any_io_executor.hpp>

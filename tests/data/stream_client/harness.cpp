@@ -45,8 +45,9 @@ std::optional<std::string> header(const nlohmann::json& request, std::string_vie
 
 Harness::Harness(data::ClientIdentity identity, Timing timing)
     : work_(boost::asio::make_work_guard(io_)),
-      events_(events(std::move(identity), io_.get_executor(), timing)),
-      thread_([this] { io_.run(); }) {}
+      events_(events(std::move(identity), io_.get_executor(), timing)) {
+  for (int i = 0; i < 2; ++i) threads_.emplace_back([this] { io_.run(); });
+}
 
 Harness::~Harness() {
   drop_client();
@@ -54,7 +55,7 @@ Harness::~Harness() {
   // Let the client's own tasks wind down, then stop whatever still waits (snapshot requests).
   std::this_thread::sleep_for(50ms);
   io_.stop();
-  thread_.join();
+  for (auto& thread : threads_) thread.join();
 }
 
 std::optional<Item> Harness::next(std::chrono::milliseconds limit) {

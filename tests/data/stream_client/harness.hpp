@@ -69,7 +69,7 @@ class Harness {
   std::unique_ptr<EventStream> events_;
   std::shared_ptr<CommandSender> sender_;
   std::optional<std::future<Item>> pending_;
-  std::thread thread_;
+  std::vector<std::thread> threads_;  // two, as in the program: the client keeps to its strand
 };
 
 // Item predicates.
