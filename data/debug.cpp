@@ -16,28 +16,33 @@ std::string_view relative(std::string_view path) {
   return path;
 }
 
+// The escapes that text and bytes share; false for every other byte.
+bool escape_common(std::string& out, unsigned char c) {
+  switch (c) {
+    case '"': out += "\\\""; return true;
+    case '\\': out += "\\\\"; return true;
+    case '\n': out += "\\n"; return true;
+    case '\r': out += "\\r"; return true;
+    case '\t': out += "\\t"; return true;
+    case 0: out += "\\0"; return true;
+    default: return false;
+  }
+}
+
 }  // namespace
 
 void DebugWriter::string(std::string_view text) {
   out_ += '"';
   for (char ch : text) {
     auto c = static_cast<unsigned char>(ch);
-    switch (c) {
-      case '"': out_ += "\\\""; break;
-      case '\\': out_ += "\\\\"; break;
-      case '\n': out_ += "\\n"; break;
-      case '\r': out_ += "\\r"; break;
-      case '\t': out_ += "\\t"; break;
-      case 0: out_ += "\\0"; break;
-      default:
-        if (c < 0x20 || c == 0x7F) {
-          out_ += "\\u{";
-          if (c >= 16) out_ += kHex[c >> 4];
-          out_ += kHex[c & 15];
-          out_ += '}';
-        } else {
-          out_ += ch;
-        }
+    if (escape_common(out_, c)) continue;
+    if (c < 0x20 || c == 0x7F) {
+      out_ += "\\u{";
+      if (c >= 16) out_ += kHex[c >> 4];
+      out_ += kHex[c & 15];
+      out_ += '}';
+    } else {
+      out_ += ch;
     }
   }
   out_ += '"';
@@ -47,21 +52,13 @@ void DebugWriter::bytes(std::string_view data) {
   out_ += "b\"";
   for (char ch : data) {
     auto c = static_cast<unsigned char>(ch);
-    switch (c) {
-      case '"': out_ += "\\\""; break;
-      case '\\': out_ += "\\\\"; break;
-      case '\n': out_ += "\\n"; break;
-      case '\r': out_ += "\\r"; break;
-      case '\t': out_ += "\\t"; break;
-      case 0: out_ += "\\0"; break;
-      default:
-        if (c < 0x20 || c >= 0x7F) {
-          out_ += "\\x";
-          out_ += kHex[c >> 4];
-          out_ += kHex[c & 15];
-        } else {
-          out_ += ch;
-        }
+    if (escape_common(out_, c)) continue;
+    if (c < 0x20 || c >= 0x7F) {
+      out_ += "\\x";
+      out_ += kHex[c >> 4];
+      out_ += kHex[c & 15];
+    } else {
+      out_ += ch;
     }
   }
   out_ += '"';

@@ -19,41 +19,40 @@ MarketUpdate Fetched::into_update() && {
   return MarketUpdate{market, std::visit(Convert{}, value)};
 }
 
-// Each awaits its request made beforehand (g++ 12 mishandles temporaries inside co_await).
-boost::asio::awaitable<Fetched> fetched_order_book(ClientIdentity identity, MarketId market) {
-  auto request = order_book::fetch(market, std::move(identity));
+namespace {
+
+// Awaits one endpoint request, made beforehand (g++ 12 mishandles temporaries inside co_await),
+// and wraps its result as the Fetched kind of that endpoint.
+template <class Kind, class Request>
+boost::asio::awaitable<Fetched> fetched(Request request, MarketId market) {
   auto result = co_await std::move(request);
-  co_return Fetched{market, Fetched::OrderBook{std::move(result)}};
+  co_return Fetched{market, Kind{std::move(result)}};
+}
+
+}  // namespace
+
+boost::asio::awaitable<Fetched> fetched_order_book(ClientIdentity identity, MarketId market) {
+  return fetched<Fetched::OrderBook>(order_book::fetch(market, std::move(identity)), market);
 }
 
 boost::asio::awaitable<Fetched> fetched_trades(ClientIdentity identity, MarketId market) {
-  auto request = trade::fetch(market, std::move(identity));
-  auto result = co_await std::move(request);
-  co_return Fetched{market, Fetched::Trades{std::move(result)}};
+  return fetched<Fetched::Trades>(trade::fetch(market, std::move(identity)), market);
 }
 
 boost::asio::awaitable<Fetched> fetched_candles(ClientIdentity identity, MarketId market) {
-  auto request = candle::fetch(std::move(identity), market);
-  auto result = co_await std::move(request);
-  co_return Fetched{market, Fetched::Candles{std::move(result)}};
+  return fetched<Fetched::Candles>(candle::fetch(std::move(identity), market), market);
 }
 
 boost::asio::awaitable<Fetched> fetched_summary(ClientIdentity identity, MarketId market) {
-  auto request = summary::fetch(market, std::move(identity));
-  auto result = co_await std::move(request);
-  co_return Fetched{market, Fetched::Summary{std::move(result)}};
+  return fetched<Fetched::Summary>(summary::fetch(market, std::move(identity)), market);
 }
 
 boost::asio::awaitable<Fetched> fetched_liquidity(ClientIdentity identity, MarketId market) {
-  auto request = liquidity::fetch(market, std::move(identity));
-  auto result = co_await std::move(request);
-  co_return Fetched{market, Fetched::Liquidity{std::move(result)}};
+  return fetched<Fetched::Liquidity>(liquidity::fetch(market, std::move(identity)), market);
 }
 
 boost::asio::awaitable<Fetched> fetched_spread(ClientIdentity identity, MarketId market) {
-  auto request = order_book::fetch_spread(market, std::move(identity));
-  auto result = co_await std::move(request);
-  co_return Fetched{market, Fetched::Spread{std::move(result)}};
+  return fetched<Fetched::Spread>(order_book::fetch_spread(market, std::move(identity)), market);
 }
 
 }  // namespace data

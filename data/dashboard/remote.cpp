@@ -89,29 +89,36 @@ std::expected<std::optional<std::vector<MarketId>>, RequestError> read_global_re
   return std::move((*read)->global->watchlist);
 }
 
-boost::asio::awaitable<std::expected<std::optional<std::vector<MarketId>>, RequestError>>
-fetch_global(const data::ClientIdentity& identity) {
-  auto url = data::request::join_url(data::environment::addresses().web_base, kMainBucketPath);
-  if (!url) co_return std::unexpected(url.error());
-  // The operation is made before awaiting it: g++ 12 mishandles temporaries inside co_await.
-  auto sending = data::request::send(data::Request::get(*url).with_identity(identity));
+// GET of `url` with the identity: the whole body, or the failure (a body cut short included).
+// The operation is made before awaiting it: g++ 12 mishandles temporaries inside co_await.
+boost::asio::awaitable<std::expected<std::string, RequestError>> get_body(data::Url url,
+                                                                         const data::ClientIdentity& identity) {
+  auto sending = data::request::send(data::Request::get(std::move(url)).with_identity(identity));
   auto reply = co_await std::move(sending);
   if (!reply) co_return std::unexpected(std::move(reply.error()));
   if (!reply->body_error.empty())
     co_return std::unexpected(data::request::decoding_failed(reply->body_error));
-  co_return read_global_reply(reply->body);
+  co_return std::move(reply->body);
+}
+
+boost::asio::awaitable<std::expected<std::optional<std::vector<MarketId>>, RequestError>>
+fetch_global(const data::ClientIdentity& identity) {
+  auto url = data::request::join_url(data::environment::addresses().web_base, kMainBucketPath);
+  if (!url) co_return std::unexpected(url.error());
+  auto getting = get_body(std::move(*url), identity);
+  auto body = co_await std::move(getting);
+  if (!body) co_return std::unexpected(std::move(body.error()));
+  co_return read_global_reply(*body);
 }
 
 boost::asio::awaitable<std::expected<std::pair<Dashboard, Stamp>, RequestError>> fetch_dashboard(
     data::ClientIdentity identity) {
   auto url = data::request::web_url(bucket_path());
   if (!url) co_return std::unexpected(url.error());
-  auto sending = data::request::send(data::Request::get(*url).with_identity(identity));
-  auto reply = co_await std::move(sending);
-  if (!reply) co_return std::unexpected(std::move(reply.error()));
-  if (!reply->body_error.empty())
-    co_return std::unexpected(data::request::decoding_failed(reply->body_error));
-  auto stored = read_dashboard_reply(reply->body);
+  auto getting = get_body(std::move(*url), identity);
+  auto body = co_await std::move(getting);
+  if (!body) co_return std::unexpected(std::move(body.error()));
+  auto stored = read_dashboard_reply(*body);
   if (!stored) co_return std::unexpected(std::move(stored.error()));
   if (*stored) co_return std::pair{std::move(**stored), std::chrono::steady_clock::now()};
 

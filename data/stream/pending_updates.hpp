@@ -40,7 +40,6 @@ class PendingUpdates {
 
   // Everything buffered, without a tick (the connection ended).
   std::vector<data::MarketUpdate> take_all() { return std::move(buffer_); }
-  bool empty() const { return buffer_.empty(); }
   std::size_t size() const { return buffer_.size(); }
 
  private:

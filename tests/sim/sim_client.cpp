@@ -3,7 +3,8 @@
 #include <stdexcept>
 
 #include <fmt/format.h>
-#include <openssl/evp.h>
+
+#include "tests/support/sha512_hex.hpp"
 
 namespace sim_test {
 
@@ -13,14 +14,7 @@ std::string Cookies::header() const {
                      client_id, account_id, token, mfa_token, expires);
 }
 
-std::string sha512_hex(std::string_view text) {
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int length = 0;
-  EVP_Digest(text.data(), text.size(), digest, &length, EVP_sha512(), nullptr);
-  std::string out;
-  for (unsigned int i = 0; i < length; ++i) out += fmt::format("{:02x}", digest[i]);
-  return out;
-}
+std::string sha512_hex(std::string_view text) { return test_support::sha512_hex(text); }
 
 std::string sign_in_cookie(std::string_view username, std::string_view password, std::string_view id) {
   return fmt::format("Cookie: _vts={}; _vtrid={}", id, sha512_hex(fmt::format("{}{}{}", username, password, id)));

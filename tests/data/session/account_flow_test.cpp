@@ -4,7 +4,6 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/use_future.hpp>
 #include <nlohmann/json.hpp>
-#include <openssl/evp.h>
 
 #include <gtest/gtest.h>
 
@@ -13,6 +12,7 @@
 #include <memory>
 
 #include "tests/support/run_task.hpp"
+#include "tests/support/sha512_hex.hpp"
 #include "data/environment.hpp"
 #include "data/session/account_requests.hpp"
 #include "data/session/login.hpp"
@@ -31,17 +31,7 @@ using test_support::run;
 
 data::Secret secret(std::string_view text) { return data::Secret(text); }
 
-std::string sha512_hex(std::string_view text) {
-  unsigned char digest[64];
-  unsigned int n = 0;
-  EVP_Digest(text.data(), text.size(), digest, &n, EVP_sha512(), nullptr);
-  std::string hex;
-  for (unsigned char b : digest) {
-    hex += "0123456789abcdef"[b >> 4];
-    hex += "0123456789abcdef"[b & 15];
-  }
-  return hex;
-}
+using test_support::sha512_hex;
 
 class AccountFlow : public testing::Test {
  protected:

@@ -1,6 +1,6 @@
 #include "data/session/cookies.hpp"
 
-#include <openssl/evp.h>
+#include "tests/support/sha512_hex.hpp"
 
 #include <gtest/gtest.h>
 
@@ -13,18 +13,7 @@ namespace token = session::token;
 
 namespace {
 
-std::string sha512_hex(std::string_view text) {
-  unsigned char digest[64];
-  unsigned int n = 0;
-  EVP_Digest(text.data(), text.size(), digest, &n, EVP_sha512(), nullptr);
-  std::string hex;
-  for (unsigned char b : digest) {
-    static constexpr char kHex[] = "0123456789abcdef";
-    hex += kHex[b >> 4];
-    hex += kHex[b & 15];
-  }
-  return hex;
-}
+using test_support::sha512_hex;
 
 TEST(LoginCookies, MakeANewIdAndTheDigestOfUserPasswordAndId) {
   const data::Secret password(std::string_view("hunter22"));
