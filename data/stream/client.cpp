@@ -158,9 +158,8 @@ class Core final : public std::enable_shared_from_this<Core>, private connection
       : strand_(asio::make_strand(executor)),
         identity_(std::move(identity)),
         timing_(timing),
-        channel_(std::make_shared<CommandSender::Channel>(strand_)),
-        sender_(channel_),
-        receiver_(std::make_shared<Receiver>(strand_, channel_)),
+        sender_(std::make_shared<CommandSender::Channel>(strand_)),
+        receiver_(std::make_shared<Receiver>(strand_, sender_.channel())),
         wake_(strand_),
         delay_(strand_) {}
 
@@ -174,18 +173,13 @@ class Core final : public std::enable_shared_from_this<Core>, private connection
       });
       co_return event(StreamEvent::Ready{std::make_shared<CommandSender>(self->sender_)});
     }
-    for (;;) {
-      if (self->closed_) co_return error(StreamError::Disconnected{});
-      std::optional<Item> item;
-      if (auto* disconnected = std::get_if<Disconnected>(&self->state_)) {
-        auto attempting = self->attempt(*disconnected);
-        item = co_await std::move(attempting);
-      } else {
-        auto running = self->run_connected(std::get<Connected>(self->state_));
-        item = co_await std::move(running);
-      }
-      if (item) co_return std::move(*item);
+    if (self->closed_) co_return error(StreamError::Disconnected{});
+    if (auto* disconnected = std::get_if<Disconnected>(&self->state_)) {
+      auto attempting = self->attempt(*disconnected);
+      co_return co_await std::move(attempting);
     }
+    auto running = self->run_connected(std::get<Connected>(self->state_));
+    co_return co_await std::move(running);
   }
 
   // The client is gone: the connection, the channel and every wait end.
@@ -243,7 +237,7 @@ class Core final : public std::enable_shared_from_this<Core>, private connection
 
   // One connection attempt: the access grant and the websocket together, then the
   // authentication naming every wanted key.
-  asio::awaitable<std::optional<Item>> attempt(Disconnected& state) {
+  asio::awaitable<Item> attempt(Disconnected& state) {
     if (state.announce) {
       state.announce = false;
       co_return error(StreamError::Disconnected{});
@@ -304,7 +298,7 @@ class Core final : public std::enable_shared_from_this<Core>, private connection
   // Input rounds until one has an item. Each round takes one input, preferring a websocket
   // message to a command and a command to a batch; the read's silence limit starts anew with
   // every round. Messages themselves are taken as they arrive (see `message`).
-  asio::awaitable<std::optional<Item>> run_connected(Connected& state) {
+  asio::awaitable<Item> run_connected(Connected& state) {
     for (;;) {
       round_started_ = SteadyClock::now();
       flush_ended_ = false;
@@ -320,7 +314,7 @@ class Core final : public std::enable_shared_from_this<Core>, private connection
         if (auto command = receiver_->take()) {
           auto handling = on_command(state, std::move(*command));
           std::optional<Item> item = co_await std::move(handling);
-          if (item) co_return item;
+          if (item) co_return std::move(*item);
           break;  // the next round
         }
         const auto now = SteadyClock::now();
@@ -406,7 +400,6 @@ class Core final : public std::enable_shared_from_this<Core>, private connection
   Strand strand_;
   data::ClientIdentity identity_;
   Timing timing_;
-  std::shared_ptr<CommandSender::Channel> channel_;
   CommandSender sender_;
   std::shared_ptr<Receiver> receiver_;
   asio::steady_timer wake_;   // the loop's wait; inputs cancel it

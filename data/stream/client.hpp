@@ -47,6 +47,8 @@ class CommandSender {
   // Waits for room; false when the client is gone.
   boost::asio::awaitable<bool> send(StreamCommand command) const;
 
+  const std::shared_ptr<Channel>& channel() const { return channel_; }
+
 
  private:
   std::shared_ptr<Channel> channel_;
