@@ -7,6 +7,9 @@ vantorra_test(NAME ui_core_tests
     ${CMAKE_CURRENT_LIST_DIR}/runtime_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/overlay_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/run_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/first_of_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/window_resizes_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/modifier_keys_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/fonts.cpp
   LIBS vantorra_ui vantorra_assets)
 
