@@ -103,10 +103,10 @@ ui::Command<Message> App::reauthorized(Message::Reauthorized& m) {
     return sign_out();
   }
   data::ClientIdentity& identity = *m.result;
-  auto elapsed = std::max(services->monotonic_now() - started_at,
-                          std::chrono::steady_clock::duration::zero());
-  auto seconds = static_cast<std::uint64_t>(
-      std::chrono::duration_cast<std::chrono::seconds>(elapsed).count());
+  auto elapsed =
+      std::max(services->monotonic_now() - started_at, std::chrono::steady_clock::duration::zero());
+  auto seconds =
+      static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::seconds>(elapsed).count());
   std::vector<ui::Command<Message>> commands;
   commands.push_back(services->fetch_theme(identity, generation));
   commands.push_back(services->send_event(identity, seconds));

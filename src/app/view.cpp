@@ -1,9 +1,10 @@
 // The window's widget tree: one page per screen, in a root container that gives every text the
 // palette's text colour.
+#include "src/session/view.hpp"
+
 #include "src/app/app.hpp"
 #include "src/app/mappers.hpp"
 #include "src/font.hpp"
-#include "src/session/view.hpp"
 #include "src/style/button.hpp"
 #include "src/style/container.hpp"
 #include "src/widget/brand_header.hpp"
@@ -41,20 +42,20 @@ ui::Element<Message> version_label(const session::semver::Version& version,
 ui::Element<UpgradePressed> upgrade_required_page(Screen::UpgradeRequired& screen,
                                                   const Palette& palette) {
   using M = UpgradePressed;
-  auto label = ui::text("Upgrade").font(Font::DM_SANS_REGULAR).size(20).horizontal_alignment(
-      ui::HorizontalAlignment::Center);
+  auto label = ui::text("Upgrade")
+                   .font(Font::DM_SANS_REGULAR)
+                   .size(20)
+                   .horizontal_alignment(ui::HorizontalAlignment::Center);
   auto upgrade = ui::button<M>(screen.upgrade_button, ui::Element<M>(std::move(label)))
                      .padding(10)
                      .style(PrimaryButtonStyle{palette})
                      .on_press(UpgradePressed{});
-  auto body = ui::column<M>({ui::text("Upgrade required").font(Font::DM_SANS_REGULAR).size(22),
-                             ui::text("This version is no longer supported.")
-                                 .font(Font::DM_SANS_REGULAR),
-                             std::move(upgrade)})
-                  .spacing(10);
-  return ui::column<M>({widget::brand_header<M>(palette), std::move(body)})
-      .spacing(40)
-      .width(325);
+  auto body =
+      ui::column<M>({ui::text("Upgrade required").font(Font::DM_SANS_REGULAR).size(22),
+                     ui::text("This version is no longer supported.").font(Font::DM_SANS_REGULAR),
+                     std::move(upgrade)})
+          .spacing(10);
+  return ui::column<M>({widget::brand_header<M>(palette), std::move(body)}).spacing(40).width(325);
 }
 
 }  // namespace
