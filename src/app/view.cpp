@@ -4,6 +4,7 @@
 
 #include "src/app/app.hpp"
 #include "src/app/mappers.hpp"
+#include "src/app/sign_in_page.hpp"
 #include "src/font.hpp"
 #include "src/style/button.hpp"
 #include "src/style/container.hpp"
@@ -60,6 +61,23 @@ ui::Element<UpgradePressed> upgrade_required_page(Screen::UpgradeRequired& scree
 
 }  // namespace
 
+// The signed-out page shown, its messages lifted to the session screen's.
+struct SessionPage {
+  App& app;
+  ui::Element<session::SessionMessage> operator()(session::SignInForm& form) const {
+    return sign_in_page(form, *app.palette).map(&session::wrap_sign_in_message);
+  }
+  ui::Element<session::SessionMessage> operator()(session::SecondFactorForm& form) const {
+    return session::view_second_factor(form, theme())
+        .map(&session::wrap_second_factor_message);
+  }
+  ui::Element<session::SessionMessage> operator()(session::CreateAccountForm& form) const {
+    return session::view_create_account(form, theme())
+        .map(&session::wrap_create_account_message);
+  }
+  session::SessionTheme theme() const { return {app.palette, &app.theme}; }
+};
+
 ui::Element<Message> App::view() {
   struct Page {
     App& app;
@@ -67,7 +85,7 @@ ui::Element<Message> App::view() {
       return widget::loading_page<Message>(*app.palette);
     }
     ui::Element<Message> operator()(Screen::Session& s) {
-      auto page = session::view(s.screen, session::SessionTheme{app.palette, &app.theme});
+      auto page = std::visit(SessionPage{app}, s.screen.value);
       return version_label(app.release_info.version,
                            centred(std::move(page)).map(&wrap_session_message));
     }
