@@ -44,9 +44,9 @@ struct Chart {
   A axis;
   ui::Font font = ui::Font::DEFAULT;       // value-axis texts
   ui::Font time_font = ui::Font::DEFAULT;  // time-axis labels
-  Color background;
-  Color line_color;
-  Color text_color;
+  Color background = Color::BLACK;
+  Color line_color = Color::BLACK;
+  Color text_color = Color::WHITE;
   bool border = false;           // also frame the canvas
   std::uint64_t item_count = 0;  // candles, or the next tick index; bounds dragging
   ui::Modifiers& modifiers;      // the last modifiers seen
