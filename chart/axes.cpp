@@ -11,7 +11,6 @@ namespace chart {
 
 namespace {
 
-using scale::floating::FloatTicks;
 using scale::time::TimeMark;
 
 constexpr float kTextSize = 14;
@@ -76,9 +75,9 @@ class AxesPainter {
     }
   }
 
-  void rows(std::span<const RowScale> scales) {
-    const std::size_t n = std::min(chart_.rows.size(), scales.size());
-    for (std::size_t i = 0; i < n; ++i) row(chart_.rows[i], scales[i]);
+  void rows(std::span<const RowScale> scales, std::span<const scale::floating::TickLabels> ticks) {
+    const std::size_t n = std::min({chart_.rows.size(), scales.size(), ticks.size()});
+    for (std::size_t i = 0; i < n; ++i) row(chart_.rows[i], scales[i], ticks[i]);
   }
 
   void crosshair() {
@@ -104,7 +103,7 @@ class AxesPainter {
                       .vertical_alignment = ui::VerticalAlignment::Top});
   }
 
-  void row(const Row<A>& row, const RowScale& scale) {
+  void row(const Row<A>& row, const RowScale& scale, const scale::floating::TickLabels& ticks) {
     const float edge = std::floor(scale.bottom) + 0.5f;
     frame_.stroke(Path::line({0, edge}, {w_, edge}), chart_.line_color);
     axis_.move_to({w_ - 99.5f, std::round(scale.bottom)})
@@ -115,17 +114,17 @@ class AxesPainter {
 
     placed_.clear();
     tags_.clear();
-    FloatTicks ticks = scale::floating::ticks(scale);
-    const bool log_list = std::holds_alternative<FloatTicks::List>(ticks.value);
-    const int linear_decimals = log_list ? 0 : std::get<FloatTicks::Linear>(ticks.value).decimals;
-    const auto decimals = [&](double v) { return log_list ? log_decimals(v) : linear_decimals; };
+    const auto decimals = [&](double v) {
+      return ticks.by_magnitude ? log_decimals(v) : static_cast<int>(ticks.decimals);
+    };
 
     if (const auto& hover = chart_.state.hover; hover && upper < hover->y && hover->y < lower)
       label(scale, {scale.value_at(hover->y), std::nullopt, chart_.text_color}, lo, hi, decimals);
     for (const auto& element : row.elements)
       for (const ValueLabel& tag : element->value_labels()) label(scale, tag, lo, hi, decimals);
-    while (auto tick = ticks.next())
-      label(scale, {tick->first, std::move(tick->second), std::nullopt}, lo, hi, decimals);
+    for (const auto& [value, text] : ticks.ticks)
+      label(scale, {value, text.empty() ? std::nullopt : std::optional(text), std::nullopt}, lo, hi,
+            decimals);
   }
 
   template <class Decimals>
@@ -170,23 +169,40 @@ class AxesPainter {
   std::vector<float> tags_;
 };
 
+// The marks of the time band and the ticks of every row, computed once for the chart state's
+// caches: a hover change redraws the axes with the same marks.
+template <class A>
+const ChartState::AxesMarks& axes_marks(const Chart<A>& chart, const XView<A>* view,
+                                        std::span<const RowScale> scales, Size size) {
+  auto& marks = chart.state.axes_marks;
+  if (marks && marks->size == size) return *marks;
+  marks.emplace();
+  marks->size = size;
+  if constexpr (std::is_same_v<A, TimeAxis>)
+    marks->time = scale::time::time_axis_marks(chart.axis, *view);
+  for (const RowScale& scale : scales) marks->rows.push_back(scale::floating::tick_labels(scale));
+  return *marks;
+}
+
 }  // namespace
 
 void draw_time_axes(const Chart<TimeAxis>& chart, const XView<TimeAxis>& view,
                     std::span<const RowScale> scales, Surface& frame) {
+  const auto& marks = axes_marks(chart, &view, scales, frame.size());
   AxesPainter<TimeAxis> painter(chart, frame);
   painter.outline();
-  painter.time_band(scale::time::time_axis_marks(chart.axis, view));
-  painter.rows(scales);
+  painter.time_band(marks.time);
+  painter.rows(scales, marks.rows);
   painter.crosshair();
   painter.finish();
 }
 
 void draw_index_axes(const Chart<IndexAxis>& chart, std::span<const RowScale> scales,
                      Surface& frame) {
+  const auto& marks = axes_marks<IndexAxis>(chart, nullptr, scales, frame.size());
   AxesPainter<IndexAxis> painter(chart, frame);
   painter.outline();
-  painter.rows(scales);
+  painter.rows(scales, marks.rows);
   painter.crosshair();
   painter.finish();
 }

@@ -28,13 +28,6 @@ struct AxisMessage<IndexAxis> {
   using type = TickChartMessage;
 };
 
-// What one draw pass computes before anything is drawn.
-template <class A>
-struct ChartLayout {
-  XView<A> view;
-  std::vector<RowScale> scales;  // one per row, top to bottom
-};
-
 template <class A>
 struct Chart {
   using Message = typename AxisMessage<A>::type;

@@ -41,7 +41,18 @@ struct LogCandidate {
   double value() const { return base + step * digit; }
 };
 
-double power_of_ten(std::int32_t k) { return std::pow(10.0, static_cast<double>(k)); }
+// 10^k for every exponent the search can reach, computed once.
+double power_of_ten(std::int32_t k) {
+  static const auto table = [] {
+    std::array<double, kMaxExponent - kMinExponent + 2> powers{};
+    for (std::int32_t e = kMinExponent - 1; e <= kMaxExponent; ++e)
+      powers[static_cast<std::size_t>(e - kMinExponent + 1)] =
+          std::pow(10.0, static_cast<double>(e));
+    return powers;
+  }();
+  if (k < kMinExponent - 1 || k > kMaxExponent) return std::pow(10.0, static_cast<double>(k));
+  return table[static_cast<std::size_t>(k - kMinExponent + 1)];
+}
 
 std::int32_t clamped_exponent(double value) {
   return std::clamp(saturating_exponent(std::log10(value)), kMinExponent, kMaxExponent);
@@ -74,6 +85,10 @@ FloatTicks linear(const RowScale& scale) {
 // screen, in tenths; 0 when none does.
 int fraction_reaching(const RowScale& scale, double digit, double step, double base) {
   const float y_end = scale.y_f32((digit + 1) * step + base);
+  // Every fraction lies between the interval's start and end, so an interval that spans well
+  // under the threshold as a whole has none that reaches it.
+  const float y_start = scale.y_f32(digit * step + base);
+  if (std::fabs(y_end - y_start) < kLogThreshold - 1) return 0;
   for (const double fraction : {0.9, 0.8, 0.5}) {
     const float y_from = scale.y_f32((digit + fraction) * step + base);
     if (std::fabs(y_end - y_from) >= kLogThreshold) return static_cast<int>(fraction * 10 + 0.5);
@@ -97,7 +112,8 @@ std::span<const std::uint8_t> digits_for(int tenths, const std::array<std::uint8
   }
 }
 
-FloatTicks logarithmic(const RowScale& scale) {
+// The values of a logarithmic row's ticks in priority order.
+std::vector<double> logarithmic_values(const RowScale& scale) {
   const double at_bottom = scale.value_at(scale.bottom), at_top = scale.value_at(scale.top);
   const double low = std::fmin(at_bottom, at_top), high = std::fmax(at_bottom, at_top);
   const std::int32_t kl = clamped_exponent(low), kh = clamped_exponent(high);
@@ -110,11 +126,11 @@ FloatTicks logarithmic(const RowScale& scale) {
   for (std::int32_t k = kl; k <= kh && !first.empty(); ++k)
     for (const std::uint8_t c : first) queue.push_back({0, power_of_ten(k), k, c});
 
-  FloatTicks::List out;
+  std::vector<double> out;
   for (std::size_t head = 0; head < queue.size() && head < kMaxCandidates; ++head) {
     const LogCandidate candidate = queue[head];
     const double v = candidate.value();
-    if (low <= v && v <= high) out.ticks.emplace_back(v, label_of(v));
+    if (low <= v && v <= high) out.push_back(v);
     const double next = (candidate.digit + 1) * candidate.step + candidate.base;
     if (!(v <= high && next >= low)) continue;
     const int tenths = fraction_reaching(scale, candidate.digit, candidate.step, candidate.base);
@@ -123,7 +139,19 @@ FloatTicks logarithmic(const RowScale& scale) {
     const std::int32_t exponent = std::max(candidate.exponent - 1, kMinExponent - 1);
     for (const std::uint8_t c : deeper) queue.push_back({v, power_of_ten(exponent), exponent, c});
   }
+  return out;
+}
+
+FloatTicks logarithmic(const RowScale& scale) {
+  FloatTicks::List out;
+  for (const double v : logarithmic_values(scale)) out.ticks.emplace_back(v, label_of(v));
   return FloatTicks(std::move(out));
+}
+
+bool degenerate(const RowScale& scale) {
+  return std::fabs(scale.max - scale.min) < kDegenerateRange ||
+         std::fabs(scale.bottom - scale.top) < kDegenerateSpan || !std::isfinite(scale.min) ||
+         !std::isfinite(scale.max);
 }
 
 }  // namespace
@@ -143,13 +171,29 @@ std::string fixed(double value, int decimals) {
 }
 
 FloatTicks ticks(const RowScale& scale) {
-  if (std::fabs(scale.max - scale.min) < kDegenerateRange ||
-      std::fabs(scale.bottom - scale.top) < kDegenerateSpan || !std::isfinite(scale.min) ||
-      !std::isfinite(scale.max)) {
+  if (degenerate(scale)) {
     if (scale.logarithmic) return FloatTicks(FloatTicks::List{});
     return FloatTicks(FloatTicks::Linear{scale.min, scale.max, 0, 0});
   }
   return scale.logarithmic ? logarithmic(scale) : linear(scale);
+}
+
+TickLabels tick_labels(const RowScale& scale) {
+  TickLabels out;
+  if (scale.logarithmic) {
+    // Their labels print the value by its magnitude, which the axes do for the few they show.
+    out.by_magnitude = true;
+    if (!degenerate(scale))
+      for (const double v : logarithmic_values(scale)) out.ticks.emplace_back(v, std::string());
+    return out;
+  }
+  FloatTicks ticks = floating::ticks(scale);
+  if (const auto* run = std::get_if<FloatTicks::Linear>(&ticks.value))
+    out.decimals = run->decimals;
+  else
+    out.by_magnitude = true;
+  while (auto tick = ticks.next()) out.ticks.push_back(std::move(*tick));
+  return out;
 }
 
 std::optional<Tick> FloatTicks::next() {

@@ -45,6 +45,16 @@ class FloatTicks {
 
 FloatTicks ticks(const RowScale& scale);
 
+// All ticks of a row with how their values print: the run's decimals on a linear row, by
+// magnitude on a logarithmic one, whose ticks come without text (the same text is printed
+// from the value where a label is shown).
+struct TickLabels {
+  std::vector<Tick> ticks;
+  bool by_magnitude = false;
+  std::uint8_t decimals = 0;
+};
+TickLabels tick_labels(const RowScale& scale);
+
 // "Decimal count from n": clamp(4 - n, 0, 8) with a saturating subtraction.
 std::uint8_t decimals_from(std::int32_t n);
 // Fixed-point text with exactly `decimals` digits after the point, whatever the locale.
