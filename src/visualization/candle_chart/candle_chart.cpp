@@ -17,6 +17,7 @@ CandleChart CandleChart::from_module(const dashboard::Module::Chart& saved) {
 
 void CandleChart::clear() {
   series.reset();
+  chart_state.clear();
 }
 
 void CandleChart::set_bar_width(float x) {

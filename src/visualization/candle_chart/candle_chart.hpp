@@ -4,13 +4,17 @@
 #include <cstdint>
 #include <optional>
 
+#include "chart/chart_state.hpp"
+#include "chart/message.hpp"
 #include "data/dashboard/module.hpp"
 #include "src/visualization/candle_chart/candle_series.hpp"
+#include "ui/event.hpp"
 
 namespace visualization {
 
 struct CandleChart {
   data::MarketId market;
+  chart::ChartState chart_state;  // the engine's two geometry caches and the hover point
   std::optional<CandleSeries> series;
   float interval_width = 8.0f;
   data::Interval interval = data::Interval::OneDay;
@@ -20,9 +24,11 @@ struct CandleChart {
   bool heikin_ashi = false;
   dashboard::ChartStyle variant = dashboard::ChartStyle::Candle;
   std::int32_t offset = 0;
+  chart::DragState drag;   // lent to the chart on every view
+  ui::Modifiers modifiers;  // the last modifiers the chart saw
 
   static CandleChart from_module(const dashboard::Module::Chart& saved);
-  // Drops what was derived from market data, so the next view pass rebuilds it.
+  // Drops the series and clears both geometry caches, so the next view pass rebuilds them.
   void clear();
   // The zoom from the "Zoom level" slider (1 to 100); drops the series.
   void set_bar_width(float x);

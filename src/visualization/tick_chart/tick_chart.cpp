@@ -19,6 +19,7 @@ TickChart TickChart::from_module(const dashboard::Module::TickChart& saved) {
 
 void TickChart::clear() {
   series.reset();
+  chart_state.clear();
 }
 
 }  // namespace visualization
