@@ -32,10 +32,12 @@ bool nearly_equal(double a, double b) {
   // Bit patterns as signed integers: neighbouring doubles of one sign are neighbouring integers.
   auto ia = std::bit_cast<std::int64_t>(a);
   auto ib = std::bit_cast<std::int64_t>(b);
-  auto diff = static_cast<std::int64_t>(static_cast<std::uint64_t>(ia) - static_cast<std::uint64_t>(ib));
-  std::uint64_t distance = diff == std::numeric_limits<std::int64_t>::min()
-                               ? static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())
-                               : static_cast<std::uint64_t>(diff < 0 ? -diff : diff);
+  auto diff =
+      static_cast<std::int64_t>(static_cast<std::uint64_t>(ia) - static_cast<std::uint64_t>(ib));
+  std::uint64_t distance =
+      diff == std::numeric_limits<std::int64_t>::min()
+          ? static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())
+          : static_cast<std::uint64_t>(diff < 0 ? -diff : diff);
   return distance <= kMostUlps;
 }
 

@@ -120,7 +120,8 @@ void draw_bar(ui::Renderer& r, const BarPlan& plan, double value, double scale, 
   if (plan.side_by_side)
     left = ask ? std::round(plan.mid + kCentreGap) : std::round(plan.mid - len - kCentreGap);
   ui::Color color = ask ? plan.ask_color : plan.bid_color;
-  filled_rectangle(r, {left, top + kBarInset, len, kBarHeight}, highlighted ? doubled(color) : color);
+  filled_rectangle(r, {left, top + kBarInset, len, kBarHeight},
+                   highlighted ? doubled(color) : color);
 }
 
 template <class TopOf>
@@ -231,7 +232,8 @@ ui::MouseInteraction OrderBookTable::draw(ui::Renderer& r, const ui::Defaults&, 
     each_with_total(bids, [&](std::size_t i, const data::Order& level, const data::Float& total) {
       draw_row(r, columns, {level, total, bid_top(i)}, bid_color);
     });
-    plan.highlight = {false, inside(cursor, b.x, b.y, b.width, b.height) ? std::fabs(cursor.y - mid_y) : 0,
+    plan.highlight = {false,
+                      inside(cursor, b.x, b.y, b.width, b.height) ? std::fabs(cursor.y - mid_y) : 0,
                       mid_y};
     draw_bars(r, plan, asks, bids, ask_top, bid_top);
     return ui::MouseInteraction::Idle;
@@ -274,9 +276,9 @@ ui::MouseInteraction OrderBookTable::draw(ui::Renderer& r, const ui::Defaults&, 
   side_texts(asks, ask_edges, ask_color);
   side_texts(bids, bid_edges, bid_color);
   plan.span = b.width / 2 - kCentreGap;
-  plan.highlight = {true,
-                    inside(cursor, b.x, top, b.width, b.height - offset) ? std::fabs(cursor.y - top) : 0,
-                    0};
+  plan.highlight = {
+      true, inside(cursor, b.x, top, b.width, b.height - offset) ? std::fabs(cursor.y - top) : 0,
+      0};
   draw_bars(r, plan, asks, bids, row_top, row_top);
   return ui::MouseInteraction::Idle;
 }

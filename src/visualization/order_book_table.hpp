@@ -19,9 +19,9 @@ struct OrderBookColumns {
   unsigned amount_decimals = 0;
   unsigned total_decimals = 0;
   const Palette* palette = nullptr;
-  float price_x = 0;                // left edge of the price text
-  float amount_x = 0;               // right edge of the amount text
-  std::optional<float> total_x;     // right edge of the total text; none hides the column
+  float price_x = 0;             // left edge of the price text
+  float amount_x = 0;            // right edge of the amount text
+  std::optional<float> total_x;  // right edge of the total text; none hides the column
 };
 
 struct OrderBookRow {
@@ -50,9 +50,8 @@ class OrderBookTable {
   ui::Length width() const { return ui::Length::Fill; }
   ui::Length height() const { return ui::Length::Fill; }
   ui::Node layout(ui::Renderer& renderer, const ui::Limits& limits) const;
-  ui::MouseInteraction draw(ui::Renderer& renderer, const ui::Defaults& defaults,
-                            ui::Layout layout, ui::Point cursor,
-                            const ui::Rectangle& viewport) const;
+  ui::MouseInteraction draw(ui::Renderer& renderer, const ui::Defaults& defaults, ui::Layout layout,
+                            ui::Point cursor, const ui::Rectangle& viewport) const;
   void hash_layout(ui::Hasher&) const {}
   void describe(ui::Description& out, ui::Layout layout) const;
 

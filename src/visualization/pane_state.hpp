@@ -23,7 +23,16 @@ namespace visualization {
 // The kind of a pane's runtime state. Summary and Ticker are numbered the other way round
 // from the saved module: never convert between the two by number.
 enum class ModuleKind : std::uint8_t {
-  Empty, Chart, OrderBook, TickChart, Summary, Ticker, TimeSales, Text, WatchList, Unknown
+  Empty,
+  Chart,
+  OrderBook,
+  TickChart,
+  Summary,
+  Ticker,
+  TimeSales,
+  Text,
+  WatchList,
+  Unknown
 };
 
 // The active markets of the market list.
@@ -40,48 +49,48 @@ inline constexpr std::size_t kColumnCount = 9;
 
 struct PaneState {
   struct Empty {
-    ui::ButtonState configure;
+    ui::ButtonState configure{};
   };
   struct OrderBook {
-    data::MarketId market;
-    std::optional<data::Float> grouping;
+    data::MarketId market{};
+    std::optional<data::Float> grouping{};
     dashboard::BarMode bar_mode = dashboard::BarMode::Combined;
     dashboard::Orientation orientation = dashboard::Orientation::Vertical;
     bool amount_in_quote_units = false;
   };
   struct Summary {
-    data::MarketId market;
-    SummaryCache cache;
+    data::MarketId market{};
+    SummaryCache cache{};
   };
   struct Ticker {
-    data::MarketId market;
+    data::MarketId market{};
     float scale = 1.0f;
     bool show_spread = true;
   };
   struct TimeSales {
-    data::MarketId market;
-    data::Float minimum_amount;
-    data::Float highlight_threshold;
+    data::MarketId market{};
+    data::Float minimum_amount{};
+    data::Float highlight_threshold{};
     bool accumulate_at_price = false;
     bool amount_in_quote_units = false;
     bool highlight = false;
     dashboard::ColorMode color_mode = dashboard::ColorMode::TwoColor;
   };
   struct Text {
-    std::string content;
+    std::string content{};
     float scale = 1.0f;
     bool hide_background = false;
   };
   struct WatchList {
-    std::vector<data::MarketId> markets;  // at most kWatchListLimit, in display order
-    std::string label;
-    std::optional<dashboard::Sorting> sorting;
-    dashboard::Visibility visibility;
+    std::vector<data::MarketId> markets{};  // at most kWatchListLimit, in display order
+    std::string label{};
+    std::optional<dashboard::Sorting> sorting{};
+    dashboard::Visibility visibility{};
     std::array<ui::ButtonState, kColumnCount> headers{};
-    ui::ScrollableState scroll;
+    ui::ScrollableState scroll{};
   };
   struct Unknown {
-    nlohmann::json value;
+    nlohmann::json value{};
   };
 
   // Alternatives in ModuleKind order.

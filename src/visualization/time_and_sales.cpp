@@ -180,12 +180,12 @@ std::string_view clock_text(data::Timestamp time, std::int32_t offset, bool with
   const auto m = duration_cast<minutes>(since_midnight).count() % 60;
   const auto s = duration_cast<seconds>(since_midnight).count() % 60;
   const auto ms = duration_cast<milliseconds>(since_midnight).count() % 1000;
-  int n = with_millis ? std::snprintf(buffer.data(), buffer.size(), "%02d:%02d:%02d.%03d",
-                                      static_cast<int>(h), static_cast<int>(m),
-                                      static_cast<int>(s), static_cast<int>(ms))
-                      : std::snprintf(buffer.data(), buffer.size(), "%02d:%02d:%02d",
-                                      static_cast<int>(h), static_cast<int>(m),
-                                      static_cast<int>(s));
+  int n =
+      with_millis
+          ? std::snprintf(buffer.data(), buffer.size(), "%02d:%02d:%02d.%03d", static_cast<int>(h),
+                          static_cast<int>(m), static_cast<int>(s), static_cast<int>(ms))
+          : std::snprintf(buffer.data(), buffer.size(), "%02d:%02d:%02d", static_cast<int>(h),
+                          static_cast<int>(m), static_cast<int>(s));
   return std::string_view(buffer.data(), n > 0 ? static_cast<std::size_t>(n) : 0);
 }
 
@@ -283,7 +283,8 @@ ui::MouseInteraction TradeTable::draw(ui::Renderer& r, const ui::Defaults&, ui::
       table_text(r, format_number(row.amount.value, amount_decimals), amount_x + amount_width, y,
                  amount_width, colors.text, ui::HorizontalAlignment::Right);
     if (bar_shown) {
-      const float length = std::round(static_cast<float>(row.amount.value / largest_amount) * bar_space);
+      const float length =
+          std::round(static_cast<float>(row.amount.value / largest_amount) * bar_space);
       if (length > 0) filled_rectangle(r, {b.x + W - length, y, length, kWashHeight}, colors.wash);
     }
   }

@@ -100,9 +100,8 @@ class TradeTable {
   ui::Length width() const { return ui::Length::Fill; }
   ui::Length height() const { return ui::Length::Fill; }
   ui::Node layout(ui::Renderer& renderer, const ui::Limits& limits) const;
-  ui::MouseInteraction draw(ui::Renderer& renderer, const ui::Defaults& defaults,
-                            ui::Layout layout, ui::Point cursor,
-                            const ui::Rectangle& viewport) const;
+  ui::MouseInteraction draw(ui::Renderer& renderer, const ui::Defaults& defaults, ui::Layout layout,
+                            ui::Point cursor, const ui::Rectangle& viewport) const;
   void hash_layout(ui::Hasher&) const {}
   void describe(ui::Description& out, ui::Layout layout) const;
 

@@ -1,15 +1,16 @@
 #include "src/visualization/view_module.hpp"
 
+#include "data/number_text.hpp"
 #include "src/font.hpp"
+#include "src/style/button.hpp"
+#include "src/style/scrollbar.hpp"
 #include "src/visualization/candle_chart/candle_chart_view.hpp"
 #include "src/visualization/numbers.hpp"
 #include "src/visualization/order_book_table.hpp"
-#include "src/visualization/pane_styles.hpp"
 #include "src/visualization/summary/summary_view.hpp"
 #include "src/visualization/tick_chart/tick_chart_view.hpp"
 #include "src/visualization/time_and_sales.hpp"
 #include "src/visualization/watch_list.hpp"
-#include "data/number_text.hpp"
 #include "ui/widget/button.hpp"
 #include "ui/widget/container.hpp"
 #include "ui/widget/flex.hpp"
@@ -54,10 +55,10 @@ Element view_empty(PaneState::Empty& pane, bool configuring, bool focused, const
                    .horizontal_alignment(ui::HorizontalAlignment::Center);
   Element content = label;
   if (!invite) {
-    auto button = ui::button<ModuleMessage>(
-                      pane.configure, ui::text("Configure").font(::Font::DM_SANS_REGULAR))
+    auto button = ui::button<ModuleMessage>(pane.configure,
+                                            ui::text("Configure").font(::Font::DM_SANS_REGULAR))
                       .padding(kPadding)
-                      .style(PaneSecondaryButtonStyle{p})
+                      .style(SecondaryButtonStyle{p})
                       .on_press(ModuleMessage{ModuleMessage::Configure{}});
     content = ui::column<ModuleMessage>({std::move(label), std::move(button)})
                   .spacing(kSpacing)
@@ -87,11 +88,14 @@ std::string price_text(double price) { return format_number(price, price_decimal
 Element view_ticker(const PaneState::Ticker& pane, const data::MarketData& data,
                     const std::vector<data::Trade>& trades, const data::ResponseResult& summary,
                     const Palette& p) {
-  auto scaled = [&](float size) { return static_cast<float>(saturate_text_size(size * pane.scale)); };
+  auto scaled = [&](float size) {
+    return static_cast<float>(saturate_text_size(size * pane.scale));
+  };
   const double change = summary.price.change.percentage.value;
   std::vector<Element> lines;
-  lines.push_back(ui::text(trades.empty() ? std::string("-") : price_text(trades.back().price.value))
-                      .size(scaled(kLastPriceSize)));
+  lines.push_back(
+      ui::text(trades.empty() ? std::string("-") : price_text(trades.back().price.value))
+          .size(scaled(kLastPriceSize)));
   lines.push_back(ui::text(data::format_percent(change))
                       .size(scaled(kChangeSize))
                       .color(change >= 0 ? p[entry::kGreen] : p[entry::kRed]));
@@ -167,9 +171,9 @@ struct Dispatch {
   Element operator()(PaneState::TimeSales& pane) const {
     const auto& trades = data.trades(pane.market);
     if (auto p = not_loaded(trades)) return *p;
-    TradeTableSettings settings{pane.minimum_amount.value, pane.highlight,
+    TradeTableSettings settings{pane.minimum_amount.value,      pane.highlight,
                                 pane.highlight_threshold.value, pane.accumulate_at_price,
-                                pane.amount_in_quote_units, pane.color_mode};
+                                pane.amount_in_quote_units,     pane.color_mode};
     return TradeTable(*trades.loaded(), settings, theme.palette, time.offset);
   }
   Element operator()(PaneState::Text& pane) const { return view_text(pane, focused); }
@@ -186,9 +190,8 @@ struct Dispatch {
 Element placeholder(std::string_view text) { return filling(ui::text(std::string(text))); }
 
 ui::Element<ModuleMessage> view_module(PaneState& pane, const MarketCatalogue& catalogue,
-                                       const data::MarketData& data, bool configuring,
-                                       bool focused, const ThemeHandle& theme,
-                                       const TimeSettings& time) {
+                                       const data::MarketData& data, bool configuring, bool focused,
+                                       const ThemeHandle& theme, const TimeSettings& time) {
   return std::visit(Dispatch{catalogue, data, configuring, focused, theme, time}, pane.state);
 }
 

@@ -13,14 +13,14 @@ namespace visualization {
 
 inline constexpr std::string_view kLoadingText = "Loading...";
 inline constexpr std::string_view kFailedText = "An unexpected error occurred...";
-inline constexpr std::string_view kUnsupportedText = "This module is not supported in this version.";
+inline constexpr std::string_view kUnsupportedText =
+    "This module is not supported in this version.";
 
 // `configuring`: the dashboard's configuration panel is open; `focused`: this pane has the
 // pane grid's focus.
 ui::Element<ModuleMessage> view_module(PaneState& pane, const MarketCatalogue& catalogue,
-                                       const data::MarketData& data, bool configuring,
-                                       bool focused, const ThemeHandle& theme,
-                                       const TimeSettings& time);
+                                       const data::MarketData& data, bool configuring, bool focused,
+                                       const ThemeHandle& theme, const TimeSettings& time);
 
 // Drops what the pane derived from market data; the next view pass rebuilds it.
 void clear_visualization_cache(PaneState& pane);

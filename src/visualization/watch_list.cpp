@@ -6,8 +6,9 @@
 
 #include "data/number_text.hpp"
 #include "src/font.hpp"
+#include "src/style/button.hpp"
+#include "src/style/scrollbar.hpp"
 #include "src/visualization/numbers.hpp"
-#include "src/visualization/pane_styles.hpp"
 #include "ui/widget/button.hpp"
 #include "ui/widget/flex.hpp"
 #include "ui/widget/scrollable.hpp"
@@ -31,9 +32,9 @@ constexpr float kCellTail = 17;
 constexpr std::string_view kNoValue = "--";
 
 constexpr std::array<Column, kColumnCount> kColumns = {
-    Column::Venue,          Column::Instrument,     Column::Last,
-    Column::Low,            Column::High,           Column::ChangeRelative,
-    Column::ChangeAbsolute, Column::VolumeBase,     Column::VolumeQuote};
+    Column::Venue,      Column::Instrument,     Column::Last,           Column::Low,
+    Column::High,       Column::ChangeRelative, Column::ChangeAbsolute, Column::VolumeBase,
+    Column::VolumeQuote};
 
 std::string_view header_label(Column c) {
   static constexpr std::array<std::string_view, kColumnCount> kLabels = {
@@ -43,27 +44,42 @@ std::string_view header_label(Column c) {
 
 bool shown(const dashboard::Visibility& v, Column c) {
   switch (c) {
-    case Column::Venue: return v.venue;
-    case Column::Instrument: return v.instrument;
-    case Column::Last: return v.last;
-    case Column::Low: return v.low;
-    case Column::High: return v.high;
-    case Column::ChangeRelative: return v.change_relative;
-    case Column::ChangeAbsolute: return v.change_absolute;
-    case Column::VolumeBase: return v.volume_base;
-    case Column::VolumeQuote: return v.volume_quote;
+    case Column::Venue:
+      return v.venue;
+    case Column::Instrument:
+      return v.instrument;
+    case Column::Last:
+      return v.last;
+    case Column::Low:
+      return v.low;
+    case Column::High:
+      return v.high;
+    case Column::ChangeRelative:
+      return v.change_relative;
+    case Column::ChangeAbsolute:
+      return v.change_absolute;
+    case Column::VolumeBase:
+      return v.volume_base;
+    case Column::VolumeQuote:
+      return v.volume_quote;
   }
   return false;
 }
 
 const data::Float* float_of(Column c, const data::ResponseResult& s) {
   switch (c) {
-    case Column::Last: return &s.price.last;
-    case Column::Low: return &s.price.low;
-    case Column::High: return &s.price.high;
-    case Column::ChangeRelative: return &s.price.change.percentage;
-    case Column::ChangeAbsolute: return &s.price.change.absolute;
-    default: return nullptr;
+    case Column::Last:
+      return &s.price.last;
+    case Column::Low:
+      return &s.price.low;
+    case Column::High:
+      return &s.price.high;
+    case Column::ChangeRelative:
+      return &s.price.change.percentage;
+    case Column::ChangeAbsolute:
+      return &s.price.change.absolute;
+    default:
+      return nullptr;
   }
 }
 
@@ -82,7 +98,8 @@ Ordering compare_text(std::string_view a, std::string_view b) {
 }  // namespace
 
 Ordering compare_rows(Column column, const WatchRow& a, const WatchRow& b) {
-  if (column == Column::Venue) return compare_text(a.market->exchange.name, b.market->exchange.name);
+  if (column == Column::Venue)
+    return compare_text(a.market->exchange.name, b.market->exchange.name);
   if (column == Column::Instrument)
     return compare_text(a.market->instrument.label, b.market->instrument.label);
   if (!a.summary || !b.summary) {
@@ -146,13 +163,13 @@ Cell cell(Column c, const WatchRow& row, unsigned decimals, const Palette& p) {
       return {format_number(v, decimals), v > 0 ? p[entry::kGreen] : p[entry::kRed]};
     }
     case Column::VolumeBase:
-      return {data::format_compact(s.volumeBase, ",", ".") + " " +
-                  row.market->instrument.base.fmt(),
-              std::nullopt};
+      return {
+          data::format_compact(s.volumeBase, ",", ".") + " " + row.market->instrument.base.fmt(),
+          std::nullopt};
     case Column::VolumeQuote:
-      return {data::format_compact(s.volumeQuote, ",", ".") + " " +
-                  row.market->instrument.quote.fmt(),
-              std::nullopt};
+      return {
+          data::format_compact(s.volumeQuote, ",", ".") + " " + row.market->instrument.quote.fmt(),
+          std::nullopt};
     default:
       return {format_number(float_of(c, s)->value, decimals), std::nullopt};
   }
@@ -183,7 +200,7 @@ Element header(Column c, ui::ButtonState& state, const std::optional<dashboard::
                                        .spacing(kHeaderGap)
                                        .align_items(ui::Alignment::Start))
       .padding(0)
-      .style(PaneLinkButtonStyle{p})
+      .style(LinkButtonStyle{p})
       .on_press(c);
 }
 
@@ -210,14 +227,13 @@ ui::Element<Column> view_watch_list(PaneState::WatchList& pane, const MarketCata
     }
     const bool left = c == Column::Venue || c == Column::Instrument;
     const ui::Alignment align = left ? ui::Alignment::Start : ui::Alignment::End;
-    Element body = ui::row<Column>({ui::column<Column>(std::move(cells))
-                                        .spacing(kSpacing)
-                                        .align_items(align),
-                                    ui::Space(ui::Length(kCellTail), ui::Length(0))});
-    columns.push_back(ui::column<Column>({header(c, pane.headers[kept], pane.sorting, p),
-                                          std::move(body)})
-                          .spacing(kSpacing)
-                          .align_items(align));
+    Element body =
+        ui::row<Column>({ui::column<Column>(std::move(cells)).spacing(kSpacing).align_items(align),
+                         ui::Space(ui::Length(kCellTail), ui::Length(0))});
+    columns.push_back(
+        ui::column<Column>({header(c, pane.headers[kept], pane.sorting, p), std::move(body)})
+            .spacing(kSpacing)
+            .align_items(align));
     ++kept;
   }
   return ui::Scrollable<Column>(pane.scroll)
@@ -227,7 +243,7 @@ ui::Element<Column> view_watch_list(PaneState::WatchList& pane, const MarketCata
                 .align_items(ui::Alignment::Start))
       .width(ui::Length::Fill)
       .height(ui::Length::Fill)
-      .style(PaneScrollbarStyle{p});
+      .style(ScrollbarStyle{p});
 }
 
 }  // namespace visualization

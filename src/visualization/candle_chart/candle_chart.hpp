@@ -24,7 +24,7 @@ struct CandleChart {
   bool heikin_ashi = false;
   dashboard::ChartStyle variant = dashboard::ChartStyle::Candle;
   std::int32_t offset = 0;
-  chart::DragState drag;   // lent to the chart on every view
+  chart::DragState drag;    // lent to the chart on every view
   ui::Modifiers modifiers;  // the last modifiers the chart saw
 
   static CandleChart from_module(const dashboard::Module::Chart& saved);

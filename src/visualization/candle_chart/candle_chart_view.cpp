@@ -50,9 +50,9 @@ chart::Chart<chart::TimeAxis> candle_chart(CandleChart& pane, bool focused, cons
   rows[0].logarithmic = pane.scale_type == dashboard::ScaleType::Logarithmic;
   rows[0].height = {chart::RowHeight::Portion{kCandleShare}};
 
-  chart::BarColors volume_colors{chart::BarColors::Rising{
-      {palette[entry::kGreen], palette[entry::kGreenSoft]},
-      {palette[entry::kRed], palette[entry::kRedSoft]}}};
+  chart::BarColors volume_colors{
+      chart::BarColors::Rising{{palette[entry::kGreen], palette[entry::kGreenSoft]},
+                               {palette[entry::kRed], palette[entry::kRedSoft]}}};
   rows[1].elements.push_back(std::make_unique<chart::BarElement<chart::TimeAxis>>(
       series.volumes, 0.0, std::nullopt, volume_colors, widths.body));
   rows[1].max_padding = kVolumePadding;
@@ -94,11 +94,10 @@ ui::Element<ModuleMessage> view_candle_chart(CandleChart& pane, const data::Cand
     build_candle_series(candles_of(candles, pane.interval),
                         {pane.reject_outliers, pane.heikin_ashi}, *pane.series);
   }
-  ui::Element<chart::ChartMessage> canvas = ui::canvas::Canvas<chart::ChartMessage,
-                                                               chart::Chart<chart::TimeAxis>>(
-      candle_chart(pane, focused, theme.colors(), time));
-  return canvas.map(
-      [](chart::ChartMessage m) { return ModuleMessage{ModuleMessage::Chart{m}}; });
+  ui::Element<chart::ChartMessage> canvas =
+      ui::canvas::Canvas<chart::ChartMessage, chart::Chart<chart::TimeAxis>>(
+          candle_chart(pane, focused, theme.colors(), time));
+  return canvas.map([](chart::ChartMessage m) { return ModuleMessage{ModuleMessage::Chart{m}}; });
 }
 
 }  // namespace visualization

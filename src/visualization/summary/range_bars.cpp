@@ -39,7 +39,8 @@ ui::MouseInteraction RangeBar::draw(ui::Renderer& r, const ui::Defaults&, ui::La
   const float x_last = pos(last);
   const float x_open = pos(last - price.change.absolute.value);
   const float cy = b.y + b.height / 2;
-  filled_rectangle(r, {b.x + kInset, cy - 0.5f, static_cast<float>((high - low) * scale) + kInset, 1},
+  filled_rectangle(r,
+                   {b.x + kInset, cy - 0.5f, static_cast<float>((high - low) * scale) + kInset, 1},
                    p[entry::kDimText].with_alpha(kTrackAlpha));
   if (price.change.percentage.value >= 0)
     filled_rectangle(r, {b.x + x_open, cy - 0.5f, x_last - x_open, 1}, p[entry::kGreen]);

@@ -83,22 +83,20 @@ ui::Element<ModuleMessage> view_summary(PaneState::Summary& pane, const data::Ma
           .spacing(kSpacing)
           .align_items(ui::Alignment::Start);
 
-  Element depth =
-      ui::row<ModuleMessage>(
-          {ui::text("100bp"),
-           ui::text(data::format_compact(liquidity.ask.quote.within_100bp, ",", "."))
-               .color(p[entry::kGreen]),
-           ui::text("/"),
-           ui::text(data::format_compact(liquidity.bid.quote.within_100bp, ",", "."))
-               .color(p[entry::kRed]),
-           LiquidityBar(liquidity, theme.palette)})
-          .spacing(kSpacing)
-          .align_items(ui::Alignment::Center);
+  Element depth = ui::row<ModuleMessage>(
+                      {ui::text("100bp"),
+                       ui::text(data::format_compact(liquidity.ask.quote.within_100bp, ",", "."))
+                           .color(p[entry::kGreen]),
+                       ui::text("/"),
+                       ui::text(data::format_compact(liquidity.bid.quote.within_100bp, ",", "."))
+                           .color(p[entry::kRed]),
+                       LiquidityBar(liquidity, theme.palette)})
+                      .spacing(kSpacing)
+                      .align_items(ui::Alignment::Center);
 
-  return ui::column<ModuleMessage>({std::move(header), std::move(chart),
-                                    labeled("Range", std::move(range), p),
-                                    labeled("Vol", std::move(volume), p),
-                                    labeled("Liq", std::move(depth), p)})
+  return ui::column<ModuleMessage>(
+             {std::move(header), std::move(chart), labeled("Range", std::move(range), p),
+              labeled("Vol", std::move(volume), p), labeled("Liq", std::move(depth), p)})
       .spacing(kSpacing)
       .padding(kPadding)
       .align_items(ui::Alignment::Start);
