@@ -30,6 +30,7 @@ find_package(X11)
 if(X11_FOUND)
   vantorra_test(NAME ui_run_close_tests
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/run_close_test.cpp ${CMAKE_CURRENT_LIST_DIR}/x11_close.cpp
+      ${CMAKE_CURRENT_LIST_DIR}/window_focus_test.cpp ${CMAKE_CURRENT_LIST_DIR}/x11_input.cpp
     LIBS vantorra_ui vantorra_test_xvfb X11::X11
     PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1")
 endif()
