@@ -59,12 +59,12 @@ float zoom_step(float zoom, Step step) { return step == Step::In ? zoom_in(zoom)
 
 float zoom_in(float zoom) {
   if (zoom >= 49) return zoom;
-  return std::round(std::fmin(std::fmax(zoom * 1.05f, 1.0f), 49.0f) * 20.0f) / 20.0f;
+  return std::round(nan_min(nan_max(zoom * 1.05f, 1.0f), 49.0f) * 20.0f) / 20.0f;
 }
 
 float zoom_out(float zoom) {
   if (zoom <= 1) return zoom;
-  return std::round(std::fmin(std::fmax(zoom / 1.05f, 1.0f), 49.0f) * 20.0f) / 20.0f;
+  return std::round(nan_min(nan_max(zoom / 1.05f, 1.0f), 49.0f) * 20.0f) / 20.0f;
 }
 
 template <class A>
@@ -108,9 +108,8 @@ std::optional<ChartLayout<A>> Chart<A>::layout(Size size) const {
         if (element->is_empty()) continue;
         const auto r = element->y_range(out.view);
         if (!r) continue;
-        merged = merged
-                     ? ValueRange{std::fmin(merged->low, r->low), std::fmax(merged->high, r->high)}
-                     : *r;
+        merged =
+            merged ? ValueRange{nan_min(merged->low, r->low), nan_max(merged->high, r->high)} : *r;
       }
       if (merged) range = *merged;
     }
@@ -140,15 +139,27 @@ void Chart<A>::draw_axes(Surface& frame, const ChartLayout<A>& layout) const {
 template <class A>
 std::vector<ui::canvas::Geometry> Chart<A>::draw(ui::Rectangle bounds, ui::Point) const {
   const Size size = bounds.size();
-  const auto computed = layout(size);
-  if (!computed) return {};
+  const bool all_empty = std::ranges::all_of(rows, [](const Row<A>& row) {
+    return std::ranges::all_of(row.elements, [](const auto& e) { return e->is_empty(); });
+  });
+  if (all_empty) return {};
+  // The layout changes only with what the owner clears the caches for, so the one that
+  // filled them serves the redraws of the axes while the crosshair moves.
+  auto& last = state.last_layout;
+  if (!last || last->size != size || !std::holds_alternative<ChartLayout<A>>(last->layout)) {
+    auto computed = layout(size);
+    if (!computed) return {};
+    last = ChartState::LastLayout{size, std::move(*computed)};
+  }
+  ChartLayout<A>& computed = std::get<ChartLayout<A>>(last->layout);
+  computed.view.axis = &axis;
   ui::canvas::Geometry axes = state.axes.draw(size, [&](ui::canvas::Frame& frame) {
     FrameSurface surface(frame);
-    draw_axes(surface, *computed);
+    draw_axes(surface, computed);
   });
   ui::canvas::Geometry elements = state.elements.draw(size, [&](ui::canvas::Frame& frame) {
     FrameSurface surface(frame);
-    draw_elements(surface, *computed);
+    draw_elements(surface, computed);
   });
   return {std::move(axes), std::move(elements)};
 }

@@ -28,13 +28,6 @@ struct AxisMessage<IndexAxis> {
   using type = TickChartMessage;
 };
 
-// What one draw pass computes before anything is drawn.
-template <class A>
-struct ChartLayout {
-  XView<A> view;
-  std::vector<RowScale> scales;  // one per row, top to bottom
-};
-
 template <class A>
 struct Chart {
   using Message = typename AxisMessage<A>::type;
@@ -44,9 +37,9 @@ struct Chart {
   A axis;
   ui::Font font = ui::Font::DEFAULT;       // value-axis texts
   ui::Font time_font = ui::Font::DEFAULT;  // time-axis labels
-  Color background;
-  Color line_color;
-  Color text_color;
+  Color background = Color::BLACK;
+  Color line_color = Color::BLACK;
+  Color text_color = Color::WHITE;
   bool border = false;           // also frame the canvas
   std::uint64_t item_count = 0;  // candles, or the next tick index; bounds dragging
   ui::Modifiers& modifiers;      // the last modifiers seen

@@ -26,6 +26,16 @@ inline std::int32_t saturating_exponent(double x) {
   return saturating_cast<std::int32_t>(std::floor(x));
 }
 
+// Minimum and maximum that pass over a NaN operand (as fmin and fmax), inline for hot loops.
+template <std::floating_point T>
+constexpr T nan_min(T a, T b) {
+  return (a < b || b != b) ? a : b;
+}
+template <std::floating_point T>
+constexpr T nan_max(T a, T b) {
+  return (a > b || b != b) ? a : b;
+}
+
 // +1 for zero and positive values, -1 for negative values including -0, NaN for NaN.
 inline double sign_of(double x) {
   if (std::isnan(x)) return x;

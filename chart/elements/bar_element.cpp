@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "chart/elements/visible_run.hpp"
+#include "chart/numeric.hpp"
 
 namespace chart {
 
@@ -57,8 +58,8 @@ void BarElement<A>::draw(Surface& frame, const RowScale& scale, const XView<A>& 
       series_, x_of_record, view.left, view.right, ascending(*view.axis), [&](std::size_t i) {
         const Record& record = series_[i];
         double v = value_of(record);
-        if (lower_) v = std::fmax(v, *lower_);
-        if (upper_) v = std::fmin(v, *upper_);
+        if (lower_) v = nan_max(v, *lower_);
+        if (upper_) v = nan_min(v, *upper_);
         const float yv = scale.row_of(v);
         const float x = std::floor(x_of_record(record));
         const bool first = first_paint(colors_, record);
@@ -75,7 +76,7 @@ void BarElement<A>::draw(Surface& frame, const RowScale& scale, const XView<A>& 
         const std::optional<Color>& fill = paint(colors_, first).fill;
         const float height = std::fabs(yv - y0) - 1;
         if (fill && height > 0)
-          frame.fill_rectangle({x - h + 1, std::fmin(yv, y0) + 1}, {w - 2, height}, *fill);
+          frame.fill_rectangle({x - h + 1, nan_min(yv, y0) + 1}, {w - 2, height}, *fill);
       });
   if (const auto& stroke = paint(colors_, true).stroke) frame.stroke(first_path, *stroke);
   if (!std::holds_alternative<BarColors::Single>(colors_.value))
@@ -93,8 +94,8 @@ std::optional<ValueRange> BarElement<A>::y_range(const XView<A>& view) const {
       [&](std::size_t i) {
         const double v = value_of(series_[i]);
         any = true;
-        low = std::fmin(low, v);
-        high = std::fmax(high, v);
+        low = nan_min(low, v);
+        high = nan_max(high, v);
       });
   if (!any) return std::nullopt;
   return ValueRange{lower_ ? *lower_ : low, upper_ ? *upper_ : high};

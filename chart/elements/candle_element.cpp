@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "chart/elements/visible_run.hpp"
+#include "chart/numeric.hpp"
 
 namespace chart {
 
@@ -53,8 +54,8 @@ void CandleElement::draw(Surface& frame, const RowScale& scale, const XView<Time
     const float mid = x + 0.5f;
     const float yo = scale.row_of(c.open), yc = scale.row_of(c.close);
     const float yh = scale.row_of(c.high), yl = scale.row_of(c.low);
-    const float yt = scale.row_of(std::fmax(c.open, c.close));
-    const float yb = scale.row_of(std::fmin(c.open, c.close));
+    const float yt = scale.row_of(nan_max(c.open, c.close));
+    const float yb = scale.row_of(nan_min(c.open, c.close));
     const auto high_low = [&] {
       const float e = same_row(yh, yl + 1) ? 1.0f : 0.0f;
       segment(path, {mid, yl + 1 + e}, {mid, yh});
@@ -124,11 +125,11 @@ std::optional<ValueRange> CandleElement::y_range(const XView<TimeAxis>& view) co
     if (!(c.high > 0 && c.low > 0)) return;
     any = true;
     if (style_ == ChartStyle::CandleBody) {
-      low = std::fmin(low, std::fmin(c.open, c.close));
-      high = std::fmax(high, std::fmax(c.open, c.close));
+      low = nan_min(low, nan_min(c.open, c.close));
+      high = nan_max(high, nan_max(c.open, c.close));
     } else {
-      low = std::fmin(low, c.low);
-      high = std::fmax(high, c.high);
+      low = nan_min(low, c.low);
+      high = nan_max(high, c.high);
     }
   });
   if (!any) return std::nullopt;

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "chart/elements/visible_run.hpp"
+#include "chart/numeric.hpp"
 
 namespace chart {
 
@@ -23,8 +24,8 @@ std::optional<ValueRange> TickPointElement::y_range(const XView<IndexAxis>& view
   for_each_visible(series_, x_of(view), view.left, view.right, ascending(*view.axis),
                    [&](std::size_t i) {
                      any = true;
-                     low = std::fmin(low, series_[i].value);
-                     high = std::fmax(high, series_[i].value);
+                     low = nan_min(low, series_[i].value);
+                     high = nan_max(high, series_[i].value);
                    });
   if (!any) return std::nullopt;
   return ValueRange{low, high};
@@ -52,7 +53,7 @@ void LineElement::draw(Surface& frame, const RowScale& scale, const XView<IndexA
     // view from the row's edge.
     const TickPoint& start =
         series_[run.first == series_.size() ? series_.size() - 1 : run.first - 1];
-    const float lo = std::fmin(scale.top, scale.bottom), hi = std::fmax(scale.top, scale.bottom);
+    const float lo = nan_min(scale.top, scale.bottom), hi = nan_max(scale.top, scale.bottom);
     const float raw = scale.y_f32(start.value);
     const float y = std::isnan(raw) ? lo : std::clamp(raw, lo, hi);
     if (step_) {

@@ -3,6 +3,7 @@
 // lower ones in the positive colour. Its size follows from the bar measures alone.
 #include <cstdint>
 
+#include "src/theme/palette.hpp"
 #include "ui/widget/leaf.hpp"
 
 namespace widget {
@@ -13,6 +14,12 @@ struct Logo {
   std::uint16_t unit = 0;       // bar thickness and vertical step
   std::uint16_t long_bar = 0;   // bars 1, 3 and 5
   std::uint16_t short_bar = 0;  // bars 2 and 4
+
+  // The sizes the screens use, in the signal colours: 104 x 72 on the loading screens, 39 x 27
+  // in the brand header of the signed-out pages, 26 x 18 in the dashboard's top bar.
+  static Logo loading(const Palette& palette) { return {palette[11], palette[14], 8, 48, 40}; }
+  static Logo brand(const Palette& palette) { return {palette[11], palette[14], 3, 18, 15}; }
+  static Logo top_bar(const Palette& palette) { return {palette[11], palette[14], 2, 12, 10}; }
 
   template <class M>
   operator ui::Element<M>() const {
