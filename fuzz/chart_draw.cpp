@@ -65,13 +65,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   chart::DragState drag;
   if (kind % 2 == 0) {
     chart::samples::CandleSeries series;
-    const std::int64_t interval = kind & 2 ? in.take<std::int64_t>() : 60 * (1 + in.take<std::uint16_t>());
+    const std::int64_t interval =
+        kind & 2 ? in.take<std::int64_t>() : 60 * (1 + in.take<std::uint16_t>());
     std::int64_t time = in.take<std::int32_t>();
     const std::size_t count = in.take<std::uint8_t>() * 4u;
     for (std::size_t i = 0; i < count && !in.empty(); ++i) {
       time += kind & 4 ? in.take<std::int64_t>() : interval;
       const double open = in.take<double>(), close = in.take<float>();
-      series.candles.push_back({time, open, open + in.take<float>(), close - in.take<float>(), close});
+      series.candles.push_back(
+          {time, open, open + in.take<float>(), close - in.take<float>(), close});
       series.volumes.push_back({time, in.take<float>(), (i & 1) != 0});
     }
     auto chart = chart::samples::candle_chart(state, modifiers, drag, series, interval,
