@@ -1,12 +1,13 @@
 // Opens the chart gallery on a private X server and checks through a screenshot that both
 // charts drew: candles and volume bars on the left, lines, markers and amounts on the right.
 #include <gtest/gtest.h>
-#include <signal.h>
 
 #include <chrono>
 #include <cstdlib>
-#include <thread>
+#include <optional>
 
+#include "platform/spawn.hpp"
+#include "tests/support/eventually.hpp"
 #include "tests/support/screenshot.hpp"
 #include "tests/support/xvfb.hpp"
 
@@ -31,18 +32,17 @@ constexpr int kMiddle = 620;
 TEST(ChartGalleryScreenshot, BothChartsDraw) {
   auto xvfb = test_support::Xvfb::start(1280, 800);
   ASSERT_TRUE(xvfb) << xvfb.error();
-  const pid_t gallery = test_support::spawn_on(xvfb->display(), {CHART_GALLERY_PATH});
-  ASSERT_GT(gallery, 0);
+  auto gallery =
+      platform::Child::start({.argv = {CHART_GALLERY_PATH}, .environment = xvfb->environment()});
+  ASSERT_TRUE(gallery) << gallery.error();
   std::optional<Image> image;
-  // Wait until the window has drawn: the markers' amber is on screen.
-  for (int attempt = 0; attempt < 50; ++attempt) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    image = test_support::screenshot(xvfb->display());
-    if (image && image->count(kMarker, kMiddle) > 100) break;
-  }
-  kill(gallery, SIGTERM);
-  test_support::wait_for(gallery);
-  ASSERT_TRUE(image);
+  // The window has drawn once the markers' amber is on screen.
+  const bool drawn = test_support::eventually(std::chrono::seconds(20), [&] {
+    image = test_support::screenshot(*xvfb);
+    return image && image->count(kMarker, kMiddle) > 100;
+  });
+  gallery->terminate();
+  ASSERT_TRUE(drawn);
 
   // Candle chart: rising outlines and volume bars, filled falling bodies, axis texts.
   EXPECT_GT(image->count(kRising, 0, 0, kMiddle), 1000u);

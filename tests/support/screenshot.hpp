@@ -1,14 +1,13 @@
 #pragma once
-// Programs on a private X server and screenshots of it, for tests that look at a window.
-#include <sys/types.h>
-
+// Screenshots of a private X server, for tests that look at a window.
+#include <algorithm>
 #include <cstddef>
-#include <filesystem>
 #include <optional>
-#include <string>
 #include <vector>
 
 namespace test_support {
+
+class Xvfb;
 
 struct Image {
   int width = 0, height = 0;
@@ -29,11 +28,7 @@ struct Image {
   }
 };
 
-// Starts `args` with DISPLAY set to `display`; -1 when it cannot start.
-pid_t spawn_on(const std::string& display, std::vector<std::string> args);
-// Waits for the process and returns its wait status.
-int wait_for(pid_t pid);
-// The whole screen of `display`, through ImageMagick's `import`.
-std::optional<Image> screenshot(const std::string& display);
+// The whole screen of the server, through ImageMagick's `import`; nothing when it failed.
+std::optional<Image> screenshot(const Xvfb& xvfb);
 
 }  // namespace test_support
