@@ -70,12 +70,13 @@ std::string_view login_error_text(const session::LoginError& error) {
 }
 
 ui::Element<M> sign_in_page(session::SignInForm& form, const Palette& palette) {
-  auto user = ui::text_input(form.user_name_input, "Username", form.user_name,
-                             [](std::string text) { return M{M::UsernameChanged{std::move(text)}}; })
-                  .padding(kFieldPadding)
-                  .size(kFieldTextSize)
-                  .width(ui::Length::Fill)
-                  .style(TextInputStyle{});
+  auto user =
+      ui::text_input(form.user_name_input, "Username", form.user_name,
+                     [](std::string text) { return M{M::UsernameChanged{std::move(text)}}; })
+          .padding(kFieldPadding)
+          .size(kFieldTextSize)
+          .width(ui::Length::Fill)
+          .style(TextInputStyle{});
   auto password = ui::text_input(form.password_input, "Password", form.password.expose(),
                                  [](std::string text) {
                                    return M{M::PasswordChanged{data::Secret(std::move(text))}};
@@ -93,12 +94,12 @@ ui::Element<M> sign_in_page(session::SignInForm& form, const Palette& palette) {
                                .size(20)
                                .width(ui::Length::Fill)
                                .horizontal_alignment(ui::HorizontalAlignment::Right));
-  auto fields = ui::column<M>({ui::text("Sign in with your Vantorra account")
-                                   .font(Font::DM_SANS_REGULAR)
-                                   .size(22),
-                               std::move(user), std::move(password), std::move(bottom)})
-                    .spacing(20)
-                    .width(kFormWidth);
+  auto fields =
+      ui::column<M>(
+          {ui::text("Sign in with your Vantorra account").font(Font::DM_SANS_REGULAR).size(22),
+           std::move(user), std::move(password), std::move(bottom)})
+          .spacing(20)
+          .width(kFormWidth);
   return ui::column<M>({widget::brand_header<M>(palette), std::move(fields)}).spacing(40);
 }
 

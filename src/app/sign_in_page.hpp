@@ -14,7 +14,6 @@ namespace app {
 // The text shown for a sign-in error.
 std::string_view login_error_text(const session::LoginError& error);
 
-ui::Element<session::SignInMessage> sign_in_page(session::SignInForm& form,
-                                                 const Palette& palette);
+ui::Element<session::SignInMessage> sign_in_page(session::SignInForm& form, const Palette& palette);
 
 }  // namespace app

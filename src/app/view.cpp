@@ -68,12 +68,10 @@ struct SessionPage {
     return sign_in_page(form, *app.palette).map(&session::wrap_sign_in_message);
   }
   ui::Element<session::SessionMessage> operator()(session::SecondFactorForm& form) const {
-    return session::view_second_factor(form, theme())
-        .map(&session::wrap_second_factor_message);
+    return session::view_second_factor(form, theme()).map(&session::wrap_second_factor_message);
   }
   ui::Element<session::SessionMessage> operator()(session::CreateAccountForm& form) const {
-    return session::view_create_account(form, theme())
-        .map(&session::wrap_create_account_message);
+    return session::view_create_account(form, theme()).map(&session::wrap_create_account_message);
   }
   session::SessionTheme theme() const { return {app.palette, &app.theme}; }
 };

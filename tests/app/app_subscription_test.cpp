@@ -26,8 +26,8 @@ class AppSubscriptionTest : public ::testing::Test {
     return Ids(v.begin(), v.end());
   }
   dashboard::DashboardScreen& show_dashboard(bool loaded, std::string token_text = "t") {
-    session::Token token{data::Secret(std::string("i")), data::Secret(std::string("a")), data::Secret(token_text),
-                         data::Secret(std::string("m")), 0};
+    session::Token token{data::Secret(std::string("i")), data::Secret(std::string("a")),
+                         data::Secret(token_text), data::Secret(std::string("m")), 0};
     Screen::Dashboard d{{"VantorraDesktop", "0.2.2", token}, {}};
     d.dashboard.loading = !loaded;
     app.screen.value = std::move(d);

@@ -9,8 +9,8 @@ namespace {
 using Calls = std::vector<std::string>;
 
 session::Token token(std::string text = "t") {
-  return {data::Secret(std::string("id")), data::Secret(std::string("acc")), data::Secret(std::move(text)),
-          data::Secret(std::string("mfa")), 200'000'000'000'000'000};
+  return {data::Secret(std::string("id")), data::Secret(std::string("acc")),
+          data::Secret(std::move(text)), data::Secret(std::string("mfa")), 200'000'000'000'000'000};
 }
 data::ClientIdentity identity(std::string text = "t") {
   return {"VantorraDesktop", "0.2.2", token(std::move(text))};
@@ -22,14 +22,18 @@ session::PermissionError request_failed(data::RequestError::Value v) {
 enum class Kind { Loading, SignIn, SecondFactor, CreateAccount, Upgrade, Dashboard };
 Kind kind(const App& a) {
   switch (a.screen.value.index()) {
-    case 0: return Kind::Loading;
+    case 0:
+      return Kind::Loading;
     case 1: {
       auto& s = std::get<Screen::Session>(a.screen.value).screen.value;
-      return s.index() == 0 ? Kind::SignIn : s.index() == 1 ? Kind::SecondFactor
-                                                              : Kind::CreateAccount;
+      return s.index() == 0   ? Kind::SignIn
+             : s.index() == 1 ? Kind::SecondFactor
+                              : Kind::CreateAccount;
     }
-    case 2: return Kind::Upgrade;
-    default: return Kind::Dashboard;
+    case 2:
+      return Kind::Upgrade;
+    default:
+      return Kind::Dashboard;
   }
 }
 
@@ -47,15 +51,20 @@ class AppTest : public ::testing::Test {
   App on(Kind k, bool loaded = false) {
     App a = make();
     switch (k) {
-      case Kind::Loading: a.screen.value = Screen::Loading{}; break;
-      case Kind::Upgrade: a.screen.value = Screen::UpgradeRequired{}; break;
+      case Kind::Loading:
+        a.screen.value = Screen::Loading{};
+        break;
+      case Kind::Upgrade:
+        a.screen.value = Screen::UpgradeRequired{};
+        break;
       case Kind::Dashboard: {
         Screen::Dashboard d{identity(), {}};
         d.dashboard.loading = !loaded;
         a.screen.value = std::move(d);
         break;
       }
-      default: break;  // the sign-in form
+      default:
+        break;  // the sign-in form
     }
     return a;
   }
@@ -110,7 +119,11 @@ TEST_F(AppTest, ScreenBoundMessages) {
   auto upgrade = Message{Message::Upgrade{}};
   auto log_out = Message{Message::Dashboard{{dashboard::DashboardMessage::LogOut{}}}};
   const Row rows[] = {
-      {"re-check on the dashboard", Kind::Dashboard, check, {"recheck_permissions"}, Kind::Dashboard},
+      {"re-check on the dashboard",
+       Kind::Dashboard,
+       check,
+       {"recheck_permissions"},
+       Kind::Dashboard},
       {"re-check signed out", Kind::SignIn, check, {}, Kind::SignIn},
       {"re-check while loading", Kind::Loading, check, {}, Kind::Loading},
       {"reload on the dashboard", Kind::Dashboard, reload, {"fetch_theme"}, Kind::Dashboard},
@@ -148,7 +161,8 @@ TEST_F(AppTest, FailedFirstCheck) {
   const Row rows[] = {
       {"unreachable", request_failed(data::RequestError::NetworkUnreachable{}), {}},
       {"timeout", request_failed(data::RequestError::Timeout{}), {}},
-      {"refused", request_failed(data::RequestError::BadStatus{data::ErrorStatus::Forbidden, {}}),
+      {"refused",
+       request_failed(data::RequestError::BadStatus{data::ErrorStatus::Forbidden, {}}),
        {"delete_token"}},
       {"version", {session::PermissionError::VersionNotAllowed{}}, {"delete_token"}},
   };
@@ -193,19 +207,28 @@ TEST_F(AppTest, HourlyRecheckOutcomes) {
   session::Token later = token();
   later.expires_at += 1;
   const Row rows[] = {
-      {"version refused", std::unexpected(session::PermissionError{
-                              session::PermissionError::VersionNotAllowed{}}),
-       {}, Kind::Upgrade},
-      {"timeout", std::unexpected(request_failed(data::RequestError::Timeout{})), {},
+      {"version refused",
+       std::unexpected(session::PermissionError{session::PermissionError::VersionNotAllowed{}}),
+       {},
+       Kind::Upgrade},
+      {"timeout",
+       std::unexpected(request_failed(data::RequestError::Timeout{})),
+       {},
        Kind::Dashboard},
-      {"unreachable", std::unexpected(request_failed(data::RequestError::NetworkUnreachable{})),
-       {}, Kind::Dashboard},
-      {"refused", std::unexpected(request_failed(data::RequestError::BadStatus{
-                      data::ErrorStatus::Forbidden, {}})),
-       {"delete_token"}, Kind::SignIn},
+      {"unreachable",
+       std::unexpected(request_failed(data::RequestError::NetworkUnreachable{})),
+       {},
+       Kind::Dashboard},
+      {"refused",
+       std::unexpected(
+           request_failed(data::RequestError::BadStatus{data::ErrorStatus::Forbidden, {}})),
+       {"delete_token"},
+       Kind::SignIn},
       {"same identity", identity(), {"fetch_theme", "heartbeat"}, Kind::Dashboard},
-      {"new expiry", data::ClientIdentity{"VantorraDesktop", "0.2.2", later},
-       {"fetch_theme", "heartbeat", "save_token"}, Kind::Dashboard},
+      {"new expiry",
+       data::ClientIdentity{"VantorraDesktop", "0.2.2", later},
+       {"fetch_theme", "heartbeat", "save_token"},
+       Kind::Dashboard},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -232,8 +255,8 @@ TEST_F(AppTest, ThemeChangesReplaceThePalette) {
   SharedPalette before = a.palette;
   update(a, {Message::ThemeFetched{a.generation, Theme::defaults()}});
   EXPECT_EQ(a.palette, before);  // equal theme: nothing changes
-  update(a, {Message::ThemeFetched{a.generation,
-                                   std::unexpected(data::RequestError{data::RequestError::Timeout{}})}});
+  update(a, {Message::ThemeFetched{
+                a.generation, std::unexpected(data::RequestError{data::RequestError::Timeout{}})}});
   EXPECT_EQ(a.palette, before);
   Theme faint = Theme::defaults();
   faint.colors[6].a = 0.5f;
