@@ -91,7 +91,8 @@ ui::Command<Message> App::authorized(Message::Authorized& m) {
   data::ClientIdentity& identity = *m.result;
   auto fetch = services->fetch_theme(identity, generation);
   auto boot = services->send_event(identity, std::nullopt);
-  screen.value = Screen::Dashboard{std::move(identity), dashboard::DashboardScreen{}};
+  screen.value = Screen::Dashboard{std::move(identity),
+                                   dashboard::DashboardScreen{services->addresses()}};
   return ui::Command<Message>::batch({std::move(fetch), std::move(boot)});
 }
 
@@ -143,7 +144,12 @@ ui::Command<Message> App::update(Message message) {
     ui::Command<Message> operator()(Message::Dashboard& m) {
       auto* d = std::get_if<Screen::Dashboard>(&app.screen.value);
       if (!d) return {};
-      auto [log_out, command] = d->dashboard.update(d->session, std::move(m.message));
+      auto [log_out, keep_credential, command] =
+          d->dashboard.update(d->session, std::move(m.message));
+      if (log_out && keep_credential) {
+        app.show_signed_out();
+        return {};
+      }
       if (log_out) return app.sign_out();
       return std::move(command).map([](dashboard::DashboardMessage inner) {
         return Message{Message::Dashboard{std::move(inner)}};

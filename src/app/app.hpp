@@ -14,7 +14,7 @@
 #include "src/app/message.hpp"
 #include "src/app/services.hpp"
 #include "src/release/release_info.hpp"
-#include "src/screen/dashboard/placeholder.hpp"
+#include "src/screen/dashboard/screen.hpp"
 #include "src/session/forms.hpp"
 #include "src/theme/palette.hpp"
 #include "ui/command.hpp"

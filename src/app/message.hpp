@@ -10,7 +10,7 @@
 #include "data/request_error.hpp"
 #include "data/session/errors.hpp"
 #include "data/session/token_store.hpp"
-#include "src/screen/dashboard/placeholder.hpp"
+#include "src/screen/dashboard/screen.hpp"
 #include "src/session/messages.hpp"
 #include "src/theme/palette.hpp"
 #include "ui/runtime/runtime.hpp"

@@ -6,6 +6,7 @@
 #include "src/app/key_binding.hpp"
 #include "src/app/mappers.hpp"
 #include "src/release/release_check.hpp"
+#include "src/screen/dashboard/stream_recipe.hpp"
 #include "src/session/screen.hpp"
 #include "ui/window_resizes.hpp"
 
@@ -36,8 +37,10 @@ bool wants_autosave(const dashboard::DashboardScreen& d) {
 }
 
 ui::Subscription<dashboard::DashboardMessage> dashboard_subscription(
-    const dashboard::DashboardScreen& d, const data::environment::Addresses& addresses) {
+    const Screen::Dashboard& shown, const data::environment::Addresses& addresses) {
+  const dashboard::DashboardScreen& d = shown.dashboard;
   std::vector<ui::Subscription<dashboard::DashboardMessage>> all;
+  all.push_back(dashboard::dashboard_stream(shown.session, addresses));
   all.push_back(ui::keyboard_subscription(&dashboard::dashboard_key_binding));
   all.push_back(ui::mouse_subscription(&dashboard::scale_wheel_binding));
   if (wants_autosave(d)) all.push_back(ui::every(kAutosavePeriod).map(&autosave_tick));
@@ -53,7 +56,7 @@ struct ScreenSet {
     return session_subscription(s.screen).map(&wrap_session_message);
   }
   ui::Subscription<Message> operator()(const Screen::Dashboard& d) const {
-    return dashboard_subscription(d.dashboard, app.services->addresses())
+    return dashboard_subscription(d, app.services->addresses())
         .map(&wrap_dashboard_message);
   }
 };

@@ -93,7 +93,7 @@ ui::Element<Message> App::view() {
                            centred(std::move(page)).map(&upgrade_message));
     }
     ui::Element<Message> operator()(Screen::Dashboard& d) {
-      return d.dashboard.view(*app.palette).map(&wrap_dashboard_message);
+      return d.dashboard.view({app.palette, app.theme}).map(&wrap_dashboard_message);
     }
   };
   auto page = std::visit(Page{*this}, screen.value);

@@ -60,11 +60,11 @@ TEST_F(AppSubscriptionTest, SetsPerScreen) {
   auto& loading = show_dashboard(false);
   loading.changed_at = ui::Instant(std::chrono::seconds(5));
   const Ids while_loading = ids();
-  EXPECT_EQ(while_loading.size(), 5u);  // + dashboard keys and wheel; no autosave, no release
+  EXPECT_EQ(while_loading.size(), 6u);  // + stream, dashboard keys and wheel; no autosave, no release
 
   auto& loaded = show_dashboard(true);
   const Ids idle = ids();
-  EXPECT_EQ(idle.size(), 6u);  // + release check
+  EXPECT_EQ(idle.size(), 7u);  // + release check
   EXPECT_TRUE(contains_all(idle, while_loading));
 
   loaded.changed_at = ui::Instant(std::chrono::seconds(5));
@@ -72,7 +72,7 @@ TEST_F(AppSubscriptionTest, SetsPerScreen) {
   EXPECT_EQ(ids(), idle);  // equal stamps: no autosave
   loaded.changed_at += std::chrono::nanoseconds(1);
   const Ids unsaved = ids();
-  EXPECT_EQ(unsaved.size(), 7u);
+  EXPECT_EQ(unsaved.size(), 8u);
   loaded.saving = true;
   EXPECT_EQ(ids(), idle);
 }

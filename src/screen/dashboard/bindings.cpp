@@ -1,21 +1,7 @@
-#include "src/screen/dashboard/placeholder.hpp"
-
-#include "src/widget/loading_page.hpp"
+// The keys and the wheel of the signed-in screen.
+#include "src/screen/dashboard/screen.hpp"
 
 namespace dashboard {
-
-DashboardScreen::Update DashboardScreen::update(const data::ClientIdentity&,
-                                                DashboardMessage message) {
-  Update out;
-  if (std::holds_alternative<DashboardMessage::LogOut>(message.value)) out.log_out = true;
-  if (auto* found = std::get_if<DashboardMessage::ReleaseFound>(&message.value))
-    newest_release = std::move(found->version);
-  return out;
-}
-
-ui::Element<DashboardMessage> DashboardScreen::view(const Palette& palette) const {
-  return widget::loading_page<DashboardMessage>(palette);
-}
 
 std::optional<DashboardMessage> dashboard_key_binding(const ui::keyboard::Event& event) {
   const auto* press = std::get_if<ui::keyboard::KeyPressed>(&event);

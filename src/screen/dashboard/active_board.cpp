@@ -1,0 +1,105 @@
+#include "src/screen/dashboard/active_board.hpp"
+
+#include "src/visualization/view_module.hpp"
+
+namespace dashboard {
+
+namespace {
+
+using stream::Topic;
+using visualization::PaneState;
+
+ui::pane_grid::Axis grid_axis(Axis axis) {
+  return axis == Axis::Horizontal ? ui::pane_grid::Axis::Horizontal : ui::pane_grid::Axis::Vertical;
+}
+
+Axis saved_axis(ui::pane_grid::Axis axis) {
+  return axis == ui::pane_grid::Axis::Horizontal ? Axis::Horizontal : Axis::Vertical;
+}
+
+Content saved_content(const PaneGrid& grid, const ui::pane_grid::Node& node) {
+  if (const auto* pane = std::get_if<ui::pane_grid::Node::Pane>(&node.value)) {
+    const BoardPane* found = grid.get(pane->id);
+    return leaf(found ? found->module : Module{});
+  }
+  const auto& s = std::get<ui::pane_grid::Node::Split>(node.value);
+  return split(saved_axis(s.axis), s.ratio, saved_content(grid, *s.a), saved_content(grid, *s.b));
+}
+
+struct AddTopics {
+  stream::TopicSet& set;
+  void add(Topic topic, data::MarketId market) { set.insert({topic, market}); }
+  void operator()(const visualization::CandleChart& c) { add(Topic::Candles, c.market); }
+  void operator()(const PaneState::OrderBook& b) { add(Topic::OrderBook, b.market); }
+  void operator()(const visualization::TickChart& t) {
+    add(Topic::Trades, t.market);
+    add(Topic::Spread, t.market);
+  }
+  void operator()(const PaneState::Summary& s) {
+    add(Topic::Summary, s.market);
+    add(Topic::Candles, s.market);
+    add(Topic::Liquidity, s.market);
+  }
+  void operator()(const PaneState::Ticker& t) {
+    add(Topic::Summary, t.market);
+    add(Topic::Trades, t.market);
+    if (t.show_spread) add(Topic::Spread, t.market);
+  }
+  void operator()(const PaneState::TimeSales& t) { add(Topic::Trades, t.market); }
+  void operator()(const PaneState::WatchList& w) {
+    for (const auto market : w.markets) add(Topic::Summary, market);
+  }
+  void operator()(const auto&) {}
+};
+
+// The market a pane draws, for the kinds an update can make stale.
+std::optional<data::MarketId> drawn_market(const PaneState& pane) {
+  if (const auto* c = std::get_if<visualization::CandleChart>(&pane.state)) return c->market;
+  if (const auto* t = std::get_if<visualization::TickChart>(&pane.state)) return t->market;
+  if (const auto* s = std::get_if<PaneState::Summary>(&pane.state)) return s->market;
+  return std::nullopt;
+}
+
+}  // namespace
+
+ui::pane_grid::Configuration<BoardPane> build_pane_layout(const Content& content) {
+  using Config = ui::pane_grid::Configuration<BoardPane>;
+  if (const auto* m = std::get_if<Content::Module>(&content.value))
+    return Config::pane(BoardPane{m->module});
+  const auto& s = std::get<Content::Split>(content.value);
+  return Config::split(grid_axis(s.axis), s.ratio, build_pane_layout(*s.a),
+                       build_pane_layout(*s.b));
+}
+
+ActiveBoard ActiveBoard::from_board(const Board& board) {
+  ActiveBoard active{board.id, board.name, PaneGrid(build_pane_layout(board.content))};
+  active.grid.focus(active.grid.layout().first_pane());
+  return active;
+}
+
+Board ActiveBoard::into_board() const {
+  return Board{id, name, saved_content(grid, grid.layout())};
+}
+
+stream::TopicSet wanted_topics(const PaneGrid& grid) {
+  stream::TopicSet set;
+  for (const auto& [id, pane] : grid.panes()) std::visit(AddTopics{set}, pane.state.state);
+  return set;
+}
+
+void invalidate_panes(PaneGrid& grid, const data::MarketUpdate& update) {
+  using U = data::MarketUpdate;
+  const bool ticks = std::holds_alternative<U::Spread>(update.kind) ||
+                     std::holds_alternative<U::NewTrades>(update.kind);
+  const bool candles = std::holds_alternative<U::CandleUpdates>(update.kind);
+  if (!ticks && !candles) return;
+  for (auto& [id, pane] : grid.panes()) {
+    if (drawn_market(pane.state) != update.market) continue;
+    const auto kind = pane.state.kind();
+    using K = visualization::ModuleKind;
+    if ((ticks && kind == K::TickChart) || (candles && (kind == K::Chart || kind == K::Summary)))
+      visualization::clear_visualization_cache(pane.state);
+  }
+}
+
+}  // namespace dashboard

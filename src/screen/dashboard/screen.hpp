@@ -1,0 +1,90 @@
+#pragma once
+// The signed-in screen: loading until the stream hands over its sender and the saved dashboard
+// and the market list are read, then the selected board as a grid of panes fed by the stream,
+// edited by the user and saved one second after the last edit.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "data/environment.hpp"
+#include "data/identity.hpp"
+#include "data/market_data.hpp"
+#include "src/screen/dashboard/active_board.hpp"
+#include "src/screen/dashboard/message.hpp"
+#include "src/visualization/theme.hpp"
+#include "ui/command.hpp"
+#include "ui/element.hpp"
+#include "ui/event.hpp"
+
+namespace dashboard {
+
+inline constexpr std::size_t kMaxPanes = 30;
+
+enum class ScreenMode : std::uint8_t { Normal, Menu, Configure };
+
+// The state that exists once the dashboard is loaded.
+struct LoadedState {
+  std::shared_ptr<stream::CommandSender> sender;
+  std::vector<Board> previous;
+  ActiveBoard board;
+  std::vector<Board> next;
+  data::Catalogue catalogue;
+  data::MarketData market_data;
+  std::uint16_t update_rate = 5;
+  bool use_utc = false;
+  std::int32_t time_offset = 0;
+  ScreenMode mode = ScreenMode::Normal;
+  bool online = true;
+  // A subscription set the full command channel refused; offered again on the next stream item.
+  bool subscriptions_pending = false;
+};
+
+struct DashboardScreen {
+  using Clock = std::function<ui::Instant()>;
+
+  DashboardScreen() = default;
+  explicit DashboardScreen(data::environment::Addresses service)
+      : addresses(std::move(service)) {}
+
+  data::environment::Addresses addresses;
+  // The monotonic clock edits are stamped with; tests set a manual one.
+  Clock clock = [] { return std::chrono::steady_clock::now(); };
+
+  bool loading = true;
+  double scale = 1.0;
+  bool saving = false;
+  ui::Instant changed_at{};
+  ui::Instant saved_at{};
+  std::optional<session::semver::Version> newest_release;
+  std::optional<LoadedState> loaded;
+
+  // Every pane's visualization cache is dropped (after a theme change).
+  void clear_pane_caches();
+
+  struct Update {
+    bool log_out = false;
+    // Set with log_out when the load failed for want of a network: the credential is kept.
+    bool keep_credential = false;
+    ui::Command<DashboardMessage> command;
+  };
+  Update update(const data::ClientIdentity& session, DashboardMessage message);
+  ui::Element<DashboardMessage> view(const visualization::ThemeHandle& theme);
+
+  // Sends the whole set of (topic, market) pairs the active board needs to the stream client.
+  ui::Command<DashboardMessage> subscribe();
+  // The saved form of the current state.
+  Dashboard to_dashboard() const;
+};
+
+// Reads the saved dashboard and the market list for the signed-in identity.
+ui::Command<DashboardMessage> load_dashboard(const data::environment::Addresses& addresses,
+                                             const data::ClientIdentity& identity,
+                                             std::shared_ptr<stream::CommandSender> sender);
+
+std::optional<DashboardMessage> dashboard_key_binding(const ui::keyboard::Event& event);
+std::optional<DashboardMessage> scale_wheel_binding(const ui::mouse::Event& event,
+                                                    ui::Modifiers modifiers);
+
+}  // namespace dashboard

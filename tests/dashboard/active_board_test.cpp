@@ -1,0 +1,107 @@
+#include "src/screen/dashboard/active_board.hpp"
+
+#include <gtest/gtest.h>
+
+#include "tests/dashboard/board_fixture.hpp"
+
+namespace dashboard {
+namespace {
+
+using stream::Topic;
+using stream::TopicPair;
+using stream::TopicSet;
+using namespace dashboard::testing;
+
+MarketId m(std::uint64_t id) { return MarketId{id}; }
+
+TEST(ActiveBoard, GoesBackToTheBoardItCameFrom) {
+  Board unknown_module = three_pane_board();
+  std::get<Content::Split>(unknown_module.content.value).a =
+      leaf(Module{Module::Unknown{nlohmann::json{{"FutureModule", {{"x", 1}}}}}});
+  for (const Board& board :
+       {three_pane_board(), unknown_module, Board{Uuid{}, "Single", leaf(Module{})}}) {
+    SCOPED_TRACE(board.name);
+    EXPECT_EQ(ActiveBoard::from_board(board).into_board(), board);
+  }
+}
+
+TEST(ActiveBoard, FocusesTheFirstPaneOfTheLayout) {
+  const ActiveBoard board = ActiveBoard::from_board(three_pane_board());
+  ASSERT_TRUE(board.grid.active());
+  const BoardPane* focused = board.grid.get(*board.grid.active());
+  ASSERT_NE(focused, nullptr);
+  EXPECT_EQ(focused->module, chart_on(7));
+}
+
+TEST(ActiveBoard, WantsEachPairOnceForWhatThePanesShow) {
+  WatchList list;
+  list.markets = {m(1), m(2), m(1)};
+  struct Row {
+    const char* name;
+    Content content;
+    TopicSet wanted;
+  };
+  const Row rows[] = {
+      {"empty and text need nothing",
+       split(Axis::Vertical, 0.5f, leaf(Module{}), leaf(Module{Text{}})),
+       {}},
+      {"two charts and a summary share the candles",
+       split(Axis::Vertical, 0.5f,
+             split(Axis::Horizontal, 0.5f, leaf(chart_on(7)), leaf(chart_on(7))),
+             leaf(summary_on(7))),
+       {{Topic::Candles, m(7)}, {Topic::Summary, m(7)}, {Topic::Liquidity, m(7)}}},
+      {"ticker without spread",
+       leaf(ticker_on(3, false)),
+       {{Topic::Summary, m(3)}, {Topic::Trades, m(3)}}},
+      {"ticker with spread",
+       leaf(ticker_on(3, true)),
+       {{Topic::Summary, m(3)}, {Topic::Trades, m(3)}, {Topic::Spread, m(3)}}},
+      {"tick chart", leaf(tick_chart_on(4)), {{Topic::Trades, m(4)}, {Topic::Spread, m(4)}}},
+      {"watch list lists a market twice",
+       leaf(Module{list}),
+       {{Topic::Summary, m(1)}, {Topic::Summary, m(2)}}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const ActiveBoard board = ActiveBoard::from_board(Board{Uuid{}, "b", row.content});
+    EXPECT_EQ(wanted_topics(board.grid), row.wanted);
+  }
+}
+
+// Which panes lose their drawings: a spread or new trades clear the tick charts of that market,
+// new candles its candle charts; snapshots and other markets clear nothing.
+TEST(ActiveBoard, InvalidatesOnlyThePanesDrawingTheChangedData) {
+  using U = data::MarketUpdate;
+  struct Row {
+    const char* name;
+    U update;
+    bool chart_cleared, tick_chart_cleared;
+  };
+  const Row rows[] = {
+      {"new trades", U{m(7), U::NewTrades{}}, false, true},
+      {"spread", U{m(7), U::Spread{data::Spread{}}}, false, true},
+      {"candle updates", U{m(7), U::CandleUpdates{}}, true, false},
+      {"trades snapshot", U{m(7), U::Trades{std::vector<data::Trade>{}}}, false, false},
+      {"order book delta", U{m(7), U::OrderBookDelta{}}, false, false},
+      {"other market", U{m(8), U::CandleUpdates{}}, false, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    ActiveBoard board = ActiveBoard::from_board(three_pane_board());
+    visualization::CandleChart* chart = nullptr;
+    visualization::TickChart* ticks = nullptr;
+    for (auto& [id, pane] : board.grid.panes()) {
+      if (auto* c = std::get_if<visualization::CandleChart>(&pane.state.state)) chart = c;
+      if (auto* t = std::get_if<visualization::TickChart>(&pane.state.state)) ticks = t;
+    }
+    ASSERT_TRUE(chart && ticks);
+    chart->series.emplace();
+    ticks->series.emplace();
+    invalidate_panes(board.grid, row.update);
+    EXPECT_EQ(!chart->series.has_value(), row.chart_cleared);
+    EXPECT_EQ(!ticks->series.has_value(), row.tick_chart_cleared);
+  }
+}
+
+}  // namespace
+}  // namespace dashboard

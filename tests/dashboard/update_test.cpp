@@ -1,0 +1,216 @@
+#include <gtest/gtest.h>
+
+#include "src/screen/dashboard/screen.hpp"
+#include "tests/dashboard/board_fixture.hpp"
+
+namespace dashboard {
+namespace {
+
+using namespace std::chrono_literals;
+using namespace dashboard::testing;
+using M = DashboardMessage;
+
+// A screen on a manual clock, loaded from a dashboard whose selected board is `board`.
+struct Fixture {
+  ui::Instant now = ui::Instant{} + 1000s;
+  data::ClientIdentity identity;
+  DashboardScreen screen;
+
+  Fixture() {
+    screen.clock = [this] { return now; };
+  }
+
+  Dashboard saved(double scale = 1.0, std::uint16_t rate = 5) const {
+    Dashboard d;
+    d.boards.previous = {Board{Uuid{}, "Before", leaf(summary_on(1))}};
+    d.boards.selected = three_pane_board();
+    d.scale_factor = scale;
+    d.update_rate = rate;
+    d.time_zone = TimeZone::Utc;
+    return d;
+  }
+  DashboardScreen::Update send(M message) { return screen.update(identity, std::move(message)); }
+  void load(Dashboard d) {
+    send(M{M::Loaded{LoadResult{std::move(d), now, {}}, nullptr}});
+    ASSERT_TRUE(screen.loaded);
+  }
+  void edit() { send(M{M::ResetScale{}}); }
+  bool tick_saves(ui::Instant at) {
+    const bool before = screen.saving;
+    send(M{M::Tick{at}});
+    return !before && screen.saving;
+  }
+};
+
+TEST(DashboardUpdate, LoadsTheSelectedBoardWithNothingToSave) {
+  Fixture f;
+  f.send(M{M::Stream{stream::StreamEvent{stream::StreamEvent::Connected{}}}});
+  f.send(M{M::Stream{std::unexpected(stream::StreamError{stream::StreamError::Disconnected{}})}});
+  EXPECT_TRUE(f.screen.loading);
+  f.load(f.saved(2.5, 0));
+  EXPECT_FALSE(f.screen.loading);
+  EXPECT_TRUE(f.screen.loaded->online);
+  EXPECT_EQ(f.screen.changed_at, f.screen.saved_at);
+  EXPECT_EQ(f.screen.scale, 2.5);
+  EXPECT_EQ(f.screen.loaded->update_rate, 1);  // a stored 0 would stop the stream's batches
+  EXPECT_EQ(f.screen.loaded->time_offset, 0);
+  EXPECT_EQ(f.screen.loaded->board.name, "Main");
+  Dashboard expected = f.saved(2.5, 1);
+  EXPECT_EQ(f.screen.to_dashboard(), expected);
+
+  // A second load result changes nothing.
+  Dashboard other = f.saved();
+  other.boards.selected.name = "Other";
+  f.load(other);
+  EXPECT_EQ(f.screen.loaded->board.name, "Main");
+}
+
+TEST(DashboardUpdate, AFailedLoadSignsOutKeepingTheCredentialOnlyWhenOffline) {
+  for (const bool network : {false, true}) {
+    SCOPED_TRACE(network);
+    Fixture f;
+    auto out = f.send(M{M::Loaded{std::unexpected(LoadError{"error", network}), nullptr}});
+    EXPECT_TRUE(out.log_out);
+    EXPECT_EQ(out.keep_credential, network);
+  }
+  Fixture f;
+  EXPECT_TRUE(f.send(M{M::LogOut{}}).log_out);
+}
+
+TEST(DashboardUpdate, SavesAtTheFirstTickASecondAfterTheLastEdit) {
+  struct Row {
+    const char* name;
+    std::chrono::milliseconds tick_after_edit;
+    bool saves;
+  };
+  const Row rows[] = {{"0.9 s", 900ms, false},
+                      {"exactly 1 s", 1000ms, true},
+                      {"later", 4500ms, true},
+                      {"before the edit", -10ms, false}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Fixture f;
+    f.load(f.saved());
+    f.now += 5s;
+    f.edit();
+    EXPECT_EQ(f.tick_saves(f.now + row.tick_after_edit), row.saves);
+  }
+}
+
+TEST(DashboardUpdate, NothingIsSavedWithoutAnEdit) {
+  Fixture f;
+  f.load(f.saved());
+  EXPECT_FALSE(f.tick_saves(f.now + 10s));
+}
+
+TEST(DashboardUpdate, AnEditDuringASaveOrAFailedSaveLeadsToAnotherSave) {
+  Fixture f;
+  f.load(f.saved());
+  f.now += 1s;
+  f.edit();
+  const ui::Instant first = f.now;
+  ASSERT_TRUE(f.tick_saves(f.now + 1s));
+  EXPECT_FALSE(f.tick_saves(f.now + 2s));  // one save at a time
+
+  f.now += 1500ms;
+  f.edit();  // while the first save runs
+  f.send(M{M::Saved{first}});
+  EXPECT_FALSE(f.screen.saving);
+  EXPECT_EQ(f.screen.saved_at, first);
+  ASSERT_TRUE(f.tick_saves(f.now + 1s));
+
+  f.send(M{M::Saved{std::unexpected(data::RequestError{data::RequestError::Timeout{}})}});
+  EXPECT_EQ(f.screen.saved_at, first);
+  EXPECT_TRUE(f.tick_saves(f.now + 2s));
+  f.send(M{M::Saved{f.now + 2s}});
+  EXPECT_FALSE(f.tick_saves(f.now + 10s));
+}
+
+TEST(DashboardUpdate, ScaleMovesInWholeHundredthsWithinItsLimitsAndAlwaysStamps) {
+  struct Row {
+    double from;
+    M message;
+    double to;
+  };
+  const Row rows[] = {{3.95, M{M::ScaleUp{}}, 4.0},   {4.0, M{M::ScaleUp{}}, 4.0},
+                      {1.05, M{M::ScaleDown{}}, 1.0}, {1.0, M{M::ScaleDown{}}, 1.0},
+                      {1.1, M{M::ScaleUp{}}, 1.2},    {2.3, M{M::ResetScale{}}, 1.0}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.from);
+    Fixture f;
+    f.load(f.saved(row.from));
+    f.now += 1s;
+    f.send(row.message);
+    EXPECT_EQ(f.screen.scale, row.to);  // exact: 1.2, never 1.2000000000000002
+    EXPECT_EQ(f.screen.changed_at, f.now);
+  }
+}
+
+TEST(DashboardUpdate, AnUnchangedUpdateRateIsNoEdit) {
+  Fixture f;
+  f.load(f.saved(1.0, 5));
+  f.now += 1s;
+  f.send(M{M::UpdateRateChanged{5}});
+  EXPECT_EQ(f.screen.changed_at, f.screen.saved_at);
+  f.send(M{M::UpdateRateChanged{12}});
+  EXPECT_EQ(f.screen.changed_at, f.now);
+  EXPECT_EQ(f.screen.to_dashboard().update_rate, 12);
+}
+
+TEST(DashboardUpdate, OverlayModesFollowTheirMessages) {
+  Fixture f;
+  f.load(f.saved());
+  const auto pane = *f.screen.loaded->board.grid.active();
+  struct Step {
+    M message;
+    ScreenMode mode;
+  };
+  const Step steps[] = {{M{M::Configure{pane}}, ScreenMode::Configure},
+                        {M{M::ToggleMenu{}}, ScreenMode::Menu},
+                        {M{M::ToggleMenu{}}, ScreenMode::Normal},
+                        {M{M::ToggleMenu{}}, ScreenMode::Menu},
+                        {M{M::CloseOverlay{}}, ScreenMode::Normal}};
+  for (std::size_t i = 0; i < std::size(steps); ++i) {
+    SCOPED_TRACE(i);
+    f.send(steps[i].message);
+    EXPECT_EQ(f.screen.loaded->mode, steps[i].mode);
+  }
+  EXPECT_EQ(f.screen.changed_at, f.screen.saved_at);
+}
+
+TEST(DashboardUpdate, SplitsUpToThirtyPanesAndNeverClosesTheLast) {
+  Fixture f;
+  Dashboard single = f.saved();
+  single.boards.selected.content = leaf(chart_on(7));
+  f.load(single);
+  auto& grid = f.screen.loaded->board.grid;
+  const auto first = *grid.active();
+  f.send(M{M::Close{first}});
+  EXPECT_EQ(grid.len(), 1u);
+  EXPECT_EQ(f.screen.changed_at, f.screen.saved_at);
+
+  while (grid.len() < kMaxPanes) f.send(M{M::Split{ui::pane_grid::Axis::Vertical, *grid.active()}});
+  f.now += 1s;
+  f.send(M{M::Split{ui::pane_grid::Axis::Vertical, first}});
+  EXPECT_EQ(grid.len(), kMaxPanes);
+  EXPECT_LT(f.screen.changed_at, f.now);  // the refused split is no edit
+
+  f.send(M{M::Close{first}});
+  EXPECT_EQ(grid.len(), kMaxPanes - 1);
+  EXPECT_EQ(f.screen.changed_at, f.now);
+  // The new panes are empty ones, and what is left of the board is saved as it is shown.
+  const Board saved = f.screen.to_dashboard().boards.selected;
+  EXPECT_EQ(ActiveBoard::from_board(saved).grid.len(), kMaxPanes - 1);
+}
+
+TEST(DashboardUpdate, StreamDropsAndReconnectsSetTheOnlineFlag) {
+  Fixture f;
+  f.load(f.saved());
+  f.send(M{M::Stream{std::unexpected(stream::StreamError{stream::StreamError::Disconnected{}})}});
+  EXPECT_FALSE(f.screen.loaded->online);
+  f.send(M{M::Stream{stream::StreamEvent{stream::StreamEvent::Connected{}}}});
+  EXPECT_TRUE(f.screen.loaded->online);
+}
+
+}  // namespace
+}  // namespace dashboard
