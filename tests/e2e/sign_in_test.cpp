@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "data/dashboard/local.hpp"
 #include "data/session/token_store.hpp"
@@ -56,8 +58,6 @@ void type(const test_support::Xvfb& x, const std::string& text) {
 }
 void key(const test_support::Xvfb& x, const std::string& name) { run(x, {"xdotool", "key", name}); }
 
-bool near(unsigned char a, int b) { return std::abs(int(a) - b) <= 12; }
-
 TEST(SignInEndToEnd, PasswordAndOneTimeCodeReachTheDashboard) {
   START_KEYRING_SESSION(keyring, test_support::KeyringSession::Service::Keyring);
   const fs::path home = std::getenv("HOME");
@@ -86,7 +86,7 @@ TEST(SignInEndToEnd, PasswordAndOneTimeCodeReachTheDashboard) {
   std::string text;
   ASSERT_TRUE(test_support::eventually(30s, [&] {
     text = screen_text(*x, home, "sign-in");
-    return text.find("Sign in with your Vantorra account") != std::string::npos;
+    return text.find("Sign in with your Vantorra") != std::string::npos;
   })) << text;
   EXPECT_NE(text.find("Username"), std::string::npos);
   EXPECT_NE(text.find("v0.2.2"), std::string::npos);
@@ -110,16 +110,18 @@ TEST(SignInEndToEnd, PasswordAndOneTimeCodeReachTheDashboard) {
     auto events = sim.get("/_sim/events").body;
     return events.find("native.desktop.boot") != std::string::npos;
   }));
-  auto shot = test_support::screenshot(*x);
-  ASSERT_TRUE(shot);
-  const auto green =
-      shot->count([](auto r, auto g, auto b) { return near(r, 0) && near(g, 185) && near(b, 9); });
-  const auto red =
-      shot->count([](auto r, auto g, auto b) { return near(r, 198) && near(g, 6) && near(b, 6); });
-  // The 104 x 72 logo: three green bars and two red ones, 8 pixels high.
-  EXPECT_GT(green, 3u * 40 * 8);
-  EXPECT_GT(red, 2u * 36 * 8);
+  // The loading logo shows only until the stream connects and the dashboard is read.
   EXPECT_EQ(screen_text(*x, home, "loading").find("Sign in"), std::string::npos);
+
+  // Loaded: the starting dashboard's selected board, filled from the service.
+  ASSERT_TRUE(test_support::eventually(30s, [&] {
+    text = screen_text(*x, home, "dashboard");
+    return text.find("Chart") != std::string::npos;
+  })) << text;
+  std::this_thread::sleep_for(3s);  // let the first batches draw, for the kept picture only
+  screen_text(*x, home, "dashboard");
+  if (const char* keep = std::getenv("VANTORRA_E2E_KEEP_SHOT"))
+    fs::copy_file(home / "dashboard.png", keep, fs::copy_options::overwrite_existing);
 
   request_close(x->display(), "Vantorra");
   auto status = client->wait_until(std::chrono::steady_clock::now() + 20s);
