@@ -60,6 +60,9 @@ std::expected<StreamFaults, std::string> stream_from(const nlohmann::json& json)
     else if (key == "silent") faults.silent = value.get<bool>();
     else if (key == "paused") faults.paused = value.get<bool>();
     else if (key == "refuse") faults.refuse = value.get<bool>();
+    else if (key == "unsupported_after") faults.unsupported_after = value.get<std::int64_t>();
+    else if (key == "others_after") faults.others_after = value.get<std::int64_t>();
+    else if (key == "token_expired_after") faults.token_expired_after = value.get<std::int64_t>();
     else return std::unexpected("unknown stream fault key: " + key);
   }
   return faults;

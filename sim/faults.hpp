@@ -42,6 +42,12 @@ struct StreamFaults {
   bool silent = false;                // no messages, no heartbeats
   bool paused = false;                // the markets publish nothing to any open session (answers go on)
   bool refuse = false;                // refuse the websocket upgrade
+  // Messages a real service may send that carry nothing for the client, each once after this
+  // many messages (-1: never): a market update with the unsupported payload, one message of
+  // each other_* member, and an authentication result saying the token expired.
+  std::int64_t unsupported_after = -1;
+  std::int64_t others_after = -1;
+  std::int64_t token_expired_after = -1;
 };
 
 struct Faults {

@@ -35,6 +35,7 @@ std::string usage_text() {
   --release VERSION     version announced by the release check
   --refuse-version      the permission check admits no client version
   --marker-header NAME  name of the client-marker header
+  --max-connections N   open connections at most; more are refused with 503 (default 1024)
   --fault JSON          initial fault switches (same JSON as POST /_sim/faults)
   --exit-with-stdin     exit when standard input closes (used by tests)
   --quiet               print only the listening line
@@ -78,6 +79,7 @@ std::expected<Options, std::string> parse_options(std::span<char* const> args) {
     else if (flag == "--release") ok = text(options.release_version);
     else if (flag == "--refuse-version") options.refuse_version = true;
     else if (flag == "--marker-header") ok = text(options.marker_header);
+    else if (flag == "--max-connections") ok = number(options.max_connections);
     else if (flag == "--fault") ok = text(options.fault_json);
     else if (flag == "--exit-with-stdin") options.exit_with_stdin = true;
     else if (flag == "--quiet") options.quiet = true;
@@ -99,6 +101,7 @@ std::expected<Options, std::string> parse_options(std::span<char* const> args) {
   if (options.markets < 1 || options.markets > 1000) return std::unexpected("--markets: 1 to 1000");
   if (options.tick_ms < 1 || options.tick_ms > 60'000) return std::unexpected("--tick-ms: 1 to 60000");
   if (options.heartbeat_ms < 1) return std::unexpected("--heartbeat-ms: at least 1");
+  if (options.max_connections < 1) return std::unexpected("--max-connections: at least 1");
   if (options.username.empty() || options.password.empty())
     return std::unexpected("the demo account needs a user name and a password");
   return options;

@@ -30,6 +30,7 @@ struct Options {
   std::string release_version = VANTORRA_SIM_CLIENT_VERSION;
   bool refuse_version = false;
   std::string marker_header = "x-vt-client";
+  int max_connections = 1024;  // more are refused with 503 (never more than open files allow)
   std::string fault_json;      // initial fault switches, same JSON as POST /_sim/faults
   bool exit_with_stdin = false;
   bool quiet = false;

@@ -195,6 +195,42 @@ std::string authentication_frame(int status) {
   return serialize(message);
 }
 
+std::string unsupported_frame(const Market& market) {
+  ArenaMessage holder;
+  wire::StreamMessage& message = *holder;
+  market_message(message, market)->mutable_unsupported();
+  return serialize(message);
+}
+
+std::vector<std::string> other_frames(const Market& market) {
+  std::vector<std::string> frames;
+  auto add = [&](auto fill) {
+    ArenaMessage holder;
+    fill(*holder);
+    frames.push_back(serialize(*holder));
+  };
+  const std::uint64_t id = market.info().id;
+  add([&](wire::StreamMessage& m) {
+    auto* other = m.mutable_other_3();
+    other->set_uint64_1(id);
+    other->mutable_message_3()->set_string_1(market.info().slug);
+  });
+  add([](wire::StreamMessage& m) {
+    m.mutable_other_4()->set_int32_1(7);
+    m.mutable_other_4()->mutable_message_2()->set_string_1("notice");
+  });
+  add([&](wire::StreamMessage& m) { m.mutable_other_7()->set_uint64_1(id); });
+  add([&](wire::StreamMessage& m) {
+    auto* other = m.mutable_other_8();
+    other->mutable_message_1()->set_uint64_1(id);
+    other->mutable_message_1()->set_string_2(market.info().base);
+    other->mutable_message_2()->add_entries()->set_string_1(market.info().quote);
+  });
+  add([](wire::StreamMessage& m) { m.mutable_other_9()->set_bool_1(true); });
+  add([&](wire::StreamMessage& m) { m.mutable_other_10()->set_uint64_1(id); });
+  return frames;
+}
+
 std::string malformed_frame(Malformed kind, const Market& market) {
   switch (kind) {
     case Malformed::Truncated: {
