@@ -45,12 +45,14 @@ HttpRequest to_request(const HttpHead& head) {
   HttpRequest request;
   request.method = std::string(head.method_string());
   request.target = std::string(head.target());
-  for (const auto& field : head) request.headers.emplace_back(std::string(field.name_string()), std::string(field.value()));
+  for (const auto& field : head)
+    request.headers.emplace_back(std::string(field.name_string()), std::string(field.value()));
   request.body = head.body();
   return request;
 }
 
-http::response<http::string_body> to_response(const HttpResponse& reply, unsigned version, bool keep_alive) {
+http::response<http::string_body> to_response(const HttpResponse& reply, unsigned version,
+                                              bool keep_alive) {
   http::response<http::string_body> response{static_cast<http::status>(reply.status), version};
   response.set(http::field::server, "vantorra-sim");
   for (const auto& [name, value] : reply.headers) response.insert(name, value);
@@ -77,7 +79,8 @@ asio::awaitable<void> serve_http(Stream stream, ServerContext& context) {
     auto [read_error, read_size] = co_await http::async_read(stream, buffer, parser, use_tuple);
     if (read_error) {
       if (auto status = refusal_of(read_error)) {
-        auto response = to_response(HttpResponse::text(static_cast<int>(*status), "cannot read the request"), 11, false);
+        auto response = to_response(
+            HttpResponse::text(static_cast<int>(*status), "cannot read the request"), 11, false);
         beast::get_lowest_layer(stream).expires_after(std::chrono::seconds(5));
         co_await http::async_write(stream, response, use_tuple);
       }
@@ -89,18 +92,21 @@ asio::awaitable<void> serve_http(Stream stream, ServerContext& context) {
     if (websocket::is_upgrade(head) && request.path() == "/connect") {
       context.service.record_request(request);
       if (context.service.faults().stream.refuse || !context.hub) {
-        auto response = to_response(HttpResponse::text(503, "stream unavailable"), head.version(), false);
+        auto response =
+            to_response(HttpResponse::text(503, "stream unavailable"), head.version(), false);
         co_await http::async_write(stream, response, use_tuple);
         break;
       }
       beast::get_lowest_layer(stream).expires_never();
-      co_await serve_stream(websocket::stream<Stream>(std::move(stream)), std::move(head), *context.hub);
+      co_await serve_stream(websocket::stream<Stream>(std::move(stream)), std::move(head),
+                            *context.hub);
       co_return;
     }
 
     HttpResponse reply = context.service.handle(request);
     if (reply.delay_ms > 0) {
-      asio::steady_timer timer(co_await asio::this_coro::executor, std::chrono::milliseconds(reply.delay_ms));
+      asio::steady_timer timer(co_await asio::this_coro::executor,
+                               std::chrono::milliseconds(reply.delay_ms));
       co_await timer.async_wait(use_tuple);
     }
     if (reply.delivery == Delivery::Stall) {
@@ -108,7 +114,8 @@ asio::awaitable<void> serve_http(Stream stream, ServerContext& context) {
       beast::get_lowest_layer(stream).expires_never();
       char byte;
       for (;;) {
-        auto [ec, n] = co_await beast::get_lowest_layer(stream).async_read_some(asio::buffer(&byte, 1), use_tuple);
+        auto [ec, n] = co_await beast::get_lowest_layer(stream).async_read_some(
+            asio::buffer(&byte, 1), use_tuple);
         if (ec) break;
       }
       break;
@@ -119,7 +126,8 @@ asio::awaitable<void> serve_http(Stream stream, ServerContext& context) {
       http::response_serializer<http::string_body> serializer(response);
       auto [ec, n] = co_await http::async_write_header(stream, serializer, use_tuple);
       if (!ec && reply.delivery == Delivery::DropMidBody && !reply.body.empty())
-        co_await asio::async_write(stream, asio::buffer(reply.body.data(), reply.body.size() / 2), use_tuple);
+        co_await asio::async_write(stream, asio::buffer(reply.body.data(), reply.body.size() / 2),
+                                   use_tuple);
       break;
     }
     auto [write_error, written] = co_await http::async_write(stream, response, use_tuple);
@@ -147,8 +155,10 @@ void report(std::exception_ptr error) {
 
 asio::awaitable<void> serve(PlainStream stream, ServerContext& context) {
   ConnectionSlot slot(context);
-  if (context.tls) co_await serve_tls(std::move(stream), context);
-  else co_await serve_http(std::move(stream), context);
+  if (context.tls)
+    co_await serve_tls(std::move(stream), context);
+  else
+    co_await serve_http(std::move(stream), context);
 }
 
 // Connections past the limit get a short 503 and are closed at once: the reply fits any socket
@@ -219,7 +229,9 @@ std::expected<std::uint16_t, std::string> start_server(asio::io_context& io, Ser
   if (!ec) acceptor.set_option(asio::socket_base::reuse_address(true), ec);
   if (!ec) acceptor.bind(endpoint, ec);
   if (!ec) acceptor.listen(asio::socket_base::max_listen_connections, ec);
-  if (ec) return std::unexpected("cannot listen on 127.0.0.1:" + std::to_string(port) + ": " + ec.message());
+  if (ec)
+    return std::unexpected("cannot listen on 127.0.0.1:" + std::to_string(port) + ": " +
+                           ec.message());
   const std::uint16_t bound = acceptor.local_endpoint().port();
   asio::co_spawn(io, accept_loop(std::move(acceptor), context), report);
   return bound;

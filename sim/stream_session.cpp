@@ -176,8 +176,11 @@ class StreamSession : public StreamSessionBase,
                       public std::enable_shared_from_this<StreamSession<Stream>> {
  public:
   StreamSession(websocket::stream<Stream> ws, StreamHub& hub)
-      : ws_(std::move(ws)), hub_(hub), faults_(hub.service().faults().stream),
-        wake_(ws_.get_executor()), heartbeat_(ws_.get_executor()) {
+      : ws_(std::move(ws)),
+        hub_(hub),
+        faults_(hub.service().faults().stream),
+        wake_(ws_.get_executor()),
+        heartbeat_(ws_.get_executor()) {
     wake_.expires_at(std::chrono::steady_clock::time_point::max());
     hub_.attach(this);
   }
@@ -263,7 +266,8 @@ class StreamSession : public StreamSessionBase,
         ++hub_.service().stream_stats().skipped_frames;
         return;
       }
-      if (queue_.size() >= kMaxQueued + kAnswerRoom || queued_bytes_ >= kMaxQueuedBytes + kAnswerBytes) {
+      if (queue_.size() >= kMaxQueued + kAnswerRoom ||
+          queued_bytes_ >= kMaxQueuedBytes + kAnswerBytes) {
         drop();
         return;
       }
@@ -302,7 +306,8 @@ class StreamSession : public StreamSessionBase,
             // with the peer's status code, ahead of anything queued.
             if (!close_sent_) close_with(message->payload.substr(0, 2));
             co_return;
-          default: break;  // text and pong: not ours to answer
+          default:
+            break;  // text and pong: not ours to answer
         }
       }
       if (reader.error()) {
@@ -373,8 +378,8 @@ class StreamSession : public StreamSessionBase,
         hub_.want(*index, key->topic, +1);
         // A new snapshot subscriber gets the book at once instead of waiting for the next round.
         if (key->topic == Topic::Snapshots)
-          initial.push_back(std::make_shared<const std::string>(
-              hub_.with_market(*index, [](const Market& market) { return snapshot_frame(market); })));
+          initial.push_back(std::make_shared<const std::string>(hub_.with_market(
+              *index, [](const Market& market) { return snapshot_frame(market); })));
       }
     }
     if (faults_.silent) return;
@@ -385,9 +390,15 @@ class StreamSession : public StreamSessionBase,
   // Appends the malformed frame of the fault switch.
   void append_malformed(std::string& out) {
     switch (faults_.malformed) {
-      case Malformed::Text: ws::append_frame(out, ws::Text, "not a frame"); break;
-      case Malformed::Ping: ws::append_frame(out, ws::Ping, ""); break;
-      case Malformed::Pong: ws::append_frame(out, ws::Pong, ""); break;
+      case Malformed::Text:
+        ws::append_frame(out, ws::Text, "not a frame");
+        break;
+      case Malformed::Ping:
+        ws::append_frame(out, ws::Ping, "");
+        break;
+      case Malformed::Pong:
+        ws::append_frame(out, ws::Pong, "");
+        break;
       default:
         ws::append_frame(out, ws::Binary, hub_.with_market(0, [&](const Market& market) {
           return malformed_frame(faults_.malformed, market);
@@ -400,8 +411,8 @@ class StreamSession : public StreamSessionBase,
     return subscriptions_.empty() ? 0 : *hub_.index_of(subscriptions_.front().market);
   }
 
-  // Appends the messages of the fault switches that are due; false when none was.
-  bool append_injected(std::string& out) {
+  // Appends the messages of the fault switches that are due; how many it appended.
+  std::size_t append_injected(std::string& out) {
     auto due = [&](std::int64_t after, bool& done) {
       if (done || after < 0 || sent_ < after) return false;
       done = true;
@@ -409,24 +420,25 @@ class StreamSession : public StreamSessionBase,
     };
     if (faults_.malformed != Malformed::None && due(faults_.malformed_after, malformed_sent_)) {
       append_malformed(out);
-      return true;
+      return 1;
     }
     if (due(faults_.unsupported_after, unsupported_sent_)) {
-      ws::append_frame(out, ws::Binary,
-                       hub_.with_market(injected_market(), [](const Market& m) { return unsupported_frame(m); }));
-      return true;
+      ws::append_frame(out, ws::Binary, hub_.with_market(injected_market(), [](const Market& m) {
+        return unsupported_frame(m);
+      }));
+      return 1;
     }
     if (due(faults_.others_after, others_sent_)) {
-      for (const std::string& frame :
-           hub_.with_market(injected_market(), [](const Market& m) { return other_frames(m); }))
-        ws::append_frame(out, ws::Binary, frame);
-      return true;
+      const auto frames =
+          hub_.with_market(injected_market(), [](const Market& m) { return other_frames(m); });
+      for (const std::string& frame : frames) ws::append_frame(out, ws::Binary, frame);
+      return frames.size();
     }
     if (due(faults_.token_expired_after, token_expired_sent_)) {
       ws::append_frame(out, ws::Binary, authentication_frame(4));
-      return true;
+      return 1;
     }
-    return false;
+    return 0;
   }
 
   asio::awaitable<void> write_loop(std::shared_ptr<StreamSession> /*keeps the session alive*/) {
@@ -448,7 +460,10 @@ class StreamSession : public StreamSessionBase,
       }
       StreamStats written;
       while (!queue_.empty() && out.size() < kBatchBytes) {
-        if (append_injected(out)) continue;
+        if (const std::size_t injected = append_injected(out)) {
+          written.injected_frames += injected;
+          continue;
+        }
         Outgoing next = std::move(queue_.front());
         queue_.pop_front();
         queued_bytes_ -= next.payload->size();
@@ -472,6 +487,7 @@ class StreamSession : public StreamSessionBase,
       StreamStats& stats = hub_.service().stream_stats();
       stats.market_frames += written.market_frames;
       stats.other_frames += written.other_frames;
+      stats.injected_frames += written.injected_frames;
       if (lost) break;
     }
     if (lost) {
@@ -486,7 +502,8 @@ class StreamSession : public StreamSessionBase,
       close_sent_ = true;
       co_await asio::async_write(socket(), asio::buffer(out), use_tuple);
       if (!answering) {
-        // We began the closing handshake: wait for the client's Close (the read loop ends), bounded.
+        // We began the closing handshake: wait for the client's Close (the read loop ends),
+        // bounded.
         heartbeat_.expires_after(std::chrono::seconds(5));
         co_await heartbeat_.async_wait(use_tuple);
       }
@@ -506,7 +523,8 @@ class StreamSession : public StreamSessionBase,
       auto [ec] = co_await heartbeat_.async_wait(use_tuple);
       if (ec || ending()) break;
       // One byte: the client discards it unread, but it proves the connection is alive.
-      if (!faults_.silent && queue_.empty() && std::chrono::steady_clock::now() - last_write_ >= period)
+      if (!faults_.silent && queue_.empty() &&
+          std::chrono::steady_clock::now() - last_write_ >= period)
         enqueue(std::string(1, '\0'));
     }
   }

@@ -13,7 +13,8 @@ void append_frame(std::string& out, Opcode opcode, std::string_view payload) {
     out.push_back(static_cast<char>(size & 0xff));
   } else {
     out.push_back(127);
-    for (int shift = 56; shift >= 0; shift -= 8) out.push_back(static_cast<char>((size >> shift) & 0xff));
+    for (int shift = 56; shift >= 0; shift -= 8)
+      out.push_back(static_cast<char>((size >> shift) & 0xff));
   }
   out.append(payload);
 }
@@ -33,10 +34,14 @@ bool valid_utf8(std::string_view text) {
     }
     int length = 0;
     std::uint32_t code = 0, least = 0;
-    if ((c & 0xe0) == 0xc0) length = 2, code = c & 0x1f, least = 0x80;
-    else if ((c & 0xf0) == 0xe0) length = 3, code = c & 0x0f, least = 0x800;
-    else if ((c & 0xf8) == 0xf0) length = 4, code = c & 0x07, least = 0x10000;
-    else return false;
+    if ((c & 0xe0) == 0xc0)
+      length = 2, code = c & 0x1f, least = 0x80;
+    else if ((c & 0xf0) == 0xe0)
+      length = 3, code = c & 0x0f, least = 0x800;
+    else if ((c & 0xf8) == 0xf0)
+      length = 4, code = c & 0x07, least = 0x10000;
+    else
+      return false;
     if (end - p < length) return false;
     for (int k = 1; k < length; ++k) {
       if ((p[k] & 0xc0) != 0x80) return false;
@@ -71,7 +76,8 @@ std::optional<Message> Reader::next() {
     // Clients must mask; control frames are short and never fragmented; no extension was
     // agreed, so the reserved bits stay clear.
     const bool control = opcode >= Close;
-    if (!known || !masked || (control && (!fin || size > 125)) || (byte(0) & 0x70)) return fail(kProtocolError);
+    if (!known || !masked || (control && (!fin || size > 125)) || (byte(0) & 0x70))
+      return fail(kProtocolError);
     if (size > kMaxMessage) return fail(kTooBig);
     if (input_.size() < header + 4 + size) return std::nullopt;
     const std::size_t start = header + 4;
@@ -83,7 +89,8 @@ std::optional<Message> Reader::next() {
     if (opcode == Close) {
       // Empty, or a status code and a UTF-8 reason.
       if (payload.size() == 1) return fail(kProtocolError);
-      if (payload.size() > 2 && !valid_utf8(std::string_view(payload).substr(2))) return fail(kInvalidData);
+      if (payload.size() > 2 && !valid_utf8(std::string_view(payload).substr(2)))
+        return fail(kInvalidData);
     }
     if (control) return Message{opcode, std::move(payload)};
     if (opcode == Continuation) {

@@ -10,7 +10,14 @@
 
 namespace sim::ws {
 
-enum Opcode : std::uint8_t { Continuation = 0, Text = 1, Binary = 2, Close = 8, Ping = 9, Pong = 10 };
+enum Opcode : std::uint8_t {
+  Continuation = 0,
+  Text = 1,
+  Binary = 2,
+  Close = 8,
+  Ping = 9,
+  Pong = 10
+};
 
 // Appends one unmasked, final server frame.
 void append_frame(std::string& out, Opcode opcode, std::string_view payload);

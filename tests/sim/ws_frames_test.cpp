@@ -17,7 +17,8 @@ std::string client_frame(std::uint8_t first, std::string_view payload) {
   }
   const char key[4] = {1, 2, 3, 4};
   out.append(key, 4);
-  for (std::size_t i = 0; i < payload.size(); ++i) out.push_back(static_cast<char>(payload[i] ^ key[i % 4]));
+  for (std::size_t i = 0; i < payload.size(); ++i)
+    out.push_back(static_cast<char>(payload[i] ^ key[i % 4]));
   return out;
 }
 
@@ -26,7 +27,8 @@ TEST(WsFrames, ServerFramesCarryTheirLengthInTheShortestForm) {
     std::size_t size;
     std::size_t header;
   };
-  for (auto [size, header] : {Case{0, 2}, Case{125, 2}, Case{126, 4}, Case{65535, 4}, Case{65536, 10}}) {
+  for (auto [size, header] :
+       {Case{0, 2}, Case{125, 2}, Case{126, 4}, Case{65535, 4}, Case{65536, 10}}) {
     std::string out;
     sim::ws::append_frame(out, sim::ws::Binary, std::string(size, 'x'));
     EXPECT_EQ(out.size(), size + header) << size;
@@ -36,8 +38,8 @@ TEST(WsFrames, ServerFramesCarryTheirLengthInTheShortestForm) {
 
 TEST(WsFrames, ReaderJoinsFragmentsAndPassesControlFramesBetween) {
   sim::ws::Reader reader;
-  const std::string bytes = client_frame(0x02, "hel") + client_frame(0x89, "p") + client_frame(0x80, "lo") +
-                            client_frame(0x82, std::string(300, 'z'));
+  const std::string bytes = client_frame(0x02, "hel") + client_frame(0x89, "p") +
+                            client_frame(0x80, "lo") + client_frame(0x82, std::string(300, 'z'));
   // Byte by byte: every split point must work.
   std::vector<sim::ws::Message> messages;
   for (char c : bytes) {
@@ -73,7 +75,8 @@ TEST(WsFrames, ReaderRefusesProtocolViolationsWithTheirCloseCode) {
       {"text surrogate", client_frame(0x81, "a\xed\xa0\x80"), sim::ws::kInvalidData},
       {"text past U+10FFFF", client_frame(0x81, "\xf4\x90\x80\x80"), sim::ws::kInvalidData},
       {"text cut short", client_frame(0x81, "\xe2\x82"), sim::ws::kInvalidData},
-      {"text split, bad end", client_frame(0x01, "ok") + client_frame(0x80, "\x80"), sim::ws::kInvalidData},
+      {"text split, bad end", client_frame(0x01, "ok") + client_frame(0x80, "\x80"),
+       sim::ws::kInvalidData},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -87,7 +90,8 @@ TEST(WsFrames, ReaderRefusesProtocolViolationsWithTheirCloseCode) {
 
 TEST(WsFrames, ReaderPassesWellFormedText) {
   // A character split across two fragments is whole in the message.
-  const std::string bytes = client_frame(0x01, "gr\xc3") + client_frame(0x80, "\xbc\xc3\x9f \xe2\x82\xac \xf0\x9f\x98\x80");
+  const std::string bytes = client_frame(0x01, "gr\xc3") +
+                            client_frame(0x80, "\xbc\xc3\x9f \xe2\x82\xac \xf0\x9f\x98\x80");
   sim::ws::Reader reader;
   reader.feed(bytes);
   auto message = reader.next();
