@@ -32,7 +32,7 @@ class SimFaults : public testing::Test {
   void connect(const std::string& fault) {
     sim_ = start_service(
         {"--tick-ms", "5", "--heartbeat-ms", "100", "--fault", R"({"stream":{)" + fault + "}}"});
-    client_ = std::make_unique<Harness>(signed_in(*sim_));
+    client_ = std::make_unique<Harness>(signed_in(*sim_), addresses_of(*sim_));
     client_->take_ready();
     client_->send(StreamCommand::SetSubscriptions{{{Topic::Spread, kMarket}}});
     ASSERT_TRUE(client_->until(is_event<StreamEvent::Connected>, 5000ms));
