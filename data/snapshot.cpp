@@ -21,8 +21,8 @@ MarketUpdate Fetched::into_update() && {
 
 namespace {
 
-// Awaits one endpoint request, made beforehand (g++ 12 mishandles temporaries inside co_await),
-// and wraps its result as the Fetched kind of that endpoint.
+// Awaits one endpoint request, made beforehand, and wraps its result as the Fetched kind of that
+// endpoint.
 template <class Kind, class Request>
 boost::asio::awaitable<Fetched> fetched(Request request, MarketId market) {
   auto result = co_await std::move(request);
