@@ -19,13 +19,26 @@ std::string_view relative(std::string_view path) {
 // The escapes that text and bytes share; false for every other byte.
 bool escape_common(std::string& out, unsigned char c) {
   switch (c) {
-    case '"': out += "\\\""; return true;
-    case '\\': out += "\\\\"; return true;
-    case '\n': out += "\\n"; return true;
-    case '\r': out += "\\r"; return true;
-    case '\t': out += "\\t"; return true;
-    case 0: out += "\\0"; return true;
-    default: return false;
+    case '"':
+      out += "\\\"";
+      return true;
+    case '\\':
+      out += "\\\\";
+      return true;
+    case '\n':
+      out += "\\n";
+      return true;
+    case '\r':
+      out += "\\r";
+      return true;
+    case '\t':
+      out += "\\t";
+      return true;
+    case 0:
+      out += "\\0";
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -93,8 +106,8 @@ void DebugWriter::end_items(int count, std::string_view closer, bool spaced) {
   out_ += closer;
 }
 
-void debug_report_text(const std::source_location& where, std::string_view expression,
-                       std::string_view text) {
+std::string debug_report_line(const std::source_location& where, std::string_view expression,
+                              std::string_view text) {
   std::string line = "[";
   line += relative(where.file_name());
   line += ':';
@@ -103,6 +116,12 @@ void debug_report_text(const std::source_location& where, std::string_view expre
   line += expression;
   line += " = ";
   line += text;
+  return line;
+}
+
+void debug_report_text(const std::source_location& where, std::string_view expression,
+                       std::string_view text) {
+  std::string line = debug_report_line(where, expression, text);
   line += '\n';
   std::fwrite(line.data(), 1, line.size(), stderr);
 }

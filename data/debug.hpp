@@ -108,6 +108,10 @@ std::string debug_string(const T& value, bool pretty = false) {
   return std::move(w).take();
 }
 
+// "[file:line] expression = text", without a line end.
+std::string debug_report_line(const std::source_location& where, std::string_view expression,
+                              std::string_view text);
+
 // Writes "[file:line] expression = text\n" to standard error in one piece.
 void debug_report_text(const std::source_location& where, std::string_view expression,
                        std::string_view text);

@@ -9,7 +9,7 @@ namespace {
 
 struct State {
   std::mutex mutex;
-  Addresses addresses{VANTORRA_API_BASE, VANTORRA_WEB_BASE, VANTORRA_STREAM_URL};
+  Addresses addresses = build_addresses();
   Transport transport;
 };
 
@@ -19,6 +19,8 @@ State& state() {
 }
 
 }  // namespace
+
+Addresses build_addresses() { return {VANTORRA_API_BASE, VANTORRA_WEB_BASE, VANTORRA_STREAM_URL}; }
 
 Addresses addresses() {
   std::lock_guard lock(state().mutex);

@@ -1,7 +1,8 @@
 #pragma once
 // Where the service is and how requests are made: the API, web and stream addresses (settings of
-// the build, replaceable at run time so tests can point the client at a local service), the
-// request time-outs and an extra trusted certificate authority, and the default headers.
+// the build; the application owns its copy and hands it to every request, tests hand in a local
+// service's), the request time-outs and an extra trusted certificate authority, and the default
+// headers.
 #include <chrono>
 #include <string>
 #include <string_view>
@@ -16,6 +17,8 @@ struct Addresses {
   std::string api_base;    // scheme, API host and "/v2"
   std::string web_base;    // scheme and web host; also the Origin of authenticated requests
   std::string stream_url;  // the market-data stream endpoint
+
+  friend bool operator==(const Addresses&, const Addresses&) = default;
 };
 
 struct Transport {
@@ -24,7 +27,11 @@ struct Transport {
   std::string extra_ca_file;  // PEM file trusted in addition to the system's authorities
 };
 
-// The addresses of the build until replaced.
+// The addresses this build was configured with.
+Addresses build_addresses();
+
+// The addresses of the build until replaced. Kept only for callers that do not yet hand their
+// addresses in.
 Addresses addresses();
 void set_addresses(Addresses addresses);
 

@@ -1,13 +1,13 @@
 #include "data/json.hpp"
 
-#include "data/fast_decimal.hpp"
-
 #include <simdjson.h>
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
+
+#include "data/fast_decimal.hpp"
 
 namespace data::json {
 
@@ -67,13 +67,27 @@ void append_escaped(std::string& out, std::string_view text) {
   for (char ch : text) {
     auto c = static_cast<unsigned char>(ch);
     switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      case '\b': out += "\\b"; break;
-      case '\f': out += "\\f"; break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\b':
+        out += "\\b";
+        break;
+      case '\f':
+        out += "\\f";
+        break;
       default:
         if (c < 0x20) {
           out += "\\u00";
@@ -88,17 +102,27 @@ void append_escaped(std::string& out, std::string_view text) {
 
 std::string_view describe_error(simdjson::error_code code) {
   switch (code) {
-    case simdjson::EMPTY: return "EOF while parsing a value";
-    case simdjson::DEPTH_ERROR: return "recursion limit exceeded";
-    case simdjson::UTF8_ERROR: return "invalid unicode code point";
-    case simdjson::UNESCAPED_CHARS: return "control character (\\u0000-\\u001F) found while parsing a string";
-    case simdjson::UNCLOSED_STRING: return "EOF while parsing a string";
-    case simdjson::STRING_ERROR: return "invalid escape";
-    case simdjson::NUMBER_ERROR: return "invalid number";
+    case simdjson::EMPTY:
+      return "EOF while parsing a value";
+    case simdjson::DEPTH_ERROR:
+      return "recursion limit exceeded";
+    case simdjson::UTF8_ERROR:
+      return "invalid unicode code point";
+    case simdjson::UNESCAPED_CHARS:
+      return "control character (\\u0000-\\u001F) found while parsing a string";
+    case simdjson::UNCLOSED_STRING:
+      return "EOF while parsing a string";
+    case simdjson::STRING_ERROR:
+      return "invalid escape";
+    case simdjson::NUMBER_ERROR:
+      return "invalid number";
     case simdjson::TAPE_ERROR:
-    case simdjson::INCOMPLETE_ARRAY_OR_OBJECT: return "EOF while parsing a list or an object";
-    case simdjson::CAPACITY: return "document too large";
-    default: return "expected value";
+    case simdjson::INCOMPLETE_ARRAY_OR_OBJECT:
+      return "EOF while parsing a list or an object";
+    case simdjson::CAPACITY:
+      return "document too large";
+    default:
+      return "expected value";
   }
 }
 
@@ -109,6 +133,7 @@ struct Cursor::Impl {
   const char* base = nullptr;
   std::size_t length = 0;
   std::size_t depth = 0;
+  ValueBatch* batch = nullptr;
   std::optional<Error> error;
 
   // Where the current value starts, for messages.
@@ -157,9 +182,12 @@ std::string found(Cursor::Impl& impl) {
   if (impl.value->type().get(type)) return "value";
   std::string_view token;
   switch (type) {
-    case od::json_type::array: return "sequence";
-    case od::json_type::object: return "map";
-    case od::json_type::null: return "null";
+    case od::json_type::array:
+      return "sequence";
+    case od::json_type::object:
+      return "map";
+    case od::json_type::null:
+      return "null";
     case od::json_type::boolean:
       token = impl.value->raw_json_token();
       return "boolean `" + std::string(trim_right(token)) + "`";
@@ -186,12 +214,18 @@ Kind Cursor::kind() {
   od::json_type type;
   if (impl_->value->type().get(type)) return Kind::Null;
   switch (type) {
-    case od::json_type::array: return Kind::Array;
-    case od::json_type::object: return Kind::Object;
-    case od::json_type::number: return Kind::Number;
-    case od::json_type::string: return Kind::String;
-    case od::json_type::boolean: return Kind::Boolean;
-    case od::json_type::null: return Kind::Null;
+    case od::json_type::array:
+      return Kind::Array;
+    case od::json_type::object:
+      return Kind::Object;
+    case od::json_type::number:
+      return Kind::Number;
+    case od::json_type::string:
+      return Kind::String;
+    case od::json_type::boolean:
+      return Kind::Boolean;
+    case od::json_type::null:
+      return Kind::Null;
   }
   return Kind::Null;
 }
@@ -212,9 +246,7 @@ bool Cursor::invalid_length(std::size_t length, std::string_view expected) {
                      std::string(expected));
 }
 
-bool Cursor::read_null() {
-  return trim_right(impl_->value->raw_json_token()) == "null";
-}
+bool Cursor::read_null() { return trim_right(impl_->value->raw_json_token()) == "null"; }
 
 bool Cursor::read_bool(bool& out) {
   std::string_view token;
@@ -338,8 +370,7 @@ bool Cursor::for_each_element(void* context, bool (*fn)(Cursor&, void*)) {
   return true;
 }
 
-bool Cursor::for_each_member(void* context,
-                             bool (*fn)(Cursor&, void*, std::string_view key)) {
+bool Cursor::for_each_member(void* context, bool (*fn)(Cursor&, void*, std::string_view key)) {
   Impl& impl = *impl_;
   od::json_type type;
   if (impl.value->type().get(type) == simdjson::SUCCESS && type != od::json_type::object)
@@ -510,6 +541,8 @@ bool Cursor::compact(std::string& out) {
 
 std::size_t Cursor::depth() const { return impl_->depth; }
 
+ValueBatch* Cursor::batch() const { return impl_->batch; }
+
 bool Cursor::raw(std::string_view& out) {
   Impl& impl = *impl_;
   od::json_type type;
@@ -554,10 +587,11 @@ od::parser& thread_parser() {
 }
 
 std::optional<Error> read_padded(const char* data, std::size_t length, std::size_t capacity,
-                                 bool (*fn)(Cursor&, void*), void* out) {
+                                 bool (*fn)(Cursor&, void*), void* out, ValueBatch* batch) {
   Cursor::Impl impl;
   impl.base = data;
   impl.length = length;
+  impl.batch = batch;
   Cursor cursor(impl);
   od::document document;
   if (auto e = thread_parser().iterate(data, length, capacity).get(document)) {
@@ -590,7 +624,7 @@ std::optional<Error> read_padded(const char* data, std::size_t length, std::size
             return ctx.fn(c, ctx.out);
           });
         },
-        &context);
+        &context, batch);
     if (error) {
       // Positions in the wrapped text are one column to the right on the first line.
       return error;
@@ -617,19 +651,20 @@ std::optional<Error> read_padded(const char* data, std::size_t length, std::size
 
 }  // namespace
 
-std::optional<Error> read_document(std::string_view text, bool (*fn)(Cursor&, void*), void* out) {
+std::optional<Error> read_document(std::string_view text, bool (*fn)(Cursor&, void*), void* out,
+                                   ValueBatch* batch) {
   thread_local std::string buffer;
   buffer.assign(text);
   reserve_padding(buffer);
   // The buffer is reused, so nested reads (none are made) would clash; copy out before returning.
-  return read_padded(buffer.data(), buffer.size(), buffer.capacity(), fn, out);
+  return read_padded(buffer.data(), buffer.size(), buffer.capacity(), fn, out, batch);
 }
 
 std::optional<Error> read_document_in_place(const std::string& text, bool (*fn)(Cursor&, void*),
-                                             void* out) {
+                                            void* out, ValueBatch* batch) {
   if (text.capacity() < text.size() + kPadding)
-    return read_document(std::string_view(text), fn, out);
-  return read_padded(text.data(), text.size(), text.capacity(), fn, out);
+    return read_document(std::string_view(text), fn, out, batch);
+  return read_padded(text.data(), text.size(), text.capacity(), fn, out, batch);
 }
 
 void reserve_padding(std::string& text) { text.reserve(text.size() + kPadding); }
@@ -703,7 +738,8 @@ bool FloatNumberOrString::read(Cursor& c, Float& out) {
     // The shortest text that reads back to the same double, in fixed notation: its decimals are
     // the precision (0.1 -> 1, 1e-9 -> 8, 100 -> 0).
     char buffer[400];
-    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, number, std::chars_format::fixed);
+    auto [end, ec] =
+        std::to_chars(buffer, buffer + sizeof buffer, number, std::chars_format::fixed);
     if (ec != std::errc{}) return c.fail("invalid float");
     auto value = Float::from_str(std::string_view(buffer, end));
     if (!value) return c.fail("invalid string");

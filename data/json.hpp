@@ -56,6 +56,18 @@ enum class Kind : std::uint8_t { Array, Object, Number, String, Boolean, Null };
 
 class Cursor;
 
+// Where a document's readers set values aside to be read later in one pass over their text (the
+// dashboard's pane configurations). Handed in with the document; readers reach it through their
+// cursor.
+class ValueBatch {
+ public:
+  // Consumes the value at the cursor and keeps it; `index` is its place in the batch.
+  virtual bool add(Cursor& cursor, std::size_t& index) = 0;
+
+ protected:
+  ~ValueBatch() = default;
+};
+
 // One field of a record: its key, how to read it into the record, and whether it may be missing.
 struct FieldSpec {
   std::string_view key;
@@ -86,13 +98,13 @@ class Cursor {
   Kind kind();
 
   bool read_bool(bool& out);
-  bool read_i64(std::int64_t& out);   // a JSON integer within range
-  bool read_u64(std::uint64_t& out);  // a JSON integer from 0 up
-  bool read_f64(double& out);         // any JSON number, to the nearest double
-  bool read_string(std::string& out);          // escapes resolved
+  bool read_i64(std::int64_t& out);              // a JSON integer within range
+  bool read_u64(std::uint64_t& out);             // a JSON integer from 0 up
+  bool read_f64(double& out);                    // any JSON number, to the nearest double
+  bool read_string(std::string& out);            // escapes resolved
   bool read_string_view(std::string_view& out);  // escapes resolved; valid while reading
-  bool read_unescaped(std::string_view& out);  // a string written without any backslash
-  bool read_null();                            // true when the value was null (and consumed)
+  bool read_unescaped(std::string_view& out);    // a string written without any backslash
+  bool read_null();                              // true when the value was null (and consumed)
 
   // Calls `fn` for every element (array) or member (object), the cursor standing on it.
   bool for_each_element(void* context, bool (*fn)(Cursor&, void* context));
@@ -109,6 +121,8 @@ class Cursor {
   bool raw(std::string_view& out);
   // How many arrays and objects enclose the current value.
   std::size_t depth() const;
+  // The batch handed in with the document; none when none was.
+  ValueBatch* batch() const;
 
   // Failures at this value; all return false.
   bool fail(std::string_view message);
@@ -123,11 +137,13 @@ class Cursor {
   Impl* impl_;
 };
 
-// Reads one whole document with `fn`; only white space may follow it.
-std::optional<Error> read_document(std::string_view text, bool (*fn)(Cursor&, void*), void* out);
+// Reads one whole document with `fn`; only white space may follow it. `batch` is what the readers
+// find as their cursor's batch.
+std::optional<Error> read_document(std::string_view text, bool (*fn)(Cursor&, void*), void* out,
+                                   ValueBatch* batch = nullptr);
 // The same without a copy, when `text` has at least 64 spare bytes of capacity.
 std::optional<Error> read_document_in_place(const std::string& text, bool (*fn)(Cursor&, void*),
-                                             void* out);
+                                            void* out, ValueBatch* batch = nullptr);
 
 // Leaf readers.
 bool read_value(Cursor&, bool&);
@@ -153,7 +169,9 @@ bool read_value(Cursor& c, std::optional<T>& out);
 // Field readers for the number rules of the market-data payloads.
 struct Default {
   template <class T>
-  static bool read(Cursor& c, T& out) { return read_value(c, out); }
+  static bool read(Cursor& c, T& out) {
+    return read_value(c, out);
+  }
 };
 // A JSON number or a JSON string (escapes allowed) holding a decimal number.
 struct FloatNumberOrString {

@@ -1,5 +1,6 @@
 #pragma once
 // The market catalogue: the market list joined with the relevance ranking, with short labels.
+#include <boost/asio/awaitable.hpp>
 #include <cstdint>
 #include <expected>
 #include <limits>
@@ -8,8 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include <boost/asio/awaitable.hpp>
-
+#include "data/environment.hpp"
 #include "data/identity.hpp"
 #include "data/json.hpp"
 #include "data/market_id.hpp"
@@ -18,7 +18,7 @@
 namespace data {
 
 struct Asset {
-  std::string symbol;  // as the service spells it
+  std::string symbol;       // as the service spells it
   std::string fmt() const;  // upper-cased (full Unicode mapping)
   friend bool operator==(const Asset&, const Asset&) = default;
 };
@@ -60,11 +60,11 @@ struct json::Record<ResponseInstrument> {
 template <>
 struct json::Record<ResponseMarket> {
   static constexpr std::string_view name = "ResponseMarket";
-  static constexpr std::array fields = {
-      json::field<&ResponseMarket::id>("id"), json::field<&ResponseMarket::slug>("slug"),
-      json::field<&ResponseMarket::exchange>("exchange"),
-      json::field<&ResponseMarket::instrument>("instrument"),
-      json::field<&ResponseMarket::active>("active")};
+  static constexpr std::array fields = {json::field<&ResponseMarket::id>("id"),
+                                        json::field<&ResponseMarket::slug>("slug"),
+                                        json::field<&ResponseMarket::exchange>("exchange"),
+                                        json::field<&ResponseMarket::instrument>("instrument"),
+                                        json::field<&ResponseMarket::active>("active")};
 };
 template <>
 struct json::Record<RelevanceResponse> {
@@ -121,7 +121,8 @@ Catalogue build_catalogue(std::vector<ResponseMarket> markets, const RelevanceRe
 namespace market {
 
 // The market list and the relevance ranking, requested together; the first failure ends it.
-boost::asio::awaitable<std::expected<Catalogue, FetchError>> fetch_all(ClientIdentity identity);
+boost::asio::awaitable<std::expected<Catalogue, FetchError>> fetch_all(
+    environment::Addresses addresses, ClientIdentity identity);
 
 }  // namespace market
 }  // namespace data

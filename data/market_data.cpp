@@ -1,5 +1,6 @@
 #include "data/market_data.hpp"
 
+#include <cstdio>
 #include <source_location>
 
 #include "data/debug.hpp"
@@ -15,22 +16,30 @@ const Loadable<T>& lookup(const Map& map, MarketId market) {
 }
 
 template <class E>
-void report(MarketId market, const E& error) {
+void report(const MarketData::Report& to, MarketId market, const E& error) {
   // Both entries name this one statement.
   auto here = std::source_location::current();
-  debug_report(here, "market", market);
-  debug_report(here, "error", error);
+  to(debug_report_line(here, "market", debug_string(market, true)));
+  to(debug_report_line(here, "error", debug_string(error, true)));
 }
 
 // A REST result: Loaded with the value, or reported and Failed.
 template <class T, class E, class Map>
-void store_result(Map& map, MarketId market, std::expected<T, E>& result) {
+void store_result(const MarketData::Report& to, Map& map, MarketId market,
+                  std::expected<T, E>& result) {
   if (result) {
     map[market].state = typename Loadable<T>::Loaded{std::move(*result)};
   } else {
-    report(market, result.error());
+    report(to, market, result.error());
     map[market].state = typename Loadable<T>::Failed{};
   }
+}
+
+// Drops the oldest entries, at the front, beyond `limit`.
+template <class List>
+void keep_newest(List& list, std::size_t limit) {
+  if (list.size() > limit)
+    list.erase(list.begin(), list.begin() + static_cast<std::ptrdiff_t>(list.size() - limit));
 }
 
 void merge_candle(std::vector<Candle>& list, Candle candle) {
@@ -47,13 +56,18 @@ void merge_candle(std::vector<Candle>& list, Candle candle) {
         break;
       }
     }
-    return;
   }
-  if (list.size() > MarketData::kCandleLimit)
-    list.erase(list.begin(), list.begin() + static_cast<std::ptrdiff_t>(list.size() - MarketData::kCandleLimit));
+  // Every pair ends with the trim, whichever way it merged.
+  keep_newest(list, MarketData::kCandleLimit);
 }
 
 }  // namespace
+
+void MarketData::report_to_stderr(std::string_view line) {
+  std::string text(line);
+  text += '\n';
+  std::fwrite(text.data(), 1, text.size(), stderr);
+}
 
 void MarketData::update(MarketUpdate update) {
   MarketId market = update.market;
@@ -61,7 +75,9 @@ void MarketData::update(MarketUpdate update) {
     MarketData& store;
     MarketId market;
 
-    void operator()(MarketUpdate::OrderBook& u) { store_result(store.order_books_, market, u.result); }
+    void operator()(MarketUpdate::OrderBook& u) {
+      store_result(store.report_, store.order_books_, market, u.result);
+    }
     void operator()(MarketUpdate::OrderBookSnapshot& u) {
       store.order_books_[market].state = Loadable<OrderBook>::Loaded{std::move(u.book)};
     }
@@ -72,19 +88,19 @@ void MarketData::update(MarketUpdate update) {
     }
     void operator()(MarketUpdate::Spread& u) {
       if (!u.result) {
-        report(market, u.result.error());
+        report(store.report_, market, u.result.error());
         return;
       }
       auto& list = store.spreads_[market];
       list.push_back(std::move(*u.result));
-      if (list.size() > kSpreadLimit) list.pop_front();
+      keep_newest(list, kSpreadLimit);
     }
-    void operator()(MarketUpdate::Summary& u) { store_result(store.summaries_, market, u.result); }
+    void operator()(MarketUpdate::Summary& u) {
+      store_result(store.report_, store.summaries_, market, u.result);
+    }
     void operator()(MarketUpdate::Trades& u) {
-      if (u.result && u.result->size() > kTradeLimit)
-        u.result->erase(u.result->begin(),
-                        u.result->begin() + static_cast<std::ptrdiff_t>(u.result->size() - kTradeLimit));
-      store_result(store.trade_lists_, market, u.result);
+      if (u.result) keep_newest(*u.result, kTradeLimit);
+      store_result(store.report_, store.trade_lists_, market, u.result);
     }
     void operator()(MarketUpdate::NewTrades& u) {
       if (!u.trades.empty()) {
@@ -101,11 +117,11 @@ void MarketData::update(MarketUpdate update) {
       } else {
         return;  // a failed list ignores the stream until the next REST result
       }
-      std::vector<Trade>& list = *it->second.loaded();
-      if (list.size() > kTradeLimit)
-        list.erase(list.begin(), list.begin() + static_cast<std::ptrdiff_t>(list.size() - kTradeLimit));
+      keep_newest(*it->second.loaded(), kTradeLimit);
     }
-    void operator()(MarketUpdate::Candles& u) { store_result(store.candle_sets_, market, u.result); }
+    void operator()(MarketUpdate::Candles& u) {
+      store_result(store.report_, store.candle_sets_, market, u.result);
+    }
     void operator()(MarketUpdate::CandleUpdates& u) {
       auto it = store.candle_sets_.find(market);
       if (it == store.candle_sets_.end()) return;
@@ -117,7 +133,9 @@ void MarketData::update(MarketUpdate update) {
         merge_candle(list->second, candle);
       }
     }
-    void operator()(MarketUpdate::Liquidity& u) { store_result(store.liquidities_, market, u.result); }
+    void operator()(MarketUpdate::Liquidity& u) {
+      store_result(store.report_, store.liquidities_, market, u.result);
+    }
     void operator()(MarketUpdate::Unsupported&) {}
   };
   std::visit(Apply{*this, market}, update.kind);

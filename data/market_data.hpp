@@ -4,6 +4,8 @@
 // views through lookups that return references (valid until the next update).
 #include <cstddef>
 #include <deque>
+#include <functional>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -21,8 +23,16 @@ class MarketData {
   // Trades kept per market: the newest ones, so memory stays bounded over days of streaming.
   static constexpr std::size_t kTradeLimit = 100'000;
 
-  // Applies one change. Errors carried by REST results are reported on standard error and
-  // recorded as Failed (a failed spread request is only reported).
+  // Receives the failure reports of update(), one line at a time, each
+  // "[file:line] expression = value" in the debug report's form, without a line end.
+  using Report = std::function<void(std::string_view line)>;
+  // Writes each line to standard error.
+  static void report_to_stderr(std::string_view line);
+
+  explicit MarketData(Report report = report_to_stderr) : report_(std::move(report)) {}
+
+  // Applies one change. Errors carried by REST results are reported and recorded as Failed (a
+  // failed spread request is only reported).
   void update(MarketUpdate update);
 
   // A market without an entry reads as Loading (a shared value, no allocation).
@@ -35,6 +45,7 @@ class MarketData {
   const std::deque<Spread>* spread(MarketId market) const;
 
  private:
+  Report report_;
   std::unordered_map<MarketId, Loadable<OrderBook>> order_books_;
   std::unordered_map<MarketId, std::deque<Spread>> spreads_;
   std::unordered_map<MarketId, Loadable<ResponseResult>> summaries_;

@@ -18,12 +18,13 @@ bool json::NonNegativeI64::read(Cursor& c, std::int64_t& out) {
 
 namespace order_book {
 
-boost::asio::awaitable<std::expected<OrderBook, FetchError>> fetch(MarketId market,
+boost::asio::awaitable<std::expected<OrderBook, FetchError>> fetch(environment::Addresses addresses,
+                                                                   MarketId market,
                                                                    ClientIdentity identity) {
-  auto url = request::api_url("/markets/" + market.to_string() + "/orderbook");
+  auto url = request::api_url(addresses, "/markets/" + market.to_string() + "/orderbook");
   if (!url) co_return std::unexpected(FetchError::request_failed(url.error()));
   auto fetching = request::fetch_json<Response<EndpointOrderBook>>(
-      Request::get(std::move(*url)).with_identity(identity));
+      Request::get(std::move(*url)).with_identity(addresses, identity));
   auto payload = co_await std::move(fetching);
   if (!payload) co_return std::unexpected(FetchError::request_failed(std::move(payload.error())));
   EndpointOrderBook& book = payload->result;
@@ -34,21 +35,25 @@ std::expected<Spread, OrderBookError> spread_of(MarketId market, const TopOfBook
                                                 Timestamp now) {
   if (book.bids.empty() && book.asks.empty())
     return std::unexpected(OrderBookError{OrderBookError::MissingSide{Side::Both}});
-  if (book.bids.empty()) return std::unexpected(OrderBookError{OrderBookError::MissingSide{Side::Bid}});
-  if (book.asks.empty()) return std::unexpected(OrderBookError{OrderBookError::MissingSide{Side::Ask}});
+  if (book.bids.empty())
+    return std::unexpected(OrderBookError{OrderBookError::MissingSide{Side::Bid}});
+  if (book.asks.empty())
+    return std::unexpected(OrderBookError{OrderBookError::MissingSide{Side::Ask}});
   return Spread{market, book.bids.front(), book.asks.front(), now};
 }
 
-boost::asio::awaitable<std::expected<Spread, OrderBookError>> fetch_spread(MarketId market,
-                                                                          ClientIdentity identity) {
-  auto url = request::api_url("/markets/" + market.to_string() + "/orderbook?limit=1");
+boost::asio::awaitable<std::expected<Spread, OrderBookError>> fetch_spread(
+    environment::Addresses addresses, MarketId market, ClientIdentity identity) {
+  auto url = request::api_url(addresses, "/markets/" + market.to_string() + "/orderbook?limit=1");
   if (!url) co_return std::unexpected(OrderBookError{OrderBookError::RequestFailed{url.error()}});
-  auto fetching =
-      request::fetch_json<Response<TopOfBook>>(Request::get(std::move(*url)).with_identity(identity));
+  auto fetching = request::fetch_json<Response<TopOfBook>>(
+      Request::get(std::move(*url)).with_identity(addresses, identity));
   auto payload = co_await std::move(fetching);
   if (!payload)
-    co_return std::unexpected(OrderBookError{OrderBookError::RequestFailed{std::move(payload.error())}});
-  auto now = std::chrono::time_point_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now());
+    co_return std::unexpected(
+        OrderBookError{OrderBookError::RequestFailed{std::move(payload.error())}});
+  auto now =
+      std::chrono::time_point_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now());
   co_return spread_of(market, payload->result, now);
 }
 

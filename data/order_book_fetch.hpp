@@ -1,11 +1,11 @@
 #pragma once
 // The order book and top-of-book requests and their payload records.
+#include <boost/asio/awaitable.hpp>
 #include <cstdint>
 #include <expected>
 #include <vector>
 
-#include <boost/asio/awaitable.hpp>
-
+#include "data/environment.hpp"
 #include "data/identity.hpp"
 #include "data/json.hpp"
 #include "data/order_book.hpp"
@@ -37,8 +37,8 @@ template <>
 struct json::Record<Order> {
   static constexpr std::string_view name = "Order";
   // The price must be a string without escapes; the amount may be a number or a string.
-  static constexpr std::array fields = {json::field<&Order::price>("p"),
-                                        json::field<&Order::amount, json::FloatNumberOrString>("a")};
+  static constexpr std::array fields = {
+      json::field<&Order::price>("p"), json::field<&Order::amount, json::FloatNumberOrString>("a")};
 };
 
 template <>
@@ -59,12 +59,13 @@ struct json::Record<TopOfBook> {
 namespace order_book {
 
 // GET /markets/{id}/orderbook: the whole book, sides in the order the service sent them.
-boost::asio::awaitable<std::expected<OrderBook, FetchError>> fetch(MarketId market,
+boost::asio::awaitable<std::expected<OrderBook, FetchError>> fetch(environment::Addresses addresses,
+                                                                   MarketId market,
                                                                    ClientIdentity identity);
 
 // GET /markets/{id}/orderbook?limit=1: the first level of each side, stamped with the time now.
-boost::asio::awaitable<std::expected<Spread, OrderBookError>> fetch_spread(MarketId market,
-                                                                          ClientIdentity identity);
+boost::asio::awaitable<std::expected<Spread, OrderBookError>> fetch_spread(
+    environment::Addresses addresses, MarketId market, ClientIdentity identity);
 
 // The spread of a decoded top-of-book answer, or which side was empty.
 std::expected<Spread, OrderBookError> spread_of(MarketId market, const TopOfBook& book,

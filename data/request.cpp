@@ -1,10 +1,9 @@
 #include "data/request.hpp"
 
-#include <cstdio>
-#include <cstdlib>
-
 #include <boost/url/parse.hpp>
 #include <boost/url/url.hpp>
+#include <cstdio>
+#include <cstdlib>
 #include <nlohmann/json.hpp>
 
 #include "data/environment.hpp"
@@ -26,7 +25,6 @@ bool iequals(std::string_view a, std::string_view b) {
     if (lower(a[i]) != lower(b[i])) return false;
   return true;
 }
-
 
 }  // namespace
 
@@ -102,8 +100,9 @@ Request Request::form(RequestBody::Form fields) && {
   return std::move(*this);
 }
 
-Request Request::with_session(const session::Token& token) && {
-  headers.set("Origin", environment::addresses().web_base);
+Request Request::with_session(const environment::Addresses& addresses,
+                              const session::Token& token) && {
+  headers.set("Origin", addresses.web_base);
   headers.set(environment::kMarkerHeader, environment::kMarkerValue);
   Secret cookie = session::token::session_cookie_header(token);
   if (valid_header_value(cookie.expose())) {
@@ -117,8 +116,9 @@ Request Request::with_session(const session::Token& token) && {
   return std::move(*this);
 }
 
-Request Request::with_identity(const ClientIdentity& identity) && {
-  Request request = std::move(*this).with_session(identity.token);
+Request Request::with_identity(const environment::Addresses& addresses,
+                               const ClientIdentity& identity) && {
+  Request request = std::move(*this).with_session(addresses, identity.token);
   std::string agent = identity.name + "/" + identity.version;
   return std::move(request).header("User-Agent", agent);
 }
@@ -182,16 +182,19 @@ std::expected<Url, RequestError> join_url(std::string_view base, std::string_vie
   text.reserve(base.size() + path.size());
   text.append(base).append(path);
   auto parsed = urls::parse_absolute_uri(text);
-  if (!parsed || !well_formed(*parsed)) return std::unexpected(RequestError{RequestError::InvalidUrl{}});
+  if (!parsed || !well_formed(*parsed))
+    return std::unexpected(RequestError{RequestError::InvalidUrl{}});
   return Url{std::move(text)};
 }
 
-std::expected<Url, RequestError> api_url(std::string_view path) {
-  return join_url(environment::addresses().api_base, path);
+std::expected<Url, RequestError> api_url(const environment::Addresses& addresses,
+                                         std::string_view path) {
+  return join_url(addresses.api_base, path);
 }
 
-std::expected<Url, RequestError> web_url(std::string_view path) {
-  return join_url(environment::addresses().web_base, path);
+std::expected<Url, RequestError> web_url(const environment::Addresses& addresses,
+                                         std::string_view path) {
+  return join_url(addresses.web_base, path);
 }
 
 // ---- sending
@@ -200,14 +203,18 @@ namespace {
 
 RequestError from_transport(CURLcode code) {
   switch (code) {
-    case CURLE_TOO_MANY_REDIRECTS: return RequestError{RequestError::Redirect{}};
-    case CURLE_OPERATION_TIMEDOUT: return RequestError{RequestError::Timeout{}};
+    case CURLE_TOO_MANY_REDIRECTS:
+      return RequestError{RequestError::Redirect{}};
+    case CURLE_OPERATION_TIMEDOUT:
+      return RequestError{RequestError::Timeout{}};
     case CURLE_URL_MALFORMAT:
     case CURLE_UNSUPPORTED_PROTOCOL:
     case CURLE_BAD_FUNCTION_ARGUMENT:
     case CURLE_NOT_BUILT_IN:
-    case CURLE_FAILED_INIT: return RequestError{RequestError::InvalidRequest{}};
-    default: return RequestError{RequestError::NetworkUnreachable{}};
+    case CURLE_FAILED_INIT:
+      return RequestError{RequestError::InvalidRequest{}};
+    default:
+      return RequestError{RequestError::NetworkUnreachable{}};
   }
 }
 

@@ -2,9 +2,9 @@
 // Every REST call of the client: a Request value built step by step, sent on a fresh HTTP
 // exchange, with every status and transport failure turned into one RequestError.
 //
-//   auto url = request::api_url("/markets");
+//   auto url = request::api_url(addresses, "/markets");
 //   if (!url) co_return std::unexpected(url.error());
-//   auto sending = request::send(Request::get(*url).with_identity(identity));
+//   auto sending = request::send(Request::get(*url).with_identity(addresses, identity));
 //   auto reply = co_await std::move(sending);
 //   if (!reply) co_return std::unexpected(reply.error());
 //   co_return request::read_json<Response<std::vector<ResponseMarket>>>(*reply);
@@ -14,18 +14,18 @@
 //
 // Redirects are followed here (at most `redirect` hops); when one leaves the scheme, host or port
 // of the request, Cookie, Origin and the client marker are dropped, and https never leads to http.
-// Time-outs and the extra trusted authority come from environment::transport().
+// The service addresses are handed in by the caller; time-outs and the extra trusted authority
+// come from environment::transport().
+#include <boost/asio/awaitable.hpp>
 #include <cstdint>
 #include <expected>
 #include <memory>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <variant>
 #include <vector>
-
-#include <boost/asio/awaitable.hpp>
-#include <nlohmann/json_fwd.hpp>
 
 #include "data/json.hpp"
 #include "data/request_error.hpp"
@@ -38,6 +38,10 @@ struct Token;
 namespace data {
 
 struct ClientIdentity;
+
+namespace environment {
+struct Addresses;
+}
 
 // A parsed absolute URL, kept as its text.
 struct Url {
@@ -76,8 +80,12 @@ struct FormField {
 };
 
 struct RequestBody {
-  struct Form { std::vector<FormField> fields; };  // multipart, in the order added
-  struct Json { std::string text; };               // compact, keys in byte order
+  struct Form {
+    std::vector<FormField> fields;
+  };  // multipart, in the order added
+  struct Json {
+    std::string text;
+  };  // compact, keys in byte order
   struct None {};
   std::variant<Form, Json, None> value = None{};
 };
@@ -104,10 +112,10 @@ struct Request {
   std::expected<Request, RequestError> json(const nlohmann::json& value) &&;
   Request form(RequestBody::Form form) &&;
 
-  // Origin = web base, the client marker, and the session cookies of `token`.
-  Request with_session(const session::Token& token) &&;
+  // Origin = the web base of `addresses`, the client marker, and the session cookies of `token`.
+  Request with_session(const environment::Addresses& addresses, const session::Token& token) &&;
   // with_session of the identity's token, then User-Agent = "<name>/<version>".
-  Request with_identity(const ClientIdentity& identity) &&;
+  Request with_identity(const environment::Addresses& addresses, const ClientIdentity& identity) &&;
   // The client marker only.
   Request with_custom_header() &&;
 };
@@ -143,8 +151,11 @@ namespace request {
 
 // The base followed directly by the path, parsed; InvalidUrl when it does not parse.
 std::expected<Url, RequestError> join_url(std::string_view base, std::string_view path);
-std::expected<Url, RequestError> api_url(std::string_view path);
-std::expected<Url, RequestError> web_url(std::string_view path);
+// The path under the API base or the web base of `addresses`.
+std::expected<Url, RequestError> api_url(const environment::Addresses& addresses,
+                                         std::string_view path);
+std::expected<Url, RequestError> web_url(const environment::Addresses& addresses,
+                                         std::string_view path);
 
 // Sends the request; a 2xx reply, or the error. Cancelling the awaiting operation abandons the
 // exchange and closes its connection.

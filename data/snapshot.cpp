@@ -9,11 +9,15 @@ namespace data {
 
 MarketUpdate Fetched::into_update() && {
   struct Convert {
-    MarketUpdate::Kind operator()(OrderBook& f) { return MarketUpdate::OrderBook{std::move(f.result)}; }
+    MarketUpdate::Kind operator()(OrderBook& f) {
+      return MarketUpdate::OrderBook{std::move(f.result)};
+    }
     MarketUpdate::Kind operator()(Trades& f) { return MarketUpdate::Trades{std::move(f.result)}; }
     MarketUpdate::Kind operator()(Candles& f) { return MarketUpdate::Candles{std::move(f.result)}; }
     MarketUpdate::Kind operator()(Summary& f) { return MarketUpdate::Summary{std::move(f.result)}; }
-    MarketUpdate::Kind operator()(Liquidity& f) { return MarketUpdate::Liquidity{std::move(f.result)}; }
+    MarketUpdate::Kind operator()(Liquidity& f) {
+      return MarketUpdate::Liquidity{std::move(f.result)};
+    }
     MarketUpdate::Kind operator()(Spread& f) { return MarketUpdate::Spread{std::move(f.result)}; }
   };
   return MarketUpdate{market, std::visit(Convert{}, value)};
@@ -31,28 +35,40 @@ boost::asio::awaitable<Fetched> fetched(Request request, MarketId market) {
 
 }  // namespace
 
-boost::asio::awaitable<Fetched> fetched_order_book(ClientIdentity identity, MarketId market) {
-  return fetched<Fetched::OrderBook>(order_book::fetch(market, std::move(identity)), market);
+boost::asio::awaitable<Fetched> fetched_order_book(environment::Addresses addresses,
+                                                   ClientIdentity identity, MarketId market) {
+  return fetched<Fetched::OrderBook>(
+      order_book::fetch(std::move(addresses), market, std::move(identity)), market);
 }
 
-boost::asio::awaitable<Fetched> fetched_trades(ClientIdentity identity, MarketId market) {
-  return fetched<Fetched::Trades>(trade::fetch(market, std::move(identity)), market);
+boost::asio::awaitable<Fetched> fetched_trades(environment::Addresses addresses,
+                                               ClientIdentity identity, MarketId market) {
+  return fetched<Fetched::Trades>(trade::fetch(std::move(addresses), market, std::move(identity)),
+                                  market);
 }
 
-boost::asio::awaitable<Fetched> fetched_candles(ClientIdentity identity, MarketId market) {
-  return fetched<Fetched::Candles>(candle::fetch(std::move(identity), market), market);
+boost::asio::awaitable<Fetched> fetched_candles(environment::Addresses addresses,
+                                                ClientIdentity identity, MarketId market) {
+  return fetched<Fetched::Candles>(candle::fetch(std::move(addresses), std::move(identity), market),
+                                   market);
 }
 
-boost::asio::awaitable<Fetched> fetched_summary(ClientIdentity identity, MarketId market) {
-  return fetched<Fetched::Summary>(summary::fetch(market, std::move(identity)), market);
+boost::asio::awaitable<Fetched> fetched_summary(environment::Addresses addresses,
+                                                ClientIdentity identity, MarketId market) {
+  return fetched<Fetched::Summary>(
+      summary::fetch(std::move(addresses), market, std::move(identity)), market);
 }
 
-boost::asio::awaitable<Fetched> fetched_liquidity(ClientIdentity identity, MarketId market) {
-  return fetched<Fetched::Liquidity>(liquidity::fetch(market, std::move(identity)), market);
+boost::asio::awaitable<Fetched> fetched_liquidity(environment::Addresses addresses,
+                                                  ClientIdentity identity, MarketId market) {
+  return fetched<Fetched::Liquidity>(
+      liquidity::fetch(std::move(addresses), market, std::move(identity)), market);
 }
 
-boost::asio::awaitable<Fetched> fetched_spread(ClientIdentity identity, MarketId market) {
-  return fetched<Fetched::Spread>(order_book::fetch_spread(market, std::move(identity)), market);
+boost::asio::awaitable<Fetched> fetched_spread(environment::Addresses addresses,
+                                               ClientIdentity identity, MarketId market) {
+  return fetched<Fetched::Spread>(
+      order_book::fetch_spread(std::move(addresses), market, std::move(identity)), market);
 }
 
 }  // namespace data

@@ -1,24 +1,36 @@
 #pragma once
 // The per-market REST snapshots the stream client loads before applying stream updates: one task
 // per (topic, market), each completing once with a Fetched value that becomes one MarketUpdate.
+#include <boost/asio/awaitable.hpp>
 #include <expected>
 #include <variant>
 #include <vector>
 
-#include <boost/asio/awaitable.hpp>
-
+#include "data/environment.hpp"
 #include "data/identity.hpp"
 #include "data/market_update.hpp"
 
 namespace data {
 
 struct Fetched {
-  struct OrderBook { std::expected<data::OrderBook, FetchError> result; };
-  struct Trades { std::expected<std::vector<Trade>, FetchError> result; };
-  struct Candles { std::expected<CandleSet, FetchError> result; };
-  struct Summary { std::expected<ResponseResult, FetchError> result; };
-  struct Liquidity { std::expected<data::Liquidity, FetchError> result; };
-  struct Spread { std::expected<data::Spread, OrderBookError> result; };
+  struct OrderBook {
+    std::expected<data::OrderBook, FetchError> result;
+  };
+  struct Trades {
+    std::expected<std::vector<Trade>, FetchError> result;
+  };
+  struct Candles {
+    std::expected<CandleSet, FetchError> result;
+  };
+  struct Summary {
+    std::expected<ResponseResult, FetchError> result;
+  };
+  struct Liquidity {
+    std::expected<data::Liquidity, FetchError> result;
+  };
+  struct Spread {
+    std::expected<data::Spread, OrderBookError> result;
+  };
 
   MarketId market;
   std::variant<OrderBook, Trades, Candles, Summary, Liquidity, Spread> value;
@@ -27,13 +39,14 @@ struct Fetched {
   MarketUpdate into_update() &&;
 };
 
-// Each runs its endpoint request and completes with the result. Cancelling the awaiting operation
-// abandons the request and produces nothing.
-boost::asio::awaitable<Fetched> fetched_order_book(ClientIdentity identity, MarketId market);
-boost::asio::awaitable<Fetched> fetched_trades(ClientIdentity identity, MarketId market);
-boost::asio::awaitable<Fetched> fetched_candles(ClientIdentity identity, MarketId market);
-boost::asio::awaitable<Fetched> fetched_summary(ClientIdentity identity, MarketId market);
-boost::asio::awaitable<Fetched> fetched_liquidity(ClientIdentity identity, MarketId market);
-boost::asio::awaitable<Fetched> fetched_spread(ClientIdentity identity, MarketId market);
+// Each runs its endpoint request at the given service addresses and completes with the result.
+// Cancelling the awaiting operation abandons the request and produces nothing.
+boost::asio::awaitable<Fetched> fetched_order_book(environment::Addresses, ClientIdentity,
+                                                   MarketId);
+boost::asio::awaitable<Fetched> fetched_trades(environment::Addresses, ClientIdentity, MarketId);
+boost::asio::awaitable<Fetched> fetched_candles(environment::Addresses, ClientIdentity, MarketId);
+boost::asio::awaitable<Fetched> fetched_summary(environment::Addresses, ClientIdentity, MarketId);
+boost::asio::awaitable<Fetched> fetched_liquidity(environment::Addresses, ClientIdentity, MarketId);
+boost::asio::awaitable<Fetched> fetched_spread(environment::Addresses, ClientIdentity, MarketId);
 
 }  // namespace data

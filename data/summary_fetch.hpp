@@ -1,10 +1,10 @@
 #pragma once
 // The 24-hour summary and liquidity requests. Every leaf of these payloads is a JSON string
 // written without escapes.
+#include <boost/asio/awaitable.hpp>
 #include <expected>
 
-#include <boost/asio/awaitable.hpp>
-
+#include "data/environment.hpp"
 #include "data/identity.hpp"
 #include "data/json.hpp"
 #include "data/liquidity.hpp"
@@ -59,13 +59,14 @@ struct json::Record<Liquidity> {
 
 namespace summary {
 // GET /markets/{id}/summary/24h
-boost::asio::awaitable<std::expected<ResponseResult, FetchError>> fetch(MarketId market,
-                                                                        ClientIdentity identity);
+boost::asio::awaitable<std::expected<ResponseResult, FetchError>> fetch(
+    environment::Addresses addresses, MarketId market, ClientIdentity identity);
 }  // namespace summary
 
 namespace liquidity {
 // GET /markets/{id}/book/liquidity
-boost::asio::awaitable<std::expected<Liquidity, FetchError>> fetch(MarketId market,
+boost::asio::awaitable<std::expected<Liquidity, FetchError>> fetch(environment::Addresses addresses,
+                                                                   MarketId market,
                                                                    ClientIdentity identity);
 }  // namespace liquidity
 

@@ -1,12 +1,12 @@
 #pragma once
 // The recent-trades request and its payload record.
+#include <boost/asio/awaitable.hpp>
 #include <cstdint>
 #include <expected>
 #include <string>
 #include <vector>
 
-#include <boost/asio/awaitable.hpp>
-
+#include "data/environment.hpp"
 #include "data/identity.hpp"
 #include "data/json.hpp"
 #include "data/request_error.hpp"
@@ -37,8 +37,8 @@ Trade to_trade(const EndpointTrade& trade);
 namespace trade {
 
 // GET /markets/{id}/trades?limit=1000, in the order received.
-boost::asio::awaitable<std::expected<std::vector<Trade>, FetchError>> fetch(MarketId market,
-                                                                            ClientIdentity identity);
+boost::asio::awaitable<std::expected<std::vector<Trade>, FetchError>> fetch(
+    environment::Addresses addresses, MarketId market, ClientIdentity identity);
 
 }  // namespace trade
 }  // namespace data

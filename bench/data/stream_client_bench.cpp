@@ -232,7 +232,6 @@ void BM_StreamClient(benchmark::State& state) {
   Service& s = service();
   const data::environment::Addresses addresses{s.sim.api_base(), s.sim.web_base(),
                                                s.sim.stream_endpoint()};
-  data::environment::set_addresses(addresses);  // what the REST snapshots read
   stream::TopicSet wanted;
   for (std::uint64_t id : s.ids)
     for (auto topic : {stream::Topic::Trades, stream::Topic::Candles, stream::Topic::OrderBook,

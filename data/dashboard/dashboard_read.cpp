@@ -1,8 +1,9 @@
+#include "data/dashboard/dashboard_read.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <string>
 
-#include "data/dashboard/dashboard_read.hpp"
 #include "data/dashboard/module_read.hpp"
 #include "data/json.hpp"
 
@@ -12,9 +13,6 @@ using data::json::Cursor;
 using data::json::Kind;
 
 namespace {
-
-// The read in progress: where the pane configurations collect until the outer document is read.
-thread_local detail::ModuleBatch* g_batch = nullptr;
 
 template <typename E>
 std::string variant_list() {
@@ -38,6 +36,24 @@ bool read_variant_name(Cursor& c, std::string_view name, E& out) {
   return c.fail("unknown variant `" + std::string(name) + "`, expected " + variant_list<E>());
 }
 
+// An object with exactly one member, which `read_member(cursor, key)` reads; `expected` names
+// what was wanted when the value is anything else.
+template <typename ReadMember>
+bool read_single_key_object(Cursor& c, std::string_view expected, ReadMember read_member) {
+  if (c.kind() != Kind::Object) return c.invalid_type(expected);
+  struct Context {
+    ReadMember* read_member;
+    std::size_t count = 0;
+  } context{&read_member};
+  bool ok = c.for_each_member(&context, [](Cursor& c, void* p, std::string_view key) {
+    auto& ctx = *static_cast<Context*>(p);
+    if (ctx.count++ > 0) return c.fail("invalid length 2, expected map containing 1 entry");
+    return (*ctx.read_member)(c, key);
+  });
+  if (ok && context.count == 0) return c.invalid_type(expected);
+  return ok;
+}
+
 // An enumeration without data: its name as a string, or an object whose single key is the name
 // and whose value is null.
 template <typename E>
@@ -47,20 +63,11 @@ struct UnitVariant {
       std::string_view name;
       return c.read_string_view(name) && read_variant_name(c, name, out);
     }
-    if (c.kind() != Kind::Object) return c.invalid_type("variant identifier");
-    struct Context {
-      E* out;
-      std::size_t count = 0;
-    } context{&out};
-    bool ok = c.for_each_member(&context, [](Cursor& c, void* p, std::string_view key) {
-      auto& ctx = *static_cast<Context*>(p);
-      if (ctx.count++ > 0) return c.fail("invalid length 2, expected map containing 1 entry");
-      if (!read_variant_name(c, key, *ctx.out)) return false;
+    return read_single_key_object(c, "variant identifier", [&](Cursor& c, std::string_view key) {
+      if (!read_variant_name(c, key, out)) return false;
       if (!c.read_null()) return c.invalid_type("unit variant");
       return true;
     });
-    if (ok && context.count == 0) return c.invalid_type("variant identifier");
-    return ok;
   }
 };
 
@@ -161,32 +168,25 @@ struct data::json::Record<dashboard::Dashboard> {
 namespace dashboard {
 
 bool read_value(Cursor& c, Content& out) {
-  if (c.kind() != Kind::Object) return c.invalid_type("enum Content");
-  struct Context {
-    Content* out;
-    std::size_t count = 0;
-  } context{&out};
-  bool ok = c.for_each_member(&context, [](Cursor& c, void* p, std::string_view key) {
-    auto& ctx = *static_cast<Context*>(p);
-    if (ctx.count++ > 0) return c.fail("invalid length 2, expected map containing 1 entry");
+  return read_single_key_object(c, "enum Content", [&](Cursor& c, std::string_view key) {
     if (key == "Split") {
       Content::Split node;
       if (!data::json::read_value(c, node)) return false;
-      ctx.out->value = std::move(node);
+      out.value = std::move(node);
       return true;
     }
     if (key == "Module") {
       // The configuration is read once the whole document is known to be well-formed; until
-      // then the leaf holds its place in the batch.
+      // then the leaf holds its place in the batch handed in with the document.
+      data::json::ValueBatch* batch = c.batch();
+      if (batch == nullptr) return c.fail("pane configurations need a batch to be read into");
       std::size_t index = 0;
-      if (!g_batch->add(c, index)) return false;
-      ctx.out->value = Content::Module{Module{Module::Unknown{index}}};
+      if (!batch->add(c, index)) return false;
+      out.value = Content::Module{Module{Module::Unknown{index}}};
       return true;
     }
     return c.fail("unknown variant `" + std::string(key) + "`, expected `Split` or `Module`");
   });
-  if (ok && context.count == 0) return c.invalid_type("enum Content");
-  return ok;
 }
 
 namespace {
@@ -208,10 +208,9 @@ void fill_leaves(Content& node, std::vector<Module>& modules) {
 namespace detail {
 
 std::expected<std::optional<Dashboard>, ReadError> read_with_dashboard(std::string_view text,
-                                                                         DashboardRoot root) {
+                                                                       DashboardRoot root) {
   for (bool careful : {false, true}) {
     ModuleBatch batch(careful, text.size());
-    g_batch = &batch;
     struct Context {
       DashboardRoot root;
       std::optional<Dashboard> result;
@@ -222,8 +221,7 @@ std::expected<std::optional<Dashboard>, ReadError> read_with_dashboard(std::stri
           auto& ctx = *static_cast<Context*>(p);
           return ctx.root(c, ctx.result);
         },
-        &context);
-    g_batch = nullptr;
+        &context, &batch);
     if (error) return std::unexpected(std::move(*error));
     std::optional<Dashboard>& result = context.result;
     if (!result) return result;

@@ -20,7 +20,7 @@ inline constexpr std::size_t kMaxDepth = 127;
 // numbers, strings and nesting to the one parse of the batch; when that parse fails the
 // document is read again the careful way, in which the document reader checks every value as it
 // goes and names the place of the fault.
-class ModuleBatch {
+class ModuleBatch final : public data::json::ValueBatch {
  public:
   // `size_hint`: the length of the document, which bounds the text kept.
   ModuleBatch(bool careful, std::size_t size_hint = 0) : careful_(careful) {
@@ -28,7 +28,7 @@ class ModuleBatch {
   }
 
   // Consumes the value at the cursor and keeps its text; `index` is its place in the batch.
-  bool add(data::json::Cursor& cursor, std::size_t& index);
+  bool add(data::json::Cursor& cursor, std::size_t& index) override;
   // Every kept configuration as a module, in the order they were added.
   std::expected<std::vector<Module>, ReadError> read_all();
 

@@ -56,8 +56,7 @@ struct data::json::Record<dashboard::DashboardResponse> {
 template <>
 struct data::json::Record<dashboard::Global> {
   static constexpr std::string_view name = "Global";
-  static constexpr std::array fields = {
-      optional_field<&dashboard::Global::watchlist>("watchlist")};
+  static constexpr std::array fields = {optional_field<&dashboard::Global::watchlist>("watchlist")};
 };
 
 template <>
@@ -90,9 +89,11 @@ std::expected<std::optional<std::vector<MarketId>>, RequestError> read_global_re
 }
 
 // GET of `url` with the identity: the whole body, or the failure (a body cut short included).
-boost::asio::awaitable<std::expected<std::string, RequestError>> get_body(data::Url url,
-                                                                         const data::ClientIdentity& identity) {
-  auto sending = data::request::send(data::Request::get(std::move(url)).with_identity(identity));
+boost::asio::awaitable<std::expected<std::string, RequestError>> get_body(
+    data::Url url, const data::environment::Addresses& addresses,
+    const data::ClientIdentity& identity) {
+  auto sending =
+      data::request::send(data::Request::get(std::move(url)).with_identity(addresses, identity));
   auto reply = co_await std::move(sending);
   if (!reply) co_return std::unexpected(std::move(reply.error()));
   if (!reply->body_error.empty())
@@ -101,20 +102,20 @@ boost::asio::awaitable<std::expected<std::string, RequestError>> get_body(data::
 }
 
 boost::asio::awaitable<std::expected<std::optional<std::vector<MarketId>>, RequestError>>
-fetch_global(const data::ClientIdentity& identity) {
-  auto url = data::request::join_url(data::environment::addresses().web_base, kMainBucketPath);
+fetch_global(data::environment::Addresses addresses, const data::ClientIdentity& identity) {
+  auto url = data::request::web_url(addresses, kMainBucketPath);
   if (!url) co_return std::unexpected(url.error());
-  auto getting = get_body(std::move(*url), identity);
+  auto getting = get_body(std::move(*url), addresses, identity);
   auto body = co_await std::move(getting);
   if (!body) co_return std::unexpected(std::move(body.error()));
   co_return read_global_reply(*body);
 }
 
 boost::asio::awaitable<std::expected<std::pair<Dashboard, Stamp>, RequestError>> fetch_dashboard(
-    data::ClientIdentity identity) {
-  auto url = data::request::web_url(bucket_path());
+    data::environment::Addresses addresses, data::ClientIdentity identity) {
+  auto url = data::request::web_url(addresses, bucket_path());
   if (!url) co_return std::unexpected(url.error());
-  auto getting = get_body(std::move(*url), identity);
+  auto getting = get_body(std::move(*url), addresses, identity);
   auto body = co_await std::move(getting);
   if (!body) co_return std::unexpected(std::move(body.error()));
   auto stored = read_dashboard_reply(*body);
@@ -122,7 +123,7 @@ boost::asio::awaitable<std::expected<std::pair<Dashboard, Stamp>, RequestError>>
   if (*stored) co_return std::pair{std::move(**stored), std::chrono::steady_clock::now()};
 
   // Only a successful reply without a dashboard leads to the starting dashboard.
-  auto global = fetch_global(identity);
+  auto global = fetch_global(std::move(addresses), identity);
   auto watch_list = co_await std::move(global);
   if (!watch_list) co_return std::unexpected(std::move(watch_list.error()));
   Dashboard start = starting_dashboard(*watch_list);
@@ -130,9 +131,10 @@ boost::asio::awaitable<std::expected<std::pair<Dashboard, Stamp>, RequestError>>
 }
 
 SaveDashboard SaveDashboard::create(const Dashboard& dashboard,
+                                    const data::environment::Addresses& addresses,
                                     const data::ClientIdentity& identity) {
   Stamp stamp = std::chrono::steady_clock::now();
-  return SaveDashboard{dashboard, identity, stamp};
+  return SaveDashboard{dashboard, addresses, identity, stamp};
 }
 
 nlohmann::json serialize_settings_body(const Dashboard& dashboard) {
@@ -142,12 +144,13 @@ nlohmann::json serialize_settings_body(const Dashboard& dashboard) {
 }
 
 boost::asio::awaitable<std::expected<Stamp, RequestError>> save_dashboard(SaveDashboard save) {
-  auto url = data::request::web_url(bucket_path("&keyPath=dashboard"));
+  auto url = data::request::web_url(save.addresses, bucket_path("&keyPath=dashboard"));
   if (!url) co_return std::unexpected(url.error());
   auto request = data::Request::post(*url).json(serialize_settings_body(save.dashboard));
   if (!request) co_return std::unexpected(std::move(request.error()));
   save.dashboard = Dashboard{};
-  auto sending = data::request::send(std::move(*request).with_identity(save.identity));
+  auto sending =
+      data::request::send(std::move(*request).with_identity(save.addresses, save.identity));
   auto reply = co_await std::move(sending);
   if (!reply) co_return std::unexpected(std::move(reply.error()));
   // Any 2xx answer means saved; its body is not looked at.

@@ -1,16 +1,16 @@
 #pragma once
 // Loading the saved dashboard from the user-settings service and saving it back.
+#include <boost/asio/awaitable.hpp>
 #include <chrono>
 #include <expected>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string_view>
 #include <utility>
 #include <vector>
 
-#include <boost/asio/awaitable.hpp>
-#include <nlohmann/json.hpp>
-
 #include "data/dashboard/dashboard.hpp"
+#include "data/environment.hpp"
 #include "data/identity.hpp"
 #include "data/request_error.hpp"
 
@@ -25,26 +25,28 @@ using Stamp = std::chrono::steady_clock::time_point;
 // The stored dashboard, or the starting dashboard when the account has none, with the stamp
 // taken when it was loaded. Nothing is written.
 boost::asio::awaitable<std::expected<std::pair<Dashboard, Stamp>, data::RequestError>>
-fetch_dashboard(data::ClientIdentity identity);
+fetch_dashboard(data::environment::Addresses addresses, data::ClientIdentity identity);
 
 // The account's watch list from the account-wide settings; none when it has none.
 boost::asio::awaitable<std::expected<std::optional<std::vector<MarketId>>, data::RequestError>>
-fetch_global(const data::ClientIdentity& identity);
+fetch_global(data::environment::Addresses addresses, const data::ClientIdentity& identity);
 
-// One pending save: a copy of the dashboard and the identity, and the stamp of the moment the
-// save was asked for, so that an edit made while it runs is saved again afterwards.
+// One pending save: a copy of the dashboard, the addresses and the identity, and the stamp of the
+// moment the save was asked for, so that an edit made while it runs is saved again afterwards.
 struct SaveDashboard {
   Dashboard dashboard;
+  data::environment::Addresses addresses;
   data::ClientIdentity identity;
   Stamp stamp;
 
   // Takes the stamp first, then the copies.
-  static SaveDashboard create(const Dashboard& dashboard, const data::ClientIdentity& identity);
+  static SaveDashboard create(const Dashboard& dashboard,
+                              const data::environment::Addresses& addresses,
+                              const data::ClientIdentity& identity);
 };
 
 // Posts the whole dashboard; the save's stamp on success.
-boost::asio::awaitable<std::expected<Stamp, data::RequestError>> save_dashboard(
-    SaveDashboard save);
+boost::asio::awaitable<std::expected<Stamp, data::RequestError>> save_dashboard(SaveDashboard save);
 
 // The body of a save: {"data": the dashboard}.
 nlohmann::json serialize_settings_body(const Dashboard& dashboard);

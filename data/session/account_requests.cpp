@@ -27,14 +27,15 @@ constexpr std::string_view kRecoveredPath = "/account/security";
 
 }  // namespace
 
-boost::asio::awaitable<std::expected<Token, MfaError>> login_totp(data::Secret code, Token pending) {
-  auto url = data::request::web_url("/account/login/mfa");
+boost::asio::awaitable<std::expected<Token, MfaError>> login_totp(
+    data::environment::Addresses addresses, data::Secret code, Token pending) {
+  auto url = data::request::web_url(addresses, "/account/login/mfa");
   if (!url) co_return std::unexpected(mfa_error(std::move(url.error())));
   data::RequestBody::Form form;
   form.fields.push_back({"method", data::Secret(std::string_view("totp"))});
   form.fields.push_back({"passcode", std::move(code)});
   data::Request request =
-      data::Request::post(std::move(*url)).form(std::move(form)).with_session(pending);
+      data::Request::post(std::move(*url)).form(std::move(form)).with_session(addresses, pending);
 
   auto reply = co_await data::request::send(std::move(request));
   if (!reply) co_return std::unexpected(mfa_error(std::move(reply.error())));
@@ -49,14 +50,14 @@ boost::asio::awaitable<std::expected<Token, MfaError>> login_totp(data::Secret c
   co_return std::move(*token);
 }
 
-boost::asio::awaitable<std::expected<Token, MfaError>> recover_mfa(data::Secret recovery_code,
-                                                                   Token pending) {
-  auto url = data::request::web_url("/account/recover-mfa");
+boost::asio::awaitable<std::expected<Token, MfaError>> recover_mfa(
+    data::environment::Addresses addresses, data::Secret recovery_code, Token pending) {
+  auto url = data::request::web_url(addresses, "/account/recover-mfa");
   if (!url) co_return std::unexpected(mfa_error(std::move(url.error())));
   data::RequestBody::Form form;
   form.fields.push_back({"recovery-code", std::move(recovery_code)});
   data::Request request =
-      data::Request::post(std::move(*url)).form(std::move(form)).with_session(pending);
+      data::Request::post(std::move(*url)).form(std::move(form)).with_session(addresses, pending);
 
   auto reply = co_await data::request::send(std::move(request));
   if (!reply) co_return std::unexpected(mfa_error(std::move(reply.error())));
@@ -68,7 +69,8 @@ boost::asio::awaitable<std::expected<Token, MfaError>> recover_mfa(data::Secret 
 }
 
 boost::asio::awaitable<std::expected<Token, CreateAccountError>> create_account(
-    std::string email, std::string user_name, data::Secret password, bool marketing) {
+    data::environment::Addresses addresses, std::string email, std::string user_name,
+    data::Secret password, bool marketing) {
   LoginCookies cookies = login_cookies(user_name, password);
   data::RequestBody::Form form;
   form.fields.push_back({"email", data::Secret(std::move(email))});
@@ -78,8 +80,9 @@ boost::asio::awaitable<std::expected<Token, CreateAccountError>> create_account(
   form.fields.push_back({"without-trial", data::Secret(std::string_view("false"))});
   if (marketing) form.fields.push_back({"marketing", data::Secret(std::string_view("optin"))});
 
-  auto url = data::request::web_url("/account/create");
-  if (!url) co_return std::unexpected(CreateAccountError::from_request_error(std::move(url.error())));
+  auto url = data::request::web_url(addresses, "/account/create");
+  if (!url)
+    co_return std::unexpected(CreateAccountError::from_request_error(std::move(url.error())));
   data::Request request = data::Request::post(std::move(*url))
                               .with_custom_header()
                               .header("Cookie", cookies.header())

@@ -7,15 +7,15 @@
 
 namespace session::token {
 
-boost::asio::awaitable<std::expected<LoginOutcome, LoginError>> login(std::string user_name,
-                                                                      data::Secret password) {
+boost::asio::awaitable<std::expected<LoginOutcome, LoginError>> login(
+    data::environment::Addresses addresses, std::string user_name, data::Secret password) {
   const auto failed = [](data::RequestError e) {
     return std::unexpected(LoginError{LoginError::RequestFailed{std::move(e)}});
   };
   // A new client session id, and the two cookies that introduce it.
   LoginCookies cookies = login_cookies(user_name, password);
 
-  auto url = data::request::web_url("/account/login/basic");
+  auto url = data::request::web_url(addresses, "/account/login/basic");
   if (!url) co_return failed(std::move(url.error()));
 
   data::RequestBody::Form form;
@@ -37,14 +37,21 @@ boost::asio::awaitable<std::expected<LoginOutcome, LoginError>> login(std::strin
   // Without the session cookies the credentials were not accepted, whatever the body says.
   auto token = detail::session_from_reply(std::move(cookies.id), *reply);
   if (!token) {
-    if (token.error() == detail::ReplySession::Unsafe) co_return failed(detail::unsafe_session_error());
+    if (token.error() == detail::ReplySession::Unsafe)
+      co_return failed(detail::unsafe_session_error());
     co_return std::unexpected(LoginError{LoginError::InvalidCredentials{}});
   }
 
-  if (!reply->body_error.empty()) co_return failed(data::request::decoding_failed(reply->body_error));
+  if (!reply->body_error.empty())
+    co_return failed(data::request::decoding_failed(reply->body_error));
   auto body = read_login_body(reply->body);
   if (!body) co_return failed(data::request::decoding_failed(body.error()));
   co_return decide_login(std::move(*body), std::move(*token));
+}
+
+boost::asio::awaitable<std::expected<LoginOutcome, LoginError>> login(std::string user_name,
+                                                                      data::Secret password) {
+  return login(data::environment::addresses(), std::move(user_name), std::move(password));
 }
 
 }  // namespace session::token

@@ -2,7 +2,6 @@
 // The password sign-in: the first step of every sign-in. It ends signed in, or with the page of
 // the second factor the account asks for, or with a LoginError.
 #include <boost/asio/awaitable.hpp>
-
 #include <cstdint>
 #include <expected>
 #include <optional>
@@ -10,6 +9,7 @@
 #include <variant>
 #include <vector>
 
+#include "data/environment.hpp"
 #include "data/secret.hpp"
 #include "data/session/errors.hpp"
 #include "data/session/token.hpp"
@@ -45,7 +45,9 @@ struct Body {
 
 // Which second-factor page opens first, with the pending session the second factor upgrades.
 struct SecondFactorStart {
-  struct Code { Token pending; };
+  struct Code {
+    Token pending;
+  };
   struct SecurityKey {
     Token pending;
     CredentialRequest request;
@@ -59,8 +61,12 @@ struct SecondFactorStart {
 };
 
 struct LoginOutcome {
-  struct LoggedIn { Token token; };
-  struct SecondFactor { SecondFactorStart start; };
+  struct LoggedIn {
+    Token token;
+  };
+  struct SecondFactor {
+    SecondFactorStart start;
+  };
   std::variant<LoggedIn, SecondFactor> value;
 };
 
@@ -75,6 +81,10 @@ namespace token {
 
 // POST {web}/account/login/basic with the user name and the password as a multipart form and the
 // two sign-in cookies.
+boost::asio::awaitable<std::expected<LoginOutcome, LoginError>> login(
+    data::environment::Addresses addresses, std::string user_name, data::Secret password);
+
+// The same at the process-wide addresses, for the stream client's tests until they hand in theirs.
 boost::asio::awaitable<std::expected<LoginOutcome, LoginError>> login(std::string user_name,
                                                                       data::Secret password);
 

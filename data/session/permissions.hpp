@@ -2,12 +2,12 @@
 // The permissions check: the web service lists the version requirements of the clients it still
 // admits, and the running version must meet at least one of them.
 #include <boost/asio/awaitable.hpp>
-
 #include <expected>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "data/environment.hpp"
 #include "data/session/errors.hpp"
 #include "data/session/semver.hpp"
 #include "data/session/token.hpp"
@@ -35,9 +35,11 @@ bool admits(const Permissions& permissions, const semver::Version& version);
 
 // GET {web}/desktop/permissions stamped with the Token. The Token comes back when the running
 // version is admitted; on any error it is dropped (and so wiped).
-boost::asio::awaitable<std::expected<Token, PermissionError>> fetch_permissions(Token token);
+boost::asio::awaitable<std::expected<Token, PermissionError>> fetch_permissions(
+    data::environment::Addresses addresses, Token token);
 
 // The hourly re-check: the same request and result.
-boost::asio::awaitable<std::expected<Token, PermissionError>> recheck_permissions(Token token);
+boost::asio::awaitable<std::expected<Token, PermissionError>> recheck_permissions(
+    data::environment::Addresses addresses, Token token);
 
 }  // namespace session

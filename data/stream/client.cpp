@@ -197,7 +197,7 @@ class Core final : public std::enable_shared_from_this<Core>, private connection
         timing_(timing),
         sender_(std::make_shared<CommandSender::Channel>(strand_)),
         receiver_(std::make_shared<Receiver>(strand_, sender_.channel())),
-        snapshots_(strand_.get_inner_executor(), sender_),
+        snapshots_(strand_.get_inner_executor(), addresses_, sender_),
         wake_(strand_),
         delay_(strand_) {}
 

@@ -29,9 +29,11 @@ ClientIdentity identity() {
   return id;
 }
 
-void point_at(const HttpPeer& peer) {
-  environment::set_addresses({peer.base() + "/v2", peer.base(), ""});
+environment::Addresses addresses_of(const HttpPeer& peer) {
+  return {peer.base() + "/v2", peer.base(), ""};
 }
+
+using SnapshotTask = asio::awaitable<Fetched> (*)(environment::Addresses, ClientIdentity, MarketId);
 
 TEST(Endpoints, PathsAndResults) {
   HttpPeer peer([](const SeenRequest& r) {
@@ -49,13 +51,13 @@ TEST(Endpoints, PathsAndResults) {
       return Answer{reply(200, R"({"result":[[["1"],["2"]],[["3"],["4"]]]})")};
     return Answer{reply(404)};
   });
-  point_at(peer);
   MarketId market{42};
   MarketData store;
   auto before = std::chrono::system_clock::now();
-  for (auto* task : {&fetched_order_book, &fetched_trades, &fetched_candles, &fetched_summary,
-                     &fetched_liquidity, &fetched_spread}) {
-    Fetched fetched = run((*task)(identity(), market));
+  const SnapshotTask tasks[] = {fetched_order_book, fetched_trades,    fetched_candles,
+                                fetched_summary,    fetched_liquidity, fetched_spread};
+  for (SnapshotTask task : tasks) {
+    Fetched fetched = run(task(addresses_of(peer), identity(), market));
     EXPECT_EQ(fetched.market, market);
     store.update(std::move(fetched).into_update());
   }
@@ -80,8 +82,7 @@ TEST(Endpoints, FailuresTravelInsideTheResult) {
   int refused_port;
   { HttpPeer gone([](const SeenRequest&) { return Answer{}; }); refused_port = gone.port(); }
   std::string base = "http://127.0.0.1:" + std::to_string(refused_port);
-  environment::set_addresses({base + "/v2", base, ""});
-  Fetched fetched = run(fetched_candles(identity(), MarketId{5}));
+  Fetched fetched = run(fetched_candles({base + "/v2", base, ""}, identity(), MarketId{5}));
   auto& candles = std::get<Fetched::Candles>(fetched.value);
   ASSERT_FALSE(candles.result);
   EXPECT_TRUE(candles.result.error().request_error().is<RequestError::NetworkUnreachable>());
@@ -96,13 +97,15 @@ TEST(Endpoints, FailuresTravelInsideTheResult) {
     if (r.target.ends_with("liquidity")) return Answer{reply(404)};
     return Answer{reply(200, R"({"result":{"asks":[],"bids":[["1","1"]]}})")};
   });
-  point_at(peer);
-  auto summary = std::get<Fetched::Summary>(run(fetched_summary(identity(), MarketId{5})).value);
+  auto summary = std::get<Fetched::Summary>(
+      run(fetched_summary(addresses_of(peer), identity(), MarketId{5})).value);
   EXPECT_TRUE(summary.result.error().request_error().is<RequestError::BadStatus>());
-  auto liquidity = std::get<Fetched::Liquidity>(run(fetched_liquidity(identity(), MarketId{5})).value);
+  auto liquidity = std::get<Fetched::Liquidity>(
+      run(fetched_liquidity(addresses_of(peer), identity(), MarketId{5})).value);
   EXPECT_EQ(liquidity.result.error().request_error().get<RequestError::Unknown>()->text,
             "unexpected status");
-  auto spread = std::get<Fetched::Spread>(run(fetched_spread(identity(), MarketId{5})).value);
+  auto spread = std::get<Fetched::Spread>(
+      run(fetched_spread(addresses_of(peer), identity(), MarketId{5})).value);
   EXPECT_EQ(std::get<OrderBookError::MissingSide>(spread.result.error().value).side, Side::Ask);
 }
 
@@ -113,8 +116,7 @@ TEST(MarketList, FetchAllJoinsListAndRanking) {
     if (r.target == "/v2/vtix/series-search-rankings") return Answer{reply(200, R"({"result":[5]})")};
     return Answer{reply(404)};
   });
-  point_at(peer);
-  auto catalogue = run(market::fetch_all(identity()));
+  auto catalogue = run(market::fetch_all(addresses_of(peer), identity()));
   ASSERT_TRUE(catalogue);
   EXPECT_EQ(catalogue->size(), 2u);
   EXPECT_EQ(catalogue->at(MarketId{5}).rank, 0u);
@@ -134,8 +136,7 @@ TEST(MarketList, EitherFailureEndsTheFetch) {
       if (r.target == "/v2/markets") return Answer{reply(list_status, R"({"result":[]})")};
       return Answer{reply(ranking_status, R"({"result":[]})")};
     });
-    point_at(peer);
-    auto catalogue = run(market::fetch_all(identity()));
+    auto catalogue = run(market::fetch_all(addresses_of(peer), identity()));
     if (expected < 0) {
       ASSERT_TRUE(catalogue);
       EXPECT_TRUE(catalogue->empty());
@@ -151,8 +152,7 @@ TEST(MarketList, StalledPartnerIsAbandonedOnFailure) {
     if (r.target == "/v2/markets") return Answer{"HTTP/1.1 200 OK\r\n", true};  // never finishes
     return Answer{reply(500)};
   });
-  point_at(peer);
-  auto catalogue = run(market::fetch_all(identity()));
+  auto catalogue = run(market::fetch_all(addresses_of(peer), identity()));
   ASSERT_FALSE(catalogue);
   EXPECT_TRUE(catalogue.error().request_error().is<RequestError::Unknown>());
   EXPECT_TRUE(peer.wait_client_closed(std::chrono::seconds(5)));

@@ -171,6 +171,41 @@ TEST(MarketData, CandleListsStayAt2500) {
   EXPECT_TRUE(store.candles(kMarket).loaded()->intervals.empty());
 }
 
+TEST(MarketData, CorrectingAnOlderCandleAlsoTrims) {
+  // A REST list may be longer than the limit; the first stream pair trims it, whichever way the
+  // pair merges.
+  MarketData store;
+  CandleSet set{kMarket, {}};
+  for (int i = 1; i <= 2600; ++i) set.intervals[Interval::OneMinute].push_back(candle(i * 60));
+  store.update({kMarket, MarketUpdate::Candles{set}});
+  store.update({kMarket, MarketUpdate::CandleUpdates{{{Interval::OneMinute, candle(2595 * 60, "9")}}}});
+  const auto& list = store.candles(kMarket).loaded()->intervals.at(Interval::OneMinute);
+  EXPECT_EQ(list.size(), 2500u);
+  EXPECT_EQ(list.front().ct, 101 * 60);
+  EXPECT_EQ(list[list.size() - 6].c, f("9"));
+}
+
+TEST(MarketData, ReportsGoToTheOwnersHook) {
+  std::vector<std::string> lines;
+  MarketData store([&](std::string_view line) { lines.emplace_back(line); });
+  testing::internal::CaptureStderr();
+  store.update({kMarket, MarketUpdate::Trades{std::unexpected(network())}});
+  store.update({kMarket, MarketUpdate::Spread{std::unexpected(
+                             OrderBookError{OrderBookError::MissingSide{Side::Bid}})}});
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_TRUE(store.trades(kMarket).failed());
+  ASSERT_EQ(lines.size(), 4u);
+  const std::string_view expected[] = {"market = Id(\n    42,\n)",
+                                       "error = RequestFailed(\n    NetworkUnreachable,\n)",
+                                       "market = Id(\n    42,\n)",
+                                       "error = MissingSide(\n    Bid,\n)"};
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    SCOPED_TRACE(lines[i]);
+    EXPECT_TRUE(lines[i].starts_with("[data/market_data.cpp:"));
+    EXPECT_TRUE(lines[i].ends_with("] " + std::string(expected[i])));
+  }
+}
+
 TEST(MarketData, CandleUpdatesNeedLoadedCandles) {
   MarketData store;
   store.update({kMarket, MarketUpdate::CandleUpdates{{{Interval::OneMinute, candle(60)}}}});

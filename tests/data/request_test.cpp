@@ -146,15 +146,17 @@ TEST(Request, RedirectToAnotherPlaceDropsTheSession) {
     if (r.target == "/final") return Answer{reply(200, "here")};
     return Answer{reply(302, "", {"Location: " + other.base() + "/landing"})};
   });
-  environment::set_addresses({here.base() + "/v2", here.base(), ""});
+  const environment::Addresses addresses{here.base() + "/v2", here.base(), ""};
 
-  auto same = run(request::send(Request::get(Url{here.base() + "/same"}).with_identity(identity())));
+  auto same = run(request::send(
+      Request::get(Url{here.base() + "/same"}).with_identity(addresses, identity())));
   ASSERT_TRUE(same);
   auto seen_here = here.requests();
   ASSERT_EQ(seen_here.size(), 2u);
   EXPECT_EQ(seen_here[1].count("Cookie"), 1);  // same origin keeps the session
 
-  auto away = run(request::send(Request::get(Url{here.base() + "/away"}).with_identity(identity())));
+  auto away = run(request::send(
+      Request::get(Url{here.base() + "/away"}).with_identity(addresses, identity())));
   ASSERT_TRUE(away);
   EXPECT_EQ(away->body, "there");
   ASSERT_EQ(other.requests().size(), 1u);
@@ -244,10 +246,11 @@ TEST(Request, MultipartFormCarriesItsFieldsInOrder) {
 
 TEST(Request, HeaderSets) {
   HttpPeer peer([](const SeenRequest&) { return Answer{reply(200)}; });
-  environment::set_addresses({peer.base() + "/v2", peer.base(), ""});
+  const environment::Addresses addresses{peer.base() + "/v2", peer.base(), ""};
   ASSERT_TRUE(run(request::send(Request::get(Url{peer.base() + "/plain"}))));
-  ASSERT_TRUE(run(request::send(
-      Request::get(Url{peer.base() + "/id"}).with_identity(identity()).with_identity(identity()))));
+  ASSERT_TRUE(run(request::send(Request::get(Url{peer.base() + "/id"})
+                                    .with_identity(addresses, identity())
+                                    .with_identity(addresses, identity()))));
   ASSERT_TRUE(run(request::send(
       Request::get(Url{peer.base() + "/marker"}).with_custom_header().with_custom_header())));
   auto seen = peer.requests();
@@ -266,9 +269,10 @@ TEST(Request, HeaderSets) {
 }
 
 TEST(Request, UrlsAreTheBaseFollowedByThePath) {
-  environment::set_addresses({"https://api.example.test/v2", "https://example.test", ""});
-  EXPECT_EQ(request::api_url("/markets")->text, "https://api.example.test/v2/markets");
-  EXPECT_EQ(request::web_url("/desktop/permissions")->text, "https://example.test/desktop/permissions");
+  const environment::Addresses addresses{"https://api.example.test/v2", "https://example.test", ""};
+  EXPECT_EQ(request::api_url(addresses, "/markets")->text, "https://api.example.test/v2/markets");
+  EXPECT_EQ(request::web_url(addresses, "/desktop/permissions")->text,
+            "https://example.test/desktop/permissions");
   EXPECT_EQ(request::join_url("https://a.test", "x")->text, "https://a.test" "x");
   auto bad = request::join_url("https://example.test", ":abc/markets");
   ASSERT_FALSE(bad);

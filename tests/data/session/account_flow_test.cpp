@@ -38,7 +38,7 @@ class AccountFlow : public testing::Test {
   void start(std::vector<std::string> args = {}) {
     args.push_back("--quiet");
     sim_ = std::make_unique<test_support::SimProcess>(std::move(args));
-    data::environment::set_addresses({sim_->api_base(), sim_->web_base(), sim_->stream_url()});
+    addresses_ = {sim_->api_base(), sim_->web_base(), sim_->stream_url()};
   }
 
   void faults(std::string_view json) { sim_->set_faults(json); }
@@ -58,7 +58,7 @@ class AccountFlow : public testing::Test {
   }
 
   std::expected<LoginOutcome, session::LoginError> sign_in(std::string_view password = "") {
-    return run(token::login(sim_->username(),
+    return run(token::login(addresses_, sim_->username(),
                             secret(password.empty() ? sim_->password() : std::string(password))));
   }
   Token pending_after_sign_in() {
@@ -69,6 +69,7 @@ class AccountFlow : public testing::Test {
   }
 
   std::unique_ptr<test_support::SimProcess> sim_;
+  data::environment::Addresses addresses_;
 };
 
 TEST_F(AccountFlow, PasswordSignInSendsTheSignInCookiesAndIsAdmitted) {
@@ -90,7 +91,7 @@ TEST_F(AccountFlow, PasswordSignInSendsTheSignInCookiesAndIsAdmitted) {
   const std::string body = request["body"];
   EXPECT_LT(body.find("name=\"username\""), body.find("name=\"password\""));
 
-  auto admitted = run(session::fetch_permissions(t));
+  auto admitted = run(session::fetch_permissions(addresses_, t));
   ASSERT_TRUE(admitted.has_value()) << int(admitted.error().kind());
   EXPECT_EQ(*admitted, t);
   const auto check = last_request("/desktop/permissions");
@@ -107,7 +108,7 @@ TEST_F(AccountFlow, PasswordSignInSendsTheSignInCookiesAndIsAdmitted) {
                                 Case{R"([">0.2.2"])", 10}, Case{R"([])", 10},
                                 Case{R"(["^0.2", "no version"])", 8}}) {
     ASSERT_EQ(sim_->post("/_sim/permissions", R"({"run":)" + std::string(run_list) + "}").status, 200);
-    auto result = run(session::recheck_permissions(t));
+    auto result = run(session::recheck_permissions(addresses_, t));
     EXPECT_EQ(result.has_value() ? -1 : result.error().kind(), kind) << run_list;
   }
 }
@@ -120,7 +121,7 @@ TEST_F(AccountFlow, RefusedSignInsAndSessions) {
 
   Token stranger{secret("ABCDEFGHIJKLMNOP"), secret("1"), secret("forged"), secret(""),
                  session::token::to_count(std::chrono::system_clock::now() + std::chrono::hours(1))};
-  auto refused = run(session::fetch_permissions(std::move(stranger)));
+  auto refused = run(session::fetch_permissions(addresses_, std::move(stranger)));
   ASSERT_FALSE(refused.has_value());
   ASSERT_EQ(refused.error().kind(), 6);
   const auto& error = std::get<session::PermissionError::RequestFailed>(refused.error().value).error;
@@ -129,7 +130,7 @@ TEST_F(AccountFlow, RefusedSignInsAndSessions) {
   ASSERT_EQ(sim_->post("/_sim/permissions", R"({"run":["^0.2"]})").status, 200);
   faults(R"({"refuse_version":true})");
   auto t = std::get<LoginOutcome::LoggedIn>(sign_in()->value).token;
-  auto not_allowed = run(session::fetch_permissions(std::move(t)));
+  auto not_allowed = run(session::fetch_permissions(addresses_, std::move(t)));
   ASSERT_FALSE(not_allowed.has_value());
   EXPECT_TRUE(std::holds_alternative<session::PermissionError::VersionNotAllowed>(
       not_allowed.error().value));
@@ -140,32 +141,32 @@ TEST_F(AccountFlow, OneTimeCodeCompletesThePendingSession) {
   const Token pending = pending_after_sign_in();
   std::string wrong = sim_->current_code();
   wrong[0] = wrong[0] == '9' ? '0' : static_cast<char>(wrong[0] + 1);
-  auto refused = run(token::login_totp(secret(wrong), pending));
+  auto refused = run(token::login_totp(addresses_, secret(wrong), pending));
   ASSERT_FALSE(refused.has_value());
   EXPECT_EQ(refused.error().kind(), 10);
 
-  auto signed_in = run(token::login_totp(secret(sim_->current_code()), pending));
+  auto signed_in = run(token::login_totp(addresses_, secret(sim_->current_code()), pending));
   ASSERT_TRUE(signed_in.has_value()) << int(signed_in.error().kind());
   EXPECT_EQ(signed_in->id, pending.id);
   EXPECT_NE(signed_in->mfa_token, pending.mfa_token);
   EXPECT_EQ(header(last_request("/account/login/mfa"), "Cookie"),
             std::string(token::session_cookie_header(pending).expose()));
-  EXPECT_TRUE(run(session::fetch_permissions(*signed_in)).has_value());
+  EXPECT_TRUE(run(session::fetch_permissions(addresses_, *signed_in)).has_value());
 }
 
 TEST_F(AccountFlow, RecoveryCodeTurnsThePendingSessionIntoTheSignedInOne) {
   start({"--recovery-code", "recover-me-1234"});
   const Token pending = pending_after_sign_in();
-  auto wrong = run(token::recover_mfa(secret("not-a-code"), pending));
+  auto wrong = run(token::recover_mfa(addresses_, secret("not-a-code"), pending));
   ASSERT_FALSE(wrong.has_value());
   EXPECT_EQ(wrong.error().kind(), 10);
 
-  auto recovered = run(token::recover_mfa(secret("recover-me-1234"), pending));
+  auto recovered = run(token::recover_mfa(addresses_, secret("recover-me-1234"), pending));
   ASSERT_TRUE(recovered.has_value()) << int(recovered.error().kind());
   EXPECT_EQ(*recovered, pending);
-  EXPECT_TRUE(run(session::fetch_permissions(*recovered)).has_value());
+  EXPECT_TRUE(run(session::fetch_permissions(addresses_, *recovered)).has_value());
   // A recovery code works once.
-  EXPECT_FALSE(run(token::recover_mfa(secret("recover-me-1234"), pending)).has_value());
+  EXPECT_FALSE(run(token::recover_mfa(addresses_, secret("recover-me-1234"), pending)).has_value());
 }
 
 TEST_F(AccountFlow, SecurityKeyOffersOpenTheKeyPageFirst) {
@@ -188,7 +189,7 @@ TEST_F(AccountFlow, SecurityKeyOffersOpenTheKeyPageFirst) {
 
 TEST_F(AccountFlow, CreateAccountSignsTheNewAccountIn) {
   start();
-  auto created = run(token::create_account("new@example.test", "newcomer", secret("pw-0123456"), false));
+  auto created = run(token::create_account(addresses_, "new@example.test", "newcomer", secret("pw-0123456"), false));
   ASSERT_TRUE(created.has_value());
   auto request = last_request("/account/create");
   EXPECT_EQ(header(request, "Cookie")->substr(0, 21), "_vts=" + std::string(created->id.expose()));
@@ -201,14 +202,14 @@ TEST_F(AccountFlow, CreateAccountSignsTheNewAccountIn) {
     at = next;
   }
   EXPECT_EQ(body.find("marketing"), std::string::npos);
-  EXPECT_TRUE(run(session::fetch_permissions(*created)).has_value());
+  EXPECT_TRUE(run(session::fetch_permissions(addresses_, *created)).has_value());
 
-  ASSERT_TRUE(run(token::create_account("b@example.test", "second", secret("pw-0123456"), true)));
+  ASSERT_TRUE(run(token::create_account(addresses_, "b@example.test", "second", secret("pw-0123456"), true)));
   body = last_request("/account/create")["body"];
   EXPECT_GT(body.find("name=\"marketing\""), body.find("name=\"without-trial\""));
   EXPECT_NE(body.find("optin"), std::string::npos);
 
-  auto taken = run(token::create_account("c@example.test", "newcomer", secret("pw-0123456"), false));
+  auto taken = run(token::create_account(addresses_, "c@example.test", "newcomer", secret("pw-0123456"), false));
   ASSERT_FALSE(taken.has_value());
   ASSERT_TRUE(std::holds_alternative<session::CreateAccountError::Server>(taken.error().value));
   EXPECT_EQ(std::get<session::CreateAccountError::Server>(taken.error().value).text,
@@ -272,24 +273,24 @@ TEST_F(AccountFlow, SecondFactorAndCreateRepliesMapToTheirErrors) {
   start();
   const Token pending = pending_after_sign_in();
   faults(route("/account/login/mfa", R"("status":400)"));
-  EXPECT_EQ(run(token::login_totp(secret("123456"), pending)).error().kind(), 6);
+  EXPECT_EQ(run(token::login_totp(addresses_, secret("123456"), pending)).error().kind(), 6);
   faults(route("/account/login/mfa", R"("status":200,"body":"")"));
-  EXPECT_EQ(run(token::login_totp(secret("123456"), pending)).error().kind(), 1);
+  EXPECT_EQ(run(token::login_totp(addresses_, secret("123456"), pending)).error().kind(), 1);
 
   // Recovery succeeds only on "/account/security" exactly, after any redirects.
   faults(R"({"routes":[{"path":"/account/recover-mfa","status":303,"headers":[["Location","/account/security?from=recovery"]]}]})");
-  EXPECT_TRUE(run(token::recover_mfa(secret("x"), pending)).has_value());
+  EXPECT_TRUE(run(token::recover_mfa(addresses_, secret("x"), pending)).has_value());
   faults(R"({"routes":[{"path":"/account/recover-mfa","status":303,"headers":[["Location","/account/security/"]]},)"
          R"({"path":"/account/security/","status":200,"body":"ok"}]})");
-  EXPECT_EQ(run(token::recover_mfa(secret("x"), pending)).error().kind(), 10);
+  EXPECT_EQ(run(token::recover_mfa(addresses_, secret("x"), pending)).error().kind(), 10);
   faults(route("/account/recover-mfa", R"("status":200,"body":"ok")"));
-  EXPECT_EQ(run(token::recover_mfa(secret("x"), pending)).error().kind(), 10);
+  EXPECT_EQ(run(token::recover_mfa(addresses_, secret("x"), pending)).error().kind(), 10);
   faults(route("/account/recover-mfa", R"("redirect_hops":11,"redirect_status":302)"));
-  EXPECT_EQ(run(token::recover_mfa(secret("x"), pending)).error().kind(), 5);
+  EXPECT_EQ(run(token::recover_mfa(addresses_, secret("x"), pending)).error().kind(), 5);
 
   using session::CreateAccountError;
   const auto create = [&] {
-    return run(token::create_account("e@example.test", "someone", secret("pw-0123456"), false));
+    return run(token::create_account(addresses_, "e@example.test", "someone", secret("pw-0123456"), false));
   };
   faults(route("/account/create", R"("status":403,"body":"{\"error\":\"no\"}")"));
   auto forbidden = create();

@@ -29,28 +29,28 @@ TEST(NoSecretInOutput, TheAccountFlowsPrintNoSecret) {
 
   test_support::SimProcess sim(
       {"--quiet", "--password", password, "--recovery-code", recovery, "--demo-mfa", "code"});
-  data::environment::set_addresses({sim.api_base(), sim.web_base(), sim.stream_url()});
+  const data::environment::Addresses addresses{sim.api_base(), sim.web_base(), sim.stream_url()};
 
   testing::internal::CaptureStdout();
   testing::internal::CaptureStderr();
 
-  (void)run(session::token::login(sim.username(), secret(wrong_password)));
-  auto outcome = run(session::token::login(sim.username(), secret(password)));
+  (void)run(session::token::login(addresses, sim.username(), secret(wrong_password)));
+  auto outcome = run(session::token::login(addresses, sim.username(), secret(password)));
   ASSERT_TRUE(outcome.has_value());
   auto& start = std::get<session::LoginOutcome::SecondFactor>(outcome->value).start;
   const session::Token pending = std::get<session::SecondFactorStart::Code>(start.value).pending;
   const std::string code = sim.current_code();
   secrets.push_back(code);
-  (void)run(session::token::login_totp(secret("999999999"), pending));
-  auto signed_in = run(session::token::login_totp(secret(code), pending));
+  (void)run(session::token::login_totp(addresses, secret("999999999"), pending));
+  auto signed_in = run(session::token::login_totp(addresses, secret(code), pending));
   ASSERT_TRUE(signed_in.has_value());
-  (void)run(session::token::recover_mfa(secret("Seeded-Wrong-Recovery"), pending));
-  (void)run(session::token::recover_mfa(secret(recovery), pending));
-  auto created = run(session::token::create_account("n@example.test", "seeded", secret(new_password), true));
+  (void)run(session::token::recover_mfa(addresses, secret("Seeded-Wrong-Recovery"), pending));
+  (void)run(session::token::recover_mfa(addresses, secret(recovery), pending));
+  auto created = run(session::token::create_account(addresses, "n@example.test", "seeded", secret(new_password), true));
   ASSERT_TRUE(created.has_value());
-  (void)run(session::fetch_permissions(*signed_in));
+  (void)run(session::fetch_permissions(addresses, *signed_in));
   sim.set_faults(R"({"refuse_version":true})");
-  (void)run(session::fetch_permissions(*created));
+  (void)run(session::fetch_permissions(addresses, *created));
 
   // Failure paths that do report on stderr.
   platform::MemoryCredentialStore store;
@@ -62,7 +62,7 @@ TEST(NoSecretInOutput, TheAccountFlowsPrintNoSecret) {
   session::Token broken = *signed_in;
   broken.token = secret("Seeded-Token-With-Control\x01");
   secrets.push_back("Seeded-Token-With-Control");
-  (void)run(session::fetch_permissions(std::move(broken)));
+  (void)run(session::fetch_permissions(addresses, std::move(broken)));
 
   const std::string printed =
       testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();

@@ -26,8 +26,8 @@ class Remote : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     sim_ = new test_support::SimProcess({"--quiet", "--demo-mfa", "none"});
-    old_ = data::environment::addresses();
-    data::environment::set_addresses({sim_->api_base(), sim_->web_base(), sim_->stream_url()});
+    addresses_ = new data::environment::Addresses{sim_->api_base(), sim_->web_base(),
+                                                   sim_->stream_url()};
     sim_test::Cookies cookies = sim_test::signed_in(*sim_);
     identity_ = new data::ClientIdentity{"VantorraDesktop", "0.2.2", {}};
     identity_->token.id = data::Secret(cookies.client_id);
@@ -38,7 +38,7 @@ class Remote : public ::testing::Test {
         session::kUnixEpochCount + std::stoll(cookies.expires) * session::kCountsPerSecond;
   }
   static void TearDownTestSuite() {
-    data::environment::set_addresses(old_);
+    delete addresses_;
     delete identity_;
     delete sim_;
   }
@@ -67,12 +67,12 @@ class Remote : public ::testing::Test {
 
   static test_support::SimProcess* sim_;
   static data::ClientIdentity* identity_;
-  static data::environment::Addresses old_;
+  static data::environment::Addresses* addresses_;
 };
 
 test_support::SimProcess* Remote::sim_ = nullptr;
 data::ClientIdentity* Remote::identity_ = nullptr;
-data::environment::Addresses Remote::old_;
+data::environment::Addresses* Remote::addresses_ = nullptr;
 
 constexpr std::string_view kLoad = "GET /user/settings?bucket=native";
 constexpr std::string_view kMain = "GET /user/settings/?bucket=main";
@@ -91,7 +91,7 @@ TEST_F(Remote, WithoutAStoredDashboardTheStartingOneIsBuiltAndNotSaved) {
   for (std::string_view reply : {"null", "{}", R"({"dashboard":null})", R"({"other":[1]})"}) {
     sim_->reset();
     answer_dashboard_bucket(reply);
-    auto loaded = run(fetch_dashboard(*identity_));
+    auto loaded = run(fetch_dashboard(*addresses_, *identity_));
     ASSERT_TRUE(loaded) << reply;
     EXPECT_EQ(loaded->first.boards.selected.name, "Sample Board");
     EXPECT_EQ(first_ticker(loaded->first), 579u) << reply;
@@ -115,7 +115,7 @@ TEST_F(Remote, TheWatchListOfTheAccountFillsTheTickers) {
   };
   for (auto [main, first] : cases) {
     sim_->post("/_sim/settings", R"({"username":"demo","main":)" + std::string(main) + "}");
-    auto loaded = run(fetch_dashboard(*identity_));
+    auto loaded = run(fetch_dashboard(*addresses_, *identity_));
     ASSERT_TRUE(loaded) << main;
     EXPECT_EQ(first_ticker(loaded->first), first) << main;
   }
@@ -123,12 +123,12 @@ TEST_F(Remote, TheWatchListOfTheAccountFillsTheTickers) {
        {R"({"global":{"watchlist":["42"]}})", R"({"global":{"watchlist":[-1]}})",
         R"({"global":{"watchlist":[1.5]}})"}) {
     sim_->post("/_sim/settings", R"({"username":"demo","main":)" + std::string(main) + "}");
-    auto loaded = run(fetch_dashboard(*identity_));
+    auto loaded = run(fetch_dashboard(*addresses_, *identity_));
     ASSERT_FALSE(loaded) << main;
     EXPECT_TRUE(loaded.error().is<RequestError::DecodingFailed>()) << main;
   }
   sim_->set_faults(R"({"routes":[{"path":"/user/settings/","body":"{\"global\":{},\"global\":{}}"}]})");
-  auto twice = run(fetch_dashboard(*identity_));
+  auto twice = run(fetch_dashboard(*addresses_, *identity_));
   ASSERT_FALSE(twice);
   EXPECT_TRUE(twice.error().is<RequestError::DecodingFailed>());
 }
@@ -139,7 +139,7 @@ TEST_F(Remote, AStoredDashboardIsReturnedAsItIs) {
   sim_->post("/_sim/settings", nlohmann::json{{"username", "demo"},
                                               {"dashboard", stored_dashboard.serialize()}}
                                    .dump());
-  auto loaded = run(fetch_dashboard(*identity_));
+  auto loaded = run(fetch_dashboard(*addresses_, *identity_));
   ASSERT_TRUE(loaded);
   EXPECT_EQ(loaded->first, stored_dashboard);
   EXPECT_EQ(targets(), std::vector<std::string>{std::string(kLoad)});
@@ -151,26 +151,26 @@ TEST_F(Remote, BrokenOrRefusedLoadsFailWithoutFallingBack) {
         R"({"dashboard":{"boards":5}})"}) {
     sim_->reset();
     answer_dashboard_bucket(reply);
-    auto loaded = run(fetch_dashboard(*identity_));
+    auto loaded = run(fetch_dashboard(*addresses_, *identity_));
     ASSERT_FALSE(loaded) << reply;
     EXPECT_TRUE(loaded.error().is<RequestError::DecodingFailed>()) << reply;
     EXPECT_EQ(targets(), std::vector<std::string>{std::string(kLoad)}) << reply;
   }
   sim_->reset();
   answer_dashboard_bucket("{}", 401);
-  auto refused = run(fetch_dashboard(*identity_));
+  auto refused = run(fetch_dashboard(*addresses_, *identity_));
   ASSERT_FALSE(refused);
   ASSERT_TRUE(refused.error().is<RequestError::Unknown>());
   EXPECT_EQ(refused.error().get<RequestError::Unknown>()->text, "unexpected status");
 
   // The main bucket failing fails the load although the dashboard bucket answered.
   sim_->set_faults(R"({"routes":[{"path":"/user/settings/","status":500}]})");
-  EXPECT_FALSE(run(fetch_dashboard(*identity_)));
+  EXPECT_FALSE(run(fetch_dashboard(*addresses_, *identity_)));
 }
 
 TEST_F(Remote, SaveStoresTheWrittenDashboard) {
   Dashboard dashboard = starting_dashboard(std::nullopt);
-  SaveDashboard save = SaveDashboard::create(dashboard, *identity_);
+  SaveDashboard save = SaveDashboard::create(dashboard, *addresses_, *identity_);
   Stamp asked = save.stamp;
   auto saved = run(save_dashboard(std::move(save)));
   ASSERT_TRUE(saved);
@@ -183,7 +183,7 @@ TEST_F(Remote, SaveStoresTheWrittenDashboard) {
 
   // What was saved loads back as the same dashboard.
   sim_->reset();
-  auto loaded = run(fetch_dashboard(*identity_));
+  auto loaded = run(fetch_dashboard(*addresses_, *identity_));
   ASSERT_TRUE(loaded);
   EXPECT_EQ(loaded->first, dashboard);
   EXPECT_LE(asked, loaded->second);
@@ -197,11 +197,11 @@ TEST_F(Remote, SaveAnswersCountByStatus) {
     sim_->set_faults(nlohmann::json{{"routes", {fault}}}.dump());
   };
   answer_save(204, "");
-  EXPECT_TRUE(run(save_dashboard(SaveDashboard::create(dashboard, *identity_))));
+  EXPECT_TRUE(run(save_dashboard(SaveDashboard::create(dashboard, *addresses_, *identity_))));
   answer_save(200, "not json at all");
-  EXPECT_TRUE(run(save_dashboard(SaveDashboard::create(dashboard, *identity_))));
+  EXPECT_TRUE(run(save_dashboard(SaveDashboard::create(dashboard, *addresses_, *identity_))));
   answer_save(403, "no");
-  auto refused = run(save_dashboard(SaveDashboard::create(dashboard, *identity_)));
+  auto refused = run(save_dashboard(SaveDashboard::create(dashboard, *addresses_, *identity_)));
   ASSERT_FALSE(refused);
   ASSERT_TRUE(refused.error().is<RequestError::BadStatus>());
   EXPECT_EQ(refused.error().get<RequestError::BadStatus>()->status, data::ErrorStatus::Forbidden);
@@ -209,7 +209,7 @@ TEST_F(Remote, SaveAnswersCountByStatus) {
 
 TEST_F(Remote, AnEditDuringASaveIsLaterThanItsStamp) {
   Dashboard dashboard = starting_dashboard(std::nullopt);
-  SaveDashboard save = SaveDashboard::create(dashboard, *identity_);
+  SaveDashboard save = SaveDashboard::create(dashboard, *addresses_, *identity_);
   Stamp edited = std::chrono::steady_clock::now();
   auto saved = run(save_dashboard(std::move(save)));
   ASSERT_TRUE(saved);
