@@ -248,7 +248,6 @@ asio::awaitable<std::expected<Reply, RequestError>> send(Request request) {
     if (url->scheme_id() != urls::scheme::http && url->scheme_id() != urls::scheme::https)
       co_return std::unexpected(RequestError{RequestError::InvalidRequest{}});
 
-    // The operation is made before awaiting it: g++ 12 mishandles temporaries inside co_await.
     auto performing = detail::perform(exchange);
     detail::Outcome outcome = co_await std::move(performing);
 

@@ -5,9 +5,12 @@
 //   auto url = request::api_url(addresses, "/markets");
 //   if (!url) co_return std::unexpected(url.error());
 //   auto sending = request::send(Request::get(*url).with_identity(addresses, identity));
-//   auto reply = co_await std::move(sending);  // (g++ 12: no temporaries inside co_await)
+//   auto reply = co_await std::move(sending);
 //   if (!reply) co_return std::unexpected(reply.error());
 //   co_return request::read_json<Response<std::vector<ResponseMarket>>>(*reply);
+//
+// Throughout the program an awaitable operation is made first and then awaited by name, as above,
+// never built inside the co_await expression: g++ 12 mishandles temporaries there.
 //
 // Redirects are followed here (at most `redirect` hops); when one leaves the scheme, host or port
 // of the request, Cookie, Origin and the client marker are dropped, and https never leads to http.
@@ -192,7 +195,6 @@ std::expected<T, RequestError> request::read_json(const Reply& reply) {
 
 template <class T>
 boost::asio::awaitable<std::expected<T, RequestError>> request::fetch_json(Request request) {
-  // The operation is made before awaiting it: g++ 12 mishandles temporaries inside co_await.
   auto sending = send(std::move(request));
   auto reply = co_await std::move(sending);
   if (!reply) co_return std::unexpected(std::move(reply.error()));

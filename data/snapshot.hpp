@@ -49,12 +49,4 @@ boost::asio::awaitable<Fetched> fetched_summary(environment::Addresses, ClientId
 boost::asio::awaitable<Fetched> fetched_liquidity(environment::Addresses, ClientIdentity, MarketId);
 boost::asio::awaitable<Fetched> fetched_spread(environment::Addresses, ClientIdentity, MarketId);
 
-// The same at the process-wide addresses, for the stream client until it hands in its own.
-boost::asio::awaitable<Fetched> fetched_order_book(ClientIdentity identity, MarketId market);
-boost::asio::awaitable<Fetched> fetched_trades(ClientIdentity identity, MarketId market);
-boost::asio::awaitable<Fetched> fetched_candles(ClientIdentity identity, MarketId market);
-boost::asio::awaitable<Fetched> fetched_summary(ClientIdentity identity, MarketId market);
-boost::asio::awaitable<Fetched> fetched_liquidity(ClientIdentity identity, MarketId market);
-boost::asio::awaitable<Fetched> fetched_spread(ClientIdentity identity, MarketId market);
-
 }  // namespace data

@@ -197,7 +197,6 @@ TEST(Request, CancellingAbandonsTheExchange) {
     }
   };
   auto race = [&]() -> asio::awaitable<bool> {
-    // Operands built beforehand: g++ 12 mishandles temporaries inside a co_await expression.
     Request request = Request::get(Url{peer.base() + "/x"});
     auto sending = request::send(std::move(request));
     auto waiting = request_seen();
