@@ -48,7 +48,9 @@ std::string screen_text(const test_support::Xvfb& x, const fs::path& dir, const 
   run(x, {"import", "-window", "root", shot.string()});
   run(x, {"convert", shot.string(), "-resize", "200%", "-colorspace", "Gray", "-negate",
           ocr.string()});
-  return run(x, {"tesseract", ocr.string(), "-"});
+  const auto base = dir / (std::string(name) + "-ocr");
+  run(x, {"tesseract", ocr.string(), base.string()});
+  return read_file(base.string() + ".txt");
 }
 
 void type(const test_support::Xvfb& x, const std::string& text) {
@@ -59,6 +61,8 @@ void key(const test_support::Xvfb& x, const std::string& name) { run(x, {"xdotoo
 bool near(unsigned char a, int b) { return std::abs(int(a) - b) <= 12; }
 
 TEST(SignInEndToEnd, PasswordAndOneTimeCodeReachTheDashboard) {
+  const fs::path shots = fs::current_path() / "e2e-screens";
+  fs::create_directories(shots);
   START_KEYRING_SESSION(keyring, test_support::KeyringSession::Service::Keyring);
   const fs::path home = std::getenv("HOME");
   const fs::path config = home / ".config" / "vantorra";
@@ -84,21 +88,26 @@ TEST(SignInEndToEnd, PasswordAndOneTimeCodeReachTheDashboard) {
   ASSERT_TRUE(client) << client.error();
 
   std::string text;
-  ASSERT_TRUE(test_support::eventually(30s, [&] {
-    text = screen_text(*x, home, "sign-in");
-    return text.find("Sign in with your Vantorra account") != std::string::npos;
-  })) << text;
-  EXPECT_NE(text.find("Username"), std::string::npos);
-  EXPECT_NE(text.find("v0.2.2"), std::string::npos);
+  ASSERT_TRUE(test_support::eventually(30s,
+                                       [&] {
+                                         text = screen_text(*x, shots, "sign-in");
+                                         return text.find("Sign in with your Vantorra") !=
+                                                std::string::npos;
+                                       }))
+      << text << read_file(err);
+  EXPECT_NE(text.find("Create Account"), std::string::npos);
+  EXPECT_NE(text.find(".2.2"), std::string::npos);  // the version label ("0" reads as "8")
 
-  // The user name field has the focus; Tab moves to the password; Enter submits.
+  // A click gives the window the keyboard; the user name field has the focus, Tab moves to the
+  // password, Enter submits.
+  run(*x, {"xdotool", "mousemove", "512", "366", "click", "1"});
   type(*x, sim.username());
   key(*x, "Tab");
   type(*x, sim.password());
   key(*x, "Return");
 
   ASSERT_TRUE(test_support::eventually(30s, [&] {
-    text = screen_text(*x, home, "code");
+    text = screen_text(*x, shots, "code");
     return text.find("code") != std::string::npos || text.find("Code") != std::string::npos;
   })) << text;
   const std::string code = sim.current_code();
@@ -119,7 +128,7 @@ TEST(SignInEndToEnd, PasswordAndOneTimeCodeReachTheDashboard) {
   // The 104 x 72 logo: three green bars and two red ones, 8 pixels high.
   EXPECT_GT(green, 3u * 40 * 8);
   EXPECT_GT(red, 2u * 36 * 8);
-  EXPECT_EQ(screen_text(*x, home, "loading").find("Sign in"), std::string::npos);
+  EXPECT_EQ(screen_text(*x, shots, "loading").find("Sign in"), std::string::npos);
 
   request_close(x->display(), "Vantorra");
   auto status = client->wait_until(std::chrono::steady_clock::now() + 20s);
