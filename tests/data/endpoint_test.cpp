@@ -5,12 +5,12 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/use_future.hpp>
 
-#include "tests/support/run_task.hpp"
 #include "data/environment.hpp"
 #include "data/market.hpp"
 #include "data/market_data.hpp"
 #include "data/snapshot.hpp"
 #include "tests/data/http_peer.hpp"
+#include "tests/support/run_task.hpp"
 
 namespace data {
 namespace {
@@ -80,7 +80,10 @@ TEST(Endpoints, PathsAndResults) {
 
 TEST(Endpoints, FailuresTravelInsideTheResult) {
   int refused_port;
-  { HttpPeer gone([](const SeenRequest&) { return Answer{}; }); refused_port = gone.port(); }
+  {
+    HttpPeer gone([](const SeenRequest&) { return Answer{}; });
+    refused_port = gone.port();
+  }
   std::string base = "http://127.0.0.1:" + std::to_string(refused_port);
   Fetched fetched = run(fetched_candles({base + "/v2", base, ""}, identity(), MarketId{5}));
   auto& candles = std::get<Fetched::Candles>(fetched.value);
@@ -112,8 +115,11 @@ TEST(Endpoints, FailuresTravelInsideTheResult) {
 TEST(MarketList, FetchAllJoinsListAndRanking) {
   HttpPeer peer([](const SeenRequest& r) {
     if (r.target == "/v2/markets")
-      return Answer{reply(200, R"({"result":[[3,"ex:btc-perpetual",["Ex"],[["btc"],["usd"]],true],[5,"ex:eth",["Ex"],[["eth"],["usd"]],true],[6,"nocolon",["Ex"],[["x"],["y"]],true]]})")};
-    if (r.target == "/v2/vtix/series-search-rankings") return Answer{reply(200, R"({"result":[5]})")};
+      return Answer{reply(
+          200,
+          R"({"result":[[3,"ex:btc-perpetual",["Ex"],[["btc"],["usd"]],true],[5,"ex:eth",["Ex"],[["eth"],["usd"]],true],[6,"nocolon",["Ex"],[["x"],["y"]],true]]})")};
+    if (r.target == "/v2/vtix/series-search-rankings")
+      return Answer{reply(200, R"({"result":[5]})")};
     return Answer{reply(404)};
   });
   auto catalogue = run(market::fetch_all(addresses_of(peer), identity()));
@@ -132,6 +138,7 @@ TEST(MarketList, EitherFailureEndsTheFetch) {
   };
   for (auto [list_status, ranking_status, expected] :
        {Case{403, 200, 6}, Case{200, 500, 9}, Case{200, 200, -1}}) {
+    SCOPED_TRACE(testing::Message() << list_status << " " << ranking_status);
     HttpPeer peer([&](const SeenRequest& r) {
       if (r.target == "/v2/markets") return Answer{reply(list_status, R"({"result":[]})")};
       return Answer{reply(ranking_status, R"({"result":[]})")};

@@ -14,17 +14,28 @@ struct FixedCase {
   std::string_view text;
 };
 const FixedCase kFixed[] = {
-    {1234567.891, 2, "1,234,567.89"}, {1234, 0, "1,234"},   {123, 0, "123"},
-    {100000, 1, "100,000.0"},         {12, 3, "12.000"},    {999.999, 2, "1,000.00"},
-    {-1234.5, 0, "-1,234"},           {0.5, 0, "0"},        {1.5, 0, "2"},
-    {-0.001, 2, "-0.00"},             {-0.0, 2, "0.00"},    {0.125, 2, "0.12"},
+    {1234567.891, 2, "1,234,567.89"},
+    {1234, 0, "1,234"},
+    {123, 0, "123"},
+    {100000, 1, "100,000.0"},
+    {12, 3, "12.000"},
+    {999.999, 2, "1,000.00"},
+    {-1234.5, 0, "-1,234"},
+    {0.5, 0, "0"},
+    {1.5, 0, "2"},
+    {-0.001, 2, "-0.00"},
+    {-0.0, 2, "0.00"},
+    {0.125, 2, "0.12"},
     {std::numeric_limits<double>::infinity(), 2, "inf"},
     {-std::numeric_limits<double>::infinity(), 2, "-inf"},
     {std::numeric_limits<double>::quiet_NaN(), 2, "NaN"},
 };
 
 TEST(NumberText, FormatFloat) {
-  for (auto [value, decimals, text] : kFixed) EXPECT_EQ(format_float(value, decimals), text) << value;
+  for (auto [value, decimals, text] : kFixed) {
+    SCOPED_TRACE(value);
+    EXPECT_EQ(format_float(value, decimals), text) << value;
+  }
 }
 
 TEST(NumberText, MultiByteGroupSeparator) {
@@ -36,11 +47,26 @@ struct CompactCase {
   std::string_view text;
 };
 const CompactCase kCompact[] = {
-    {0, "0"},          {5, "5.00"},       {42, "42.0"},           {999.4, "999"},
-    {999.9, "1,000"},  {0.5, "0.500"},    {0.0123, "0.0123"},     {0.000123456, "0.000123"},
-    {1e-13, "0"},      {1000, "1.00k"},   {1500, "1.50k"},        {12345, "12.3k"},
-    {123456, "123k"},  {999999, "1,000k"}, {1234567, "1.23M"},    {2500000000, "2.50B"},
-    {1e12, "1.00T"},   {1.5e15, "1,500T"}, {-1234, "-1.23k"},     {-0.5, "-0.500"},
+    {0, "0"},
+    {5, "5.00"},
+    {42, "42.0"},
+    {999.4, "999"},
+    {999.9, "1,000"},
+    {0.5, "0.500"},
+    {0.0123, "0.0123"},
+    {0.000123456, "0.000123"},
+    {1e-13, "0"},
+    {1000, "1.00k"},
+    {1500, "1.50k"},
+    {12345, "12.3k"},
+    {123456, "123k"},
+    {999999, "1,000k"},
+    {1234567, "1.23M"},
+    {2500000000, "2.50B"},
+    {1e12, "1.00T"},
+    {1.5e15, "1,500T"},
+    {-1234, "-1.23k"},
+    {-0.5, "-0.500"},
     {std::numeric_limits<double>::quiet_NaN(), "NaN"},
     // The magnitude saturates: the largest suffix, and no digits after the point.
     {std::numeric_limits<double>::infinity(), "infT"},
@@ -58,12 +84,15 @@ TEST(NumberText, FormatCompact) {
 }
 
 const CompactCase kPercent[] = {
-    {0.0123, "+1.23%"}, {-0.05, "-5.00%"},  {0, "0.00%"},
+    {0.0123, "+1.23%"},     {-0.05, "-5.00%"},   {0, "0.00%"},
     {12.345, "+1,234.50%"}, {0.00001, "+0.00%"}, {-0.000001, "-0.00%"},
 };
 
 TEST(NumberText, FormatPercent) {
-  for (auto [value, text] : kPercent) EXPECT_EQ(format_percent(value), text) << value;
+  for (auto [value, text] : kPercent) {
+    SCOPED_TRACE(value);
+    EXPECT_EQ(format_percent(value), text) << value;
+  }
 }
 
 TEST(NumberText, GroupingError) {

@@ -94,7 +94,10 @@ const ParseCase kParse[] = {
 };
 
 TEST(Local, ReadsTheRecordOrNothing) {
-  for (const auto& [text, read] : kParse) EXPECT_EQ(Local::parse(text), read) << text;
+  for (const auto& [text, read] : kParse) {
+    SCOPED_TRACE(text);
+    EXPECT_EQ(Local::parse(text), read) << text;
+  }
 }
 
 TEST(Local, WritesCompactTextInDeclarationOrder) {

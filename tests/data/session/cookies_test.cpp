@@ -1,11 +1,11 @@
 #include "data/session/cookies.hpp"
 
-#include "tests/support/sha512_hex.hpp"
-
 #include <gtest/gtest.h>
 
 #include <set>
 #include <vector>
+
+#include "tests/support/sha512_hex.hpp"
 
 using session::kUnixEpochCount;
 using session::Token;
@@ -29,7 +29,9 @@ TEST(LoginCookies, MakeANewIdAndTheDigestOfUserPasswordAndId) {
     EXPECT_EQ(rid.substr(7), sha512_hex("alicehunter22" + id));
     EXPECT_EQ(made.header().expose(), "_vts=" + id + "; " + std::string(rid));
     // Only the joined text counts: "alic" + "ehunter22" hashes the same.
-    EXPECT_EQ(rid.substr(7), sha512_hex("alic" "ehunter22" + id));
+    EXPECT_EQ(rid.substr(7), sha512_hex("alic"
+                                        "ehunter22" +
+                                        id));
     ids.insert(id);
   }
   EXPECT_EQ(ids.size(), 50u);  // a new id, and so a new digest, every time
@@ -74,8 +76,10 @@ TEST(SessionCookieHeader, NamesTheFiveCookiesWithWholeSeconds) {
        "_vts=ID; vt_session_account_id=A; vt_session_token=T; vt_session_mfa_token=M; "
        "vt_session_expires=910692730085"},
   };
-  for (const auto& c : cases)
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.count);
     EXPECT_EQ(token::session_cookie_header(with_expiry(c.count, c.mfa)).expose(), c.header);
+  }
 }
 
 struct ReplyCase {
@@ -90,11 +94,13 @@ const ReplyCase kReplies[] = {
       "vt_session_mfa_token=mfa; Path=/; SameSite=Lax", "vt_session_expires=123; Path=/; Secure"},
      true},
     {"empty mfa token",
-     {"vt_session_account_id=acc", "vt_session_token=tok", "vt_session_mfa_token=",
-      "vt_session_expires=123"},
+     {"vt_session_account_id=acc", "vt_session_token=tok",
+      "vt_session_mfa_token=", "vt_session_expires=123"},
      true},
-    {"plus sign", {"vt_session_account_id=acc", "vt_session_token=tok", "vt_session_mfa_token=mfa",
-      "vt_session_expires=+123"}, true},
+    {"plus sign",
+     {"vt_session_account_id=acc", "vt_session_token=tok", "vt_session_mfa_token=mfa",
+      "vt_session_expires=+123"},
+     true},
     {"largest expiry that fits",
      {"vt_session_account_id=acc", "vt_session_token=tok", "vt_session_mfa_token=mfa",
       "vt_session_expires=910692730085"},
@@ -108,19 +114,32 @@ const ReplyCase kReplies[] = {
       "vt_session_expires=123"},
      false},
     {"three of four",
-     {"vt_session_account_id=acc", "vt_session_token=tok", "vt_session_expires=123"}, false},
-    {"minus sign", {"vt_session_account_id=acc", "vt_session_token=tok",
-      "vt_session_mfa_token=mfa", "vt_session_expires=-1"}, false},
-    {"empty expiry", {"vt_session_account_id=acc", "vt_session_token=tok",
-      "vt_session_mfa_token=mfa", "vt_session_expires="}, false},
-    {"plus alone", {"vt_session_account_id=acc", "vt_session_token=tok",
-      "vt_session_mfa_token=mfa", "vt_session_expires=+"}, false},
-    {"double plus", {"vt_session_account_id=acc", "vt_session_token=tok",
-      "vt_session_mfa_token=mfa", "vt_session_expires=++1"}, false},
-    {"one above the largest", {"vt_session_account_id=acc", "vt_session_token=tok",
-      "vt_session_mfa_token=mfa", "vt_session_expires=910692730086"}, false},
-    {"beyond 64 bits", {"vt_session_account_id=acc", "vt_session_token=tok",
-      "vt_session_mfa_token=mfa", "vt_session_expires=18446744073709551616"}, false},
+     {"vt_session_account_id=acc", "vt_session_token=tok", "vt_session_expires=123"},
+     false},
+    {"minus sign",
+     {"vt_session_account_id=acc", "vt_session_token=tok", "vt_session_mfa_token=mfa",
+      "vt_session_expires=-1"},
+     false},
+    {"empty expiry",
+     {"vt_session_account_id=acc", "vt_session_token=tok", "vt_session_mfa_token=mfa",
+      "vt_session_expires="},
+     false},
+    {"plus alone",
+     {"vt_session_account_id=acc", "vt_session_token=tok", "vt_session_mfa_token=mfa",
+      "vt_session_expires=+"},
+     false},
+    {"double plus",
+     {"vt_session_account_id=acc", "vt_session_token=tok", "vt_session_mfa_token=mfa",
+      "vt_session_expires=++1"},
+     false},
+    {"one above the largest",
+     {"vt_session_account_id=acc", "vt_session_token=tok", "vt_session_mfa_token=mfa",
+      "vt_session_expires=910692730086"},
+     false},
+    {"beyond 64 bits",
+     {"vt_session_account_id=acc", "vt_session_token=tok", "vt_session_mfa_token=mfa",
+      "vt_session_expires=18446744073709551616"},
+     false},
     {"byte 0x80 or above ignores the value",
      {"vt_session_account_id=acc", "vt_session_token=t\x80k", "vt_session_mfa_token=mfa",
       "vt_session_expires=123"},
@@ -137,15 +156,16 @@ const ReplyCase kReplies[] = {
 
 TEST(FromCookies, AcceptsOnlyTheFullSetOfWellFormedCookies) {
   for (const auto& c : kReplies) {
+    SCOPED_TRACE(c.what);
     auto t = token::from_cookies(data::Secret(std::string_view("CLIENTID")), c.set_cookies);
     EXPECT_EQ(t.has_value(), c.token) << c.what;
   }
 }
 
 TEST(FromCookies, BuildsTheTokenWithTheGivenIdAndTheLaterValue) {
-  const std::vector<std::string_view> values = {
-      "vt_session_account_id=acc", "vt_session_token=old", "vt_session_mfa_token=",
-      "vt_session_expires=+123", "vt_session_token=new; Path=/"};
+  const std::vector<std::string_view> values = {"vt_session_account_id=acc", "vt_session_token=old",
+                                                "vt_session_mfa_token=", "vt_session_expires=+123",
+                                                "vt_session_token=new; Path=/"};
   auto t = token::from_cookies(data::Secret(std::string_view("CLIENTID")), values);
   ASSERT_TRUE(t.has_value());
   EXPECT_EQ(t->id.expose(), "CLIENTID");

@@ -20,9 +20,9 @@ TEST(LoginBody, ReadsObjectAndArrayFormsWithDefaults) {
   EXPECT_FALSE(empty->totp_available);
   EXPECT_FALSE(empty->options.has_value());
 
-  auto full = session::read_login_body(
-      R"({"extra":[1,{"x":null}],"options":)" + std::string(kOffer) +
-      R"(,"totpAvailable":true,"mfaRequired":true})");
+  auto full =
+      session::read_login_body(R"({"extra":[1,{"x":null}],"options":)" + std::string(kOffer) +
+                               R"(,"totpAvailable":true,"mfaRequired":true})");
   ASSERT_TRUE(full.has_value()) << full.error();
   ASSERT_TRUE(full->options.has_value());
   const auto& request = full->options->public_key;
@@ -76,6 +76,7 @@ TEST(LoginBody, RefusesMalformedReplies) {
       {R"({"options":{}})", "missing field `publicKey`"},
   };
   for (const auto& [text, mentions] : kBad) {
+    SCOPED_TRACE(text);
     auto body = session::read_login_body(text);
     ASSERT_FALSE(body.has_value()) << text;
     EXPECT_NE(body.error().find(mentions), std::string::npos) << text << " -> " << body.error();

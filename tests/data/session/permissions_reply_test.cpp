@@ -19,18 +19,20 @@ TEST(PermissionsReply, AdmitsWhenOneRequirementHolds) {
 }
 
 TEST(PermissionsReply, AdmitsNothingWithoutAnAdmittingRequirement) {
-  for (auto reply : {R"({"features":{"run":["^0.3"]}})", R"({"features":{"run":[">0.2.2"]}})",
-                     R"({"features":{"run":[]}})", R"({"features":{}})", R"({})", R"([])",
-                     R"([[]])"})
+  for (auto reply :
+       {R"({"features":{"run":["^0.3"]}})", R"({"features":{"run":[">0.2.2"]}})",
+        R"({"features":{"run":[]}})", R"({"features":{}})", R"({})", R"([])", R"([[]])"}) {
+    SCOPED_TRACE(reply);
     EXPECT_FALSE(admitted(reply)) << reply;
+  }
 }
 
 TEST(PermissionsReply, RefusesUnreadableReplies) {
   for (auto reply :
        {R"({"features":{"run":["not a requirement"]}})", R"({"features":{"run":[2]}})",
-        R"({"features":{"run":[]},"features":{"run":[]}})",
-        R"({"features":{"run":[],"run":[]}})", R"([{"run":[]},1])", R"({"features":[[],2]})",
-        R"({"features":{"run":["^0.2"]}} trailing)", "", "null"}) {
+        R"({"features":{"run":[]},"features":{"run":[]}})", R"({"features":{"run":[],"run":[]}})",
+        R"([{"run":[]},1])", R"({"features":[[],2]})", R"({"features":{"run":["^0.2"]}} trailing)",
+        "", "null"}) {
     auto permissions = session::read_permissions(reply);
     EXPECT_FALSE(permissions.has_value()) << reply;
   }

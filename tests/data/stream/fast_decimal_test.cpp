@@ -22,11 +22,18 @@ void expect_same(std::string_view text) {
 
 TEST(FastDecimal, CommonShapesAreRead) {
   const std::pair<const char*, data::Float> cases[] = {
-      {"27123.45", {27123.45, 2}}, {"-0.0025", {-0.0025, 4}},  {"0", {0, 0}},
-      {"5.", {5, 0}},              {".5", {0.5, 1}},           {"+2.0", {2, 1}},
-      {"0.123456789", {0.123456789, 8}}, {"-0", {-0.0, 0}}, {"000123.4500", {123.45, 4}},
+      {"27123.45", {27123.45, 2}},
+      {"-0.0025", {-0.0025, 4}},
+      {"0", {0, 0}},
+      {"5.", {5, 0}},
+      {".5", {0.5, 1}},
+      {"+2.0", {2, 1}},
+      {"0.123456789", {0.123456789, 8}},
+      {"-0", {-0.0, 0}},
+      {"000123.4500", {123.45, 4}},
   };
   for (const auto& [text, value] : cases) {
+    SCOPED_TRACE(text);
     const auto fast = fast_decimal(text);
     ASSERT_TRUE(fast) << text;
     EXPECT_EQ(*fast, value) << text;
