@@ -52,8 +52,7 @@ struct json::Record<OneChar> {
 namespace {
 
 TEST(Json, ObjectAndArrayFormsReadAlike) {
-  auto a =
-      json::read<Outer>(R"({"ids":[1,2],"inner":{"s":"x","n":-3},"flag":null,"zz":{"q":[1,{}]}})");
+  auto a = json::read<Outer>(R"({"ids":[1,2],"inner":{"s":"x","n":-3},"flag":null,"zz":{"q":[1,{}]}})");
   ASSERT_TRUE(a) << a.error().message;
   EXPECT_EQ(a->inner.n, -3);
   EXPECT_EQ(a->inner.s, "x");
@@ -81,23 +80,16 @@ const ErrorCase kErrors[] = {
     {R"({"inner":{"n":1},"ids":[],"flag":true})", "missing field `s`"},
     {R"([[1,"a"],[]])", "invalid length 2, expected struct Outer with 4 elements"},
     {R"([[1,"a"],[],true,1,2])", "trailing characters"},
-    {R"({"inner":[1],"ids":[],"flag":true})",
-     "invalid length 1, expected struct Inner with 2 elements"},
+    {R"({"inner":[1],"ids":[],"flag":true})", "invalid length 1, expected struct Inner with 2 elements"},
     {R"("text")", "invalid type: string \"text\", expected struct Outer"},
     {R"(null)", "invalid type: null, expected struct Outer"},
-    {R"({"inner":{"n":1.5,"s":""},"ids":[],"flag":true})",
-     "invalid type: floating point `1.5`, expected i64"},
-    {R"({"inner":{"n":"1","s":""},"ids":[],"flag":true})",
-     "invalid type: string \"1\", expected i64"},
-    {R"({"inner":{"n":9223372036854775808,"s":""},"ids":[],"flag":true})",
-     "invalid value: integer `9223372036854775808`, expected i64"},
-    {R"({"inner":{"n":1,"s":""},"ids":[-1],"flag":true})",
-     "invalid value: integer `-1`, expected u64"},
-    {R"({"inner":{"n":1,"s":""},"ids":[18446744073709551616],"flag":true})",
-     "invalid value: integer `18446744073709551616`, expected u64"},
+    {R"({"inner":{"n":1.5,"s":""},"ids":[],"flag":true})", "invalid type: floating point `1.5`, expected i64"},
+    {R"({"inner":{"n":"1","s":""},"ids":[],"flag":true})", "invalid type: string \"1\", expected i64"},
+    {R"({"inner":{"n":9223372036854775808,"s":""},"ids":[],"flag":true})", "invalid value: integer `9223372036854775808`, expected i64"},
+    {R"({"inner":{"n":1,"s":""},"ids":[-1],"flag":true})", "invalid value: integer `-1`, expected u64"},
+    {R"({"inner":{"n":1,"s":""},"ids":[18446744073709551616],"flag":true})", "invalid value: integer `18446744073709551616`, expected u64"},
     {R"({"inner":{"n":1,"s":""},"ids":{},"flag":true})", "invalid type: map, expected a sequence"},
-    {R"({"inner":{"n":1,"s":""},"ids":[],"flag":true,"extra":4294967296})",
-     "invalid value: integer `4294967296`, expected u32"},
+    {R"({"inner":{"n":1,"s":""},"ids":[],"flag":true,"extra":4294967296})", "invalid value: integer `4294967296`, expected u32"},
     {R"({"inner":{"n":1,"s":""},"ids":[],"flag":true} x)", "trailing characters"},
     {R"({"inner":{"n":1,"s":""},"ids":[],"flag":true}})", ""},
     {R"({"inner":{"n":1,"s":""},"ids":[],"flag":tru})", "expected value"},
@@ -149,8 +141,7 @@ TEST(Json, PricesAndAmountsFollowTheirRules) {
   EXPECT_EQ(b->amount.precision, 8);
   EXPECT_EQ(json::read<Level>(R"(["1.0", 0.1])")->amount.precision, 1);
   EXPECT_EQ(json::read<Level>(R"(["1.0", 42])")->amount, (Float{42, 0}));
-  EXPECT_EQ(json::read<Level>(R"(["1.0", 123456789012345678901234567890])")->amount.value,
-            1.2345678901234568e29);
+  EXPECT_EQ(json::read<Level>(R"(["1.0", 123456789012345678901234567890])")->amount.value, 1.2345678901234568e29);
   EXPECT_EQ(json::read<Level>(R"(["1.0", "1\u002e5"])")->amount, (Float{1.5, 1}));
 
   const ErrorCase errors[] = {
