@@ -63,7 +63,8 @@ void Market::build_history(std::int64_t now_s) {
       candle.open = std::max<std::int64_t>(1, std::llround(open));
       candle.close = std::max<std::int64_t>(1, std::llround(close));
       const double wick = step * 0.5 * std::abs(normal(rng_));
-      candle.high = std::max(candle.open, candle.close) + std::llround(std::max(open, close) * wick);
+      candle.high =
+          std::max(candle.open, candle.close) + std::llround(std::max(open, close) * wick);
       candle.low = std::max<std::int64_t>(
           1, std::min(candle.open, candle.close) - std::llround(std::min(open, close) * wick));
       const double volume = typical_amount_ / amount_scale_ * kTradesPerSecond *
@@ -85,8 +86,8 @@ void Market::build_book() {
   std::int64_t bid = std::llround(mid_) - half_spread_;
   std::int64_t ask = std::llround(mid_) + half_spread_;
   for (std::size_t i = 0; i < kBookDepth; ++i) {
-    if (bid > 0) bids_[bid] = random_amount();
-    asks_[ask] = random_amount();
+    if (bid > 0) set_bid(bid, random_amount());
+    set_ask(ask, random_amount());
     bid -= gap * spacing(rng_);
     ask += gap * spacing(rng_);
   }
@@ -146,7 +147,8 @@ StepResult Market::step(std::int64_t now_ns) {
   const int count = arrivals(rng_);
   std::vector<std::int64_t> times;
   for (int k = 0; k < count; ++k)
-    times.push_back(last_ns_ + static_cast<std::int64_t>(unit(rng_) * static_cast<double>(now_ns - last_ns_)));
+    times.push_back(last_ns_ +
+                    static_cast<std::int64_t>(unit(rng_) * static_cast<double>(now_ns - last_ns_)));
   std::sort(times.begin(), times.end());
   for (std::int64_t time : times) {
     const bool buy = unit(rng_) < (mid_ > static_cast<double>(mid) ? 0.55 : 0.45);
@@ -154,24 +156,26 @@ StepResult Market::step(std::int64_t now_ns) {
     if (buy && !asks_.empty()) {
       auto best = asks_.begin();
       trade.price = best->first;
-      best->second -= trade.amount;
-      if (best->second <= 0) {
-        trade.amount += best->second;
+      const std::int64_t left = best->second - trade.amount;
+      if (left <= 0) {
+        trade.amount += left;
         delta.ask_remove.push_back(best->first);
-        asks_.erase(best);
+        erase_ask(best);
       } else {
-        delta.ask_set.push_back({best->first, best->second});
+        set_ask(trade.price, left);
+        delta.ask_set.push_back({trade.price, left});
       }
     } else if (!buy && !bids_.empty()) {
       auto best = bids_.begin();
       trade.price = best->first;
-      best->second -= trade.amount;
-      if (best->second <= 0) {
-        trade.amount += best->second;
+      const std::int64_t left = best->second - trade.amount;
+      if (left <= 0) {
+        trade.amount += left;
         delta.bid_remove.push_back(best->first);
-        bids_.erase(best);
+        erase_bid(best);
       } else {
-        delta.bid_set.push_back({best->first, best->second});
+        set_bid(trade.price, left);
+        delta.bid_set.push_back({trade.price, left});
       }
     } else {
       continue;
@@ -186,19 +190,20 @@ StepResult Market::step(std::int64_t now_ns) {
   // Keep the book around the new mid price: drop crossed levels, fill the gap to the top.
   while (!bids_.empty() && bids_.begin()->first > bid_target) {
     delta.bid_remove.push_back(bids_.begin()->first);
-    bids_.erase(bids_.begin());
+    erase_bid(bids_.begin());
   }
   while (!asks_.empty() && asks_.begin()->first < ask_target) {
     delta.ask_remove.push_back(asks_.begin()->first);
-    asks_.erase(asks_.begin());
+    erase_ask(asks_.begin());
   }
   for (std::int64_t price = bid_target;
        price > 0 && (bids_.empty() || price > bids_.begin()->first); price -= gap) {
-    bids_[price] = random_amount();
+    set_bid(price, random_amount());
     delta.bid_set.push_back({price, bids_[price]});
   }
-  for (std::int64_t price = ask_target; asks_.empty() || price < asks_.begin()->first; price += gap) {
-    asks_[price] = random_amount();
+  for (std::int64_t price = ask_target; asks_.empty() || price < asks_.begin()->first;
+       price += gap) {
+    set_ask(price, random_amount());
     delta.ask_set.push_back({price, asks_[price]});
   }
 
@@ -206,11 +211,13 @@ StepResult Market::step(std::int64_t now_ns) {
   std::uniform_int_distribution<int> changes(1, 4);
   std::uniform_int_distribution<int> near(0, 19);
   for (int k = changes(rng_); k > 0; --k) {
-    auto bid = std::next(bids_.begin(), std::min<std::ptrdiff_t>(near(rng_), std::ssize(bids_) - 1));
-    bid->second = random_amount();
+    auto bid =
+        std::next(bids_.begin(), std::min<std::ptrdiff_t>(near(rng_), std::ssize(bids_) - 1));
+    set_bid(bid->first, random_amount());
     delta.bid_set.push_back({bid->first, bid->second});
-    auto ask = std::next(asks_.begin(), std::min<std::ptrdiff_t>(near(rng_), std::ssize(asks_) - 1));
-    ask->second = random_amount();
+    auto ask =
+        std::next(asks_.begin(), std::min<std::ptrdiff_t>(near(rng_), std::ssize(asks_) - 1));
+    set_ask(ask->first, random_amount());
     delta.ask_set.push_back({ask->first, ask->second});
   }
 
@@ -218,28 +225,29 @@ StepResult Market::step(std::int64_t now_ns) {
   while (bids_.size() > kBookDepth) {
     auto last = std::prev(bids_.end());
     delta.bid_remove.push_back(last->first);
-    bids_.erase(last);
+    erase_bid(last);
   }
   while (asks_.size() > kBookDepth) {
     auto last = std::prev(asks_.end());
     delta.ask_remove.push_back(last->first);
-    asks_.erase(last);
+    erase_ask(last);
   }
   while (bids_.size() < kBookDepth && std::prev(bids_.end())->first > gap) {
     const std::int64_t price = std::prev(bids_.end())->first - gap;
-    bids_[price] = random_amount();
+    set_bid(price, random_amount());
     delta.bid_set.push_back({price, bids_[price]});
   }
   while (asks_.size() < kBookDepth) {
     const std::int64_t price = std::prev(asks_.end())->first + gap;
-    asks_[price] = random_amount();
+    set_ask(price, random_amount());
     delta.ask_set.push_back({price, asks_[price]});
   }
 
   // A delta carries each price once: the last change of a price wins, a removal drops its sets.
   auto settle = [](std::vector<Level>& sets, std::vector<std::int64_t>& removes, const auto& side) {
     // Stable sort keeps the changes of one price in order; the last one is kept.
-    std::stable_sort(sets.begin(), sets.end(), [](const Level& a, const Level& b) { return a.price < b.price; });
+    std::stable_sort(sets.begin(), sets.end(),
+                     [](const Level& a, const Level& b) { return a.price < b.price; });
     std::vector<Level> kept;
     kept.reserve(sets.size());
     for (std::size_t i = 0; i < sets.size(); ++i) {
@@ -283,27 +291,50 @@ Summary Market::summary() const {
   return summary;
 }
 
+void Market::set_bid(std::int64_t price, std::int64_t amount) {
+  std::int64_t& level = bids_[price];
+  bid_sums_.add(price, amount - level);
+  level = amount;
+}
+
+void Market::set_ask(std::int64_t price, std::int64_t amount) {
+  std::int64_t& level = asks_[price];
+  ask_sums_.add(price, amount - level);
+  level = amount;
+}
+
+Market::Bids::iterator Market::erase_bid(Bids::iterator level) {
+  bid_sums_.add(level->first, -level->second);
+  return bids_.erase(level);
+}
+
+Market::Asks::iterator Market::erase_ask(Asks::iterator level) {
+  ask_sums_.add(level->first, -level->second);
+  return asks_.erase(level);
+}
+
 Liquidity Market::liquidity() const {
   Liquidity liquidity;
   if (bids_.empty() || asks_.empty()) return liquidity;
   const double mid = static_cast<double>(bids_.begin()->first + asks_.begin()->first) / 2.0;
-  auto accumulate = [&](const auto& side, auto& depths, bool bid) {
-    auto it = side.begin();
-    LiquidityDepth total;
+  // A bid counts within a depth when its price is at least mid - distance, an ask when at most
+  // mid + distance; for whole price steps those are the rounded-inward edges.
+  decltype(bid_sums_)::Edges bid_edges;
+  decltype(ask_sums_)::Edges ask_edges;
+  for (std::size_t d = 0; d < kLiquidityDepthsBp.size(); ++d) {
+    const double distance = mid * kLiquidityDepthsBp[d] / 10'000.0;
+    bid_edges[d] = bid_sums_.key(static_cast<std::int64_t>(std::ceil(mid - distance)));
+    ask_edges[d] = ask_sums_.key(static_cast<std::int64_t>(std::floor(mid + distance)));
+  }
+  const double notional_scale = amount_scale_ * price_scale_;
+  auto fill = [&](auto& depths, const auto& totals) {
     for (std::size_t d = 0; d < kLiquidityDepthsBp.size(); ++d) {
-      const double distance = mid * kLiquidityDepthsBp[d] / 10'000.0;
-      for (; it != side.end(); ++it) {
-        const double price = static_cast<double>(it->first);
-        if (bid ? price < mid - distance : price > mid + distance) break;
-        const double base = static_cast<double>(it->second) / amount_scale_;
-        total.base += base;
-        total.quote += base * price / price_scale_;
-      }
-      depths[d] = total;
+      depths[d].base = static_cast<double>(totals[d].amount) / amount_scale_;
+      depths[d].quote = static_cast<double>(totals[d].notional) / notional_scale;
     }
   };
-  accumulate(bids_, liquidity.bid, true);
-  accumulate(asks_, liquidity.ask, false);
+  fill(liquidity.bid, bid_sums_.totals(bid_edges, bids_));
+  fill(liquidity.ask, ask_sums_.totals(ask_edges, asks_));
   return liquidity;
 }
 

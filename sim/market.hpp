@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "sim/depth_sums.hpp"
+
 namespace sim {
 
 struct IntervalInfo {
@@ -20,10 +22,18 @@ struct IntervalInfo {
 };
 
 inline constexpr std::array<IntervalInfo, 13> kIntervals{{
-    {"1m", "60", 60},           {"3m", "180", 180},        {"5m", "300", 300},
-    {"15m", "900", 900},        {"30m", "1800", 1800},     {"1h", "3600", 3600},
-    {"2h", "7200", 7200},       {"4h", "14400", 14400},    {"6h", "21600", 21600},
-    {"12h", "43200", 43200},    {"1d", "86400", 86400},    {"3d", "259200", 259200},
+    {"1m", "60", 60},
+    {"3m", "180", 180},
+    {"5m", "300", 300},
+    {"15m", "900", 900},
+    {"30m", "1800", 1800},
+    {"1h", "3600", 3600},
+    {"2h", "7200", 7200},
+    {"4h", "14400", 14400},
+    {"6h", "21600", 21600},
+    {"12h", "43200", 43200},
+    {"1d", "86400", 86400},
+    {"3d", "259200", 259200},
     {"1w", "604800_Monday", 604800},
 }};
 
@@ -32,7 +42,8 @@ std::int64_t interval_open(std::int64_t time, std::int64_t seconds);
 
 // Liquidity is measured within these distances from the mid price, in basis points; the
 // fourth (100) is the one the client reads.
-inline constexpr std::array<int, 10> kLiquidityDepthsBp{10, 25, 50, 100, 150, 200, 300, 500, 750, 1000};
+inline constexpr std::array<int, 10> kLiquidityDepthsBp{10,  25,  50,  100, 150,
+                                                        200, 300, 500, 750, 1000};
 
 struct MarketInfo {
   std::uint64_t id = 0;
@@ -100,8 +111,10 @@ class Market {
   StepResult step(std::int64_t now_ns);
 
   const MarketInfo& info() const { return info_; }
-  const std::map<std::int64_t, std::int64_t, std::greater<>>& bids() const { return bids_; }
-  const std::map<std::int64_t, std::int64_t>& asks() const { return asks_; }
+  using Bids = std::map<std::int64_t, std::int64_t, std::greater<>>;
+  using Asks = std::map<std::int64_t, std::int64_t>;
+  const Bids& bids() const { return bids_; }
+  const Asks& asks() const { return asks_; }
   std::int64_t seq_num() const { return seq_num_; }
   const std::deque<Trade>& trades() const { return trades_; }
   const std::deque<Candle>& candles(std::size_t interval) const { return candles_[interval]; }
@@ -121,6 +134,11 @@ class Market {
   void record_trade(const Trade& trade);
   void roll_candles(std::int64_t now_s);
   std::int64_t random_amount();
+  // Every change of the book goes through these, so the liquidity sums stay in step.
+  void set_bid(std::int64_t price, std::int64_t amount);
+  void set_ask(std::int64_t price, std::int64_t amount);
+  Bids::iterator erase_bid(Bids::iterator level);
+  Asks::iterator erase_ask(Asks::iterator level);
 
   MarketInfo info_;
   std::mt19937_64 rng_;
@@ -131,8 +149,11 @@ class Market {
   std::int64_t last_ns_;
   std::int64_t seq_num_ = 1;
   std::int64_t half_spread_;
-  std::map<std::int64_t, std::int64_t, std::greater<>> bids_;
-  std::map<std::int64_t, std::int64_t> asks_;
+  Bids bids_;
+  Asks asks_;
+  // Liquidity by distance band; the bands follow the mid price when liquidity is asked for.
+  mutable DepthSums<Bids, kLiquidityDepthsBp.size()> bid_sums_;
+  mutable DepthSums<Asks, kLiquidityDepthsBp.size()> ask_sums_;
   std::deque<Trade> trades_;
   std::array<std::deque<Candle>, kIntervals.size()> candles_;
   // The 24-hour summary of the finished minutes, worked out again only when a minute ends.

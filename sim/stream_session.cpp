@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <mutex>
-#include <thread>
 #include <deque>
 #include <iostream>
+#include <mutex>
+#include <thread>
 #include <unordered_set>
 #include <vector>
 
@@ -49,7 +49,9 @@ class StreamSessionBase {
 class StreamHub {
  public:
   StreamHub(asio::io_context& main, Service& service)
-      : main_(main), service_(service), timer_(hub_io_),
+      : main_(main),
+        service_(service),
+        timer_(hub_io_),
         wanted_(service.universe().markets().size() * kTopicCount) {
     for (std::size_t i = 0; i < service.universe().markets().size(); ++i)
       index_[service.universe().markets()[i].info().id] = i;
@@ -70,7 +72,8 @@ class StreamHub {
   void attach(StreamSessionBase* session) { sessions_.insert(session); }
   void detach(StreamSessionBase* session) { sessions_.erase(session); }
   void want(std::size_t index, Topic topic, int change) {
-    wanted_[index * kTopicCount + static_cast<std::size_t>(topic)].fetch_add(change, std::memory_order_relaxed);
+    wanted_[index * kTopicCount + static_cast<std::size_t>(topic)].fetch_add(
+        change, std::memory_order_relaxed);
   }
   template <typename F>
   auto with_market(std::size_t index, F&& f) {
@@ -92,15 +95,17 @@ class StreamHub {
       last_step_.resize(markets.size());
       for (std::size_t i = 0; i < markets.size(); ++i) {
         bool wanted = false;
-        for (int t = 0; t < kTopicCount; ++t) wanted |= wanted_[i * kTopicCount + t].load(std::memory_order_relaxed) > 0;
+        for (int t = 0; t < kTopicCount; ++t)
+          wanted |= wanted_[i * kTopicCount + t].load(std::memory_order_relaxed) > 0;
         // Markets nobody watches move in coarser steps (their walk depends on elapsed time only).
         if (!wanted && now_ns - last_step_[i] < kUnwatchedStepNs) continue;
         last_step_[i] = now_ns;
         const StepResult step = markets[i].step(now_ns);
         for (int t = 0; t < kTopicCount; ++t) {
           if (wanted_[i * kTopicCount + t].load(std::memory_order_relaxed) <= 0) continue;
-          if (auto frame = build(markets[i], step, static_cast<Topic>(t), now_ns / 1'000'000))
-            batch->frames[i * kTopicCount + t] = std::make_shared<const std::string>(std::move(*frame));
+          if (auto frame = build(markets[i], i, step, static_cast<Topic>(t), now_ns / 1'000'000))
+            batch->frames[i * kTopicCount + t] =
+                std::make_shared<const std::string>(std::move(*frame));
         }
       }
     }
@@ -123,10 +128,13 @@ class StreamHub {
     });
   }
 
-  std::optional<std::string> build(const Market& market, const StepResult& step, Topic topic, std::int64_t now_ms) {
+  std::optional<std::string> build(const Market& market, std::size_t index, const StepResult& step,
+                                   Topic topic, std::int64_t now_ms) {
     switch (topic) {
       case Topic::Snapshots:
-        if (ticks_ % kSnapshotEveryTicks != 0) return std::nullopt;
+        // Each market on a tick of its own, so the large frames do not all fall on one tick.
+        if ((ticks_ + static_cast<std::int64_t>(index)) % kSnapshotEveryTicks != 0)
+          return std::nullopt;
         return snapshot_frame(market);
       case Topic::Deltas:
         if (step.delta.empty()) return std::nullopt;
@@ -134,10 +142,14 @@ class StreamHub {
       case Topic::Trades:
         if (step.trades.empty()) return std::nullopt;
         return trades_frame(market, step.trades);
-      case Topic::Spread: return spread_frame(market, now_ms);
-      case Topic::Summary: return summary_frame(market);
-      case Topic::Ohlc: return candles_frame(market);
-      case Topic::Liquidity: return liquidity_frame(market);
+      case Topic::Spread:
+        return spread_frame(market, now_ms);
+      case Topic::Summary:
+        return summary_frame(market);
+      case Topic::Ohlc:
+        return candles_frame(market);
+      case Topic::Liquidity:
+        return liquidity_frame(market);
     }
     return std::nullopt;
   }
@@ -162,10 +174,14 @@ namespace {
 // After the handshake the session does its own framing: it writes every queued frame in one
 // batch (one system call for many messages) and reads the client's few messages.
 template <typename Stream>
-class StreamSession : public StreamSessionBase, public std::enable_shared_from_this<StreamSession<Stream>> {
+class StreamSession : public StreamSessionBase,
+                      public std::enable_shared_from_this<StreamSession<Stream>> {
  public:
   StreamSession(websocket::stream<Stream> ws, StreamHub& hub)
-      : ws_(std::move(ws)), hub_(hub), faults_(hub.service().faults().stream), wake_(ws_.get_executor()),
+      : ws_(std::move(ws)),
+        hub_(hub),
+        faults_(hub.service().faults().stream),
+        wake_(ws_.get_executor()),
         heartbeat_(ws_.get_executor()) {
     wake_.expires_at(std::chrono::steady_clock::time_point::max());
     hub_.attach(this);
@@ -176,9 +192,11 @@ class StreamSession : public StreamSessionBase, public std::enable_shared_from_t
   }
 
   asio::awaitable<void> run(HttpHead head) {
-    ws_.set_option(websocket::stream_base::timeout{std::chrono::seconds(30), websocket::stream_base::none(), false});
-    ws_.set_option(websocket::stream_base::decorator(
-        [](websocket::response_type& response) { response.set(http::field::server, "vantorra-sim"); }));
+    ws_.set_option(websocket::stream_base::timeout{std::chrono::seconds(30),
+                                                   websocket::stream_base::none(), false});
+    ws_.set_option(websocket::stream_base::decorator([](websocket::response_type& response) {
+      response.set(http::field::server, "vantorra-sim");
+    }));
     auto [ec] = co_await ws_.async_accept(head, use_tuple);
     if (ec) co_return;
     auto self = this->shared_from_this();
@@ -232,12 +250,15 @@ class StreamSession : public StreamSessionBase, public std::enable_shared_from_t
             if (client.ParseFromString(message->payload)) handle(client);
             break;
           }
-          case ws::Ping: enqueue(std::move(message->payload), ws::Pong); break;
+          case ws::Ping:
+            enqueue(std::move(message->payload), ws::Pong);
+            break;
           case ws::Close:
             close_after_queue_ = true;
             wake_.cancel_one();
             co_return;
-          default: break;  // text and pong: not ours to answer
+          default:
+            break;  // text and pong: not ours to answer
         }
       }
       if (reader.error()) co_return;
@@ -271,7 +292,8 @@ class StreamSession : public StreamSessionBase, public std::enable_shared_from_t
           }
         }
         wire::StreamMessage reply;
-        *reply.mutable_unsubscription_result()->mutable_subscriptions() = message.unsubscribe().subscriptions();
+        *reply.mutable_unsubscription_result()->mutable_subscriptions() =
+            message.unsubscribe().subscriptions();
         if (!faults_.silent) enqueue(reply.SerializeAsString());
         break;
       }
@@ -299,8 +321,8 @@ class StreamSession : public StreamSessionBase, public std::enable_shared_from_t
         hub_.want(*index, key->topic, +1);
         // A new snapshot subscriber gets the book at once instead of waiting for the next round.
         if (key->topic == Topic::Snapshots)
-          initial.push_back(std::make_shared<const std::string>(
-              hub_.with_market(*index, [](const Market& market) { return snapshot_frame(market); })));
+          initial.push_back(std::make_shared<const std::string>(hub_.with_market(
+              *index, [](const Market& market) { return snapshot_frame(market); })));
       }
     }
     if (faults_.silent) return;
@@ -311,9 +333,15 @@ class StreamSession : public StreamSessionBase, public std::enable_shared_from_t
   // Appends the malformed frame of the fault switch.
   void append_malformed(std::string& out) {
     switch (faults_.malformed) {
-      case Malformed::Text: ws::append_frame(out, ws::Text, "not a frame"); break;
-      case Malformed::Ping: ws::append_frame(out, ws::Ping, ""); break;
-      case Malformed::Pong: ws::append_frame(out, ws::Pong, ""); break;
+      case Malformed::Text:
+        ws::append_frame(out, ws::Text, "not a frame");
+        break;
+      case Malformed::Ping:
+        ws::append_frame(out, ws::Ping, "");
+        break;
+      case Malformed::Pong:
+        ws::append_frame(out, ws::Pong, "");
+        break;
       default:
         ws::append_frame(out, ws::Binary, hub_.with_market(0, [&](const Market& market) {
           return malformed_frame(faults_.malformed, market);
@@ -336,7 +364,8 @@ class StreamSession : public StreamSessionBase, public std::enable_shared_from_t
       out.clear();
       StreamStats written;
       while (!queue_.empty() && out.size() < kBatchBytes) {
-        if (faults_.malformed != Malformed::None && !malformed_sent_ && sent_ >= faults_.malformed_after) {
+        if (faults_.malformed != Malformed::None && !malformed_sent_ &&
+            sent_ >= faults_.malformed_after) {
           malformed_sent_ = true;
           append_malformed(out);
           continue;
@@ -385,7 +414,8 @@ class StreamSession : public StreamSessionBase, public std::enable_shared_from_t
       auto [ec] = co_await heartbeat_.async_wait(use_tuple);
       if (ec || closed_) break;
       // One byte: the client discards it unread, but it proves the connection is alive.
-      if (!faults_.silent && queue_.empty() && std::chrono::steady_clock::now() - last_write_ >= period)
+      if (!faults_.silent && queue_.empty() &&
+          std::chrono::steady_clock::now() - last_write_ >= period)
         enqueue(std::string(1, '\0'));
     }
   }
@@ -417,11 +447,13 @@ asio::awaitable<void> serve(websocket::stream<Stream> ws, HttpHead head, StreamH
 
 }  // namespace
 
-std::unique_ptr<StreamHub, void (*)(StreamHub*)> make_stream_hub(asio::io_context& io, Service& service) {
+std::unique_ptr<StreamHub, void (*)(StreamHub*)> make_stream_hub(asio::io_context& io,
+                                                                 Service& service) {
   return {new StreamHub(io, service), [](StreamHub* hub) { delete hub; }};
 }
 
-asio::awaitable<void> serve_stream(websocket::stream<PlainStream> ws, HttpHead head, StreamHub& hub) {
+asio::awaitable<void> serve_stream(websocket::stream<PlainStream> ws, HttpHead head,
+                                   StreamHub& hub) {
   return serve(std::move(ws), std::move(head), hub);
 }
 asio::awaitable<void> serve_stream(websocket::stream<TlsStream> ws, HttpHead head, StreamHub& hub) {

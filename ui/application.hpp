@@ -34,6 +34,10 @@ concept HasShouldExit = requires(const A& c) {
   { c.should_exit() } -> std::convertible_to<bool>;
 };
 
+// The interface scale the runner applies: the application's scale_factor() held within these.
+inline constexpr double kMinScaleFactor = 1.0;
+inline constexpr double kMaxScaleFactor = 4.0;
+
 // A font's file bytes under the name views select it with; the empty name is the default.
 struct FontSource {
   Font font;

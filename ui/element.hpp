@@ -16,8 +16,7 @@ class Element {
   using Message = M;
 
   template <class W>
-    requires std::derived_from<std::remove_cvref_t<W>, Widget<M>>
-  Element(W&& widget)
+  requires std::derived_from<std::remove_cvref_t<W>, Widget<M>> Element(W&& widget)
       : widget_(std::make_shared<std::remove_cvref_t<W>>(std::forward<W>(widget))) {}
   explicit Element(std::shared_ptr<Widget<M>> widget) : widget_(std::move(widget)) {}
 
@@ -50,11 +49,8 @@ class Mapped final : public Widget<B> {
   void describe(Description& out, Layout l) const override { inner_->describe(out, l); }
   Status on_event(const Event& e, Layout l, Point cursor, Renderer& r, Clipboard& c,
                   Shell<B>& shell) override {
-    std::vector<A> local;
-    Shell<A> inner_shell(local);
-    Status s = inner_->on_event(e, l, cursor, r, c, inner_shell);
-    for (auto& m : local) shell.publish(std::invoke(f_, std::move(m)));
-    return s;
+    return relay<A>(shell, f_,
+                    [&](Shell<A>& inner) { return inner_->on_event(e, l, cursor, r, c, inner); });
   }
   std::optional<OverlayElement<B>> overlay(Layout l) override {
     auto inner = inner_->overlay(l);

@@ -18,6 +18,7 @@ struct Modifiers {
 
 // Key codes by their meaning on the active layout. Main-row digits and keypad keys are distinct,
 // as are the main Enter and the keypad Enter.
+// clang-format off
 enum class KeyCode : std::uint16_t {
   Unknown,
   Key0, Key1, Key2, Key3, Key4, Key5, Key6, Key7, Key8, Key9,
@@ -31,6 +32,7 @@ enum class KeyCode : std::uint16_t {
   Numpad0, Numpad1, Numpad2, Numpad3, Numpad4, Numpad5, Numpad6, Numpad7, Numpad8, Numpad9,
   LShift, RShift, LControl, RControl, LAlt, RAlt, LLogo, RLogo,
 };
+// clang-format on
 
 namespace keyboard {
 struct KeyPressed {
@@ -92,6 +94,21 @@ using Event = std::variant<Resized, CloseRequested>;
 }  // namespace window
 
 using Event = std::variant<keyboard::Event, mouse::Event, window::Event>;
+
+// Where the cursor is while it is outside the window, or hidden from a widget (under an
+// overlay): outside every widget, which all lie at non-negative coordinates.
+inline constexpr Point kNoCursor{-1, -1};
+
+// Follows the cursor through one event: a move puts it at the new position, leaving the window
+// takes it away.
+constexpr void track_cursor(Point& cursor, const Event& event) {
+  const auto* m = std::get_if<mouse::Event>(&event);
+  if (m == nullptr) return;
+  if (const auto* moved = std::get_if<mouse::CursorMoved>(m))
+    cursor = moved->position;
+  else if (std::holds_alternative<mouse::CursorLeft>(*m))
+    cursor = kNoCursor;
+}
 
 // Whether a widget used an event; subscriptions see it next to every event.
 enum class Status : std::uint8_t { Ignored, Captured };

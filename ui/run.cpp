@@ -5,6 +5,8 @@
 
 namespace ui::detail {
 
-double clamp_scale(double scale) { return std::isfinite(scale) ? std::clamp(scale, 1.0, 4.0) : 1.0; }
+double clamp_scale(double scale) {
+  return std::isfinite(scale) ? std::clamp(scale, kMinScaleFactor, kMaxScaleFactor) : 1.0;
+}
 
 }  // namespace ui::detail

@@ -44,134 +44,199 @@ class MessageQueue {
   bool closed_ = false;
 };
 
-// Clamps the application's scale factor to what the interface supports.
+// Clamps the application's scale factor to what the interface supports (kMinScaleFactor to
+// kMaxScaleFactor; anything not finite counts as 1).
 double clamp_scale(double scale);
 
 inline constexpr auto kCloseGrace = std::chrono::seconds(3);
+
+// One application in its window. The loop's steps, one concern each: translate the window's
+// events, route them to the widgets and subscriptions, update, follow the application's window
+// properties, rebuild and draw; and the close grace period around them.
+template <Application A>
+class Runner {
+ public:
+  using M = typename A::Message;
+
+  // Starts the application inside the run time, with its first command and subscriptions.
+  Runner(Runtime& runtime, typename A::Flags flags)
+      : Runner(runtime, A::create(std::move(flags))) {}
+
+  // Opens the window and the graphics, and loads the fonts.
+  std::expected<void, StartError> open(const Settings<typename A::Flags>& settings) {
+    auto window = Window::create(settings.window, title_, mode_);
+    if (!window) return std::unexpected(window.error());
+    window_ = std::move(*window);
+    auto backend = gl::Backend::create();
+    if (!backend) return std::unexpected(StartError{StartError::Kind::Graphics, backend.error()});
+    backend_ = std::move(*backend);
+    text_.emplace();
+    for (const auto& f : settings.fonts)
+      if (!text_->register_font(f.font.name, f.bytes))
+        return std::unexpected(
+            StartError{StartError::Kind::Graphics,
+                       "cannot load the font \"" + std::string(f.font.name) + "\""});
+    defaults_ = Defaults{settings.default_text_color};
+    return {};
+  }
+
+  // Runs until the window has closed and the application finished (or the grace period ended).
+  void loop() {
+    rebuild();
+    render();
+    while (true) {
+      std::optional<std::chrono::milliseconds> timeout;
+      if (closing_) timeout = std::chrono::milliseconds(20);
+      std::vector<Event> events = window_->wait(timeout);
+      const Point cursor_before = translate(events);
+      std::vector<M> messages = route(events, cursor_before);
+      for (auto& m : queue_->take()) messages.push_back(std::move(m));
+      const bool updated = !messages.empty();
+      if (updated) {
+        update(std::move(messages));
+        follow_application();
+      }
+      if (closing_ && finished()) break;
+      if (events.empty() && !updated) continue;
+      rebuild();
+      render();
+    }
+  }
+
+  // Stops input and messages, then every subscription and task.
+  void close() {
+    queue_->close();
+    ui_.reset();
+    subscriptions_.clear();
+    bus_.close();
+    runtime_.shutdown();
+  }
+
+ private:
+  Runner(Runtime& runtime, std::pair<A, Command<M>> created)
+      : runtime_(runtime),
+        queue_(std::make_shared<MessageQueue<M>>()),
+        app_(std::move(created.first)),
+        subscriptions_({runtime, bus_}, [queue = queue_](M m) { queue->push(std::move(m)); }) {
+    start(std::move(created.second));
+    subscriptions_.update(app_.subscription());
+    title_ = app_.title();
+    mode_ = app_.mode();
+    scale_ = clamp_scale(app_.scale_factor());
+  }
+
+  void start(Command<M> command) {
+    for (auto& task : command.take())
+      task(runtime_, [queue = queue_](M m) { queue->push(std::move(m)); });
+  }
+
+  // Takes the application's scale off the pointer positions, follows the cursor and notices a
+  // close request; returns where the cursor was before these events.
+  Point translate(std::vector<Event>& events) {
+    const Point before = cursor_;
+    const float scale = static_cast<float>(scale_);
+    for (auto& e : events) {
+      if (auto* m = std::get_if<mouse::Event>(&e))
+        if (auto* moved = std::get_if<mouse::CursorMoved>(m))
+          moved->position = {moved->position.x / scale, moved->position.y / scale};
+      track_cursor(cursor_, e);
+      if (auto* w = std::get_if<window::Event>(&e))
+        if (std::holds_alternative<window::CloseRequested>(*w) && !closing_)
+          closing_ = std::chrono::steady_clock::now() + kCloseGrace;
+    }
+    return before;
+  }
+
+  // The widgets see each event first (not any more once closing), then the subscriptions see it
+  // with the widgets' capture status. Returns the widgets' messages.
+  std::vector<M> route(const std::vector<Event>& events, Point cursor_before) {
+    std::vector<M> messages;
+    if (events.empty()) return messages;
+    std::vector<Status> statuses(events.size(), Status::Ignored);
+    if (!closing_) {
+      DisplayList scratch;
+      Renderer renderer(*text_, scratch);
+      statuses = ui_->update(events, cursor_before, renderer, window_->clipboard(), messages);
+    }
+    for (std::size_t i = 0; i < events.size(); ++i) bus_.publish(events[i], statuses[i]);
+    return messages;
+  }
+
+  // Updates in arrival order, starts the commands, and keeps the subscriptions in step.
+  void update(std::vector<M> messages) {
+    for (auto& m : messages) start(app_.update(std::move(m)));
+    subscriptions_.update(app_.subscription());
+  }
+
+  // Title, mode and scale as the application now says.
+  void follow_application() {
+    if (auto t = app_.title(); t != title_) window_->set_title(title_ = std::move(t));
+    if (auto md = app_.mode(); md != mode_) window_->set_mode(mode_ = md);
+    scale_ = clamp_scale(app_.scale_factor());
+  }
+
+  // After a close request: whether the application's last work is done or the grace has passed.
+  bool finished() const {
+    bool done;
+    if constexpr (HasShouldExit<A>)
+      done = app_.should_exit();
+    else
+      done = runtime_.tasks_in_flight() == 0;
+    return done || std::chrono::steady_clock::now() >= *closing_;
+  }
+
+  Size view_size() const {
+    const Size logical = window_->logical_size();
+    return {logical.width / static_cast<float>(scale_),
+            logical.height / static_cast<float>(scale_)};
+  }
+
+  void rebuild() {
+    ui_.reset();
+    list_.clear();
+    Renderer renderer(*text_, list_);
+    ui_.emplace(app_.view(), view_size(), renderer);
+    interaction_ = ui_->draw(renderer, defaults_, cursor_);
+  }
+
+  void render() {
+    const float physical = window_->content_scale() * static_cast<float>(scale_);
+    backend_->draw(list_, *text_, window_->framebuffer_size(), physical, app_.background_color());
+    window_->swap_buffers();
+    window_->set_cursor(interaction_);
+    text_->end_frame();
+  }
+
+  Runtime& runtime_;
+  std::shared_ptr<MessageQueue<M>> queue_;
+  A app_;
+  EventBus bus_;
+  SubscriptionTracker<M> subscriptions_;
+  std::string title_;
+  Mode mode_ = Mode::Windowed;
+  double scale_ = 1;
+  std::unique_ptr<Window> window_;
+  std::unique_ptr<gl::Backend> backend_;
+  std::optional<typeset::Engine> text_;
+  DisplayList list_;
+  Defaults defaults_;
+  Point cursor_ = kNoCursor;  // in the view's coordinates
+  MouseInteraction interaction_ = MouseInteraction::Idle;
+  std::optional<UserInterface<M>> ui_;
+  std::optional<std::chrono::steady_clock::time_point> closing_;
+};
 
 }  // namespace detail
 
 // Returns when the window has closed (success) or with the reason start-up failed.
 template <Application A>
 std::expected<void, StartError> run(Settings<typename A::Flags> settings) {
-  using M = typename A::Message;
   auto runtime = Runtime::create({.threads = settings.threads});
   if (!runtime) return std::unexpected(StartError{StartError::Kind::Runtime, runtime.error()});
-  Runtime& rt = **runtime;
-
-  auto queue = std::make_shared<detail::MessageQueue<M>>();
-  auto deliver = [queue](M m) { queue->push(std::move(m)); };
-  auto start = [&](Command<M> command) {
-    for (auto& task : command.take()) task(rt, deliver);
-  };
-
-  auto [app, first] = A::create(std::move(settings.flags));
-  start(std::move(first));
-  EventBus bus;
-  SubscriptionTracker<M> subscriptions({rt, bus}, deliver);
-  subscriptions.update(app.subscription());
-
-  std::string title = app.title();
-  Mode mode = app.mode();
-  double scale = detail::clamp_scale(app.scale_factor());
-  auto window = Window::create(settings.window, title, mode);
-  if (!window) return std::unexpected(window.error());
-  auto backend = gl::Backend::create();
-  if (!backend) return std::unexpected(StartError{StartError::Kind::Graphics, backend.error()});
-  typeset::Engine text;
-  for (const auto& f : settings.fonts)
-    if (!text.register_font(f.font.name, f.bytes))
-      return std::unexpected(StartError{StartError::Kind::Graphics,
-                                        "cannot load the font \"" + std::string(f.font.name) + "\""});
-
-  DisplayList list;
-  Defaults defaults{settings.default_text_color};
-  Point cursor{-1, -1};  // in the view's coordinates
-  MouseInteraction interaction = MouseInteraction::Idle;
-  std::optional<UserInterface<M>> ui;
-  auto view_size = [&] {
-    Size logical = (*window)->logical_size();
-    return Size{logical.width / static_cast<float>(scale), logical.height / static_cast<float>(scale)};
-  };
-  auto rebuild = [&] {
-    ui.reset();
-    list.clear();
-    Renderer renderer(text, list);
-    ui.emplace(app.view(), view_size(), renderer);
-    interaction = ui->draw(renderer, defaults, cursor);
-  };
-  auto render = [&] {
-    float physical = (*window)->content_scale() * static_cast<float>(scale);
-    (*backend)->draw(list, text, (*window)->framebuffer_size(), physical, app.background_color());
-    (*window)->swap_buffers();
-    (*window)->set_cursor(interaction);
-    text.end_frame();
-  };
-
-  rebuild();
-  render();
-  std::optional<std::chrono::steady_clock::time_point> closing;
-  while (true) {
-    std::optional<std::chrono::milliseconds> timeout;
-    if (closing) timeout = std::chrono::milliseconds(20);
-    std::vector<Event> events = (*window)->wait(timeout);
-
-    // Window events in view coordinates (the application's scale taken off).
-    Point cursor_before = cursor;
-    for (auto& e : events) {
-      if (auto* m = std::get_if<mouse::Event>(&e)) {
-        if (auto* moved = std::get_if<mouse::CursorMoved>(m)) {
-          moved->position = {moved->position.x / static_cast<float>(scale),
-                             moved->position.y / static_cast<float>(scale)};
-          cursor = moved->position;
-        } else if (std::holds_alternative<mouse::CursorLeft>(*m)) {
-          cursor = {-1, -1};
-        }
-      }
-      if (auto* w = std::get_if<window::Event>(&e))
-        if (std::holds_alternative<window::CloseRequested>(*w) && !closing)
-          closing = std::chrono::steady_clock::now() + detail::kCloseGrace;
-    }
-
-    std::vector<M> messages;
-    if (!events.empty()) {
-      // Once closing, input no longer reaches the widgets.
-      std::vector<Status> statuses(events.size(), Status::Ignored);
-      if (!closing) {
-        DisplayList scratch;
-        Renderer renderer(text, scratch);
-        statuses = ui->update(events, cursor_before, renderer, (*window)->clipboard(), messages);
-      }
-      for (std::size_t i = 0; i < events.size(); ++i) bus.publish(events[i], statuses[i]);
-    }
-    for (auto& m : queue->take()) messages.push_back(std::move(m));
-
-    if (!messages.empty()) {
-      for (auto& m : messages) start(app.update(std::move(m)));
-      subscriptions.update(app.subscription());
-      if (auto t = app.title(); t != title) (*window)->set_title(title = std::move(t));
-      if (auto md = app.mode(); md != mode) (*window)->set_mode(mode = md);
-      scale = detail::clamp_scale(app.scale_factor());
-    }
-
-    if (closing) {
-      bool finished;
-      if constexpr (HasShouldExit<A>)
-        finished = app.should_exit();
-      else
-        finished = rt.tasks_in_flight() == 0;
-      if (finished || std::chrono::steady_clock::now() >= *closing) break;
-    }
-    if (events.empty() && messages.empty()) continue;
-    rebuild();
-    render();
-  }
-
-  queue->close();
-  ui.reset();
-  subscriptions.clear();
-  bus.close();
-  rt.shutdown();
+  detail::Runner<A> runner(**runtime, std::move(settings.flags));
+  if (auto opened = runner.open(settings); !opened) return std::unexpected(opened.error());
+  runner.loop();
+  runner.close();
   return {};
 }
 

@@ -26,30 +26,38 @@ concept ButtonStyleSheet = requires(const S& s) {
   { s.disabled() } -> std::convertible_to<ButtonStyle>;
 };
 
-// The look of a button that names no sheet; other sheets may derive from it and replace some
-// queries.
-struct DefaultButtonStyle {
+// How the other states follow from an active look by default. A sheet that wants these states
+// calls them with its own active look; it does not derive from DefaultButtonStyle, whose states
+// would follow the default's active look instead.
+ButtonStyle default_hovered(ButtonStyle active);
+ButtonStyle default_pressed(ButtonStyle active);
+ButtonStyle default_disabled(ButtonStyle active);
+
+// The look of a button that names no sheet. Final: a sheet writes out its own states.
+struct DefaultButtonStyle final {
   ButtonStyle active() const {
-    return {{0, 0}, Color::rgb8(0xEE, 0xEE, 0xEE), 2, 1, Color::rgb8(0xAA, 0xAA, 0xAA),
-            Color::BLACK};
+    return {{0, 0}, Color::rgb8(0xEE, 0xEE, 0xEE), 2,
+            1,      Color::rgb8(0xAA, 0xAA, 0xAA), Color::BLACK};
   }
-  ButtonStyle hovered() const {
-    ButtonStyle s = active();
-    s.shadow_offset = s.shadow_offset + Vector{0, 1};
-    return s;
-  }
-  ButtonStyle pressed() const {
-    ButtonStyle s = active();
-    s.shadow_offset = {0, 0};
-    return s;
-  }
-  ButtonStyle disabled() const {
-    ButtonStyle s = active();
-    if (s.background) s.background = s.background->with_alpha(s.background->a * 0.5f);
-    s.text_color = s.text_color.with_alpha(s.text_color.a * 0.5f);
-    return s;
-  }
+  ButtonStyle hovered() const { return default_hovered(active()); }
+  ButtonStyle pressed() const { return default_pressed(active()); }
+  ButtonStyle disabled() const { return default_disabled(active()); }
 };
+
+inline ButtonStyle default_hovered(ButtonStyle active) {
+  active.shadow_offset = active.shadow_offset + Vector{0, 1};
+  return active;
+}
+inline ButtonStyle default_pressed(ButtonStyle active) {
+  active.shadow_offset = {0, 0};
+  return active;
+}
+inline ButtonStyle default_disabled(ButtonStyle active) {
+  if (active.background)
+    active.background = active.background->with_alpha(active.background->a * 0.5f);
+  active.text_color = active.text_color.with_alpha(active.text_color.a * 0.5f);
+  return active;
+}
 
 // The answers of a button sheet, kept by the widget.
 struct ButtonLooks {
@@ -113,8 +121,8 @@ struct TextInputLooks {
   Color placeholder, value, selection;
   template <TextInputStyleSheet S>
   static TextInputLooks from(const S& sheet) {
-    return {sheet.active(),           sheet.focused(),     sheet.hovered(),
-            sheet.placeholder_color(), sheet.value_color(), sheet.selection_color()};
+    return {sheet.active(),      sheet.focused(),        sheet.hovered(), sheet.placeholder_color(),
+            sheet.value_color(), sheet.selection_color()};
   }
 };
 

@@ -26,17 +26,14 @@ class UserInterface {
     statuses.reserve(events.size());
     Shell<M> shell(messages);
     for (const auto& event : events) {
-      if (const auto* m = std::get_if<mouse::Event>(&event)) {
-        if (const auto* moved = std::get_if<mouse::CursorMoved>(m)) cursor = moved->position;
-        if (std::holds_alternative<mouse::CursorLeft>(*m)) cursor = {-1, -1};
-      }
+      track_cursor(cursor, event);
       Status status = Status::Ignored;
       Point base_cursor = cursor;
       if (overlay_) {
         status = overlay_->widget().on_event(event, Layout(overlay_node_), cursor, renderer,
                                              clipboard, shell);
         // The view underneath must not see the cursor while it is over the overlay.
-        if (overlay_node_.bounds.contains(cursor)) base_cursor = {-1, -1};
+        if (overlay_node_.bounds.contains(cursor)) base_cursor = kNoCursor;
       }
       if (status == Status::Ignored)
         status = root_->on_event(event, Layout(node_), base_cursor, renderer, clipboard, shell);
@@ -50,9 +47,10 @@ class UserInterface {
     Point base_cursor = cursor;
     MouseInteraction overlay_interaction = MouseInteraction::Idle;
     if (overlay_) {
-      if (overlay_node_.bounds.contains(cursor)) base_cursor = {-1, -1};
+      if (overlay_node_.bounds.contains(cursor)) base_cursor = kNoCursor;
       Layer before = renderer.set_layer(Layer::Overlay);
-      overlay_interaction = overlay_->widget().draw(renderer, defaults, Layout(overlay_node_), cursor);
+      overlay_interaction =
+          overlay_->widget().draw(renderer, defaults, Layout(overlay_node_), cursor);
       renderer.set_layer(before);
     }
     MouseInteraction base = root_->draw(renderer, defaults, Layout(node_), base_cursor, viewport);

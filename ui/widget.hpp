@@ -2,6 +2,7 @@
 // The widget interface. Widgets borrow their state from the application's records for one view
 // pass; layout returns a node tree, draw writes primitives and names the cursor it wants, and
 // on_event turns input into messages through the shell.
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -39,6 +40,19 @@ class Shell {
  private:
   std::vector<M>* messages_;
 };
+
+namespace detail {
+// Lets `handle` publish messages of the inner type A and hands each, passed through `f`, to the
+// outer shell: what a mapped widget and a mapped overlay do with an event.
+template <class A, class B, class F, class Handle>
+Status relay(Shell<B>& shell, F& f, Handle&& handle) {
+  std::vector<A> local;
+  Shell<A> inner(local);
+  const Status status = handle(inner);
+  for (auto& m : local) shell.publish(std::invoke(f, std::move(m)));
+  return status;
+}
+}  // namespace detail
 
 // A readable summary of a laid-out widget for tests: kind, its text, whether it reacts
 // (a button with a message), and its children.
@@ -97,9 +111,7 @@ class OverlayWidget {
   virtual Node layout(Renderer& renderer, Size bounds, Point position) = 0;
   virtual MouseInteraction draw(Renderer& renderer, const Defaults& defaults, Layout layout,
                                 Point cursor) = 0;
-  virtual void hash_layout(Hasher& hasher, Point position) const {
-    (void)hasher, (void)position;
-  }
+  virtual void hash_layout(Hasher& hasher, Point position) const { (void)hasher, (void)position; }
   virtual Status on_event(const Event& event, Layout layout, Point cursor, Renderer& renderer,
                           Clipboard& clipboard, Shell<M>& shell) {
     (void)event, (void)layout, (void)cursor, (void)renderer, (void)clipboard, (void)shell;
@@ -141,11 +153,9 @@ class MappedOverlay final : public OverlayWidget<B> {
   }
   Status on_event(const Event& e, Layout l, Point cursor, Renderer& r, Clipboard& c,
                   Shell<B>& shell) override {
-    std::vector<A> local;
-    Shell<A> inner_shell(local);
-    Status s = inner_.widget().on_event(e, l, cursor, r, c, inner_shell);
-    for (auto& m : local) shell.publish(f_(std::move(m)));
-    return s;
+    return relay<A>(shell, f_, [&](Shell<A>& inner) {
+      return inner_.widget().on_event(e, l, cursor, r, c, inner);
+    });
   }
 
  private:

@@ -7,11 +7,17 @@
 // Baseline, in the same run against the same service: a client that only walks the websocket
 // frame headers and counts them (no decoding, no batching), i.e. the cheapest possible reader.
 #include <benchmark/benchmark.h>
+#include <fmt/format.h>
+#include <fmt/ranges.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <array>
 #include <atomic>
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/detached.hpp>
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/io_context.hpp>
 #include <chrono>
 #include <fstream>
 #include <iterator>
@@ -19,18 +25,11 @@
 #include <sstream>
 #include <thread>
 
-#include <boost/asio/co_spawn.hpp>
-#include <boost/asio/detached.hpp>
-#include <boost/asio/executor_work_guard.hpp>
-#include <boost/asio/io_context.hpp>
-#include <fmt/format.h>
-#include <fmt/ranges.h>
-
 #include "data/environment.hpp"
 #include "data/stream/client.hpp"
 #include "tests/sim/sim_client.hpp"
-#include "tests/support/proc_cpu.hpp"
 #include "tests/sim/stream_client.hpp"
+#include "tests/support/proc_cpu.hpp"
 
 namespace {
 
@@ -47,7 +46,9 @@ constexpr const char* kMarkets = "100";
 constexpr std::uint16_t kUpdateRate = 30;
 constexpr auto kWindow = 4s;
 
-double seconds_between(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
+double seconds_between(Clock::time_point a, Clock::time_point b) {
+  return std::chrono::duration<double>(b - a).count();
+}
 
 // CPU seconds (user + system) of one thread of this process.
 double thread_cpu_seconds(int tid) {
@@ -57,13 +58,16 @@ double thread_cpu_seconds(int tid) {
 double calling_thread_cpu_seconds() {
   rusage usage{};
   ::getrusage(RUSAGE_THREAD, &usage);
-  auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
+  auto seconds = [](const timeval& t) {
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+  };
   return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
 // One service for the whole run, with its market ids and a signed-in session.
 struct Service {
-  test_support::SimProcess sim{{"--markets", kMarkets, "--demo-mfa", "none", "--quiet", "--tick-ms", kTickMs}};
+  test_support::SimProcess sim{
+      {"--markets", kMarkets, "--demo-mfa", "none", "--quiet", "--tick-ms", kTickMs}};
   sim_test::Cookies cookies = sim_test::signed_in(sim);
   std::vector<std::uint64_t> ids;
 
@@ -74,7 +78,8 @@ struct Service {
   // Market frames the service has written to stream clients so far, and those it had to skip.
   std::pair<std::uint64_t, std::uint64_t> frames() const {
     const auto stats = sim_test::json_of(sim.get("/_sim/stream-stats"));
-    return {stats.at("market_frames").get<std::uint64_t>(), stats.at("skipped_frames").get<std::uint64_t>()};
+    return {stats.at("market_frames").get<std::uint64_t>(),
+            stats.at("skipped_frames").get<std::uint64_t>()};
   }
   void publish(bool on) const {
     sim.set_faults(on ? R"({"stream":{"paused":false}})" : R"({"stream":{"paused":true}})");
@@ -85,7 +90,8 @@ struct Service {
     token.account_id = data::Secret(cookies.account_id);
     token.token = data::Secret(cookies.token);
     token.mfa_token = data::Secret(cookies.mfa_token);
-    token.expires_at = session::kUnixEpochCount + std::stoll(cookies.expires) * session::kCountsPerSecond;
+    token.expires_at =
+        session::kUnixEpochCount + std::stoll(cookies.expires) * session::kCountsPerSecond;
     return {"VantorraDesktop", "0.2.2", std::move(token)};
   }
 };
@@ -102,8 +108,8 @@ void BM_FrameCountingReader(benchmark::State& state) {
   Service& s = service();
   std::vector<std::string> keys;
   for (std::uint64_t id : s.ids)
-    for (const char* suffix : {":orderbook:snapshots", ":orderbook:deltas", ":book:spread", ":summary", ":trades",
-                               ":ohlc", ":book:liquidity"})
+    for (const char* suffix : {":orderbook:snapshots", ":orderbook:deltas", ":book:spread",
+                               ":summary", ":trades", ":ohlc", ":book:liquidity"})
       keys.push_back("markets:" + std::to_string(id) + suffix);
   s.publish(true);
   for (auto _ : state) {
@@ -117,7 +123,8 @@ void BM_FrameCountingReader(benchmark::State& state) {
     const double wall = seconds_between(start, Clock::now());
     const auto [frames_after, skipped_after] = s.frames();
     baseline_cpu_per_message = cpu / static_cast<double>(counted);
-    state.counters["messages_per_second"] = static_cast<double>(frames_after - frames_before) / wall;
+    state.counters["messages_per_second"] =
+        static_cast<double>(frames_after - frames_before) / wall;
     state.counters["reader_cpu_cores"] = cpu / wall;
     state.counters["cpu_us_per_message"] = baseline_cpu_per_message * 1e6;
     state.counters["skipped_by_service"] = static_cast<double>(skipped_after - skipped_before);
@@ -133,13 +140,15 @@ struct Seen {
   std::atomic<bool> failed{false};
   std::atomic<std::uint64_t> batches{0};
   std::atomic<std::uint64_t> updates{0};
-  std::atomic<std::uint64_t> rest_only_kinds{0};  // book, trade list and candle set: REST snapshots only
+  std::atomic<std::uint64_t> rest_only_kinds{
+      0};  // book, trade list and candle set: REST snapshots only
   std::array<std::atomic<std::uint64_t>, std::variant_size_v<data::MarketUpdate::Kind>> by_kind{};
   std::atomic<std::uint64_t> connections{0};
   std::atomic<std::uint64_t> errors{0};
 };
 
-asio::awaitable<void> consume(std::unique_ptr<stream::EventStream> events, stream::TopicSet wanted, Seen& seen) {
+asio::awaitable<void> consume(std::unique_ptr<stream::EventStream> events, stream::TopicSet wanted,
+                              Seen& seen) {
   auto ready = co_await events->next();
   if (!ready || !std::holds_alternative<stream::StreamEvent::Ready>(ready->value)) {
     seen.failed = true;
@@ -203,11 +212,13 @@ bool wait_until_steady(const Seen& seen, F caught_up, std::chrono::milliseconds 
 
 void BM_StreamClient(benchmark::State& state) {
   Service& s = service();
-  data::environment::set_addresses({s.sim.api_base(), s.sim.web_base(), s.sim.stream_endpoint()});
+  const data::environment::Addresses addresses{s.sim.api_base(), s.sim.web_base(),
+                                               s.sim.stream_endpoint()};
+  data::environment::set_addresses(addresses);  // what the REST snapshots read
   stream::TopicSet wanted;
   for (std::uint64_t id : s.ids)
-    for (auto topic : {stream::Topic::Trades, stream::Topic::Candles, stream::Topic::OrderBook, stream::Topic::Spread,
-                       stream::Topic::Summary, stream::Topic::Liquidity})
+    for (auto topic : {stream::Topic::Trades, stream::Topic::Candles, stream::Topic::OrderBook,
+                       stream::Topic::Spread, stream::Topic::Summary, stream::Topic::Liquidity})
       wanted.insert({topic, data::MarketId{id}});
   // Every pair gets one REST snapshot; the rest of what the client delivers came over the stream.
   const std::uint64_t snapshots = wanted.size();
@@ -220,7 +231,9 @@ void BM_StreamClient(benchmark::State& state) {
     Seen seen;  // outlives the io_context, whose end destroys the consumer
     asio::io_context io(1);
     auto work = asio::make_work_guard(io);
-    asio::co_spawn(io, consume(stream::events(s.identity(), io.get_executor()), wanted, seen), asio::detached);
+    asio::co_spawn(
+        io, consume(stream::events(s.identity(), addresses, io.get_executor()), wanted, seen),
+        asio::detached);
     std::thread runner([&] {
       seen.tid = static_cast<int>(::gettid());
       io.run();
@@ -229,15 +242,18 @@ void BM_StreamClient(benchmark::State& state) {
       const std::uint64_t updates = seen.updates.load();
       return updates > snapshots ? updates - snapshots : 0;
     };
-    auto caught_up = [&] { return seen.updates.load() >= snapshots && delivered_stream() == s.frames().first - base; };
+    auto caught_up = [&] {
+      return seen.updates.load() >= snapshots && delivered_stream() == s.frames().first - base;
+    };
     const auto subscribed = Clock::now();
     if (!wait_until_steady(seen, caught_up, 30s)) {
       std::vector<std::uint64_t> by_kind;
       for (const auto& count : seen.by_kind) by_kind.push_back(count.load());
-      const std::string why = fmt::format("the client did not settle: {} updates ({} by kind), {} stream frames "
-                                          "sent, {} errors",
-                                          seen.updates.load(), fmt::join(by_kind, " "), s.frames().first - base,
-                                          seen.errors.load());
+      const std::string why = fmt::format(
+          "the client did not settle: {} updates ({} by kind), {} stream frames "
+          "sent, {} errors",
+          seen.updates.load(), fmt::join(by_kind, " "), s.frames().first - base,
+          seen.errors.load());
       state.SkipWithError(why.c_str());
     } else {
       // Less the 300 ms that show nothing more is coming.
@@ -259,7 +275,9 @@ void BM_StreamClient(benchmark::State& state) {
         max_backlog = std::max(max_backlog, sent > delivered ? sent - delivered : 0);
       }
       const std::size_t second = std::min<std::size_t>(10, backlog.size());
-      auto mean = [](auto first, auto last) { return std::accumulate(first, last, 0.0) / static_cast<double>(last - first); };
+      auto mean = [](auto first, auto last) {
+        return std::accumulate(first, last, 0.0) / static_cast<double>(last - first);
+      };
       s.publish(false);
       const auto stopped = Clock::now();
       const std::uint64_t frames_stop = s.frames().first;
@@ -275,7 +293,8 @@ void BM_StreamClient(benchmark::State& state) {
 
       state.counters["messages_per_second"] = window_frames / wall;
       state.counters["client_cpu_cores"] = cpu / wall;
-      state.counters["cpu_us_per_message"] = cpu_drained / static_cast<double>(frames_end - frames_start) * 1e6;
+      state.counters["cpu_us_per_message"] =
+          cpu_drained / static_cast<double>(frames_end - frames_start) * 1e6;
       state.counters["delivered_fraction"] =
           static_cast<double>(delivered_stream()) / static_cast<double>(frames_end - base);
       state.counters["batches_per_second"] = static_cast<double>(batches) / wall;
@@ -291,7 +310,8 @@ void BM_StreamClient(benchmark::State& state) {
         state.counters["cpu_per_message_vs_reader"] =
             cpu_drained / static_cast<double>(frames_end - frames_start) / baseline_cpu_per_message;
     }
-    // The client's state lives on this io_context: stop it, then let its destruction end the client.
+    // The client's state lives on this io_context: stop it, then let its destruction end the
+    // client.
     io.stop();
     runner.join();
   }

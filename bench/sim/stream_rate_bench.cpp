@@ -3,15 +3,15 @@
 // frames, so the figure is the service's, not a reader's. Baseline: the same client reading the
 // service at its default 100 ms tick, i.e. the rate a normal run offers.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <iterator>
 #include <sstream>
-#include <unistd.h>
 
 #include "tests/sim/sim_client.hpp"
-#include "tests/support/proc_cpu.hpp"
 #include "tests/sim/stream_client.hpp"
+#include "tests/support/proc_cpu.hpp"
 
 namespace {
 
@@ -21,17 +21,20 @@ std::vector<std::string> every_key(const test_support::SimProcess& sim) {
   const auto markets = sim_test::json_of(sim.get("/v2/markets", {cookies.header()}))["result"];
   std::vector<std::string> keys;
   for (const auto& market : markets)
-    for (const char* suffix : {":orderbook:snapshots", ":orderbook:deltas", ":book:spread", ":summary", ":trades",
-                               ":ohlc", ":book:liquidity"})
+    for (const char* suffix : {":orderbook:snapshots", ":orderbook:deltas", ":book:spread",
+                               ":summary", ":trades", ":ohlc", ":book:liquidity"})
       keys.push_back("markets:" + std::to_string(market["id"].get<std::uint64_t>()) + suffix);
   return keys;
 }
 
 // CPU seconds (user + system) the process has used so far.
-double cpu_seconds(int pid) { return test_support::cpu_seconds_of("/proc/" + std::to_string(pid) + "/stat"); }
+double cpu_seconds(int pid) {
+  return test_support::cpu_seconds_of("/proc/" + std::to_string(pid) + "/stat");
+}
 
 void measure(benchmark::State& state, const char* tick_ms) {
-  test_support::SimProcess sim({"--quiet", "--demo-mfa", "none", "--tick-ms", tick_ms});
+  test_support::SimProcess sim(
+      {"--quiet", "--demo-mfa", "none", "--markets", "100", "--tick-ms", tick_ms});
   std::size_t frames = 0;
   double seconds = 0, cpu = 0;
   for (auto _ : state) {
@@ -54,7 +57,6 @@ void measure(benchmark::State& state, const char* tick_ms) {
 
 void BM_StreamDefaultTick(benchmark::State& state) { measure(state, "100"); }
 void BM_StreamFastestTick(benchmark::State& state) { measure(state, "1"); }
-
 
 BENCHMARK(BM_StreamDefaultTick)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StreamFastestTick)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -1,11 +1,5 @@
 #include "data/stream/client.hpp"
 
-#include <deque>
-#include <optional>
-#include <tuple>
-#include <utility>
-#include <variant>
-
 #include <boost/asio/as_tuple.hpp>
 #include <boost/asio/bind_cancellation_slot.hpp>
 #include <boost/asio/cancellation_signal.hpp>
@@ -19,6 +13,11 @@
 #include <boost/asio/strand.hpp>
 #include <boost/asio/this_coro.hpp>
 #include <boost/asio/use_awaitable.hpp>
+#include <deque>
+#include <optional>
+#include <tuple>
+#include <utility>
+#include <variant>
 
 #include "data/debug.hpp"
 #include "data/environment.hpp"
@@ -47,7 +46,8 @@ bool CommandSender::try_send(StreamCommand command) const {
 }
 
 asio::awaitable<bool> CommandSender::send(StreamCommand command) const {
-  auto sending = channel_->queue.async_send(error_code{}, std::move(command), asio::as_tuple(asio::use_awaitable));
+  auto sending = channel_->queue.async_send(error_code{}, std::move(command),
+                                            asio::as_tuple(asio::use_awaitable));
   auto [error] = co_await std::move(sending);
   co_return !error;
 }
@@ -130,7 +130,8 @@ Item error(auto value) { return std::unexpected(StreamError{std::move(value)}); 
 // Fails the pair of connection steps as soon as either fails.
 struct CancelOnFailure {
   template <class Result>
-  asio::cancellation_type_t operator()(const std::exception_ptr& thrown, const Result& result) const {
+  asio::cancellation_type_t operator()(const std::exception_ptr& thrown,
+                                       const Result& result) const {
     return thrown || !result ? asio::cancellation_type::all : asio::cancellation_type::none;
   }
 };
@@ -141,7 +142,8 @@ asio::awaitable<std::expected<AccessView, data::RequestError>> access_step(data:
   auto access = co_await std::move(requesting);
   if (!access) {
     auto state = co_await asio::this_coro::cancellation_state;
-    if (state.cancelled() == asio::cancellation_type::none) data::debug_report("error", access.error());
+    if (state.cancelled() == asio::cancellation_type::none)
+      data::debug_report("error", access.error());
   }
   co_return access;
 }
@@ -154,12 +156,15 @@ asio::awaitable<std::expected<Connection, error_code>> connect_step(std::string 
 // Everything that lives between two items, owned by the client's strand.
 class Core final : public std::enable_shared_from_this<Core>, private connection::Reader {
  public:
-  Core(data::ClientIdentity identity, asio::any_io_executor executor, Timing timing)
+  Core(data::ClientIdentity identity, data::environment::Addresses addresses,
+       asio::any_io_executor executor, Timing timing)
       : strand_(asio::make_strand(executor)),
         identity_(std::move(identity)),
+        addresses_(std::move(addresses)),
         timing_(timing),
         sender_(std::make_shared<CommandSender::Channel>(strand_)),
         receiver_(std::make_shared<Receiver>(strand_, sender_.channel())),
+        snapshots_(strand_.get_inner_executor(), sender_),
         wake_(strand_),
         delay_(strand_) {}
 
@@ -185,6 +190,7 @@ class Core final : public std::enable_shared_from_this<Core>, private connection
   // The client is gone: the connection, the channel and every wait end.
   void shut_down() {
     receiver_->close();
+    snapshots_.stop();
     if (auto* connected = std::get_if<Connected>(&state_)) connected->connection->close();
     if (authenticating_) authenticating_->close();
     attempt_cancel_.emit(asio::cancellation_type::terminal);
@@ -203,7 +209,8 @@ class Core final : public std::enable_shared_from_this<Core>, private connection
   void message(WebsocketMessage::Kind kind, std::span<const std::uint8_t> payload) override {
     auto& connected = std::get<Connected>(state_);
     round_started_ = SteadyClock::now();
-    if (kind == WebsocketMessage::Kind::Binary && payload.size() == 1) return;  // the server's heartbeat
+    if (kind == WebsocketMessage::Kind::Binary && payload.size() == 1)
+      return;  // the server's heartbeat
     std::expected<StreamEvent, StreamError> decoded =
         kind == WebsocketMessage::Kind::Binary
             ? decode::decode_binary(payload)
@@ -242,17 +249,18 @@ class Core final : public std::enable_shared_from_this<Core>, private connection
       state.announce = false;
       co_return error(StreamError::Disconnected{});
     }
-    const auto addresses = data::environment::addresses();
-    auto access_url = data::request::join_url(addresses.web_base, "/internal/stream/auth?view=native-prototype");
+    auto access_url =
+        data::request::join_url(addresses_.web_base, "/internal/stream/auth?view=native-prototype");
     if (!access_url) data::stop_program("Parse access endpoint");
-    auto stream_url = data::request::join_url(addresses.stream_url, "/connect?format=protobuf");
+    auto stream_url = data::request::join_url(addresses_.stream_url, "/connect?format=protobuf");
     if (!stream_url) data::stop_program("Parse stream endpoint");
 
     auto both = asio::experimental::make_parallel_group(
         asio::co_spawn(strand_, access_step(std::move(*access_url)), asio::deferred),
         asio::co_spawn(strand_, connect_step(std::move(stream_url->text)), asio::deferred));
-    auto waiting = both.async_wait(CancelOnFailure{},
-                                   asio::bind_cancellation_slot(attempt_cancel_.slot(), asio::use_awaitable));
+    auto waiting =
+        both.async_wait(CancelOnFailure{},
+                        asio::bind_cancellation_slot(attempt_cancel_.slot(), asio::use_awaitable));
     auto outcome = co_await std::move(waiting);
     if (closed_) {
       if (auto& opened = std::get<4>(outcome); opened && *opened) (*opened)->close();
@@ -266,9 +274,10 @@ class Core final : public std::enable_shared_from_this<Core>, private connection
     if (access_ok && opened_ok) {
       Connection connection = std::move(*opened);
       const KeySet keys = key_set(state.topics);
-      const data::Secret frame = authentication_frame(
-          Authentication{identity_.name, identity_.version, access->token, access->nonce, access->access_list},
-          subscriptions_of(keys));
+      const data::Secret frame =
+          authentication_frame(Authentication{identity_.name, identity_.version, access->token,
+                                              access->nonce, access->access_list},
+                               subscriptions_of(keys));
       const auto* bytes = reinterpret_cast<const std::uint8_t*>(frame.expose().data());
       authenticating_ = connection;  // closed by a shutdown during the send
       auto sending = connection->send({bytes, frame.size()});
@@ -277,8 +286,9 @@ class Core final : public std::enable_shared_from_this<Core>, private connection
       if (!sent && !closed_) {
         const auto now = SteadyClock::now();
         if (!state.disconnected_at || now - *state.disconnected_at > timing_.snapshot_after)
-          start_snapshots(strand_.get_inner_executor(), identity_, {state.topics.begin(), state.topics.end()}, sender_);
-        state_ = Connected{connection, PendingUpdates(state.update_rate, now), std::move(state.topics)};
+          snapshots_.start(identity_, {state.topics.begin(), state.topics.end()});
+        state_ =
+            Connected{connection, PendingUpdates(state.update_rate, now), std::move(state.topics)};
         connection->start(*this);
         co_return event(StreamEvent::Connected{});
       }
@@ -379,7 +389,7 @@ class Core final : public std::enable_shared_from_this<Core>, private connection
     std::vector<TopicPair> fresh;
     for (const TopicPair& pair : wanted)
       if (!state.topics.contains(pair)) fresh.push_back(pair);
-    start_snapshots(strand_.get_inner_executor(), identity_, fresh, sender_);
+    snapshots_.start(identity_, fresh);
     state.topics = std::move(wanted);
   }
 
@@ -399,11 +409,13 @@ class Core final : public std::enable_shared_from_this<Core>, private connection
 
   Strand strand_;
   data::ClientIdentity identity_;
+  data::environment::Addresses addresses_;
   Timing timing_;
   CommandSender sender_;
   std::shared_ptr<Receiver> receiver_;
-  asio::steady_timer wake_;   // the loop's wait; inputs cancel it
-  asio::steady_timer delay_;  // the wait after a failed attempt
+  SnapshotTasks snapshots_;
+  asio::steady_timer wake_;                   // the loop's wait; inputs cancel it
+  asio::steady_timer delay_;                  // the wait after a failed attempt
   asio::cancellation_signal attempt_cancel_;  // abandons a running attempt at shutdown
   Connection authenticating_;
   std::variant<Disconnected, Connected> state_;
@@ -419,8 +431,10 @@ class Core final : public std::enable_shared_from_this<Core>, private connection
 
 class Client final : public EventStream {
  public:
-  Client(data::ClientIdentity identity, asio::any_io_executor executor, Timing timing)
-      : core_(std::make_shared<Core>(std::move(identity), std::move(executor), timing)) {}
+  Client(data::ClientIdentity identity, const data::environment::Addresses& addresses,
+         asio::any_io_executor executor, Timing timing)
+      : core_(std::make_shared<Core>(std::move(identity), addresses, std::move(executor), timing)) {
+  }
 
   ~Client() override {
     asio::post(core_->strand(), [core = core_] { core->shut_down(); });
@@ -429,8 +443,9 @@ class Client final : public EventStream {
   // The loop is not cancelled with its caller: a command it has taken, or a pair of sends, is
   // always carried through. Destroying the stream is how a caller stops it.
   asio::awaitable<Item> next() override {
-    auto producing = asio::co_spawn(core_->strand(), Core::next(core_),
-                                    asio::bind_cancellation_slot(asio::cancellation_slot(), asio::use_awaitable));
+    auto producing = asio::co_spawn(
+        core_->strand(), Core::next(core_),
+        asio::bind_cancellation_slot(asio::cancellation_slot(), asio::use_awaitable));
     co_return co_await std::move(producing);
   }
 
@@ -440,8 +455,10 @@ class Client final : public EventStream {
 
 }  // namespace
 
-std::unique_ptr<EventStream> events(data::ClientIdentity identity, asio::any_io_executor executor, Timing timing) {
-  return std::make_unique<Client>(std::move(identity), std::move(executor), timing);
+std::unique_ptr<EventStream> events(data::ClientIdentity identity,
+                                    const data::environment::Addresses& addresses,
+                                    asio::any_io_executor executor, Timing timing) {
+  return std::make_unique<Client>(std::move(identity), addresses, std::move(executor), timing);
 }
 
 }  // namespace stream

@@ -4,20 +4,20 @@
 // subscriptions equal to the wanted set (with REST snapshots for newly wanted data), decodes every
 // frame and hands the updates over in batches at the update rate. It reconnects by itself.
 //
-//   auto events = stream::events(identity, executor);
+//   auto events = stream::events(identity, addresses, executor);
 //   auto ready = co_await events->next();          // StreamEvent::Ready with the sender
 //   sender->try_send(stream::StreamCommand::SetSubscriptions{wanted});
 //   for (;;) { auto item = co_await events->next(); ... }
 //
 // Asio stays out of this header apart from the awaitable and executor types.
+#include <boost/asio/any_io_executor.hpp>
+#include <boost/asio/awaitable.hpp>
 #include <chrono>
 #include <cstdint>
 #include <expected>
 #include <memory>
 
-#include <boost/asio/any_io_executor.hpp>
-#include <boost/asio/awaitable.hpp>
-
+#include "data/environment.hpp"
 #include "data/identity.hpp"
 #include "data/stream/command.hpp"
 #include "data/stream/event.hpp"
@@ -49,7 +49,6 @@ class CommandSender {
 
   const std::shared_ptr<Channel>& channel() const { return channel_; }
 
-
  private:
   std::shared_ptr<Channel> channel_;
 };
@@ -65,10 +64,12 @@ class EventStream {
   virtual boost::asio::awaitable<Item> next() = 0;
 };
 
-// Starts nothing yet: the first connection attempt begins when the second item is asked for.
-// Everything the client does runs on a strand of `executor`; the stream and every sender must be
-// gone before that executor's context is.
+// Starts nothing yet: the first connection attempt begins when the second item is asked for. The
+// grant comes from `addresses.web_base`, the stream from `addresses.stream_url`. Everything the
+// client does runs on a strand of `executor`; the stream and every sender must be gone before that
+// executor's context is.
 std::unique_ptr<EventStream> events(data::ClientIdentity identity,
+                                    const data::environment::Addresses& addresses,
                                     boost::asio::any_io_executor executor, Timing timing = {});
 
 }  // namespace stream

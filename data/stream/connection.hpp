@@ -4,6 +4,8 @@
 // included, which the websocket layer answers by itself) to its reader as it arrives, in order,
 // then the error that ends the connection. The reader decides when reading pauses, so a consumer
 // that falls behind slows the peer down instead of growing memory.
+#include <boost/asio/awaitable.hpp>
+#include <boost/system/error_code.hpp>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -12,16 +14,14 @@
 #include <span>
 #include <string_view>
 
-#include <boost/asio/awaitable.hpp>
-#include <boost/system/error_code.hpp>
-
 #include "data/stream/event.hpp"
 
 namespace stream::connection {
 
-// A message larger than this ends the connection: a hostile frame grows many times over when
-// decoded.
-inline constexpr std::size_t kMessageLimit = 2 * 1024 * 1024;
+// A message larger than this ends the connection. It bounds what a hostile peer can make us
+// hold (a frame grows many times over when decoded), far above any frame the service sends: a
+// limit that a legitimate frame could reach would turn it into an endless reconnection.
+inline constexpr std::size_t kMessageLimit = 32 * 1024 * 1024;
 // The longest a send may take before the connection is given up.
 inline constexpr std::chrono::seconds kSendLimit{15};
 
@@ -43,7 +43,8 @@ class Connection {
 
   // Sends `bytes` as one binary message and waits until it is written; the error of the step
   // that failed. Sends are awaited one at a time.
-  virtual boost::asio::awaitable<boost::system::error_code> send(std::span<const std::uint8_t> bytes) = 0;
+  virtual boost::asio::awaitable<boost::system::error_code> send(
+      std::span<const std::uint8_t> bytes) = 0;
 
   // Starts the read loop, delivering to `reader` until the connection ends or is closed. The
   // reader must outlive the connection's reading (closing ends it at once).
@@ -58,7 +59,7 @@ class Connection {
 // Opens TCP, then TLS for "wss" (peer certificate and host name verified, server name sent),
 // then the websocket handshake with no headers beyond those it needs. Runs on, and keeps its
 // read on, the executor of the awaiting task.
-boost::asio::awaitable<std::expected<std::shared_ptr<Connection>, boost::system::error_code>> connect(
-    std::string_view url);
+boost::asio::awaitable<std::expected<std::shared_ptr<Connection>, boost::system::error_code>>
+connect(std::string_view url);
 
 }  // namespace stream::connection

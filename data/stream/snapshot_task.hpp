@@ -1,11 +1,13 @@
 #pragma once
 // REST snapshots for wanted data the stream has not delivered yet: one fetch per pair, all at
-// once, each result sent through the command channel as it completes (waiting for room). A fetch
-// whose send fails (the client is gone) ends there. The fetches share nothing but the channel, so
-// they run on the plain executor, and reading a large reply never holds up the stream.
-#include <vector>
-
+// once, each result sent through the command channel as it completes (waiting for room). The
+// fetches share nothing with the client but the channel, so each runs on a strand of its own, and
+// reading a large reply never holds up the stream. They end with the client: a fetch still
+// running then is abandoned and its connection closed, so no request of a signed-out session
+// lives on.
 #include <boost/asio/any_io_executor.hpp>
+#include <memory>
+#include <vector>
 
 #include "data/identity.hpp"
 #include "data/stream/client.hpp"
@@ -13,7 +15,23 @@
 
 namespace stream {
 
-void start_snapshots(boost::asio::any_io_executor executor, const data::ClientIdentity& identity,
-                     const std::vector<TopicPair>& pairs, const CommandSender& sender);
+class SnapshotTasks {
+ public:
+  SnapshotTasks(boost::asio::any_io_executor executor, CommandSender sender);
+  ~SnapshotTasks();
+  SnapshotTasks(const SnapshotTasks&) = delete;
+  SnapshotTasks& operator=(const SnapshotTasks&) = delete;
+
+  // One fetch per pair; nothing once stopped. Safe from any thread.
+  void start(const data::ClientIdentity& identity, const std::vector<TopicPair>& pairs);
+  // Abandons every fetch still running and refuses new ones. Safe from any thread.
+  void stop();
+
+ private:
+  struct Running;
+  boost::asio::any_io_executor executor_;
+  CommandSender sender_;
+  std::shared_ptr<Running> running_;
+};
 
 }  // namespace stream

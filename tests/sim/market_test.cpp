@@ -21,7 +21,8 @@ TEST(Universe, IsDeterministicFromTheSeed) {
 
 TEST(Universe, HoldsTheStartingDashboardMarketsOnFiveExchanges) {
   sim::Universe universe(1, kStart);
-  for (std::uint64_t id : {87, 579, 247, 65, 588, 96, 4961, 68, 95, 5, 11356, 61194, 52519, 133, 1128, 137, 61771, 33359, 25})
+  for (std::uint64_t id : {87, 579, 247, 65, 588, 96, 4961, 68, 95, 5, 11356, 61194, 52519, 133,
+                           1128, 137, 61771, 33359, 25})
     EXPECT_NE(universe.find(id), nullptr) << id;
   std::set<std::string> exchanges;
   for (const auto& market : universe.markets()) exchanges.insert(market.info().exchange);
@@ -44,7 +45,8 @@ TEST(Market, BookStaysOrderedUncrossedAndDeepWhileSeqNumbersRise) {
     ASSERT_LT(market.bids().begin()->first, market.asks().begin()->first);
     ASSERT_EQ(market.bids().size(), sim::Market::kBookDepth);
     ASSERT_EQ(market.asks().size(), sim::Market::kBookDepth);
-    for (const auto& level : result.delta.bid_set) ASSERT_EQ(market.bids().at(level.price), level.amount);
+    for (const auto& level : result.delta.bid_set)
+      ASSERT_EQ(market.bids().at(level.price), level.amount);
     for (auto price : result.delta.ask_remove) ASSERT_FALSE(market.asks().contains(price));
   }
   EXPECT_GT(trades, 50u);  // about three a second over a minute
@@ -88,6 +90,40 @@ TEST(Market, SummaryAndLiquidityAgreeWithTheBook) {
     EXPECT_GE(liquidity.ask[d].quote, liquidity.ask[d - 1].quote);
   }
   EXPECT_GT(liquidity.bid[3].base, 0);
+}
+
+// The liquidity is kept up to date as the book changes; it must equal a walk over the book, both
+// tick by tick (small moves of the mid price) and after long pauses (large ones).
+TEST(Market, LiquidityFollowsTheBookAsItMoves) {
+  sim::Universe universe(9, kStart);
+  for (std::size_t index : {0u, 7u, 31u}) {
+    SCOPED_TRACE(index);
+    sim::Market& market = universe.markets()[index];
+    auto check = [&] {
+      const double mid =
+          static_cast<double>(market.bids().begin()->first + market.asks().begin()->first) / 2.0;
+      const auto liquidity = market.liquidity();
+      for (std::size_t d = 0; d < sim::kLiquidityDepthsBp.size(); ++d) {
+        const double distance = mid * sim::kLiquidityDepthsBp[d] / 10'000.0;
+        double bid = 0, ask_quote = 0;
+        for (const auto& [price, amount] : market.bids())
+          if (static_cast<double>(price) >= mid - distance) bid += static_cast<double>(amount);
+        for (const auto& [price, amount] : market.asks())
+          if (static_cast<double>(price) <= mid + distance)
+            ask_quote += static_cast<double>(amount) * static_cast<double>(price);
+        bid /= market.amount_scale();
+        ask_quote /= market.amount_scale() * market.price_scale();
+        ASSERT_NEAR(liquidity.bid[d].base, bid, 1e-9 * bid) << d;
+        ASSERT_NEAR(liquidity.ask[d].quote, ask_quote, 1e-9 * ask_quote) << d;
+      }
+    };
+    std::int64_t now = kStart;
+    for (int i = 1; i <= 400; ++i) {
+      now += i % 50 == 0 ? 3600 * 1'000'000'000LL : kTick / 10;
+      market.step(now);
+      check();
+    }
+  }
 }
 
 }  // namespace

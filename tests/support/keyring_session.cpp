@@ -1,13 +1,8 @@
 #include "tests/support/keyring_session.hpp"
 
-#include <fcntl.h>
 #include <gio/gio.h>
 #include <libsecret/secret.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -17,62 +12,10 @@
 #include <fstream>
 #include <thread>
 
-extern char** environ;
-
 namespace test_support {
 namespace {
 
 using namespace std::chrono_literals;
-
-// Starts a program with stdin and stdout on the given descriptors (-1: /dev/null), stderr on
-// /dev/null. Returns the pid or -1.
-pid_t start_program(const std::vector<std::string>& argv, int stdin_fd, int stdout_fd) {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  if (stdin_fd >= 0)
-    posix_spawn_file_actions_adddup2(&actions, stdin_fd, 0);
-  else
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  if (stdout_fd >= 0)
-    posix_spawn_file_actions_adddup2(&actions, stdout_fd, 1);
-  else
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  std::vector<char*> args;
-  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  pid_t pid = -1;
-  const int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  return rc == 0 ? pid : -1;
-}
-
-void stop_program(pid_t pid) {
-  if (pid <= 0) return;
-  kill(pid, SIGTERM);
-  for (int i = 0; i < 200; ++i) {
-    if (waitpid(pid, nullptr, WNOHANG) == pid) return;
-    std::this_thread::sleep_for(10ms);
-  }
-  kill(pid, SIGKILL);
-  waitpid(pid, nullptr, 0);
-}
-
-// The first line the bus prints: its address.
-std::optional<std::string> read_line(int fd, std::chrono::milliseconds limit) {
-  std::string line;
-  const auto until = std::chrono::steady_clock::now() + limit;
-  while (std::chrono::steady_clock::now() < until) {
-    pollfd p{fd, POLLIN, 0};
-    if (poll(&p, 1, 50) <= 0) continue;
-    char c;
-    const ssize_t n = read(fd, &c, 1);
-    if (n <= 0) return std::nullopt;
-    if (c == '\n') return line;
-    line.push_back(c);
-  }
-  return std::nullopt;
-}
 
 bool name_has_owner(const std::string& address, const char* name) {
   GDBusConnection* bus = g_dbus_connection_new_for_address_sync(
@@ -82,9 +25,9 @@ bool name_has_owner(const std::string& address, const char* name) {
       nullptr, nullptr, nullptr);
   if (bus == nullptr) return false;
   GVariant* reply = g_dbus_connection_call_sync(
-      bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-      "NameHasOwner", g_variant_new("(s)", name), G_VARIANT_TYPE("(b)"),
-      G_DBUS_CALL_FLAGS_NONE, 1000, nullptr, nullptr);
+      bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "NameHasOwner",
+      g_variant_new("(s)", name), G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NONE, 1000, nullptr,
+      nullptr);
   gboolean owned = FALSE;
   if (reply != nullptr) {
     g_variant_get(reply, "(b)", &owned);
@@ -101,7 +44,8 @@ std::string bus_config(const std::string& socket_dir) {
  "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
 <busconfig>
   <type>session</type>
-  <listen>unix:dir=)" + socket_dir + R"(</listen>
+  <listen>unix:dir=)" +
+         socket_dir + R"(</listen>
   <auth>EXTERNAL</auth>
   <policy context="default">
     <allow send_destination="*" eavesdrop="true"/>
@@ -114,8 +58,7 @@ std::string bus_config(const std::string& socket_dir) {
 
 }  // namespace
 
-std::expected<std::unique_ptr<KeyringSession>, std::string> KeyringSession::start(
-    Service service) {
+std::expected<std::unique_ptr<KeyringSession>, std::string> KeyringSession::start(Service service) {
   // The process keeps its first session-bus connection (and the keyring client on it) for good,
   // so a second bus in the same process would not be used. CTest runs every test in a process of
   // its own; running a whole test program by hand skips the later keyring tests.
@@ -141,36 +84,40 @@ std::expected<std::unique_ptr<KeyringSession>, std::string> KeyringSession::star
   };
   for (const auto& [name, value] : environment) {
     const char* old = std::getenv(name);
-    session->saved_environment_.emplace_back(
-        name, old ? std::optional<std::string>(old) : std::nullopt);
+    session->saved_environment_.emplace_back(name,
+                                             old ? std::optional<std::string>(old) : std::nullopt);
     setenv(name, value.c_str(), 1);
   }
 
   const std::string config_path = session->dir_ + "/bus.conf";
   std::ofstream(config_path) << bus_config(run);
-  int out[2];
-  if (pipe2(out, O_CLOEXEC) != 0) return std::unexpected("cannot make a pipe");
-  session->bus_pid_ = start_program(
-      {"dbus-daemon", "--config-file=" + config_path, "--nofork", "--print-address=1"}, -1, out[1]);
-  close(out[1]);
-  auto address = session->bus_pid_ > 0 ? read_line(out[0], 5s) : std::nullopt;
-  close(out[0]);
+  auto bus_daemon = platform::Child::start(
+      {.argv = {"dbus-daemon", "--config-file=" + config_path, "--nofork", "--print-address=1"},
+       .in = platform::Stdio::null(),
+       .out = platform::Stdio::pipe(),
+       .err = platform::Stdio::null()});
+  if (!bus_daemon) return std::unexpected("dbus-daemon did not start: " + bus_daemon.error());
+  session->bus_ = std::move(*bus_daemon);
+  // The first line the bus prints: its address.
+  auto address = session->bus_.read_line(std::chrono::steady_clock::now() + 5s);
   if (!address || address->empty()) return std::unexpected("dbus-daemon did not start");
   session->bus_address_ = *address;
   setenv("DBUS_SESSION_BUS_ADDRESS", address->c_str(), 1);
 
   if (service == Service::Keyring) {
-    int in[2];
-    if (pipe2(in, O_CLOEXEC) != 0) return std::unexpected("cannot make a pipe");
-    session->keyring_pid_ = start_program(
-        {"gnome-keyring-daemon", "--foreground", "--unlock", "--components=secrets"}, in[0], -1);
-    close(in[0]);
+    auto keyring = platform::Child::start(
+        {.argv = {"gnome-keyring-daemon", "--foreground", "--unlock", "--components=secrets"},
+         .in = platform::Stdio::pipe(),
+         .out = platform::Stdio::null(),
+         .err = platform::Stdio::null()});
+    if (!keyring) return std::unexpected("keyring daemon did not start: " + keyring.error());
+    session->keyring_ = std::move(*keyring);
     // The login keyring is made on first use with this password, and so starts unlocked.
     const std::string_view password = "keyring-test-password";
-    const bool fed = write(in[1], password.data(), password.size()) ==
+    const bool fed = write(session->keyring_.input(), password.data(), password.size()) ==
                      static_cast<ssize_t>(password.size());
-    close(in[1]);
-    if (session->keyring_pid_ <= 0 || !fed) return std::unexpected("keyring daemon did not start");
+    session->keyring_.close_input();
+    if (!fed) return std::unexpected("keyring daemon did not start");
     bool ready = false;
     for (int i = 0; i < 250 && !ready; ++i) {
       ready = name_has_owner(session->bus_address_, "org.freedesktop.secrets");
@@ -194,8 +141,8 @@ KeyringSession::~KeyringSession() {
     g_dbus_connection_close_sync(bus, nullptr, nullptr);
     g_object_unref(bus);
   }
-  stop_program(keyring_pid_);
-  stop_program(bus_pid_);
+  keyring_.terminate();
+  bus_.terminate();
   for (const auto& [name, value] : saved_environment_) {
     if (value)
       setenv(name.c_str(), value->c_str(), 1);

@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/spawn.hpp"
+
 namespace test_support {
 
 // The error text of a second start in one process (see start()).
@@ -30,15 +32,15 @@ class KeyringSession {
 
   const std::string& bus_address() const { return bus_address_; }
   // The keyring daemon, for tests that make it stop answering (SIGSTOP) and resume (SIGCONT).
-  pid_t keyring_pid() const { return keyring_pid_; }
+  pid_t keyring_pid() const { return keyring_.pid(); }
 
  private:
   KeyringSession() = default;
 
   std::string dir_;
   std::string bus_address_;
-  pid_t bus_pid_ = -1;
-  pid_t keyring_pid_ = -1;
+  platform::Child bus_;
+  platform::Child keyring_;
   void* bus_connection_ = nullptr;  // the process's session-bus connection, kept from exiting us
   std::vector<std::pair<std::string, std::optional<std::string>>> saved_environment_;
 };
@@ -47,8 +49,8 @@ class KeyringSession {
 
 // In a test body: starts the session into `var`, skips the test when this process already had
 // one, and fails it when the bus or the keyring would not start.
-#define START_KEYRING_SESSION(var, service)                                              \
-  auto var = ::test_support::KeyringSession::start(service);                             \
-  if (!var && var.error() == ::test_support::kOnePerProcess)                             \
-    GTEST_SKIP() << "needs a process of its own (ctest runs each test separately)";      \
+#define START_KEYRING_SESSION(var, service)                                         \
+  auto var = ::test_support::KeyringSession::start(service);                        \
+  if (!var && var.error() == ::test_support::kOnePerProcess)                        \
+    GTEST_SKIP() << "needs a process of its own (ctest runs each test separately)"; \
   ASSERT_TRUE(var.has_value()) << var.error()

@@ -1,46 +1,17 @@
 #include "tests/support/sim_process.hpp"
 
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
+#include <curl/curl.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <charconv>
 #include <chrono>
-#include <cstring>
 #include <mutex>
 #include <stdexcept>
-
-#include <curl/curl.h>
-
-extern char** environ;
 
 namespace test_support {
 namespace {
 
 constexpr int kStartTimeoutMs = 20'000;
-
-// Reads one line from `fd`, waiting at most until `deadline`.
-bool read_line(int fd, std::string& line, std::chrono::steady_clock::time_point deadline) {
-  line.clear();
-  for (;;) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0) return false;
-    pollfd p{fd, POLLIN, 0};
-    const int ready = ::poll(&p, 1, static_cast<int>(left.count()));
-    if (ready < 0 && errno == EINTR) continue;
-    if (ready <= 0) return false;
-    char c;
-    const ssize_t n = ::read(fd, &c, 1);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    if (c == '\n') return true;
-    line.push_back(c);
-  }
-}
 
 std::size_t collect(char* data, std::size_t size, std::size_t count, void* out) {
   static_cast<std::string*>(out)->append(data, size * count);
@@ -62,68 +33,41 @@ void curl_init_once() {
 }  // namespace
 
 SimProcess::SimProcess(std::vector<std::string> args) : args_(std::move(args)) {
-  int out_pipe[2], in_pipe[2];
-  if (::pipe2(out_pipe, O_CLOEXEC) != 0 || ::pipe2(in_pipe, O_CLOEXEC) != 0)
-    throw std::runtime_error("vantorra-sim: pipe failed");
-
-  std::vector<std::string> argv_text{VANTORRA_SIM_EXECUTABLE, "--port", "0", "--exit-with-stdin"};
-  argv_text.insert(argv_text.end(), args_.begin(), args_.end());
-  std::vector<char*> argv;
-  for (auto& a : argv_text) argv.push_back(a.data());
-  argv.push_back(nullptr);
-
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, in_pipe[0], STDIN_FILENO);
-  posix_spawn_file_actions_adddup2(&actions, out_pipe[1], STDOUT_FILENO);
-  pid_t pid = -1;
-  const int spawned = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  ::close(in_pipe[0]);
-  ::close(out_pipe[1]);
-  if (spawned != 0) {
-    ::close(in_pipe[1]);
-    ::close(out_pipe[0]);
-    throw std::runtime_error(std::string("vantorra-sim: cannot start: ") + std::strerror(spawned));
-  }
-  pid_ = pid;
-  stdin_fd_ = in_pipe[1];
+  std::vector<std::string> argv{VANTORRA_SIM_EXECUTABLE, "--port", "0", "--exit-with-stdin"};
+  argv.insert(argv.end(), args_.begin(), args_.end());
+  auto child = platform::Child::start(
+      {.argv = std::move(argv), .in = platform::Stdio::pipe(), .out = platform::Stdio::pipe()});
+  if (!child) throw std::runtime_error("vantorra-sim: " + child.error());
+  child_ = std::move(*child);
 
   // First line: "vantorra-sim listening on 127.0.0.1:PORT"; in TLS mode then "ca-file PATH".
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStartTimeoutMs);
-  std::string line;
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::milliseconds(kStartTimeoutMs);
   const std::string_view marker = "listening on 127.0.0.1:";
-  if (!read_line(out_pipe[0], line, deadline) || line.find(marker) == std::string::npos) {
-    ::close(out_pipe[0]);
-    throw std::runtime_error("vantorra-sim did not start (first line: \"" + line + "\")");
-  }
-  const std::string port_text = line.substr(line.find(marker) + marker.size());
+  const auto line = child_.read_line(deadline);
+  if (!line || line->find(marker) == std::string::npos)
+    throw std::runtime_error("vantorra-sim did not start (first line: \"" + line.value_or("") +
+                             "\")");
+  const std::string port_text = line->substr(line->find(marker) + marker.size());
   std::from_chars(port_text.data(), port_text.data() + port_text.size(), port_);
   for (const auto& a : args_) {
     if (a != "--tls") continue;
-    if (!read_line(out_pipe[0], line, deadline) || !line.starts_with("ca-file ")) {
-      ::close(out_pipe[0]);
+    const auto ca = child_.read_line(deadline);
+    if (!ca || !ca->starts_with("ca-file "))
       throw std::runtime_error("vantorra-sim did not name its CA file");
-    }
-    ca_file_ = line.substr(8);
+    ca_file_ = ca->substr(8);
   }
-  const int out_fd = out_pipe[0];
-  drain_ = std::thread([out_fd] {
+  drain_ = std::thread([out_fd = child_.output()] {
     char buffer[4096];
     while (::read(out_fd, buffer, sizeof buffer) > 0) {
     }
-    ::close(out_fd);
   });
 }
 
 SimProcess::~SimProcess() {
-  if (stdin_fd_ >= 0) ::close(stdin_fd_);
-  if (pid_ > 0) {
-    ::kill(pid_, SIGTERM);
-    int status = 0;
-    while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
-    }
-  }
+  // Closing its stdin ends the service; the signal covers one that does not notice.
+  child_.close_input();
+  child_.terminate();
   if (drain_.joinable()) drain_.join();
 }
 
@@ -134,7 +78,9 @@ std::string SimProcess::api_base() const { return web_base() + "/v2"; }
 std::string SimProcess::stream_endpoint() const {
   return std::string(tls() ? "wss" : "ws") + "://127.0.0.1:" + std::to_string(port_);
 }
-std::string SimProcess::stream_url() const { return stream_endpoint() + "/connect?format=protobuf"; }
+std::string SimProcess::stream_url() const {
+  return stream_endpoint() + "/connect?format=protobuf";
+}
 
 std::string SimProcess::arg_or(std::string_view flag, std::string fallback) const {
   for (std::size_t i = 0; i + 1 < args_.size(); ++i)
@@ -147,7 +93,8 @@ std::string SimProcess::password() const { return arg_or("--password", "vantorra
 std::string SimProcess::current_code(std::string_view username) const {
   const SimReply reply = get("/_sim/totp?username=" + std::string(username));
   const auto at = reply.body.find("\"code\":\"");
-  if (reply.status != 200 || at == std::string::npos) throw std::runtime_error("vantorra-sim: no code: " + reply.body);
+  if (reply.status != 200 || at == std::string::npos)
+    throw std::runtime_error("vantorra-sim: no code: " + reply.body);
   return reply.body.substr(at + 8, 6);
 }
 
@@ -155,7 +102,8 @@ SimReply SimProcess::get(std::string_view path, std::vector<std::string> headers
   return request("GET", path, {}, headers);
 }
 
-SimReply SimProcess::post(std::string_view path, std::string_view body, std::vector<std::string> headers) const {
+SimReply SimProcess::post(std::string_view path, std::string_view body,
+                          std::vector<std::string> headers) const {
   return request("POST", path, body, headers);
 }
 
@@ -193,7 +141,8 @@ SimReply SimProcess::request(std::string_view method, std::string_view path, std
   curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, 20'000L);
   curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
   if (tls()) curl_easy_setopt(curl, CURLOPT_CAINFO, ca_file_.c_str());
-  if (curl_easy_perform(curl) == CURLE_OK) curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &reply.status);
+  if (curl_easy_perform(curl) == CURLE_OK)
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &reply.status);
   curl_slist_free_all(list);
   curl_easy_cleanup(curl);
   return reply;

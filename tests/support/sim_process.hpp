@@ -7,6 +7,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/spawn.hpp"
+
 namespace test_support {
 
 // A reply from the service's control endpoints or a raw request made by a test.
@@ -27,7 +29,7 @@ class SimProcess {
   SimProcess& operator=(const SimProcess&) = delete;
 
   std::uint16_t port() const { return port_; }
-  int pid() const { return pid_; }
+  int pid() const { return child_.pid(); }
   bool tls() const { return !ca_file_.empty(); }
   // "http://127.0.0.1:P/v2" (https in TLS mode)
   std::string api_base() const;
@@ -50,7 +52,8 @@ class SimProcess {
   // ("/_sim/faults", "/_sim/reset", "/_sim/requests", ...) and raw checks. `path` is appended
   // to the web base.
   SimReply get(std::string_view path, std::vector<std::string> headers = {}) const;
-  SimReply post(std::string_view path, std::string_view body, std::vector<std::string> headers = {}) const;
+  SimReply post(std::string_view path, std::string_view body,
+                std::vector<std::string> headers = {}) const;
 
   // Shorthands for the control endpoints; they throw std::runtime_error when not answered 200.
   void set_faults(std::string_view json) const;
@@ -62,8 +65,7 @@ class SimProcess {
   std::string arg_or(std::string_view flag, std::string fallback) const;
 
   std::vector<std::string> args_;
-  int pid_ = -1;
-  int stdin_fd_ = -1;
+  platform::Child child_;
   std::uint16_t port_ = 0;
   std::string ca_file_;
   std::thread drain_;  // reads the rest of the service's output so it never blocks on it

@@ -1,8 +1,9 @@
+#include "ui/widget/button.hpp"
+
 #include <gtest/gtest.h>
 
 #include "tests/ui/fonts.hpp"
 #include "ui/testing/harness.hpp"
-#include "ui/widget/button.hpp"
 #include "ui/widget/flex.hpp"
 #include "ui/widget/text.hpp"
 
@@ -70,6 +71,32 @@ TEST_F(ButtonTest, DisabledButtonIgnoresPressesAndLooksDisabled) {
   EXPECT_EQ(h.find_text("Save")->color, style.disabled().text_color);
 }
 
+// A sheet that takes the default way of deriving its states keeps its own colours in all of them.
+struct AccentSheet {
+  ButtonStyle active() const {
+    return {{0, 0}, Color::rgb8(0x3B, 0x99, 0xFC), 4, 0, {}, Color::WHITE};
+  }
+  ButtonStyle hovered() const { return default_hovered(active()); }
+  ButtonStyle pressed() const { return default_pressed(active()); }
+  ButtonStyle disabled() const { return default_disabled(active()); }
+};
+static_assert(ButtonStyleSheet<AccentSheet>);
+static_assert(!std::is_polymorphic_v<DefaultButtonStyle> && std::is_final_v<DefaultButtonStyle>);
+
+TEST(ButtonStyle, DefaultStatesFollowTheSheetsOwnActiveLook) {
+  const AccentSheet sheet;
+  const std::pair<const char*, ButtonStyle> looks[] = {
+      {"hovered", sheet.hovered()}, {"pressed", sheet.pressed()}, {"disabled", sheet.disabled()}};
+  for (const auto& [state, look] : looks) {
+    SCOPED_TRACE(state);
+    ASSERT_TRUE(look.background);
+    EXPECT_EQ(look.background->with_alpha(1), Color::rgb8(0x3B, 0x99, 0xFC));
+    EXPECT_EQ(look.text_color.with_alpha(1), Color::WHITE);
+    EXPECT_EQ(look.border_radius, 4);
+  }
+  EXPECT_EQ(sheet.disabled().text_color.a, 0.5f);
+}
+
 TEST_F(ButtonTest, HoverShowsPointer) {
   h.move_cursor(h.find_button("Cancel")->bounds.center());
   EXPECT_EQ(h.interaction(), MouseInteraction::Pointer);
@@ -91,7 +118,10 @@ TEST(ElementMap, LiftsMessagesThroughNestedMappers) {
   int pane = 7;
   test::Harness<Top> h(*engine, {200, 100}, [&] {
     Element<Msg> inner = button<Msg>(state, text("Go")).on_press(Msg{3});
-    return inner.map([pane](Msg m) { return Parent{pane, m}; }).map([](Parent p) { return Top{p}; });
+    return inner.map([pane](Msg m) {
+                  return Parent{pane, m};
+                })
+        .map([](Parent p) { return Top{p}; });
   });
   auto messages = h.click_button("Go");
   ASSERT_EQ(messages.size(), 1u);

@@ -7,6 +7,9 @@ vantorra_test(NAME ui_core_tests
     ${CMAKE_CURRENT_LIST_DIR}/runtime_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/overlay_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/run_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/first_of_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/window_resizes_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/modifier_keys_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/fonts.cpp
   LIBS vantorra_ui vantorra_assets)
 
@@ -27,6 +30,7 @@ find_package(X11)
 if(X11_FOUND)
   vantorra_test(NAME ui_run_close_tests
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/run_close_test.cpp ${CMAKE_CURRENT_LIST_DIR}/x11_close.cpp
+      ${CMAKE_CURRENT_LIST_DIR}/window_focus_test.cpp ${CMAKE_CURRENT_LIST_DIR}/x11_input.cpp
     LIBS vantorra_ui vantorra_test_xvfb X11::X11
     PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1")
 endif()

@@ -33,7 +33,8 @@ class LayoutTest : public ::testing::Test {
 // A Shrink column holding a Fill x Fill page and a Fill-wide label container fills the window:
 // the page is centred, the label sits at the bottom right.
 TEST_F(LayoutTest, VersionLabelFillsTheWindow) {
-  auto page = container<Msg>(Space(80, 40)).width(Length::Fill).height(Length::Fill).center_x().center_y();
+  auto page =
+      container<Msg>(Space(80, 40)).width(Length::Fill).height(Length::Fill).center_x().center_y();
   auto label = container<Msg>(text("v0.2.2").size(12))
                    .width(Length::Fill)
                    .align_x(Alignment::End)
@@ -54,6 +55,7 @@ TEST_F(LayoutTest, VersionLabelFillsTheWindow) {
 }
 
 struct FlexCase {
+  const char* name;
   Length a, b, c;
   float width;
   float expect_a, expect_b, expect_c;
@@ -62,14 +64,18 @@ struct FlexCase {
 // Fixed and Shrink children first; Fill children share the rest by portion.
 TEST_F(LayoutTest, RowSharesRemainingSpaceByPortion) {
   const FlexCase cases[] = {
-      {Length(100), Length::Fill, Length::Fill, 500, 100, 200, 200},
-      {Length(100), Length::FillPortion(1), Length::FillPortion(3), 500, 100, 100, 300},
-      {Length::Fill, Length(50), Length::Shrink, 300, 250, 50, 0},
-      {Length(400), Length::Fill, Length(200), 500, 400, 0, 100},  // overflow: Fill gets nothing
+      {"two fills share equally", Length(100), Length::Fill, Length::Fill, 500, 100, 200, 200},
+      {"portions 1:3", Length(100), Length::FillPortion(1), Length::FillPortion(3), 500, 100, 100,
+       300},
+      {"fill takes what fixed and shrink leave", Length::Fill, Length(50), Length::Shrink, 300, 250,
+       50, 0},
+      {"overflow: fill gets nothing", Length(400), Length::Fill, Length(200), 500, 400, 0, 100},
   };
   for (const auto& c : cases) {
-    Node root = lay_out(row<Msg>({Space(c.a, 10), Space(c.b, 10), Space(c.c, 10)}).width(Length::Fill),
-                        {c.width, 100});
+    SCOPED_TRACE(c.name);
+    Node root =
+        lay_out(row<Msg>({Space(c.a, 10), Space(c.b, 10), Space(c.c, 10)}).width(Length::Fill),
+                {c.width, 100});
     EXPECT_FLOAT_EQ(root.children[0].bounds.width, c.expect_a);
     EXPECT_FLOAT_EQ(root.children[1].bounds.width, c.expect_b);
     EXPECT_FLOAT_EQ(root.children[2].bounds.width, c.expect_c);
@@ -77,10 +83,18 @@ TEST_F(LayoutTest, RowSharesRemainingSpaceByPortion) {
 }
 
 TEST_F(LayoutTest, ColumnSpacingPaddingAndCrossAlignment) {
-  const std::pair<Alignment, float> cases[] = {
-      {Alignment::Start, 10}, {Alignment::Center, 10 + 40}, {Alignment::End, 10 + 80}};
-  for (auto [align, x] : cases) {
-    auto col = column<Msg>({Space(100, 20), Space(20, 30)}).spacing(7).padding(10).align_items(align);
+  struct AlignCase {
+    const char* name;
+    Alignment align;
+    float x;
+  };
+  const AlignCase cases[] = {{"start", Alignment::Start, 10},
+                             {"center", Alignment::Center, 10 + 40},
+                             {"end", Alignment::End, 10 + 80}};
+  for (auto [name, align, x] : cases) {
+    SCOPED_TRACE(name);
+    auto col =
+        column<Msg>({Space(100, 20), Space(20, 30)}).spacing(7).padding(10).align_items(align);
     Node root = lay_out(col, {800, 600});
     EXPECT_EQ(root.size(), (Size{120, 77}));
     EXPECT_FLOAT_EQ(root.children[0].bounds.x, 10);
@@ -90,9 +104,9 @@ TEST_F(LayoutTest, ColumnSpacingPaddingAndCrossAlignment) {
 }
 
 TEST_F(LayoutTest, FillerPushesLastChildToTheRight) {
-  Node root = lay_out(row<Msg>({Space(30, 10), Space::with_width(Length::Fill), Space(40, 10)})
-                          .width(Length::Fill),
-                      {400, 100});
+  Node root = lay_out(
+      row<Msg>({Space(30, 10), Space::with_width(Length::Fill), Space(40, 10)}).width(Length::Fill),
+      {400, 100});
   EXPECT_FLOAT_EQ(root.children[2].bounds.right(), 400);
 }
 
@@ -121,8 +135,9 @@ TEST_F(LayoutTest, TextMeasuresWithTheFontAndWraps) {
 TEST_F(LayoutTest, BadSizesNeverBreakLayout) {
   const float bad[] = {0, -5, NAN, INFINITY};
   for (float v : bad) {
-    Node root = lay_out(column<Msg>({Space(v, v), text("x").size(v), text("")}).spacing(v).padding(v),
-                        {v, v});
+    SCOPED_TRACE(v);
+    Node root = lay_out(
+        column<Msg>({Space(v, v), text("x").size(v), text("")}).spacing(v).padding(v), {v, v});
     EXPECT_FALSE(std::isnan(root.size().width));
     EXPECT_FALSE(std::isnan(root.size().height));
   }
@@ -133,8 +148,9 @@ TEST_F(LayoutTest, TextColourIsInheritedFromTheContainer) {
     ContainerStyle style() const { return {Color{1, 0, 0, 1}, std::nullopt}; }
   };
   test::Harness<Msg> h(*engine, {200, 100}, [] {
-    return Element<Msg>(container<Msg>(column<Msg>({text("plain"), text("blue").color({0, 0, 1, 1})}))
-                            .style(Sheet{}));
+    return Element<Msg>(
+        container<Msg>(column<Msg>({text("plain"), text("blue").color({0, 0, 1, 1})}))
+            .style(Sheet{}));
   });
   EXPECT_EQ(h.find_text("plain")->color, (Color{1, 0, 0, 1}));
   EXPECT_EQ(h.find_text("blue")->color, (Color{0, 0, 1, 1}));

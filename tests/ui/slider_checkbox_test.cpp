@@ -11,18 +11,24 @@ namespace {
 
 TEST(Slider, ValuesSnapToStepsInsideTheRange) {
   struct Case {
-    float x, start, end, step, value;
+    const char* name;
+    float width, x, start, end, step, value;
   };
   const Case cases[] = {
-      {0, 1, 30, 1, 1},        {290, 1, 30, 1, 30},    {10, 1, 30, 1, 2},
-      {145, 1, 30, 1, 16},     {-50, 1, 30, 1, 1},     {900, 1, 30, 1, 30},
-      {33, 0, 1, 0.05F, 0.35F}, {100, 0, 9, 0, 9},     {50, 0, 9, 0, 4.5F},
+      {"left edge", 290, 0, 1, 30, 1, 1},
+      {"right edge", 290, 290, 1, 30, 1, 30},
+      {"snaps to the nearest step", 290, 10, 1, 30, 1, 2},
+      {"middle", 290, 145, 1, 30, 1, 16},
+      {"left of the track", 290, -50, 1, 30, 1, 1},
+      {"right of the track", 290, 900, 1, 30, 1, 30},
+      {"fractional step", 100, 33, 0, 1, 0.05F, 0.35F},
+      {"no step: the end", 100, 100, 0, 9, 0, 9},
+      {"no step: in between", 100, 50, 0, 9, 0, 4.5F},
   };
-  for (auto c : cases) {
-    const float width = c.start == 1 ? 290.0F : 100.0F;
-    EXPECT_NEAR(detail::slider::value_at({0, 0, width, 22}, c.x, c.start, c.end, c.step), c.value,
-                1e-5)
-        << c.x;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_NEAR(detail::slider::value_at({0, 0, c.width, 22}, c.x, c.start, c.end, c.step), c.value,
+                1e-5);
   }
   EXPECT_EQ(detail::slider::value_at({0, 0, 0, 22}, 10, 1, 30, 1), 1.0F);
   EXPECT_EQ(detail::slider::value_at({0, 0, 100, 22}, std::nanf(""), 1, 30, 1), 1.0F);
@@ -58,10 +64,10 @@ TEST(Checkbox, TogglesFromBoxOrLabel) {
   auto engine = test_fonts::make_engine();
   bool checked = false;
   test::Harness<Toggled> harness(*engine, {300, 100}, [&] {
-    return Element<Toggled>(
-        column<Toggled>({Checkbox<Toggled>(checked, "Use UTC time", [](bool b) { return Toggled{b}; })
-                          .size(16)
-                          .spacing(5)}));
+    return Element<Toggled>(column<Toggled>(
+        {Checkbox<Toggled>(checked, "Use UTC time", [](bool b) { return Toggled{b}; })
+             .size(16)
+             .spacing(5)}));
   });
   const auto box = harness.tree().children[0];
   EXPECT_EQ(box.kind, "checkbox");

@@ -1,9 +1,10 @@
+#include "ui/widget/text_input.hpp"
+
 #include <gtest/gtest.h>
 
 #include "tests/ui/fonts.hpp"
 #include "ui/testing/harness.hpp"
 #include "ui/widget/flex.hpp"
-#include "ui/widget/text_input.hpp"
 
 namespace {
 
@@ -25,13 +26,14 @@ class TextInputTest : public ::testing::Test {
   std::unique_ptr<typeset::Engine> engine = test_fonts::make_engine();
   Form form;
   test::Harness<Msg> h{*engine, {300, 100}, [this] {
-                         return Element<Msg>(
-                             text_input(form.input, "Username", form.value,
-                                        [](std::string t) { return Msg{Msg::Changed, std::move(t)}; })
-                                 .on_submit(Msg{Msg::Submitted, {}})
-                                 .secure(form.secure)
-                                 .padding(10)
-                                 .size(20));
+                         return Element<Msg>(text_input(form.input, "Username", form.value,
+                                                        [](std::string t) {
+                                                          return Msg{Msg::Changed, std::move(t)};
+                                                        })
+                                                 .on_submit(Msg{Msg::Submitted, {}})
+                                                 .secure(form.secure)
+                                                 .padding(10)
+                                                 .size(20));
                        }};
 
   // Applies the messages as an application's update would, then rebuilds.
@@ -64,25 +66,47 @@ TEST_F(TextInputTest, FocusesOnClickAndUnfocusesOutside) {
 
 TEST_F(TextInputTest, EditingKeys) {
   struct Case {
+    const char* name;
     std::u32string typed;
     std::vector<std::pair<KeyCode, Modifiers>> keys;
     std::u32string then_typed;
     std::string expect;
   };
   const Case cases[] = {
-      {U"hello", {{KeyCode::Backspace, {}}}, U"", "hell"},
-      {U"hello", {{KeyCode::Left, {}}, {KeyCode::Left, {}}}, U"X", "helXlo"},
-      {U"hello", {{KeyCode::Home, {}}, {KeyCode::Delete, {}}}, U"", "ello"},
-      {U"hello", {{KeyCode::Home, {}}, {KeyCode::End, {}}}, U"!", "hello!"},
-      {U"one two", {{KeyCode::Backspace, kControl}}, U"", "one "},
-      {U"one two", {{KeyCode::Left, kControl}}, U"X", "one Xtwo"},
-      {U"hello", {{KeyCode::Left, kShift}, {KeyCode::Left, kShift}}, U"p", "help"},
-      {U"hello", {{KeyCode::A, kControl}}, U"x", "x"},
-      {U"hello", {{KeyCode::A, kControl}, {KeyCode::Backspace, {}}}, U"", ""},
-      {U"h\u00e9\u20ac", {{KeyCode::Backspace, {}}}, U"", "h\u00e9"},  // whole characters
-      {U"ab", {{KeyCode::Home, {}}, {KeyCode::Backspace, {}}}, U"", "ab"},
+      {"backspace", U"hello", {{KeyCode::Backspace, {}}}, U"", "hell"},
+      {"left twice, then type",
+       U"hello",
+       {{KeyCode::Left, {}}, {KeyCode::Left, {}}},
+       U"X",
+       "helXlo"},
+      {"home, delete", U"hello", {{KeyCode::Home, {}}, {KeyCode::Delete, {}}}, U"", "ello"},
+      {"home, end, then type", U"hello", {{KeyCode::Home, {}}, {KeyCode::End, {}}}, U"!", "hello!"},
+      {"ctrl+backspace deletes a word", U"one two", {{KeyCode::Backspace, kControl}}, U"", "one "},
+      {"ctrl+left jumps a word", U"one two", {{KeyCode::Left, kControl}}, U"X", "one Xtwo"},
+      {"shift+left selects, typing replaces",
+       U"hello",
+       {{KeyCode::Left, kShift}, {KeyCode::Left, kShift}},
+       U"p",
+       "help"},
+      {"ctrl+a selects all, typing replaces", U"hello", {{KeyCode::A, kControl}}, U"x", "x"},
+      {"ctrl+a, backspace clears",
+       U"hello",
+       {{KeyCode::A, kControl}, {KeyCode::Backspace, {}}},
+       U"",
+       ""},
+      {"backspace removes a whole character",
+       U"h\u00e9\u20ac",
+       {{KeyCode::Backspace, {}}},
+       U"",
+       "h\u00e9"},
+      {"backspace at the start does nothing",
+       U"ab",
+       {{KeyCode::Home, {}}, {KeyCode::Backspace, {}}},
+       U"",
+       "ab"},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
     form = Form{TextInputState::focused(), ""};
     h.rebuild();
     type(c.typed);

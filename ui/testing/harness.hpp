@@ -72,12 +72,7 @@ class Harness {
     std::vector<M> messages;
     Renderer renderer(*engine_, list_);
     last_statuses_ = ui_->update(events, cursor_, renderer, clipboard, messages);
-    for (const auto& e : events) {
-      if (auto* m = std::get_if<mouse::Event>(&e)) {
-        if (auto* moved = std::get_if<mouse::CursorMoved>(m)) cursor_ = moved->position;
-        if (std::holds_alternative<mouse::CursorLeft>(*m)) cursor_ = {-1, -1};
-      }
-    }
+    for (const auto& e : events) track_cursor(cursor_, e);
     rebuild();
     return messages;
   }
@@ -140,7 +135,7 @@ class Harness {
   DisplayList list_;
   std::optional<UserInterface<M>> ui_;
   Defaults defaults_;
-  Point cursor_{-1, -1};
+  Point cursor_ = kNoCursor;
   MouseInteraction interaction_ = MouseInteraction::Idle;
   std::vector<Status> last_statuses_;
 };

@@ -217,7 +217,7 @@ class Scrollable final : public Widget<M> {
   // The pointer in the content's unscrolled coordinates; nowhere when off the viewport or on the bar.
   static Point content_cursor(Rectangle bounds, const std::optional<detail::scrollable::Bar>& bar,
                               Point cursor, float offset) {
-    if (!bounds.contains(cursor) || (bar && bar->track.contains(cursor))) return {-1, -1};
+    if (!bounds.contains(cursor) || (bar && bar->track.contains(cursor))) return kNoCursor;
     return {cursor.x, cursor.y + offset};
   }
 

@@ -1,5 +1,7 @@
 #include "ui/window/window.hpp"
 
+#include "ui/window/modifier_keys.hpp"
+
 #include <epoxy/gl.h>
 // GLFW after epoxy so that it does not include a GL header of its own.
 #include <GLFW/glfw3.h>
@@ -119,9 +121,7 @@ struct Window::Impl {
   MouseInteraction cursor_shown = MouseInteraction::Idle;
   Mode mode = Mode::Windowed;
   int windowed_x = 0, windowed_y = 0, windowed_w = 0, windowed_h = 0;
-  // Held modifier keys, left and right apart, to report modifier changes.
-  bool shift[2]{}, control[2]{}, alt[2]{}, logo[2]{};
-  Modifiers modifiers;
+  ModifierKeys modifier_keys;
   std::unique_ptr<GlfwClipboard> clipboard;
 
   ~Impl() {
@@ -146,25 +146,9 @@ struct Window::Impl {
     return {static_cast<float>(x) * ratio / s, static_cast<float>(y) * ratio / s};
   }
 
-  void track_modifier(int key, bool down) {
-    auto set = [&](bool* pair, int side) { pair[side] = down; };
-    switch (key) {
-      case GLFW_KEY_LEFT_SHIFT: set(shift, 0); break;
-      case GLFW_KEY_RIGHT_SHIFT: set(shift, 1); break;
-      case GLFW_KEY_LEFT_CONTROL: set(control, 0); break;
-      case GLFW_KEY_RIGHT_CONTROL: set(control, 1); break;
-      case GLFW_KEY_LEFT_ALT: set(alt, 0); break;
-      case GLFW_KEY_RIGHT_ALT: set(alt, 1); break;
-      case GLFW_KEY_LEFT_SUPER: set(logo, 0); break;
-      case GLFW_KEY_RIGHT_SUPER: set(logo, 1); break;
-      default: return;
-    }
-    Modifiers now{shift[0] || shift[1], control[0] || control[1], alt[0] || alt[1],
-                  logo[0] || logo[1]};
-    if (now != modifiers) {
-      modifiers = now;
-      events.push_back(keyboard::Event{keyboard::ModifiersChanged{now}});
-    }
+  void track_modifier(KeyCode key, bool down) {
+    if (auto changed = modifier_keys.key(key, down))
+      events.push_back(keyboard::Event{keyboard::ModifiersChanged{*changed}});
   }
 
   static Impl& of(GLFWwindow* w) { return *static_cast<Impl*>(glfwGetWindowUserPointer(w)); }
@@ -177,11 +161,11 @@ struct Window::Impl {
       Modifiers m = translate_mods(mods);
       if (action == GLFW_RELEASE) {
         self.events.push_back(keyboard::Event{keyboard::KeyReleased{code, m}});
-        self.track_modifier(key, false);
+        self.track_modifier(code, false);
       } else {
         // A held key's repeats count as presses.
         self.events.push_back(keyboard::Event{keyboard::KeyPressed{code, m}});
-        if (action == GLFW_PRESS) self.track_modifier(key, true);
+        if (action == GLFW_PRESS) self.track_modifier(code, true);
       }
     });
     glfwSetCharCallback(window, [](GLFWwindow* w, unsigned int c) {
@@ -214,6 +198,13 @@ struct Window::Impl {
       self.events.push_back(window::Event{
           window::Resized{static_cast<std::uint32_t>(std::lround(std::max(0, width) / s)),
                           static_cast<std::uint32_t>(std::lround(std::max(0, height) / s))}});
+    });
+    glfwSetWindowFocusCallback(window, [](GLFWwindow* w, int focused) {
+      // Releases of keys held while the focus goes elsewhere never reach this window.
+      auto& self = of(w);
+      if (focused == GLFW_FALSE)
+        if (auto changed = self.modifier_keys.focus_lost())
+          self.events.push_back(keyboard::Event{keyboard::ModifiersChanged{*changed}});
     });
     glfwSetWindowCloseCallback(window, [](GLFWwindow* w) {
       // The runner decides when to close: it lets the application finish its work first.

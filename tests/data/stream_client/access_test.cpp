@@ -1,7 +1,7 @@
 // The access grant's reply: the object and array forms and the reader's complaints.
-#include <gtest/gtest.h>
-
 #include "data/stream/access.hpp"
+
+#include <gtest/gtest.h>
 
 namespace stream {
 namespace {
@@ -22,11 +22,12 @@ TEST(AccessView, NamesWhatIsWrong) {
     const char* text;
     const char* message_start;
   };
-  for (const Case& c : {Case{R"({"token":"t","accessList":[]})", "missing field `nonce`"},
-                        Case{R"({"token":"t","token":"u","nonce":"n","accessList":[]})", "duplicate field `token`"},
-                        Case{R"(["t","n"])", "invalid length 2, expected struct AccessView with 3 elements"},
-                        Case{R"({"token":"t","nonce":"n","accessList":[]} x)", "trailing characters"},
-                        Case{R"(7)", "invalid type: integer `7`, expected struct AccessView"}}) {
+  for (const Case& c :
+       {Case{R"({"token":"t","accessList":[]})", "missing field `nonce`"},
+        Case{R"({"token":"t","token":"u","nonce":"n","accessList":[]})", "duplicate field `token`"},
+        Case{R"(["t","n"])", "invalid length 2, expected struct AccessView with 3 elements"},
+        Case{R"({"token":"t","nonce":"n","accessList":[]} x)", "trailing characters"},
+        Case{R"(7)", "invalid type: integer `7`, expected struct AccessView"}}) {
     auto access = data::json::read<AccessView>(c.text);
     ASSERT_FALSE(access) << c.text;
     EXPECT_TRUE(access.error().message.starts_with(c.message_start)) << access.error().message;

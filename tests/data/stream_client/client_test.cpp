@@ -20,7 +20,8 @@ std::vector<data::MarketUpdate> updates_of(const std::vector<Item>& items) {
   std::vector<data::MarketUpdate> all;
   for (const Item& item : items)
     if (is_event<StreamEvent::Updates>(item))
-      for (const auto& update : std::get<StreamEvent::Updates>(item->value).updates) all.push_back(update);
+      for (const auto& update : std::get<StreamEvent::Updates>(item->value).updates)
+        all.push_back(update);
   return all;
 }
 
@@ -47,9 +48,9 @@ std::set<std::string> resources(const Item& item) {
 }
 
 TEST(StreamClient, ReadyComesFirstAndAnUnreachableServiceFailsAfterTheDelay) {
-  data::environment::set_addresses({"http://127.0.0.1:1/v2", "http://127.0.0.1:1", "ws://127.0.0.1:1"});
   data::environment::set_transport({});
-  Harness client(data::ClientIdentity{"VantorraDesktop", "0.2.2", {}});
+  Harness client(data::ClientIdentity{"VantorraDesktop", "0.2.2", {}},
+                 {"http://127.0.0.1:1/v2", "http://127.0.0.1:1", "ws://127.0.0.1:1"});
   client.take_ready();
   for (int attempt = 0; attempt < 2; ++attempt) {
     const auto start = Clock::now();
@@ -61,16 +62,18 @@ TEST(StreamClient, ReadyComesFirstAndAnUnreachableServiceFailsAfterTheDelay) {
 
 TEST(StreamClient, ConnectsWithTheGrantThenDeliversSnapshotsAndUpdatesInBatches) {
   auto sim = start_service({"--tick-ms", "10"});
-  Harness client(signed_in(*sim));
+  Harness client(signed_in(*sim), addresses_of(*sim));
   client.take_ready();
   // Sent before the connection exists: the commands wait for it.
-  client.send(StreamCommand::SetSubscriptions{topics({{Topic::Trades, kMarket}, {Topic::OrderBook, kMarket}})});
+  client.send(StreamCommand::SetSubscriptions{
+      topics({{Topic::Trades, kMarket}, {Topic::OrderBook, kMarket}})});
   client.send(StreamCommand::SetUpdateRate{10});
 
   auto connected = client.next();
   ASSERT_TRUE(connected && is_event<StreamEvent::Connected>(*connected));
   std::vector<Item> seen;
-  for (auto wanted : {batch_with<data::MarketUpdate::Trades>(kMarket), batch_with<data::MarketUpdate::OrderBook>(kMarket),
+  for (auto wanted : {batch_with<data::MarketUpdate::Trades>(kMarket),
+                      batch_with<data::MarketUpdate::OrderBook>(kMarket),
                       batch_with<data::MarketUpdate::OrderBookSnapshot>(kMarket),
                       batch_with<data::MarketUpdate::NewTrades>(kMarket)})
     if (std::none_of(seen.begin(), seen.end(), wanted)) {
@@ -88,7 +91,8 @@ TEST(StreamClient, ConnectsWithTheGrantThenDeliversSnapshotsAndUpdatesInBatches)
   auto grants = requests(*sim, "/internal/stream/auth?view=native-prototype");
   ASSERT_EQ(grants.size(), 1u);
   EXPECT_EQ(header(grants[0], "User-Agent"), "vantorra-client/0.1.0");
-  for (const char* name : {"Cookie", "Origin", "x-vt-client"}) EXPECT_EQ(header(grants[0], name), std::nullopt) << name;
+  for (const char* name : {"Cookie", "Origin", "x-vt-client"})
+    EXPECT_EQ(header(grants[0], name), std::nullopt) << name;
   // The handshake carries only what it needs.
   auto handshakes = requests(*sim, "/connect?format=protobuf");
   ASSERT_EQ(handshakes.size(), 1u);
@@ -98,20 +102,22 @@ TEST(StreamClient, ConnectsWithTheGrantThenDeliversSnapshotsAndUpdatesInBatches)
 
 TEST(StreamClient, ANewSetSubscribesOnlyTheDifferenceAndFetchesOnlyNewPairs) {
   auto sim = start_service({"--tick-ms", "10"});
-  Harness client(signed_in(*sim));
+  Harness client(signed_in(*sim), addresses_of(*sim));
   client.take_ready();
   client.send(StreamCommand::SetSubscriptions{topics({{Topic::Trades, kMarket}})});
   ASSERT_TRUE(client.until(is_event<StreamEvent::Connected>, 5000ms));
   ASSERT_TRUE(client.until(batch_with<data::MarketUpdate::Trades>(kMarket), 5000ms));
 
-  client.send(StreamCommand::SetSubscriptions{topics({{Topic::Trades, kMarket}, {Topic::Trades, kOtherMarket}})});
+  client.send(StreamCommand::SetSubscriptions{
+      topics({{Topic::Trades, kMarket}, {Topic::Trades, kOtherMarket}})});
   auto result = client.until(is_event<StreamEvent::SubscriptionResult>, 5000ms);
   ASSERT_TRUE(result);
   EXPECT_EQ(resources(*result), std::set<std::string>{"markets:579:trades"});
   ASSERT_TRUE(client.until(batch_with<data::MarketUpdate::Trades>(kOtherMarket), 5000ms));
 
   // The same set again: nothing to send, nothing to fetch.
-  client.send(StreamCommand::SetSubscriptions{topics({{Topic::Trades, kMarket}, {Topic::Trades, kOtherMarket}})});
+  client.send(StreamCommand::SetSubscriptions{
+      topics({{Topic::Trades, kMarket}, {Topic::Trades, kOtherMarket}})});
   std::vector<Item> seen;
   client.until([](const Item&) { return false; }, 600ms, &seen);
   EXPECT_FALSE(std::any_of(seen.begin(), seen.end(), is_event<StreamEvent::SubscriptionResult>));
@@ -130,7 +136,7 @@ TEST(StreamClient, ANewSetSubscribesOnlyTheDifferenceAndFetchesOnlyNewPairs) {
 
 TEST(StreamClient, BatchesComeNoFasterThanTheRateAllows) {
   auto sim = start_service({"--tick-ms", "5"});
-  Harness client(signed_in(*sim));
+  Harness client(signed_in(*sim), addresses_of(*sim));
   client.take_ready();
   client.send(StreamCommand::SetSubscriptions{topics({{Topic::OrderBook, kMarket}})});
   // Taken before the connection exists, so the first tick at rate 5 is at least 200 ms later.
@@ -157,7 +163,7 @@ namespace {
 
 TEST(StreamClient, AFailedSnapshotArrivesInABatchAsItsError) {
   auto sim = start_service();
-  Harness client(signed_in(*sim));
+  Harness client(signed_in(*sim), addresses_of(*sim));
   sim->set_faults(R"({"routes":[{"path":"/v2/markets/87/trades*","status":500}]})");
   client.take_ready();
   ASSERT_TRUE(client.until(is_event<StreamEvent::Connected>, 5000ms));

@@ -1,15 +1,20 @@
 // The websocket alone against the local service: verified TLS, control frames as messages,
-// and sends after the end.
-#include <gtest/gtest.h>
-
+// sends after the end; and the message size limit against a peer of its own.
 #include "data/stream/connection.hpp"
-#include "tests/data/stream_client/harness.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+
+#include <atomic>
 #include <boost/asio/as_tuple.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/this_coro.hpp>
 #include <boost/asio/use_awaitable.hpp>
+#include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/websocket.hpp>
 
+#include "tests/data/stream_client/harness.hpp"
 #include "tests/support/run_task.hpp"
 
 namespace stream::test {
@@ -32,11 +37,14 @@ TEST(StreamConnection, SecureConnectionsVerifyThePeer) {
 
   data::environment::set_transport({});
   error = test_support::run(open(sim->stream_url()));
-  EXPECT_NE(error.message().find("certificate verify failed"), std::string::npos) << error.message();
+  EXPECT_NE(error.message().find("certificate verify failed"), std::string::npos)
+      << error.message();
 
   // The plain scheme does not reach a TLS service, and other schemes are not websockets.
-  EXPECT_TRUE(test_support::run(open("ws://127.0.0.1:" + std::to_string(sim->port()) + "/connect")));
-  EXPECT_TRUE(test_support::run(open("http://127.0.0.1:" + std::to_string(sim->port()) + "/connect")));
+  EXPECT_TRUE(
+      test_support::run(open("ws://127.0.0.1:" + std::to_string(sim->port()) + "/connect")));
+  EXPECT_TRUE(
+      test_support::run(open("http://127.0.0.1:" + std::to_string(sim->port()) + "/connect")));
   // Without TLS the authentication would travel in the clear: plain only on this machine.
   EXPECT_EQ(test_support::run(open("ws://192.0.2.1:" + std::to_string(sim->port()) + "/connect")),
             boost::asio::error::operation_not_supported);
@@ -46,7 +54,9 @@ TEST(StreamConnection, SecureConnectionsVerifyThePeer) {
 struct Recorder final : connection::Reader {
   std::vector<WebsocketMessage::Kind> kinds;
   bool closed = false;
-  void message(WebsocketMessage::Kind kind, std::span<const std::uint8_t>) override { kinds.push_back(kind); }
+  void message(WebsocketMessage::Kind kind, std::span<const std::uint8_t>) override {
+    kinds.push_back(kind);
+  }
   void ended(boost::system::error_code) override { closed = true; }
   bool wants_more() const override { return true; }
 };
@@ -81,7 +91,8 @@ TEST(StreamConnection, ControlFramesArriveAsMessagesAndSendsAfterTheEndFail) {
   point_at(*sim);
   // The malformed ping comes first, then the answer; and a send after closing failed.
   auto kinds = test_support::run(ping_then_close(sim->stream_url()));
-  EXPECT_EQ(kinds, (std::vector<WebsocketMessage::Kind>{WebsocketMessage::Kind::Ping, WebsocketMessage::Kind::Binary}));
+  EXPECT_EQ(kinds, (std::vector<WebsocketMessage::Kind>{WebsocketMessage::Kind::Ping,
+                                                        WebsocketMessage::Kind::Binary}));
 }
 
 }  // namespace
@@ -102,12 +113,103 @@ TEST(StreamConnection, AnOpeningThatStallsFailsAtTheConnectLimit) {
   transport.connect_timeout = std::chrono::milliseconds(300);
   data::environment::set_transport(transport);
   const auto start = Clock::now();
-  auto error = test_support::run(open("ws://127.0.0.1:" + std::to_string(acceptor.local_endpoint().port()) + "/"));
+  auto error = test_support::run(
+      open("ws://127.0.0.1:" + std::to_string(acceptor.local_endpoint().port()) + "/"));
   EXPECT_TRUE(error);
   EXPECT_GE(Clock::now() - start, 300ms);
   EXPECT_LT(Clock::now() - start, 3000ms);
   serving.join();
   data::environment::set_transport({});
+}
+
+}  // namespace
+}  // namespace stream::test
+
+namespace stream::test {
+namespace {
+
+// A websocket peer that sends one binary message of a given size and then holds the connection.
+class LargeMessagePeer {
+ public:
+  explicit LargeMessagePeer(std::size_t size)
+      : acceptor_(io_, {boost::asio::ip::make_address("127.0.0.1"), 0}),
+        thread_([this, size] { serve(size); }) {}
+  ~LargeMessagePeer() {
+    // Unblocks an accept that never came, a write the client stopped reading, or the wait for
+    // its close.
+    ::shutdown(acceptor_.native_handle(), SHUT_RDWR);
+    ::shutdown(socket_fd_.load(), SHUT_RDWR);
+    thread_.join();
+  }
+  std::string url() const {
+    return "ws://127.0.0.1:" + std::to_string(acceptor_.local_endpoint().port()) + "/";
+  }
+
+ private:
+  void serve(std::size_t size) {
+    boost::system::error_code error;
+    boost::beast::websocket::stream<boost::asio::ip::tcp::socket> socket(acceptor_.accept(error));
+    if (error) return;
+    socket_fd_ = socket.next_layer().native_handle();
+    socket.accept(error);
+    if (error) return;
+    socket.binary(true);
+    socket.write(boost::asio::buffer(std::vector<std::uint8_t>(size, 0x5a)), error);
+    boost::beast::flat_buffer ignored;
+    if (!error) socket.read(ignored, error);
+  }
+
+  boost::asio::io_context io_;
+  boost::asio::ip::tcp::acceptor acceptor_;
+  std::atomic<int> socket_fd_{-1};
+  std::thread thread_;
+};
+
+// The size of the first message, or nothing when the connection ended first.
+struct FirstMessage final : connection::Reader {
+  std::optional<std::size_t> size;
+  bool ended_first = false;
+  void message(WebsocketMessage::Kind, std::span<const std::uint8_t> payload) override {
+    if (!size && !ended_first) size = payload.size();
+  }
+  void ended(boost::system::error_code) override { ended_first = !size; }
+  bool wants_more() const override { return true; }
+};
+
+boost::asio::awaitable<std::optional<std::size_t>> first_message_size(std::string url) {
+  auto connecting = connection::connect(url);
+  auto opened = co_await std::move(connecting);
+  if (!opened) co_return std::nullopt;
+  FirstMessage reader;
+  (*opened)->start(reader);
+  boost::asio::steady_timer timer(co_await boost::asio::this_coro::executor);
+  for (int i = 0; i < 500 && !reader.size && !reader.ended_first; ++i) {
+    timer.expires_after(std::chrono::milliseconds(20));
+    auto waiting = timer.async_wait(boost::asio::as_tuple(boost::asio::use_awaitable));
+    co_await std::move(waiting);
+  }
+  (*opened)->close();
+  co_return reader.size;
+}
+
+TEST(StreamConnection, MessagesUpToTheLimitArriveAndLargerOnesEndTheConnection) {
+  data::environment::set_transport({});
+  struct Row {
+    const char* name;
+    std::size_t size;
+    bool delivered;
+  };
+  for (const Row& row : {Row{"just under the limit", connection::kMessageLimit - 16, true},
+                         Row{"over the limit", connection::kMessageLimit + 1, false}}) {
+    SCOPED_TRACE(row.name);
+    LargeMessagePeer peer(row.size);
+    auto size = test_support::run(first_message_size(peer.url()));
+    if (row.delivered) {
+      EXPECT_EQ(size, row.size);
+    } else {
+      EXPECT_EQ(size, std::nullopt);
+    }
+  }
 }
 
 }  // namespace

@@ -30,7 +30,7 @@ class StreamFaults : public testing::Test {
     // Heartbeats well within the read limit, so only the faults end a connection.
     args.insert(args.end(), {"--tick-ms", "5", "--heartbeat-ms", "100"});
     sim_ = start_service(std::move(args));
-    client_ = std::make_unique<Harness>(signed_in(*sim_), timing);
+    client_ = std::make_unique<Harness>(signed_in(*sim_), addresses_of(*sim_), timing);
     client_->take_ready();
     client_->send(StreamCommand::SetSubscriptions{std::move(wanted)});
     auto connected = client_->until(is_event<StreamEvent::Connected>, 5000ms);
@@ -47,12 +47,14 @@ TEST_F(StreamFaults, BadFramesAreReportedAndTheConnectionStays) {
     bool invalid_format;  // otherwise a decoding failure
   };
   for (const Case& c : {Case{"truncated", false}, Case{"wire_type", false}, Case{"utf8", false},
-                        Case{"group", false}, Case{"garbage", false}, Case{"text", true}, Case{"ping", true},
-                        Case{"pong", true}}) {
+                        Case{"group", false}, Case{"garbage", false}, Case{"text", true},
+                        Case{"ping", true}, Case{"pong", true}}) {
     SCOPED_TRACE(c.kind);
-    connect({"--fault", std::string(R"({"stream":{"malformed_after":3,"malformed":")") + c.kind + "\"}}"});
+    connect({"--fault",
+             std::string(R"({"stream":{"malformed_after":3,"malformed":")") + c.kind + "\"}}"});
     std::vector<Item> seen;
-    auto reported = client_->until([](const Item& item) { return !item.has_value(); }, 5000ms, &seen);
+    auto reported =
+        client_->until([](const Item& item) { return !item.has_value(); }, 5000ms, &seen);
     ASSERT_TRUE(reported);
     if (c.invalid_format) {
       EXPECT_TRUE(is_error<StreamError::InvalidFormat>(*reported));
@@ -62,8 +64,8 @@ TEST_F(StreamFaults, BadFramesAreReportedAndTheConnectionStays) {
     }
     // Updates keep coming on the same connection.
     seen.clear();
-    ASSERT_TRUE(client_->until(
-        [](const Item& item) { return stream_updates({item}) > 0; }, 5000ms, &seen));
+    ASSERT_TRUE(
+        client_->until([](const Item& item) { return stream_updates({item}) > 0; }, 5000ms, &seen));
     for (const Item& item : seen) EXPECT_FALSE(is_error<StreamError::Disconnected>(item));
     client_.reset();
     sim_.reset();
@@ -83,7 +85,8 @@ TEST_F(StreamFaults, AnExpiredTokenIsReportedWithoutDisconnecting) {
 TEST_F(StreamFaults, UpdatesReceivedBeforeADropAreDeliveredBeforeTheDisconnection) {
   // The authentication and subscription results, then 150 market messages, then the connection is
   // cut. Batches are a second apart, so the cut finds updates waiting.
-  connect({"--fault", R"({"stream":{"drop_after":152}})"}, quick_timing(), {{Topic::OrderBook, kMarket}});
+  connect({"--fault", R"({"stream":{"drop_after":152}})"}, quick_timing(),
+          {{Topic::OrderBook, kMarket}});
   client_->send(StreamCommand::SetUpdateRate{1});
   std::vector<Item> seen;
   auto ended = client_->until(is_error<StreamError::Disconnected>, 8000ms, &seen);
@@ -102,7 +105,8 @@ TEST_F(StreamFaults, AClosingServiceIsSeenAsAMessageThenAnEnd) {
   std::vector<Item> seen;
   ASSERT_TRUE(client_->until(is_error<StreamError::Disconnected>, 5000ms, &seen));
   EXPECT_TRUE(std::any_of(seen.begin(), seen.end(), is_event<StreamEvent::Authenticated>));
-  EXPECT_TRUE(std::any_of(seen.begin(), seen.end(), is_error<StreamError::InvalidFormat>));  // the close frame
+  EXPECT_TRUE(std::any_of(seen.begin(), seen.end(),
+                          is_error<StreamError::InvalidFormat>));  // the close frame
   auto again = client_->next();
   EXPECT_TRUE(again && is_event<StreamEvent::Connected>(*again));
 }
@@ -148,11 +152,12 @@ TEST_F(StreamFaults, SnapshotsAreFetchedAgainOnlyAfterALongDisconnection) {
 
 TEST_F(StreamFaults, ARefusedStreamFailsTheAttemptWithoutPrintingAndAFailedGrantIsPrinted) {
   sim_ = start_service();
-  client_ = std::make_unique<Harness>(signed_in(*sim_));
+  client_ = std::make_unique<Harness>(signed_in(*sim_), addresses_of(*sim_));
   client_->take_ready();
 
   // The websocket is refused while the grant request still waits: the request is abandoned.
-  sim_->set_faults(R"({"stream":{"refuse":true},"routes":[{"path":"/internal/stream/auth*","delay_ms":3000}]})");
+  sim_->set_faults(
+      R"({"stream":{"refuse":true},"routes":[{"path":"/internal/stream/auth*","delay_ms":3000}]})");
   testing::internal::CaptureStderr();
   const auto start = Clock::now();
   auto failed = client_->next();
@@ -163,7 +168,8 @@ TEST_F(StreamFaults, ARefusedStreamFailsTheAttemptWithoutPrintingAndAFailedGrant
   EXPECT_EQ(printed, "");
 
   // A grant without its nonce: the reader's complaint is printed, then the attempt fails.
-  sim_->set_faults(R"({"routes":[{"path":"/internal/stream/auth*","body":"{\"token\":\"t\",\"accessList\":[]}"}]})");
+  sim_->set_faults(
+      R"({"routes":[{"path":"/internal/stream/auth*","body":"{\"token\":\"t\",\"accessList\":[]}"}]})");
   testing::internal::CaptureStderr();
   failed = client_->next();
   printed = testing::internal::GetCapturedStderr();
@@ -172,7 +178,8 @@ TEST_F(StreamFaults, ARefusedStreamFailsTheAttemptWithoutPrintingAndAFailedGrant
   EXPECT_NE(printed.find("missing field `nonce`"), std::string::npos) << printed;
 
   // The array form of the grant is as good as the object.
-  sim_->set_faults(R"({"routes":[{"path":"/internal/stream/auth*","body":"[\"t\",\"n\",[\"markets:*\"]]"}]})");
+  sim_->set_faults(
+      R"({"routes":[{"path":"/internal/stream/auth*","body":"[\"t\",\"n\",[\"markets:*\"]]"}]})");
   auto connected = client_->next();
   EXPECT_TRUE(connected && is_event<StreamEvent::Connected>(*connected));
 }
@@ -183,7 +190,7 @@ TEST_F(StreamFaults, TheSecureStreamTrustsOnlyTheConfiguredAuthority) {
   client_.reset();
 
   data::environment::set_transport({});  // the test authority is no longer trusted
-  Harness untrusting(data::ClientIdentity{"VantorraDesktop", "0.2.2", {}});
+  Harness untrusting(data::ClientIdentity{"VantorraDesktop", "0.2.2", {}}, addresses_of(*sim_));
   untrusting.take_ready();
   auto item = untrusting.next();
   EXPECT_TRUE(item && is_error<StreamError::ConnectionFailed>(*item));
@@ -191,7 +198,7 @@ TEST_F(StreamFaults, TheSecureStreamTrustsOnlyTheConfiguredAuthority) {
 
 TEST_F(StreamFaults, DroppingTheClientEndsItsAttemptAndClosesItsChannel) {
   sim_ = start_service();
-  client_ = std::make_unique<Harness>(signed_in(*sim_));
+  client_ = std::make_unique<Harness>(signed_in(*sim_), addresses_of(*sim_));
   client_->take_ready();
   const CommandSender sender = client_->sender();
   // An attempt waiting for a slow grant is abandoned at once.

@@ -12,8 +12,12 @@ std::unique_ptr<test_support::SimProcess> start_service(std::vector<std::string>
   return std::make_unique<test_support::SimProcess>(std::move(args));
 }
 
+data::environment::Addresses addresses_of(const test_support::SimProcess& sim) {
+  return {sim.api_base(), sim.web_base(), sim.stream_endpoint()};
+}
+
 void point_at(const test_support::SimProcess& sim) {
-  data::environment::set_addresses({sim.api_base(), sim.web_base(), sim.stream_endpoint()});
+  data::environment::set_addresses(addresses_of(sim));
   data::environment::Transport transport;
   transport.extra_ca_file = sim.ca_file();
   data::environment::set_transport(transport);
@@ -43,9 +47,10 @@ std::optional<std::string> header(const nlohmann::json& request, std::string_vie
   return std::nullopt;
 }
 
-Harness::Harness(data::ClientIdentity identity, Timing timing)
+Harness::Harness(data::ClientIdentity identity, const data::environment::Addresses& addresses,
+                 Timing timing)
     : work_(boost::asio::make_work_guard(io_)),
-      events_(events(std::move(identity), io_.get_executor(), timing)) {
+      events_(events(std::move(identity), addresses, io_.get_executor(), timing)) {
   for (int i = 0; i < 2; ++i) threads_.emplace_back([this] { io_.run(); });
 }
 
@@ -67,8 +72,8 @@ std::optional<Item> Harness::next(std::chrono::milliseconds limit) {
   return item;
 }
 
-std::optional<Item> Harness::until(const std::function<bool(const Item&)>& wanted, std::chrono::milliseconds limit,
-                                   std::vector<Item>* seen) {
+std::optional<Item> Harness::until(const std::function<bool(const Item&)>& wanted,
+                                   std::chrono::milliseconds limit, std::vector<Item>* seen) {
   const auto deadline = Clock::now() + limit;
   while (Clock::now() < deadline) {
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());

@@ -3,20 +3,19 @@
 // with a time limit, against a local service started for the test.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <functional>
-#include <future>
-#include <memory>
-#include <optional>
-#include <string>
-#include <thread>
-#include <vector>
-
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/use_future.hpp>
+#include <chrono>
+#include <functional>
+#include <future>
+#include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "data/environment.hpp"
 #include "data/stream/client.hpp"
@@ -36,8 +35,11 @@ std::unique_ptr<test_support::SimProcess> start_service(std::vector<std::string>
 // The identity of a signed-in demo user (the snapshots need a session).
 data::ClientIdentity signed_in(const test_support::SimProcess& sim);
 
-// Points the client at the service (and trusts its test authority in TLS mode).
+// Points the REST requests at the service (and trusts its test authority in TLS mode).
 void point_at(const test_support::SimProcess& sim);
+
+// The service's addresses, as the client is handed them.
+data::environment::Addresses addresses_of(const test_support::SimProcess& sim);
 
 // The requests the service saw whose target starts with `prefix`.
 std::vector<nlohmann::json> requests(const test_support::SimProcess& sim, std::string_view prefix);
@@ -45,15 +47,16 @@ std::optional<std::string> header(const nlohmann::json& request, std::string_vie
 
 class Harness {
  public:
-  explicit Harness(data::ClientIdentity identity, Timing timing = quick_timing());
+  Harness(data::ClientIdentity identity, const data::environment::Addresses& addresses,
+          Timing timing = quick_timing());
   ~Harness();
 
   // The next item, or nullopt when none came within `limit`.
   std::optional<Item> next(std::chrono::milliseconds limit = 5000ms);
   // Items until one satisfies `wanted` (returned) or `limit` passes (nullopt); every item seen
   // on the way, the matching one included, is appended to `seen` when given.
-  std::optional<Item> until(const std::function<bool(const Item&)>& wanted, std::chrono::milliseconds limit,
-                            std::vector<Item>* seen = nullptr);
+  std::optional<Item> until(const std::function<bool(const Item&)>& wanted,
+                            std::chrono::milliseconds limit, std::vector<Item>* seen = nullptr);
 
   // Takes Ready and keeps its sender.
   void take_ready();

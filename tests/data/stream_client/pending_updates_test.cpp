@@ -1,8 +1,8 @@
 // Batching on explicit instants: the period of each rate, ticks on an absolute schedule, rate
 // changes at ticks, and what a connection hands to the next.
-#include <gtest/gtest.h>
-
 #include "data/stream/pending_updates.hpp"
+
+#include <gtest/gtest.h>
 
 namespace stream {
 namespace {
@@ -10,7 +10,9 @@ namespace {
 using namespace std::chrono_literals;
 using Instant = SteadyClock::time_point;
 
-data::MarketUpdate update(std::uint64_t market) { return {data::MarketId{market}, data::MarketUpdate::Unsupported{}}; }
+data::MarketUpdate update(std::uint64_t market) {
+  return {data::MarketId{market}, data::MarketUpdate::Unsupported{}};
+}
 
 std::vector<std::uint64_t> markets(const std::vector<data::MarketUpdate>& batch) {
   std::vector<std::uint64_t> ids;
@@ -23,8 +25,9 @@ TEST(PendingUpdates, PeriodsAreWholeMillisecondsAndOddRatesAreClamped) {
     std::uint16_t rate;
     std::chrono::milliseconds period;
   };
-  for (const Case& c : {Case{5, 200ms}, Case{3, 333ms}, Case{7, 142ms}, Case{30, 33ms}, Case{1, 1000ms},
-                        Case{0, 1000ms}, Case{31, 33ms}, Case{1001, 33ms}, Case{65535, 33ms}})
+  for (const Case& c :
+       {Case{5, 200ms}, Case{3, 333ms}, Case{7, 142ms}, Case{30, 33ms}, Case{1, 1000ms},
+        Case{0, 1000ms}, Case{31, 33ms}, Case{1001, 33ms}, Case{65535, 33ms}})
     EXPECT_EQ(flush_period(c.rate), c.period) << c.rate;
 }
 

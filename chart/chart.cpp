@@ -1,0 +1,262 @@
+#include "chart/chart.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "chart/axes.hpp"
+#include "chart/numeric.hpp"
+
+namespace chart {
+
+namespace {
+
+constexpr float kValueMargin = 100;  // the value axis right of the plot
+constexpr float kTimeBand = 35;      // the time band below the rows
+
+bool earlier(std::int64_t a, std::int64_t b) { return a < b; }
+bool earlier(const IndexX& a, const IndexX& b) { return a.index < b.index; }
+
+template <class Row>
+std::vector<float> row_heights(const std::vector<Row>& rows, float available) {
+  float fixed = 0, weights = 0;
+  for (const Row& row : rows) {
+    if (const auto* f = std::get_if<RowHeight::Fixed>(&row.height.value))
+      fixed += f->pixels;
+    else
+      weights += std::get<RowHeight::Portion>(row.height.value).weight;
+  }
+  const float remaining = available - fixed;
+  std::vector<float> heights;
+  heights.reserve(rows.size());
+  for (const Row& row : rows) {
+    if (const auto* f = std::get_if<RowHeight::Fixed>(&row.height.value))
+      heights.push_back(f->pixels);
+    else
+      heights.push_back(std::get<RowHeight::Portion>(row.height.value).weight / weights *
+                        remaining);
+  }
+  return heights;
+}
+
+// Left, right or neither for a wheel turn or a key.
+enum class Step { None, In, Out };
+
+Step zoom_key(ui::KeyCode key) {
+  if (key == ui::KeyCode::NumpadAdd || key == ui::KeyCode::Equals) return Step::In;
+  if (key == ui::KeyCode::Minus || key == ui::KeyCode::NumpadSubtract) return Step::Out;
+  return Step::None;
+}
+
+std::uint8_t step_level(std::uint8_t level, Step step) {
+  const int next = step == Step::In ? level + 1 : std::max(level - 1, 0);
+  return static_cast<std::uint8_t>(std::min(next, 9));
+}
+
+float zoom_step(float zoom, Step step) { return step == Step::In ? zoom_in(zoom) : zoom_out(zoom); }
+
+}  // namespace
+
+float zoom_in(float zoom) {
+  if (zoom >= 49) return zoom;
+  return std::round(nan_min(nan_max(zoom * 1.05f, 1.0f), 49.0f) * 20.0f) / 20.0f;
+}
+
+float zoom_out(float zoom) {
+  if (zoom <= 1) return zoom;
+  return std::round(nan_min(nan_max(zoom / 1.05f, 1.0f), 49.0f) * 20.0f) / 20.0f;
+}
+
+template <class A>
+std::optional<ChartLayout<A>> Chart<A>::layout(Size size) const {
+  bool all_empty = true;
+  std::optional<XRange<typename A::X>> span;
+  for (const Row<A>& row : rows) {
+    for (const auto& element : row.elements) {
+      if (!element->is_empty()) all_empty = false;
+      const auto range = element->x_range();
+      if (!range) continue;
+      if (!span) {
+        span = range;
+        continue;
+      }
+      if (earlier(range->first, span->first)) span->first = range->first;
+      if (earlier(span->last, range->last)) span->last = range->last;
+    }
+  }
+  // An element that holds items but names no x range breaks its contract; nothing is drawn.
+  if (all_empty || !span) return std::nullopt;
+
+  ChartLayout<A> out;
+  out.view = {.axis = &axis,
+              .first = span->first,
+              .last = span->last,
+              .left = 0,
+              .right = size.width - kValueMargin};
+  const std::vector<float> heights = row_heights(rows, size.height - kTimeBand);
+  out.scales.reserve(rows.size());
+  float top = 0;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const Row<A>& row = rows[i];
+    const float bottom = top + heights[i];
+    ValueRange range{0, 0};
+    if (row.range) {
+      range = *row.range;
+    } else {
+      std::optional<ValueRange> merged;
+      for (const auto& element : row.elements) {
+        if (element->is_empty()) continue;
+        const auto r = element->y_range(out.view);
+        if (!r) continue;
+        merged =
+            merged ? ValueRange{nan_min(merged->low, r->low), nan_max(merged->high, r->high)} : *r;
+      }
+      if (merged) range = *merged;
+    }
+    out.scales.push_back(
+        make_row_scale(range.low, range.high, top, bottom, row.max_padding, row.logarithmic));
+    top = bottom;
+  }
+  return out;
+}
+
+template <class A>
+void Chart<A>::draw_elements(Surface& frame, const ChartLayout<A>& layout) const {
+  const std::size_t n = std::min(rows.size(), layout.scales.size());
+  for (std::size_t i = 0; i < n; ++i)
+    for (const auto& element : rows[i].elements)
+      element->draw(frame, layout.scales[i], layout.view);
+}
+
+template <class A>
+void Chart<A>::draw_axes(Surface& frame, const ChartLayout<A>& layout) const {
+  if constexpr (std::is_same_v<A, TimeAxis>)
+    draw_time_axes(*this, layout.view, layout.scales, frame);
+  else
+    draw_index_axes(*this, layout.scales, frame);
+}
+
+template <class A>
+std::vector<ui::canvas::Geometry> Chart<A>::draw(ui::Rectangle bounds, ui::Point) const {
+  const Size size = bounds.size();
+  const bool all_empty = std::ranges::all_of(rows, [](const Row<A>& row) {
+    return std::ranges::all_of(row.elements, [](const auto& e) { return e->is_empty(); });
+  });
+  if (all_empty) return {};
+  // The layout changes only with what the owner clears the caches for, so the one that
+  // filled them serves the redraws of the axes while the crosshair moves.
+  auto& last = state.last_layout;
+  if (!last || last->size != size || !std::holds_alternative<ChartLayout<A>>(last->layout)) {
+    auto computed = layout(size);
+    if (!computed) return {};
+    last = ChartState::LastLayout{size, std::move(*computed)};
+  }
+  ChartLayout<A>& computed = std::get<ChartLayout<A>>(last->layout);
+  computed.view.axis = &axis;
+  ui::canvas::Geometry axes = state.axes.draw(size, [&](ui::canvas::Frame& frame) {
+    FrameSurface surface(frame);
+    draw_axes(surface, computed);
+  });
+  ui::canvas::Geometry elements = state.elements.draw(size, [&](ui::canvas::Frame& frame) {
+    FrameSurface surface(frame);
+    draw_elements(surface, computed);
+  });
+  return {std::move(axes), std::move(elements)};
+}
+
+template <class A>
+ui::MouseInteraction Chart<A>::mouse_interaction(ui::Rectangle, ui::Point) const {
+  return drag.dragging == 1 ? ui::MouseInteraction::Grabbing : ui::MouseInteraction::Idle;
+}
+
+template <class A>
+std::pair<ui::Status, std::optional<typename Chart<A>::Message>> Chart<A>::update(
+    const ui::Event& event, ui::Rectangle bounds, ui::Point cursor) {
+  constexpr bool kTime = std::is_same_v<A, TimeAxis>;
+  using Offset = typename Message::Offset;
+  const auto ignored = [] { return std::pair{ui::Status::Ignored, std::optional<Message>{}}; };
+  const auto send = [](auto payload) {
+    return std::pair{ui::Status::Ignored, std::optional<Message>{Message{payload}}};
+  };
+  const bool available = !(cursor.x < 0 || cursor.y < 0);
+  const bool inside = available && bounds.x <= cursor.x && cursor.x <= bounds.x + bounds.width &&
+                      bounds.y <= cursor.y && cursor.y <= bounds.y + bounds.height;
+
+  if (const auto* keyboard = std::get_if<ui::keyboard::Event>(&event)) {
+    if (const auto* changed = std::get_if<ui::keyboard::ModifiersChanged>(keyboard)) {
+      modifiers = changed->modifiers;
+      return ignored();
+    }
+    const auto* pressed = std::get_if<ui::keyboard::KeyPressed>(keyboard);
+    if (!pressed || !focused) return ignored();
+    if constexpr (kTime) {
+      if (pressed->modifiers.control) {
+        if (pressed->key == ui::KeyCode::Up) return send(ChartMessage::CtrlUp{});
+        if (pressed->key == ui::KeyCode::Down) return send(ChartMessage::CtrlDown{});
+        return ignored();
+      }
+      const Step step = zoom_key(pressed->key);
+      if (step == Step::None) return ignored();
+      return send(ChartMessage::Zoom{zoom_step(zoom, step)});
+    } else {
+      const Step step = zoom_key(pressed->key);
+      if (step == Step::None) return ignored();
+      return send(TickChartMessage::Spacing{step_level(spacing_level, step)});
+    }
+  }
+
+  const auto* mouse = std::get_if<ui::mouse::Event>(&event);
+  if (!mouse) return ignored();
+
+  if (std::holds_alternative<ui::mouse::CursorMoved>(*mouse)) {
+    const std::optional<ui::Point> hover =
+        inside ? std::optional<ui::Point>(ui::Point{cursor.x - bounds.x, cursor.y - bounds.y})
+               : std::nullopt;
+    const bool differs = hover.has_value() != state.hover.has_value() ||
+                         (hover && (hover->x != state.hover->x || hover->y != state.hover->y));
+    if (differs) {
+      state.hover = hover;
+      state.axes.clear();
+    }
+    if (drag.dragging != 1 || !available) return ignored();
+    const float divisor = kTime ? zoom : static_cast<float>(spacing_level + 1);
+    const float t = (cursor.x - bounds.x - drag.start_x) / divisor;
+    const std::int64_t moved = saturating_cast<std::int32_t>(t);
+    std::int64_t next = std::int64_t{drag.start_offset} - moved;
+    next = std::min<std::int64_t>(next, 3);
+    const std::int64_t count =
+        static_cast<std::int64_t>(std::min<std::uint64_t>(item_count, std::uint64_t{1} << 40));
+    next = std::max<std::int64_t>(next, 3 - count);
+    const std::int32_t bars = saturating_cast<std::int32_t>(static_cast<double>(next));
+    if (bars == offset) return ignored();
+    return send(Offset{bars});
+  }
+  if (const auto* press = std::get_if<ui::mouse::ButtonPressed>(mouse)) {
+    if (press->button == ui::MouseButton::Left && inside)
+      drag = {.dragging = 1, .start_x = cursor.x - bounds.x, .start_offset = offset};
+    return ignored();
+  }
+  if (const auto* release = std::get_if<ui::mouse::ButtonReleased>(mouse)) {
+    if (release->button == ui::MouseButton::Left) drag.dragging = 0;
+    return ignored();
+  }
+  if (const auto* wheel = std::get_if<ui::mouse::WheelScrolled>(mouse)) {
+    const float delta = wheel->delta.y;
+    if (modifiers.control || modifiers.logo || !inside || delta == 0 || drag.dragging != 0)
+      return ignored();
+    const Step step = delta > 0 ? Step::In : Step::Out;
+    if constexpr (kTime) {
+      return send(ChartMessage::Zoom{zoom_step(zoom, step)});
+    } else {
+      const std::uint8_t level = step_level(spacing_level, step);
+      if (level == spacing_level) return ignored();
+      return send(TickChartMessage::Spacing{level});
+    }
+  }
+  return ignored();
+}
+
+template struct Chart<TimeAxis>;
+template struct Chart<IndexAxis>;
+
+}  // namespace chart

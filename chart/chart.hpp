@@ -1,0 +1,73 @@
+#pragma once
+// The canvas program behind the candle-chart and tick-chart panes: rows of elements over one
+// shared horizontal axis. Built afresh on every view; everything that must outlive the pass
+// (caches, hover point, drag and modifier cells) is borrowed from the pane.
+#include <cstdint>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "chart/axis.hpp"
+#include "chart/chart_state.hpp"
+#include "chart/message.hpp"
+#include "chart/row.hpp"
+#include "ui/canvas/geometry.hpp"
+#include "ui/event.hpp"
+#include "ui/font.hpp"
+
+namespace chart {
+
+template <class A>
+struct AxisMessage;
+template <>
+struct AxisMessage<TimeAxis> {
+  using type = ChartMessage;
+};
+template <>
+struct AxisMessage<IndexAxis> {
+  using type = TickChartMessage;
+};
+
+template <class A>
+struct Chart {
+  using Message = typename AxisMessage<A>::type;
+
+  ChartState& state;
+  std::vector<Row<A>> rows;  // top to bottom
+  A axis;
+  ui::Font font = ui::Font::DEFAULT;       // value-axis texts
+  ui::Font time_font = ui::Font::DEFAULT;  // time-axis labels
+  Color background = Color::BLACK;
+  Color line_color = Color::BLACK;
+  Color text_color = Color::WHITE;
+  bool border = false;           // also frame the canvas
+  std::uint64_t item_count = 0;  // candles, or the next tick index; bounds dragging
+  ui::Modifiers& modifiers;      // the last modifiers seen
+  DragState& drag;
+  std::int32_t offset = 0;
+  bool focused = false;            // keys count only then
+  float zoom = 1;                  // time charts: bar spacing in pixels, 1 to 49
+  std::uint8_t spacing_level = 0;  // index charts: 0 to 9
+
+  // [axes, elements], or nothing when every element is empty.
+  std::vector<ui::canvas::Geometry> draw(ui::Rectangle bounds, ui::Point cursor) const;
+  ui::MouseInteraction mouse_interaction(ui::Rectangle bounds, ui::Point cursor) const;
+  // Hover, drag, wheel and keys. A cursor with a negative coordinate is unavailable.
+  std::pair<ui::Status, std::optional<Message>> update(const ui::Event& event, ui::Rectangle bounds,
+                                                       ui::Point cursor);
+
+  // The view and row scales for a canvas of `size`; none when every element is empty.
+  std::optional<ChartLayout<A>> layout(Size size) const;
+  // The two layers' drawing routines.
+  void draw_axes(Surface& frame, const ChartLayout<A>& layout) const;
+  void draw_elements(Surface& frame, const ChartLayout<A>& layout) const;
+};
+
+extern template struct Chart<TimeAxis>;
+extern template struct Chart<IndexAxis>;
+
+// The zoom steps of candle charts, in single precision, on multiples of 0.05 from 1 to 49.
+float zoom_in(float zoom);
+float zoom_out(float zoom);
+
+}  // namespace chart

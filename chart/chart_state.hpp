@@ -1,0 +1,45 @@
+#pragma once
+// A chart pane's two geometry caches and its hover point; the pane keeps it across views.
+#include <optional>
+#include <variant>
+#include <vector>
+
+#include "chart/chart_layout.hpp"
+#include "chart/scale/time_scale.hpp"
+#include "chart/scale/value_ticks.hpp"
+#include "ui/canvas/cache.hpp"
+
+namespace chart {
+
+struct ChartState {
+  ui::canvas::Cache axes;          // separators, value axes, time band, crosshair
+  ui::canvas::Cache elements;      // candles, bars, lines, markers
+  std::optional<ui::Point> hover;  // relative to the chart's top-left corner
+
+  // What the axes layer computes apart from the hover point: kept while the crosshair moves,
+  // emptied with the caches.
+  struct AxesMarks {
+    ui::Size size;
+    scale::time::TimeMarks time;
+    std::vector<scale::floating::TickLabels> rows;
+  };
+  std::optional<AxesMarks> axes_marks;
+
+  // The layout of the draw that filled the caches: a hover change redraws the axes over it.
+  struct LastLayout {
+    ui::Size size;
+    std::variant<ChartLayout<TimeAxis>, ChartLayout<IndexAxis>> layout;
+  };
+  std::optional<LastLayout> last_layout;
+
+  // Empties both caches; the hover point stays. Owners call it whenever what the chart shows
+  // changes, because the caches are keyed by size only.
+  void clear() {
+    axes.clear();
+    elements.clear();
+    axes_marks.reset();
+    last_layout.reset();
+  }
+};
+
+}  // namespace chart

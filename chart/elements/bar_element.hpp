@@ -1,0 +1,72 @@
+#pragma once
+// Draws a series of values as bars standing on 0: volumes over time, trade amounts over ticks.
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <variant>
+
+#include "chart/element.hpp"
+
+namespace chart {
+
+struct BarPaint {
+  std::optional<Color> stroke;
+  std::optional<Color> fill;
+};
+
+struct BarColors {
+  struct Single {
+    BarPaint paint;
+  };
+  // By the record's rising flag.
+  struct Rising {
+    BarPaint rising;
+    BarPaint falling;
+  };
+  // By the value's sign before any bound; NaN counts as negative.
+  struct Sign {
+    BarPaint positive;
+    BarPaint negative;
+  };
+  std::variant<Single, Rising, Sign> value;
+};
+
+template <class A>
+struct BarRecord;
+template <>
+struct BarRecord<TimeAxis> {
+  using type = VolumeBar;
+};
+template <>
+struct BarRecord<IndexAxis> {
+  using type = TickBar;
+};
+
+template <class A>
+class BarElement final : public ChartElement<A> {
+ public:
+  using Record = typename BarRecord<A>::type;
+  using X = typename A::X;
+
+  BarElement(std::span<const Record> series, std::optional<double> lower,
+             std::optional<double> upper, BarColors colors, std::uint8_t width)
+      : series_(series), lower_(lower), upper_(upper), colors_(colors), width_(width) {}
+
+  void draw(Surface& frame, const RowScale& scale, const XView<A>& view) const override;
+  std::optional<ValueRange> y_range(const XView<A>& view) const override;
+  std::optional<XRange<X>> x_range() const override;
+  bool is_empty() const override { return series_.empty(); }
+  std::vector<ValueLabel> value_labels() const override;
+
+ private:
+  std::span<const Record> series_;
+  std::optional<double> lower_;
+  std::optional<double> upper_;
+  BarColors colors_;
+  std::uint8_t width_;
+};
+
+extern template class BarElement<TimeAxis>;
+extern template class BarElement<IndexAxis>;
+
+}  // namespace chart

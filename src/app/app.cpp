@@ -1,0 +1,193 @@
+#include "src/app/app.hpp"
+
+#include <algorithm>
+
+#include "src/session/screen.hpp"
+
+namespace app {
+
+namespace {
+
+session::SessionScreen sign_in_screen() { return {session::SignInForm{}}; }
+
+bool is_network_failure(const session::PermissionError& error) {
+  const auto* failed = std::get_if<session::PermissionError::RequestFailed>(&error.value);
+  return failed && (failed->error.is<data::RequestError::NetworkUnreachable>() ||
+                    failed->error.is<data::RequestError::Timeout>());
+}
+
+}  // namespace
+
+std::pair<App, ui::Command<Message>> App::create(Flags flags) {
+  App app;
+  app.services = std::move(flags.services);
+  ui::Command<Message> first;
+  if (auto token = app.services->load_token()) {
+    app.screen.value = Screen::Loading{};
+    first = app.services->fetch_permissions(std::move(*token), app.generation);
+  } else if (flags.local.logged_in_at) {
+    app.screen.value = Screen::Session{sign_in_screen()};
+  } else {
+    app.screen.value = Screen::Session{session::SessionScreen{session::CreateAccountForm{}}};
+  }
+  app.set_theme(Theme::defaults());
+  app.started_at = app.services->monotonic_now();
+  app.release_info = release::current();
+  app.window_size = flags.local.window_size;
+  app.fullscreen = flags.local.fullscreen;
+  app.logged_in_at = flags.local.logged_in_at;
+  return {std::move(app), std::move(first)};
+}
+
+double App::scale_factor() const {
+  const auto* d = std::get_if<Screen::Dashboard>(&screen.value);
+  return d && !d->dashboard.loading ? d->dashboard.scale : 1.0;
+}
+
+void App::set_theme(Theme next) {
+  theme = next;
+  palette = std::make_shared<const Palette>(Palette::from_theme(theme));
+}
+
+ui::Command<Message> App::sign_out() {
+  set_theme(Theme::defaults());
+  screen.value = Screen::Session{sign_in_screen()};
+  ++generation;
+  return services->delete_token();
+}
+
+// The saved record never goes below the smallest window; the App keeps the size as reported.
+ui::Command<Message> App::save_settings() {
+  dashboard::Local local;
+  local.window_size = {std::max(window_size.width, dashboard::kMinWindowSize.width),
+                       std::max(window_size.height, dashboard::kMinWindowSize.height)};
+  local.fullscreen = fullscreen;
+  local.logged_in_at = logged_in_at;
+  ++saves_in_flight;
+  return services->save_settings(local);
+}
+
+// The one hand-over from the signed-out screens: store the session and check it.
+ui::Command<Message> App::begin_session(session::Token token) {
+  screen.value = Screen::Loading{};
+  ++generation;
+  auto save = services->save_token(token);
+  auto check = services->fetch_permissions(std::move(token), generation);
+  return ui::Command<Message>::batch({std::move(save), std::move(check)});
+}
+
+ui::Command<Message> App::authorized(Message::Authorized& m) {
+  if (m.generation != generation) return {};
+  if (!m.result) {
+    if (!is_network_failure(m.result.error())) return sign_out();
+    // Offline at start: signed out on screen, but the stored session stays for the next run.
+    sign_out();
+    return {};
+  }
+  data::ClientIdentity& identity = *m.result;
+  auto fetch = services->fetch_theme(identity, generation);
+  auto boot = services->send_event(identity, std::nullopt);
+  screen.value = Screen::Dashboard{std::move(identity), dashboard::DashboardScreen{}};
+  return ui::Command<Message>::batch({std::move(fetch), std::move(boot)});
+}
+
+ui::Command<Message> App::reauthorized(Message::Reauthorized& m) {
+  if (m.generation != generation) return {};
+  if (!m.result) {
+    const auto& error = m.result.error();
+    if (std::holds_alternative<session::PermissionError::VersionNotAllowed>(error.value)) {
+      screen.value = Screen::UpgradeRequired{};
+      return {};
+    }
+    if (is_network_failure(error)) return {};
+    return sign_out();
+  }
+  data::ClientIdentity& identity = *m.result;
+  auto elapsed = std::max(services->monotonic_now() - started_at,
+                          std::chrono::steady_clock::duration::zero());
+  auto seconds = static_cast<std::uint64_t>(
+      std::chrono::duration_cast<std::chrono::seconds>(elapsed).count());
+  std::vector<ui::Command<Message>> commands;
+  commands.push_back(services->fetch_theme(identity, generation));
+  commands.push_back(services->send_event(identity, seconds));
+  auto* d = std::get_if<Screen::Dashboard>(&screen.value);
+  if (d && !(d->session == identity)) {
+    d->session = std::move(identity);
+    commands.push_back(services->save_token(d->session.token));
+  }
+  return ui::Command<Message>::batch(std::move(commands));
+}
+
+ui::Command<Message> App::update(Message message) {
+  struct Route {
+    App& app;
+
+    ui::Command<Message> operator()(Message::Session& m) {
+      auto* s = std::get_if<Screen::Session>(&app.screen.value);
+      if (!s) return {};
+      auto [token, command] = session::update(s->screen, std::move(m.message));
+      if (token) return app.begin_session(std::move(*token));
+      return std::move(command).map([](session::SessionMessage inner) {
+        return Message{Message::Session{std::move(inner)}};
+      });
+    }
+    ui::Command<Message> operator()(Message::Upgrade&) {
+      if (std::holds_alternative<Screen::UpgradeRequired>(app.screen.value))
+        app.services->open_download_page();
+      return {};
+    }
+    ui::Command<Message> operator()(Message::Dashboard& m) {
+      auto* d = std::get_if<Screen::Dashboard>(&app.screen.value);
+      if (!d) return {};
+      auto [log_out, command] = d->dashboard.update(d->session, std::move(m.message));
+      if (log_out) return app.sign_out();
+      return std::move(command).map([](dashboard::DashboardMessage inner) {
+        return Message{Message::Dashboard{std::move(inner)}};
+      });
+    }
+    ui::Command<Message> operator()(Message::Authorized& m) { return app.authorized(m); }
+    ui::Command<Message> operator()(Message::Reauthorized& m) { return app.reauthorized(m); }
+    ui::Command<Message> operator()(Message::CheckPermissions&) {
+      auto* d = std::get_if<Screen::Dashboard>(&app.screen.value);
+      if (!d) return {};
+      return app.services->recheck_permissions(d->session, app.generation);
+    }
+    ui::Command<Message> operator()(Message::SessionStored&) {
+      app.logged_in_at = app.services->unix_seconds_now();
+      return app.save_settings();
+    }
+    ui::Command<Message> operator()(Message::SessionDeleted&) { return {}; }
+    ui::Command<Message> operator()(Message::ThemeFetched& m) {
+      if (m.generation != app.generation || !m.result || *m.result == app.theme) return {};
+      app.set_theme(*m.result);
+      auto* d = std::get_if<Screen::Dashboard>(&app.screen.value);
+      if (d && !d->dashboard.loading) d->dashboard.clear_pane_caches();
+      return {};
+    }
+    ui::Command<Message> operator()(Message::AnalyticsSent&) { return {}; }
+    ui::Command<Message> operator()(Message::WindowResized& m) {
+      app.window_size = {m.width, m.height};
+      return m.settled ? app.save_settings() : ui::Command<Message>{};
+    }
+    ui::Command<Message> operator()(Message::ReloadTheme&) {
+      auto* d = std::get_if<Screen::Dashboard>(&app.screen.value);
+      if (!d) return {};
+      return app.services->fetch_theme(d->session, app.generation);
+    }
+    ui::Command<Message> operator()(Message::ToggleFullscreen&) {
+      app.fullscreen = !app.fullscreen;
+      return app.save_settings();
+    }
+    ui::Command<Message> operator()(Message::ExitFullscreen&) {
+      app.fullscreen = false;
+      return {};
+    }
+    ui::Command<Message> operator()(Message::SettingsSaved&) {
+      app.saves_in_flight = std::max(0, app.saves_in_flight - 1);
+      return {};
+    }
+  };
+  return std::visit(Route{*this}, message.value);
+}
+
+}  // namespace app

@@ -1,0 +1,92 @@
+#pragma once
+// The application object the run loop drives: the screen shown, the colour theme and its shared
+// palette, the window state saved locally, the last sign-in time, the start instant and the
+// running build. update is the only writer after create.
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <variant>
+
+#include "data/dashboard/local.hpp"
+#include "src/app/message.hpp"
+#include "src/app/services.hpp"
+#include "src/release/release_info.hpp"
+#include "src/screen/dashboard/placeholder.hpp"
+#include "src/session/forms.hpp"
+#include "src/theme/palette.hpp"
+#include "ui/command.hpp"
+#include "ui/element.hpp"
+#include "ui/subscription.hpp"
+#include "ui/widget/button.hpp"
+#include "ui/window/window.hpp"
+
+namespace app {
+
+struct Screen {
+  struct Loading {};
+  struct Session {
+    session::SessionScreen screen;
+  };
+  struct UpgradeRequired {
+    ui::ButtonState upgrade_button;  // lent to the "Upgrade" button
+  };
+  struct Dashboard {
+    data::ClientIdentity session;
+    dashboard::DashboardScreen dashboard;
+  };
+  std::variant<Loading, Session, UpgradeRequired, Dashboard> value;
+};
+
+// What the run loop hands to create: the settings read at start-up and the services to use.
+struct Flags {
+  dashboard::Local local;
+  std::shared_ptr<Services> services;
+};
+
+class App {
+ public:
+  using Message = app::Message;
+  using Flags = app::Flags;
+
+  static std::pair<App, ui::Command<Message>> create(Flags flags);
+
+  std::string title() const { return "Vantorra"; }
+  ui::Mode mode() const { return fullscreen ? ui::Mode::Fullscreen : ui::Mode::Windowed; }
+  double scale_factor() const;
+  ui::Color background_color() const { return (*palette)[0]; }
+
+  ui::Command<Message> update(Message message);
+  ui::Element<Message> view();
+  ui::Subscription<Message> subscription() const;
+
+  // Back to the sign-in form with the default colours; the command deletes the stored session.
+  ui::Command<Message> sign_out();
+  // After a close request: true once no settings write is in flight.
+  bool should_exit() const { return saves_in_flight == 0; }
+
+  Screen screen;
+  SharedPalette palette;
+  Theme theme;
+  std::optional<std::int64_t> logged_in_at;
+  std::chrono::steady_clock::time_point started_at;
+  ReleaseInfo release_info;
+  dashboard::WindowSize window_size;
+  bool fullscreen = false;
+
+  // The session answers are accepted for; see Message.
+  Generation generation = 1;
+  std::shared_ptr<Services> services;
+  int saves_in_flight = 0;
+
+  // Used by update's arms.
+  void set_theme(Theme next);
+  ui::Command<Message> save_settings();
+  ui::Command<Message> begin_session(session::Token token);
+  ui::Command<Message> authorized(Message::Authorized& m);
+  ui::Command<Message> reauthorized(Message::Reauthorized& m);
+};
+
+}  // namespace app

@@ -1,0 +1,71 @@
+#pragma once
+// The application's messages: every change of the App goes through App::update with one of
+// these. Answers of the permission checks and the theme fetch carry the generation of the
+// session they were started for, so that answers of an earlier session are dropped.
+#include <cstdint>
+#include <expected>
+#include <variant>
+
+#include "data/identity.hpp"
+#include "data/request_error.hpp"
+#include "data/session/errors.hpp"
+#include "data/session/token_store.hpp"
+#include "src/screen/dashboard/placeholder.hpp"
+#include "src/session/messages.hpp"
+#include "src/theme/palette.hpp"
+#include "ui/runtime/runtime.hpp"
+
+namespace app {
+
+// Counts sessions: a new one begins with every hand-over of a Token and every sign-out.
+using Generation = std::uint64_t;
+
+using PermissionResult = std::expected<data::ClientIdentity, session::PermissionError>;
+
+struct Message {
+  struct Session {
+    session::SessionMessage message;
+  };
+  struct Upgrade {};
+  struct Dashboard {
+    dashboard::DashboardMessage message;
+  };
+  struct Authorized {
+    Generation generation;
+    PermissionResult result;
+  };
+  struct Reauthorized {
+    Generation generation;
+    PermissionResult result;
+  };
+  struct CheckPermissions {
+    ui::Instant at;
+  };
+  struct SessionStored {
+    session::token::SaveOutcome outcome;
+  };
+  struct SessionDeleted {};
+  struct ThemeFetched {
+    Generation generation;
+    std::expected<Theme, data::RequestError> result;
+  };
+  struct AnalyticsSent {
+    std::expected<void, data::RequestError> result;
+  };
+  struct WindowResized {
+    std::uint32_t width;
+    std::uint32_t height;
+    bool settled;
+  };
+  struct ReloadTheme {};
+  struct ToggleFullscreen {};
+  struct ExitFullscreen {};
+  struct SettingsSaved {};
+
+  std::variant<Session, Upgrade, Dashboard, Authorized, Reauthorized, CheckPermissions,
+               SessionStored, SessionDeleted, ThemeFetched, AnalyticsSent, WindowResized,
+               ReloadTheme, ToggleFullscreen, ExitFullscreen, SettingsSaved>
+      value;
+};
+
+}  // namespace app

@@ -1,0 +1,89 @@
+// The window's widget tree: one page per screen, in a root container that gives every text the
+// palette's text colour.
+#include "src/app/app.hpp"
+#include "src/app/mappers.hpp"
+#include "src/font.hpp"
+#include "src/session/view.hpp"
+#include "src/style/button.hpp"
+#include "src/style/container.hpp"
+#include "src/widget/brand_header.hpp"
+#include "src/widget/loading_page.hpp"
+#include "ui/widget/container.hpp"
+#include "ui/widget/flex.hpp"
+#include "ui/widget/text.hpp"
+
+namespace app {
+
+namespace {
+
+template <class M>
+ui::Element<M> centred(ui::Element<M> page) {
+  return ui::Container<M>(std::move(page))
+      .width(ui::Length::Fill)
+      .height(ui::Length::Fill)
+      .center_x()
+      .center_y();
+}
+
+// The page with the running version at its lower right.
+ui::Element<Message> version_label(const session::semver::Version& version,
+                                   ui::Element<Message> page) {
+  auto label = ui::text("v" + release::version_display(version))
+                   .width(ui::Length::Fill)
+                   .horizontal_alignment(ui::HorizontalAlignment::Right);
+  auto footer = ui::Container<Message>(ui::Element<Message>(std::move(label)))
+                    .padding(20)
+                    .width(ui::Length::Fill)
+                    .height(ui::Length::Shrink);
+  return ui::column<Message>({std::move(page), std::move(footer)});
+}
+
+ui::Element<UpgradePressed> upgrade_required_page(Screen::UpgradeRequired& screen,
+                                                  const Palette& palette) {
+  using M = UpgradePressed;
+  auto label = ui::text("Upgrade").font(Font::DM_SANS_REGULAR).size(20).horizontal_alignment(
+      ui::HorizontalAlignment::Center);
+  auto upgrade = ui::button<M>(screen.upgrade_button, ui::Element<M>(std::move(label)))
+                     .padding(10)
+                     .style(PrimaryButtonStyle{palette})
+                     .on_press(UpgradePressed{});
+  auto body = ui::column<M>({ui::text("Upgrade required").font(Font::DM_SANS_REGULAR).size(22),
+                             ui::text("This version is no longer supported.")
+                                 .font(Font::DM_SANS_REGULAR),
+                             std::move(upgrade)})
+                  .spacing(10);
+  return ui::column<M>({widget::brand_header<M>(palette), std::move(body)})
+      .spacing(40)
+      .width(325);
+}
+
+}  // namespace
+
+ui::Element<Message> App::view() {
+  struct Page {
+    App& app;
+    ui::Element<Message> operator()(Screen::Loading&) {
+      return widget::loading_page<Message>(*app.palette);
+    }
+    ui::Element<Message> operator()(Screen::Session& s) {
+      auto page = session::view(s.screen, session::SessionTheme{app.palette, &app.theme});
+      return version_label(app.release_info.version,
+                           centred(std::move(page)).map(&wrap_session_message));
+    }
+    ui::Element<Message> operator()(Screen::UpgradeRequired& s) {
+      auto page = upgrade_required_page(s, *app.palette);
+      return version_label(app.release_info.version,
+                           centred(std::move(page)).map(&upgrade_message));
+    }
+    ui::Element<Message> operator()(Screen::Dashboard& d) {
+      return d.dashboard.view(*app.palette).map(&wrap_dashboard_message);
+    }
+  };
+  auto page = std::visit(Page{*this}, screen.value);
+  return ui::Container<Message>(std::move(page))
+      .width(ui::Length::Fill)
+      .height(ui::Length::Fill)
+      .style(TextContainerStyle{*palette});
+}
+
+}  // namespace app

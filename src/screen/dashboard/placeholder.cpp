@@ -1,0 +1,53 @@
+#include "src/screen/dashboard/placeholder.hpp"
+
+#include "src/widget/loading_page.hpp"
+
+namespace dashboard {
+
+DashboardScreen::Update DashboardScreen::update(const data::ClientIdentity&,
+                                                DashboardMessage message) {
+  Update out;
+  if (std::holds_alternative<DashboardMessage::LogOut>(message.value)) out.log_out = true;
+  if (auto* found = std::get_if<DashboardMessage::ReleaseFound>(&message.value))
+    newest_release = std::move(found->version);
+  return out;
+}
+
+ui::Element<DashboardMessage> DashboardScreen::view(const Palette& palette) const {
+  return widget::loading_page<DashboardMessage>(palette);
+}
+
+std::optional<DashboardMessage> dashboard_key_binding(const ui::keyboard::Event& event) {
+  const auto* press = std::get_if<ui::keyboard::KeyPressed>(&event);
+  if (!press) return std::nullopt;
+  using ui::KeyCode;
+  if (press->modifiers.control) {
+    switch (press->key) {
+      case KeyCode::Key0: return DashboardMessage{DashboardMessage::ResetScale{}};
+      case KeyCode::Equals:
+      case KeyCode::NumpadAdd: return DashboardMessage{DashboardMessage::ScaleUp{}};
+      case KeyCode::Minus:
+      case KeyCode::NumpadSubtract: return DashboardMessage{DashboardMessage::ScaleDown{}};
+      default: return std::nullopt;
+    }
+  }
+  switch (press->key) {
+    case KeyCode::Escape: return DashboardMessage{DashboardMessage::CloseOverlay{}};
+    case KeyCode::Up: return DashboardMessage{DashboardMessage::FocusAdjacent{0}};
+    case KeyCode::Down: return DashboardMessage{DashboardMessage::FocusAdjacent{1}};
+    case KeyCode::Left: return DashboardMessage{DashboardMessage::FocusAdjacent{2}};
+    case KeyCode::Right: return DashboardMessage{DashboardMessage::FocusAdjacent{3}};
+    default: return std::nullopt;
+  }
+}
+
+std::optional<DashboardMessage> scale_wheel_binding(const ui::mouse::Event& event,
+                                                    ui::Modifiers modifiers) {
+  const auto* wheel = std::get_if<ui::mouse::WheelScrolled>(&event);
+  if (!modifiers.control || !wheel || wheel->delta.unit != ui::mouse::ScrollDelta::Unit::Lines)
+    return std::nullopt;
+  if (wheel->delta.y > 0) return DashboardMessage{DashboardMessage::ScaleUp{}};
+  return DashboardMessage{DashboardMessage::ScaleDown{}};
+}
+
+}  // namespace dashboard

@@ -1,0 +1,56 @@
+// Routes a message to the screen it names; a message for a screen or page not shown is dropped
+// (its secrets wiped as it goes), which is how late results of a left form are discarded.
+#include "src/session/screen.hpp"
+
+#include "src/session/screen_updates.hpp"
+
+namespace session {
+
+Update update(SessionScreen& screen, SessionMessage message, const SessionEffects& effects) {
+  if (screen.value.index() != message.value.index()) return {};
+  if (auto* form = std::get_if<SignInForm>(&screen.value))
+    return detail::update_sign_in(screen, *form, std::get<SignInMessage>(std::move(message.value)));
+  if (auto* form = std::get_if<SecondFactorForm>(&screen.value)) {
+    auto inner = std::get<SecondFactorMessage>(std::move(message.value));
+    if (form->page.index() != inner.value.index()) return {};
+    return detail::update_second_factor(screen, *form, std::move(inner));
+  }
+  return detail::update_create_account(screen, std::get<CreateAccountForm>(screen.value),
+                                       std::get<CreateAccountMessage>(std::move(message.value)),
+                                       effects);
+}
+
+namespace {
+
+// The key a press names, or none for every other keyboard event.
+std::optional<ui::KeyCode> pressed_key(const ui::keyboard::Event& event) {
+  const auto* press = std::get_if<ui::keyboard::KeyPressed>(&event);
+  if (press == nullptr) return std::nullopt;
+  return press->key;
+}
+
+}  // namespace
+
+std::optional<SignInMessage> sign_in_key_binding(const ui::keyboard::Event& event) {
+  switch (pressed_key(event).value_or(ui::KeyCode::Unknown)) {
+    case ui::KeyCode::Enter:
+      return SignInMessage{SignInMessage::EnterPressed{}};
+    case ui::KeyCode::Tab:
+      return SignInMessage{SignInMessage::TabPressed{}};
+    default:
+      return std::nullopt;
+  }
+}
+
+std::optional<CreateAccountMessage> create_account_key_binding(const ui::keyboard::Event& event) {
+  switch (pressed_key(event).value_or(ui::KeyCode::Unknown)) {
+    case ui::KeyCode::Enter:
+      return CreateAccountMessage{CreateAccountMessage::EnterPressed{}};
+    case ui::KeyCode::Tab:
+      return CreateAccountMessage{CreateAccountMessage::TabPressed{}};
+    default:
+      return std::nullopt;
+  }
+}
+
+}  // namespace session

@@ -1,0 +1,18 @@
+#pragma once
+// The update of each signed-out screen; `update` (screen.cpp) matches a message to its screen
+// first. Each may replace the whole screen, so each receives the screen besides its form.
+#include "src/session/screen.hpp"
+
+namespace session::detail {
+
+Update update_sign_in(SessionScreen& screen, SignInForm& form, SignInMessage message);
+Update update_second_factor(SessionScreen& screen, SecondFactorForm& form,
+                            SecondFactorMessage message);
+Update update_create_account(SessionScreen& screen, CreateAccountForm& form,
+                             CreateAccountMessage message, const SessionEffects& effects);
+
+// The second-factor screen that a password sign-in opens, with the work it starts.
+std::pair<SecondFactorForm, ui::Command<SessionMessage>> open_second_factor(
+    SecondFactorStart start);
+
+}  // namespace session::detail

@@ -1,0 +1,195 @@
+// The second-factor pages: security key, one-time code, recovery code.
+#include "data/session/account_requests.hpp"
+#include "src/session/screen_updates.hpp"
+#include "ui/perform.hpp"
+
+namespace session::detail {
+namespace {
+
+using Page = SecondFactorForm;
+
+SessionMessage key_message(SecurityKeyMessage m) { return {SecondFactorMessage{std::move(m)}}; }
+SessionMessage code_message(CodeMessage m) { return {SecondFactorMessage{std::move(m)}}; }
+SessionMessage recovery_message(RecoveryMessage m) { return {SecondFactorMessage{std::move(m)}}; }
+
+// Starts an attempt with the page's own copies; the sender put in `slot` cancels the attempt
+// whose sender was there.
+ui::Command<SessionMessage> start_attempt(const Token& pending, const CredentialRequest& request,
+                                          std::optional<CancelSender>& slot) {
+  token::SecurityKeyAttempt attempt = token::start_u2f(pending, request, slot);
+  const std::uint64_t number = attempt.number;
+  return ui::Command<SessionMessage>::perform(
+      token::race(std::move(attempt)), [number](SecurityKeyOutcome outcome) {
+        return key_message({SecurityKeyMessage::KeySigned{number, std::move(outcome)}});
+      });
+}
+
+std::pair<Page::SecurityKey, ui::Command<SessionMessage>> start_security_key(
+    Token pending, CredentialRequest request, std::optional<CancelSender> slot) {
+  auto command = start_attempt(pending, request, slot);
+  Page::SecurityKey page;
+  page.pending = std::move(pending);
+  page.request = std::move(request);
+  page.sender = std::move(slot);
+  return {std::move(page), std::move(command)};
+}
+
+Page::Code code_page(Token pending) {
+  Page::Code page;
+  page.pending = std::move(pending);
+  return page;
+}
+
+Page::Recovery recovery_page(Token pending) {
+  Page::Recovery page;
+  page.pending = std::move(pending);
+  return page;
+}
+
+// The one-time code keeps only its ASCII digits, in order.
+data::Secret digits_of(const data::Secret& text) {
+  std::string digits;
+  digits.reserve(text.size());
+  for (char c : text.expose())
+    if (c >= '0' && c <= '9') digits.push_back(c);
+  return data::Secret(std::move(digits));
+}
+
+struct SecurityKeyApply {
+  SecondFactorForm& form;
+  Page::SecurityKey& page;
+
+  Update operator()(SecurityKeyMessage::KeySigned& m) {
+    // A superseded attempt's outcome says nothing about the current one.
+    if (!page.sender || page.sender->attempt() != m.attempt) return {};
+    if (!m.result) {
+      page.logging_in = false;
+      page.status = KeyStatus{KeyStatus::Failed{std::move(m.result.error())}};
+      return {};
+    }
+    page.logging_in = true;
+    SignedAssertion& signed_assertion = *m.result;
+    return {std::nullopt,
+            ui::Command<SessionMessage>::perform(
+                token::login_u2f(std::move(signed_assertion.pending),
+                                 std::move(signed_assertion.credential)),
+                [](std::expected<Token, data::RequestError> result) {
+                  return key_message({SecurityKeyMessage::LoggedIn{std::move(result)}});
+                })};
+  }
+  Update operator()(SecurityKeyMessage::LoggedIn& m) {
+    if (m.result) return {std::move(*m.result), {}};
+    page.logging_in = false;
+    page.status = KeyStatus{KeyStatus::RequestFailed{std::move(m.result.error())}};
+    return {};
+  }
+  Update operator()(SecurityKeyMessage::TryAgain&) {
+    auto command = start_attempt(page.pending, page.request, page.sender);
+    page.status = KeyStatus{KeyStatus::Waiting{}};
+    page.logging_in = false;
+    return {std::nullopt, std::move(command)};
+  }
+  Update operator()(SecurityKeyMessage::UseAnotherMethod&) {
+    if (!page.code_alternative) return {};
+    form.page = code_page(*page.code_alternative);  // drops the page: its attempt ends
+    return {};
+  }
+  Update operator()(SecurityKeyMessage::LostDevice&) {
+    form.page = recovery_page(page.pending);
+    return {};
+  }
+};
+
+struct CodeApply {
+  SecondFactorForm& form;
+  Page::Code& page;
+
+  Update operator()(CodeMessage::CodeChanged& m) {
+    if (page.status.submitting()) return {};
+    page.error.reset();
+    page.code = digits_of(m.text);
+    return {};
+  }
+  Update operator()(CodeMessage::Submit& m) {
+    if (page.status.submitting()) return {};
+    page.status.value = SubmitStatus::Submitting{};
+    return {std::nullopt, ui::Command<SessionMessage>::perform(
+                              token::login_totp(std::move(m.code), page.pending),
+                              [](std::expected<Token, MfaError> result) {
+                                return code_message({CodeMessage::LoggedIn{std::move(result)}});
+                              })};
+  }
+  Update operator()(CodeMessage::LoggedIn& m) {
+    if (m.result) return {std::move(*m.result), {}};
+    page.error = std::move(m.result.error());
+    page.status.value = SubmitStatus::Idle{};
+    return {};
+  }
+  Update operator()(CodeMessage::LostDevice&) {
+    form.page = recovery_page(page.pending);
+    return {};
+  }
+};
+
+struct RecoveryApply {
+  Page::Recovery& page;
+
+  Update operator()(RecoveryMessage::CodeChanged& m) {
+    if (page.status.submitting()) return {};
+    page.error.reset();
+    page.recovery_code = std::move(m.text);
+    return {};
+  }
+  Update operator()(RecoveryMessage::Submit& m) {
+    if (page.status.submitting()) return {};
+    page.status.value = SubmitStatus::Submitting{};
+    return {std::nullopt,
+            ui::Command<SessionMessage>::perform(
+                token::recover_mfa(std::move(m.code), page.pending),
+                [](std::expected<Token, MfaError> result) {
+                  return recovery_message({RecoveryMessage::Recovered{std::move(result)}});
+                })};
+  }
+  Update operator()(RecoveryMessage::Recovered& m) {
+    if (m.result) return {std::move(*m.result), {}};
+    page.error = std::move(m.result.error());
+    page.status.value = SubmitStatus::Idle{};
+    return {};
+  }
+};
+
+}  // namespace
+
+std::pair<SecondFactorForm, ui::Command<SessionMessage>> open_second_factor(
+    SecondFactorStart start) {
+  struct Open {
+    std::pair<SecondFactorForm, ui::Command<SessionMessage>> operator()(
+        SecondFactorStart::Code& s) {
+      return {SecondFactorForm{code_page(std::move(s.pending))}, ui::Command<SessionMessage>{}};
+    }
+    std::pair<SecondFactorForm, ui::Command<SessionMessage>> operator()(
+        SecondFactorStart::SecurityKey& s) {
+      auto [page, command] = start_security_key(std::move(s.pending), std::move(s.request), {});
+      return {SecondFactorForm{std::move(page)}, std::move(command)};
+    }
+    std::pair<SecondFactorForm, ui::Command<SessionMessage>> operator()(
+        SecondFactorStart::SecurityKeyOrCode& s) {
+      auto [page, command] = start_security_key(std::move(s.pending), std::move(s.request), {});
+      page.code_alternative = std::move(s.code_pending);
+      return {SecondFactorForm{std::move(page)}, std::move(command)};
+    }
+  };
+  return std::visit(Open{}, start.value);
+}
+
+Update update_second_factor(SessionScreen&, SecondFactorForm& form, SecondFactorMessage message) {
+  if (auto* page = std::get_if<Page::SecurityKey>(&form.page))
+    return std::visit(SecurityKeyApply{form, *page},
+                      std::get<SecurityKeyMessage>(message.value).value);
+  if (auto* page = std::get_if<Page::Code>(&form.page))
+    return std::visit(CodeApply{form, *page}, std::get<CodeMessage>(message.value).value);
+  return std::visit(RecoveryApply{std::get<Page::Recovery>(form.page)},
+                    std::get<RecoveryMessage>(message.value).value);
+}
+
+}  // namespace session::detail

@@ -1,0 +1,80 @@
+// The password sign-in form.
+#include "data/session/login.hpp"
+#include "src/session/screen_updates.hpp"
+#include "ui/perform.hpp"
+
+namespace session::detail {
+namespace {
+
+SessionMessage login_result(std::expected<LoginOutcome, LoginError> result) {
+  return {SignInMessage{SignInMessage::LoginResult{std::move(result)}}};
+}
+
+// Starts the sign-in unless one is running; the inputs give up the focus while it runs.
+Update submit(SignInForm& form, std::string user_name, data::Secret password) {
+  if (form.submitting()) return {};
+  form.user_name_input = {};
+  form.password_input = {};
+  form.status = SignInForm::Submitting{};
+  form.error.reset();
+  return {std::nullopt, ui::Command<SessionMessage>::perform(
+                            token::login(std::move(user_name), std::move(password)), login_result)};
+}
+
+struct Apply {
+  SessionScreen& screen;
+  SignInForm& form;
+
+  Update operator()(SignInMessage::UsernameChanged& m) {
+    if (form.submitting()) return {};
+    form.user_name = std::move(m.text);
+    form.error.reset();
+    return {};
+  }
+  Update operator()(SignInMessage::PasswordChanged& m) {
+    if (form.submitting()) return {};
+    form.password = std::move(m.text);
+    form.error.reset();
+    return {};
+  }
+  Update operator()(SignInMessage::Submit& m) {
+    return submit(form, std::move(m.user_name), std::move(m.password));
+  }
+  Update operator()(SignInMessage::EnterPressed&) {
+    if (form.user_name.empty() || form.password.empty()) return {};
+    return submit(form, form.user_name, form.password);
+  }
+  Update operator()(SignInMessage::LoginResult& m) {
+    if (!m.result) {
+      form.error = std::move(m.result.error());
+      form.sign_in_button = {};
+      form.status = SignInForm::Idle{};
+      return {};
+    }
+    if (auto* in = std::get_if<LoginOutcome::LoggedIn>(&m.result->value))
+      return {std::move(in->token), {}};
+    auto start = std::get<LoginOutcome::SecondFactor>(std::move(m.result->value)).start;
+    auto [second_factor, command] = open_second_factor(std::move(start));
+    screen.value = std::move(second_factor);  // the sign-in form, and its password, go here
+    return {std::nullopt, std::move(command)};
+  }
+  Update operator()(SignInMessage::TabPressed&) {
+    // Only forward: Tab in the password field stays there.
+    if (!form.user_name_input.is_focused()) return {};
+    form.user_name_input.unfocus();
+    form.password_input = ui::TextInputState::focused();
+    return {};
+  }
+  Update operator()(SignInMessage::CreateAccount&) {
+    screen.value = CreateAccountForm::make();
+    return {};
+  }
+};
+
+}  // namespace
+
+Update update_sign_in(SessionScreen& screen, SignInForm& form, SignInMessage message) {
+  return std::visit(Apply{screen, form}, message.value);
+}
+
+}  // namespace session::detail

@@ -1,0 +1,103 @@
+#include "src/visualization/candle_chart/candle_chart_view.hpp"
+
+#include <memory>
+#include <span>
+
+#include "chart/elements/bar_element.hpp"
+#include "chart/elements/candle_element.hpp"
+#include "src/font.hpp"
+#include "ui/canvas/canvas.hpp"
+
+namespace visualization {
+
+namespace {
+
+constexpr float kCandlePadding = 20;
+constexpr float kVolumePadding = 1;
+constexpr float kCandleShare = 4;
+constexpr float kVolumeShare = 1;
+constexpr float kFourColorFillAlpha = 0.6f;
+
+chart::CandleColors candle_colors(dashboard::ColorMode mode, const Palette& p) {
+  if (mode == dashboard::ColorMode::TwoColor)
+    return {chart::CandleColors::TwoColor{{p[entry::kGreen], p[entry::kGreenSoft]},
+                                          {p[entry::kRed], p[entry::kRedSoft]}}};
+  return {chart::CandleColors::FourColor{
+      p[entry::kGreen],
+      {p[entry::kRed], p[entry::kRedSoft]},
+      {p[entry::kYellow], p[entry::kYellow].with_alpha(kFourColorFillAlpha)},
+      p[entry::kBlueGrey]}};
+}
+
+std::span<const data::Candle> candles_of(const data::CandleSet& set, data::Interval interval) {
+  auto it = set.intervals.find(interval);
+  if (it == set.intervals.end()) return {};
+  return it->second;
+}
+
+}  // namespace
+
+chart::Chart<chart::TimeAxis> candle_chart(CandleChart& pane, bool focused, const Palette& palette,
+                                           const TimeSettings& time) {
+  const CandleSeries& series = *pane.series;
+  const BarWidths widths = bar_widths(pane.interval_width);
+
+  std::vector<chart::Row<chart::TimeAxis>> rows(2);
+  rows[0].elements.push_back(std::make_unique<chart::CandleElement>(
+      series.candles, candle_colors(pane.four_color, palette),
+      static_cast<chart::ChartStyle>(pane.variant), widths.body));
+  rows[0].max_padding = kCandlePadding;
+  rows[0].logarithmic = pane.scale_type == dashboard::ScaleType::Logarithmic;
+  rows[0].height = {chart::RowHeight::Portion{kCandleShare}};
+
+  chart::BarColors volume_colors{
+      chart::BarColors::Rising{{palette[entry::kGreen], palette[entry::kGreenSoft]},
+                               {palette[entry::kRed], palette[entry::kRedSoft]}}};
+  rows[1].elements.push_back(std::make_unique<chart::BarElement<chart::TimeAxis>>(
+      series.volumes, 0.0, std::nullopt, volume_colors, widths.body));
+  rows[1].max_padding = kVolumePadding;
+  rows[1].height = {chart::RowHeight::Portion{kVolumeShare}};
+
+  chart::TimeAxis axis;
+  axis.interval = data::interval_seconds(pane.interval);
+  axis.shift = 0;
+  axis.body_width = widths.body;
+  axis.gap = widths.gap;
+  axis.offset = pane.offset;
+  axis.time_offset = time.offset;
+
+  return chart::Chart<chart::TimeAxis>{
+      .state = pane.chart_state,
+      .rows = std::move(rows),
+      .axis = axis,
+      .font = ::Font::DM_SANS_REGULAR,
+      .time_font = ::Font::DM_SANS_REGULAR,
+      .background = palette[entry::kChartBackground],
+      .line_color = palette[entry::kGridLine],
+      .text_color = palette[entry::kText],
+      .border = false,
+      .item_count = series.candles.size(),
+      .modifiers = pane.modifiers,
+      .drag = pane.drag,
+      .offset = pane.offset,
+      .focused = focused,
+      .zoom = pane.interval_width,
+      .spacing_level = 0,
+  };
+}
+
+ui::Element<ModuleMessage> view_candle_chart(CandleChart& pane, const data::CandleSet& candles,
+                                             bool focused, const ThemeHandle& theme,
+                                             const TimeSettings& time) {
+  if (!pane.series) {
+    pane.series.emplace();
+    build_candle_series(candles_of(candles, pane.interval),
+                        {pane.reject_outliers, pane.heikin_ashi}, *pane.series);
+  }
+  ui::Element<chart::ChartMessage> canvas =
+      ui::canvas::Canvas<chart::ChartMessage, chart::Chart<chart::TimeAxis>>(
+          candle_chart(pane, focused, theme.colors(), time));
+  return canvas.map([](chart::ChartMessage m) { return ModuleMessage{ModuleMessage::Chart{m}}; });
+}
+
+}  // namespace visualization

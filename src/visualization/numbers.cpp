@@ -1,0 +1,46 @@
+#include "src/visualization/numbers.hpp"
+
+#include <cmath>
+
+#include "data/number_text.hpp"
+
+namespace visualization {
+
+namespace {
+// Decimals past this count print nothing meaningful for a 64-bit float.
+constexpr double kMostDecimals = 15;
+}  // namespace
+
+unsigned price_decimals(double x) {
+  if (std::isnan(x) || std::fabs(x) >= 1) return 2;
+  if (x == 0) return 0;
+  double n = std::floor(-std::log10(std::fabs(x))) + 4;
+  return n <= kMostDecimals ? static_cast<unsigned>(n) : 0;
+}
+
+unsigned column_decimals(double largest, unsigned cap) {
+  double m = std::fabs(largest);
+  unsigned result = 0;
+  if (m == 0 || std::isnan(m)) {
+    result = 0;
+  } else if (m < 1) {
+    double k = std::trunc(-std::log10(m)) + 6;
+    result = k > kMostDecimals ? 0 : static_cast<unsigned>(k);
+  } else {
+    double digits = std::isfinite(m) ? std::trunc(std::log10(m)) + 1 : 7;
+    result = digits >= 6 ? 0 : static_cast<unsigned>(6 - digits);
+  }
+  return result < cap ? result : cap;
+}
+
+std::uint16_t saturate_text_size(float size) {
+  if (!(size > 0)) return 0;
+  if (size >= 65535.0f) return 65535;
+  return static_cast<std::uint16_t>(size);
+}
+
+std::string format_number(double value, unsigned decimals) {
+  return data::format_float(value, decimals, ",", ".");
+}
+
+}  // namespace visualization

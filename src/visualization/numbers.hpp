@@ -1,0 +1,23 @@
+#pragma once
+// Decimal counts and text sizes shared by the pane bodies.
+#include <cstdint>
+#include <string>
+
+namespace visualization {
+
+// Decimals of a displayed price: 2 from 1 up (and for NaN), 0 for 0, otherwise enough for four
+// significant digits, and 0 when that would pass 15.
+unsigned price_decimals(double x);
+
+// Decimals of a table column whose largest value is `largest`: about six significant digits,
+// never more than `cap` (the largest precision the column's values carry).
+unsigned column_decimals(double largest, unsigned cap);
+
+// A text size computed as a number times a pane's scale, saturated to the 16-bit size the
+// toolkit takes: NaN and negatives give 0, more than 65535 gives 65535, others are truncated.
+std::uint16_t saturate_text_size(float size);
+
+// `format_float` with the separators every pane body uses.
+std::string format_number(double value, unsigned decimals);
+
+}  // namespace visualization

@@ -1,0 +1,84 @@
+#include "src/visualization/summary/range_bars.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "src/visualization/table_widget.hpp"
+
+namespace visualization {
+
+namespace {
+constexpr float kInset = 4;
+constexpr float kSpanMargin = 12;
+constexpr float kTickHeight = 8;
+constexpr float kMarker = 8;
+constexpr float kTrackAlpha = 0.5f;
+constexpr float kLiquidityBarHeight = 2;
+constexpr float kAskBarTop = 7;
+
+float finite_or_zero(double v) { return std::isfinite(v) ? static_cast<float>(v) : 0.0f; }
+
+ui::Node sized_layout(const ui::Limits& limits, ui::Length w, ui::Length h) {
+  ui::Size size = limits.width(w).height(h).resolve({0, 0});
+  return ui::Node(size);
+}
+}  // namespace
+
+ui::Node RangeBar::layout(ui::Renderer&, const ui::Limits& limits) const {
+  return sized_layout(limits, width(), height());
+}
+
+ui::MouseInteraction RangeBar::draw(ui::Renderer& r, const ui::Defaults&, ui::Layout layout,
+                                    ui::Point, const ui::Rectangle&) const {
+  const ui::Rectangle b = layout.bounds();
+  const Palette& p = *palette_;
+  const auto& price = summary_->price;
+  const double low = price.low.value, high = price.high.value, last = price.last.value;
+  const double scale = finite_or_zero((b.width - kSpanMargin) / (high - low));
+  auto pos = [&](double v) { return static_cast<float>((v - low) * scale + kInset); };
+  const float x_last = pos(last);
+  const float x_open = pos(last - price.change.absolute.value);
+  const float cy = b.y + b.height / 2;
+  filled_rectangle(r,
+                   {b.x + kInset, cy - 0.5f, static_cast<float>((high - low) * scale) + kInset, 1},
+                   p[entry::kDimText].with_alpha(kTrackAlpha));
+  if (price.change.percentage.value >= 0)
+    filled_rectangle(r, {b.x + x_open, cy - 0.5f, x_last - x_open, 1}, p[entry::kGreen]);
+  else
+    filled_rectangle(r, {b.x + x_last, cy - 0.5f, x_open - x_last, 1}, p[entry::kRed]);
+  filled_rectangle(r, {b.x + x_open, b.y, 1, kTickHeight}, p[entry::kText]);
+  const ui::Rectangle marker{b.x + x_last - kMarker / 2, cy - kMarker / 2, kMarker, kMarker};
+  if (marker.is_finite())
+    r.fill_quad(ui::Quad{marker, p[entry::kText], kMarker / 2, 1, p[entry::kChartBackground]});
+  return ui::MouseInteraction::Idle;
+}
+
+void RangeBar::describe(ui::Description& out, ui::Layout layout) const {
+  out.kind = "range_bar";
+  out.bounds = layout.bounds();
+}
+
+ui::Node LiquidityBar::layout(ui::Renderer&, const ui::Limits& limits) const {
+  return sized_layout(limits, width(), height());
+}
+
+ui::MouseInteraction LiquidityBar::draw(ui::Renderer& r, const ui::Defaults&, ui::Layout layout,
+                                        ui::Point, const ui::Rectangle&) const {
+  const ui::Rectangle b = layout.bounds();
+  const Palette& p = *palette_;
+  const double bid = liquidity_->bid.quote.within_100bp;
+  const double ask = liquidity_->ask.quote.within_100bp;
+  const double scale = finite_or_zero(b.width / std::max(bid, ask));
+  filled_rectangle(r, {b.x, b.y, static_cast<float>(bid * scale), kLiquidityBarHeight},
+                   p[entry::kRed]);
+  filled_rectangle(r, {b.x, b.y + kAskBarTop, static_cast<float>(ask * scale), kLiquidityBarHeight},
+                   p[entry::kGreen]);
+  return ui::MouseInteraction::Idle;
+}
+
+void LiquidityBar::describe(ui::Description& out, ui::Layout layout) const {
+  out.kind = "liquidity_bar";
+  out.bounds = layout.bounds();
+}
+
+}  // namespace visualization

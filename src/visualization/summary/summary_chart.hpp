@@ -1,0 +1,48 @@
+#pragma once
+// The summary's price line: the last 96 fifteen-minute closes as a line coloured above and below
+// the first close, with the areas between line and level filled, and volume bars beneath. The
+// drawing is kept in the pane's cell and redrawn only for a new size or after a clear.
+#include <span>
+#include <vector>
+
+#include "data/candle.hpp"
+#include "src/visualization/summary/summary_cache.hpp"
+#include "src/visualization/theme.hpp"
+#include "ui/canvas/frame.hpp"
+
+namespace visualization {
+
+inline constexpr std::size_t kSummaryCandles = 96;
+
+// One run of the line on one side of the level, as tagged points in drawing order.
+struct PriceRun {
+  bool below = false;
+  std::vector<ui::Point> points;
+};
+
+struct PriceLine {
+  float level = 0;  // y of the first close
+  std::vector<PriceRun> runs;
+};
+
+// The runs of the line through `candles` (the last ones, at most 96) in a `size` box.
+PriceLine price_line(std::span<const data::Candle> candles, ui::Size size);
+
+// Draws the line, its fills and the volume bars into `frame`.
+void draw_summary_chart(ui::canvas::Frame& frame, std::span<const data::Candle> candles,
+                        const Palette& palette);
+
+class SummaryChart {
+ public:
+  SummaryChart(SummaryCache& cache, std::span<const data::Candle> candles,
+               std::shared_ptr<const Palette> palette)
+      : cache_(&cache), candles_(candles), palette_(std::move(palette)) {}
+  std::vector<ui::canvas::Geometry> draw(ui::Rectangle bounds, ui::Point cursor) const;
+
+ private:
+  SummaryCache* cache_;
+  std::span<const data::Candle> candles_;
+  std::shared_ptr<const Palette> palette_;
+};
+
+}  // namespace visualization

@@ -1,0 +1,105 @@
+#include "src/visualization/summary/summary_view.hpp"
+
+#include <span>
+
+#include "data/number_text.hpp"
+#include "src/font.hpp"
+#include "src/visualization/numbers.hpp"
+#include "src/visualization/summary/labeled_value.hpp"
+#include "src/visualization/summary/range_bars.hpp"
+#include "src/visualization/summary/summary_chart.hpp"
+#include "ui/canvas/canvas.hpp"
+#include "ui/widget/flex.hpp"
+#include "ui/widget/text.hpp"
+
+namespace visualization {
+
+namespace {
+
+using Element = ui::Element<ModuleMessage>;
+
+constexpr float kSpacing = 10;
+constexpr float kPadding = 10;
+constexpr float kHeaderSpacing = 20;
+constexpr float kHeaderSize = 25;
+constexpr float kLabelWidth = 40;
+
+Element label(std::string text, const Palette& p) {
+  return ui::text(std::move(text))
+      .font(::Font::DM_SANS_REGULAR)
+      .color(p[entry::kDimText])
+      .width(ui::Length(kLabelWidth));
+}
+
+Element labeled(std::string name, Element value, const Palette& p) {
+  return LabeledValue<ModuleMessage>(label(std::move(name), p), std::move(value));
+}
+
+std::string price_text(const data::Float& price) {
+  return format_number(price.value, price_decimals(price.value));
+}
+
+std::string volume_text(double volume, const data::Asset& asset) {
+  return data::format_compact(volume, ",", ".") + " " + asset.fmt();
+}
+
+std::span<const data::Candle> fifteen_minute(const data::CandleSet& candles) {
+  auto it = candles.intervals.find(data::Interval::FifteenMinute);
+  if (it == candles.intervals.end()) return {};
+  return it->second;
+}
+
+}  // namespace
+
+ui::Element<ModuleMessage> view_summary(PaneState::Summary& pane, const data::Market& market,
+                                        const data::ResponseResult& summary,
+                                        const data::CandleSet& candles,
+                                        const data::Liquidity& liquidity,
+                                        const ThemeHandle& theme) {
+  const Palette& p = theme.colors();
+  const double change = summary.price.change.percentage.value;
+  const ui::Color change_color = change >= 0 ? p[entry::kGreen] : p[entry::kRed];
+
+  Element header =
+      ui::row<ModuleMessage>(
+          {ui::text("24H").size(kHeaderSize).color(p[entry::kDimText]).width(ui::Length::Fill),
+           ui::text(price_text(summary.price.last)).size(kHeaderSize),
+           ui::text(data::format_percent(change)).size(kHeaderSize).color(change_color)})
+          .spacing(kHeaderSpacing);
+
+  Element chart = ui::canvas::Canvas<ModuleMessage, SummaryChart>(
+      SummaryChart(pane.cache, fifteen_minute(candles), theme.palette));
+
+  Element range = ui::row<ModuleMessage>({ui::text(price_text(summary.price.low)),
+                                          RangeBar(summary, theme.palette),
+                                          ui::text(price_text(summary.price.high))})
+                      .spacing(kSpacing)
+                      .align_items(ui::Alignment::Center);
+
+  Element volume =
+      ui::row<ModuleMessage>({ui::text(volume_text(summary.volumeBase, market.instrument.base)),
+                              ui::text("/"),
+                              ui::text(volume_text(summary.volumeQuote, market.instrument.quote))})
+          .spacing(kSpacing)
+          .align_items(ui::Alignment::Start);
+
+  Element depth = ui::row<ModuleMessage>(
+                      {ui::text("100bp"),
+                       ui::text(data::format_compact(liquidity.ask.quote.within_100bp, ",", "."))
+                           .color(p[entry::kGreen]),
+                       ui::text("/"),
+                       ui::text(data::format_compact(liquidity.bid.quote.within_100bp, ",", "."))
+                           .color(p[entry::kRed]),
+                       LiquidityBar(liquidity, theme.palette)})
+                      .spacing(kSpacing)
+                      .align_items(ui::Alignment::Center);
+
+  return ui::column<ModuleMessage>(
+             {std::move(header), std::move(chart), labeled("Range", std::move(range), p),
+              labeled("Vol", std::move(volume), p), labeled("Liq", std::move(depth), p)})
+      .spacing(kSpacing)
+      .padding(kPadding)
+      .align_items(ui::Alignment::Start);
+}
+
+}  // namespace visualization

@@ -1,0 +1,38 @@
+#include "src/visualization/table_widget.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace visualization {
+
+ui::Node fill_layout(const ui::Limits& limits) {
+  auto axis = [](float fill, float max) {
+    float v = std::min(fill, max);
+    return std::isfinite(v) && v > 0 ? v : 0.0f;
+  };
+  return ui::Node(ui::Size{axis(limits.fill().width, limits.max().width),
+                           axis(limits.fill().height, limits.max().height)});
+}
+
+void table_text(ui::Renderer& renderer, std::string_view content, float x, float y, float box_width,
+                ui::Color color, ui::HorizontalAlignment alignment) {
+  float left = alignment == ui::HorizontalAlignment::Right    ? x - box_width
+               : alignment == ui::HorizontalAlignment::Center ? x - box_width / 2
+                                                              : x;
+  ui::TextSpec spec;
+  spec.content = content;
+  spec.bounds = {left, y, box_width, kTableTextSize};
+  spec.color = color;
+  spec.size = kTableTextSize;
+  spec.horizontal = alignment;
+  spec.vertical = ui::VerticalAlignment::Top;
+  spec.wrap = false;
+  renderer.fill_text(spec);
+}
+
+void filled_rectangle(ui::Renderer& renderer, ui::Rectangle bounds, ui::Color color) {
+  if (!bounds.is_finite() || bounds.width < 0 || bounds.height < 0) return;
+  renderer.fill_quad(ui::Quad{bounds, color});
+}
+
+}  // namespace visualization

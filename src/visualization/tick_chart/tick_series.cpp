@@ -1,0 +1,115 @@
+#include "src/visualization/tick_chart/tick_series.hpp"
+
+#include <cmath>
+#include <optional>
+
+namespace visualization {
+
+namespace {
+constexpr double kBasisPoints = 10000;
+
+double basis_points(double bid, double ask) { return bid > 0 ? (ask / bid - 1) * kBasisPoints : 0; }
+
+struct Merge {
+  std::span<const data::Trade> trades;
+  const std::deque<data::Spread>& spreads;
+  bool show_trades;
+  TickSeries& out;
+  std::uint64_t i = 0;
+  std::size_t t = 0;  // current trade; trades.size() when none
+  std::size_t s = 0;  // next spread; spreads.size() when none
+  std::optional<std::size_t> in_force;
+
+  bool has_trade() const { return t < trades.size(); }
+  bool has_spread() const { return s < spreads.size(); }
+
+  void append_lines(data::Timestamp time, double bid, double ask) {
+    out.bid_line.push_back({i, time, bid});
+    out.ask_line.push_back({i, time, ask});
+    out.spread_amount.push_back({i, time, ask - bid});
+    out.spread_bps.push_back({i, time, basis_points(bid, ask)});
+  }
+
+  void apply_spread() {
+    const data::Spread& spread = spreads[s];
+    append_lines(spread.time, spread.bid.price.value, spread.ask.price.value);
+    ++i;
+    in_force = s;
+    // Updates that leave both best prices as they are take no position (NaN never equals).
+    do {
+      ++s;
+    } while (has_spread() && spreads[s].bid.price.value == spread.bid.price.value &&
+             spreads[s].ask.price.value == spread.ask.price.value);
+  }
+
+  std::size_t next_trade() const {
+    std::size_t next = t + 1;
+    while (next < trades.size() && trades[next].price.value == trades[t].price.value &&
+           !(has_spread() && trades[next].time >= spreads[s].time))
+      ++next;
+    return next;
+  }
+
+  void apply_trade() {
+    std::size_t after = next_trade();
+    const data::Trade& trade = trades[t];
+    bool shown = false;
+    if (show_trades) {
+      out.trades.push_back({i, trade.time, trade.price.value});
+      out.trade_amounts.push_back({i, trade.time, trade.amount.value, true});
+      shown = true;
+    }
+    if (in_force) {
+      const data::Spread& c = spreads[*in_force];
+      double price = trade.price.value;
+      if (show_trades || price < c.bid.price.value || price > c.ask.price.value) {
+        double bid = std::fmin(c.bid.price.value, price);
+        double ask = std::fmax(c.ask.price.value, price);
+        append_lines(c.time, bid, ask);
+        shown = true;
+      }
+    }
+    if (shown) ++i;
+    t = after;
+  }
+
+  void run() {
+    if (spreads.empty()) {
+      t = 0;
+    } else {
+      // Trades before the first top of book are never shown.
+      while (t < trades.size() && trades[t].time < spreads[0].time) ++t;
+    }
+    while (true) {
+      if (!has_trade()) {
+        while (has_spread()) apply_spread();
+        return;
+      }
+      if (has_spread() && spreads[s].time <= trades[t].time)
+        apply_spread();
+      else
+        apply_trade();
+    }
+  }
+};
+}  // namespace
+
+void TickSeries::clear() {
+  trades.clear();
+  trade_amounts.clear();
+  bid_line.clear();
+  ask_line.clear();
+  spread_amount.clear();
+  spread_bps.clear();
+}
+
+std::uint64_t build_tick_series(std::span<const data::Trade> trades,
+                                const std::deque<data::Spread>& spreads, bool show_trades,
+                                TickSeries& out) {
+  out.clear();
+  Merge merge{trades, spreads, show_trades, out, 0, 0, 0, std::nullopt};
+  merge.run();
+  return merge.i;
+}
+
+}  // namespace visualization

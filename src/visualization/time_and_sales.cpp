@@ -1,0 +1,299 @@
+#include "src/visualization/time_and_sales.hpp"
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <string_view>
+#include <vector>
+
+#include "src/visualization/numbers.hpp"
+#include "src/visualization/table_widget.hpp"
+
+namespace visualization {
+
+namespace {
+
+constexpr float kRowHeight = 14;
+constexpr float kWashHeight = 13;
+constexpr float kColumnGap = 13;
+constexpr float kEdge = 5;
+constexpr float kMostGap = 26;
+constexpr float kLeastBarSpace = 13;
+constexpr float kLongTime = 12 * kCharWidth;
+constexpr float kShortTime = 8 * kCharWidth;
+constexpr float kLongSide = 3 * kCharWidth;
+constexpr float kShortSide = 1 * kCharWidth;
+constexpr float kWideBar = 12 * kCharWidth;
+constexpr float kNarrowBar = 6 * kCharWidth;
+constexpr float kNeutralWashAlpha = 0.2f;
+
+constexpr std::array<double, 9> kPowersOfTen = {1, 10, 100, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
+
+// Prices compared at `precision` decimals after rounding: truncating would put 0.28 and 0.29 on
+// one key (0.29 x 100 is 28.999999999999996).
+bool same_price(double a, double b, std::uint8_t precision) {
+  double scale = kPowersOfTen[std::min<std::size_t>(precision, kPowersOfTen.size() - 1)];
+  double ka = std::round(a * scale);
+  double kb = std::round(b * scale);
+  return ka == kb;  // NaN never matches
+}
+
+Direction compare(double row, double older) {
+  if (row > older) return Direction::Up;
+  if (row == older) return Direction::Level;
+  if (row < older) return Direction::Down;
+  return Direction::None;
+}
+
+TradeRow row_of(const data::Trade& t) {
+  return TradeRow{t.price, t.amount, t.time, t.side, Direction::None};
+}
+
+}  // namespace
+
+AccumulatedTrades::AccumulatedTrades(std::span<const data::Trade> trades, bool accumulate)
+    : older_(trades), accumulate_(accumulate) {
+  if (!older_.empty()) {
+    pending_ = row_of(older_.back());
+    older_ = older_.first(older_.size() - 1);
+  }
+}
+
+std::optional<TradeRow> AccumulatedTrades::next() {
+  if (!pending_) return std::nullopt;
+  TradeRow row = *pending_;
+  pending_.reset();
+  while (!older_.empty()) {
+    const data::Trade& t = older_.back();
+    older_ = older_.first(older_.size() - 1);
+    std::uint8_t p = std::max(row.price.precision, t.price.precision);
+    if (accumulate_ && same_price(row.price.value, t.price.value, p)) {
+      row.amount.value += t.amount.value;
+      row.amount.precision = std::max(row.amount.precision, t.amount.precision);
+      continue;
+    }
+    row.direction = compare(row.price.value, t.price.value);
+    pending_ = row_of(t);
+    return row;
+  }
+  return row;
+}
+
+std::optional<TradeRow> TradeRows::next() {
+  while (auto row = rows_.next()) {
+    if (quote_units_) {
+      row->amount = data::Float{row->price.value * row->amount.value,
+                                std::max(row->amount.precision, row->price.precision)};
+    }
+    if (row->amount.value >= minimum_amount_) return row;
+  }
+  return std::nullopt;
+}
+
+float TradeColumns::time_width() const {
+  return time == Time::Long ? kLongTime : time == Time::Short ? kShortTime : 0;
+}
+float TradeColumns::side_width() const {
+  return side == SideColumn::Long ? kLongSide : side == SideColumn::Short ? kShortSide : 0;
+}
+float TradeColumns::bar_width() const {
+  return bar == Bar::Wide ? kWideBar : bar == Bar::Narrow ? kNarrowBar : 0;
+}
+float TradeColumns::total_width() const {
+  return time_width() + side_width() + price_width + (amount_shown ? amount_width : 0) +
+         bar_width();
+}
+
+unsigned count_visible_columns(const TradeColumns& c) {
+  return (c.time != TradeColumns::Time::Hidden) + (c.side != TradeColumns::SideColumn::Hidden) + 1 +
+         c.amount_shown + (c.bar != TradeColumns::Bar::Hidden);
+}
+
+bool TradeColumns::fits(float width) const {
+  float gaps = kColumnGap * static_cast<float>(std::max<int>(count_visible_columns(*this) - 1, 0));
+  return total_width() + gaps + kEdge <= width;
+}
+
+TradeColumns TradeColumns::fit(float price_width, float amount_width, float width) {
+  TradeColumns c;
+  c.price_width = price_width;
+  c.amount_width = amount_width;
+  using Step = void (*)(TradeColumns&);
+  static constexpr Step kSteps[] = {
+      [](TradeColumns& p) { p.time = Time::Short; },
+      [](TradeColumns& p) { p.side = SideColumn::Short; },
+      [](TradeColumns& p) { p.bar = Bar::Narrow; },
+      [](TradeColumns& p) { p.side = SideColumn::Hidden; },
+      [](TradeColumns& p) { p.bar = Bar::Hidden; },
+      [](TradeColumns& p) { p.time = Time::Hidden; },
+      [](TradeColumns& p) { p.amount_shown = false; },
+  };
+  for (Step step : kSteps) {
+    if (c.fits(width)) break;
+    step(c);
+  }
+  return c;
+}
+
+namespace {
+
+struct RowColors {
+  ui::Color text;
+  ui::Color wash;
+};
+
+RowColors row_colors(const Palette& p, dashboard::ColorMode mode, const TradeRow& row,
+                     const RowColors& above) {
+  const bool four = mode == dashboard::ColorMode::FourColor;
+  const RowColors green{p[entry::kGreen], p[entry::kGreenWash]};
+  const RowColors red{p[entry::kRed], p[entry::kRedWash]};
+  const RowColors sell_on_up = four ? RowColors{p[entry::kYellow], p[entry::kYellowWash]} : green;
+  const RowColors buy_on_down =
+      four ? RowColors{p[entry::kBlueGrey], p[entry::kBlueGreyWash]} : red;
+  const bool buy = row.side == data::Side::Bid;
+  const bool sell = row.side == data::Side::Ask;
+  switch (row.direction) {
+    case Direction::Up:
+      return sell ? sell_on_up : green;
+    case Direction::Level:
+      if (buy) return {p[entry::kGreenSoft], p[entry::kGreenWash]};
+      if (sell) return {p[entry::kRedSoft], p[entry::kRedWash]};
+      return above;
+    case Direction::Down:
+      return buy ? buy_on_down : red;
+    case Direction::None:
+      break;
+  }
+  return {p[entry::kText], p[entry::kDimText].with_alpha(kNeutralWashAlpha)};
+}
+
+// "%H:%M:%S.%3f" or "%H:%M:%S" of a UTC time moved by `offset` seconds; milliseconds truncated.
+std::string_view clock_text(data::Timestamp time, std::int32_t offset, bool with_millis,
+                            std::array<char, 24>& buffer) {
+  using namespace std::chrono;
+  const auto shifted = time + seconds(offset);
+  const auto day = floor<days>(shifted);
+  const auto since_midnight = shifted - day;
+  const auto h = duration_cast<hours>(since_midnight).count();
+  const auto m = duration_cast<minutes>(since_midnight).count() % 60;
+  const auto s = duration_cast<seconds>(since_midnight).count() % 60;
+  const auto ms = duration_cast<milliseconds>(since_midnight).count() % 1000;
+  int n =
+      with_millis
+          ? std::snprintf(buffer.data(), buffer.size(), "%02d:%02d:%02d.%03d", static_cast<int>(h),
+                          static_cast<int>(m), static_cast<int>(s), static_cast<int>(ms))
+          : std::snprintf(buffer.data(), buffer.size(), "%02d:%02d:%02d", static_cast<int>(h),
+                          static_cast<int>(m), static_cast<int>(s));
+  return std::string_view(buffer.data(), n > 0 ? static_cast<std::size_t>(n) : 0);
+}
+
+std::string_view side_text(const std::optional<data::Side>& side, bool long_form) {
+  if (side == data::Side::Ask) return long_form ? "Ask" : "A";
+  if (side == data::Side::Bid) return long_form ? "Bid" : "B";
+  return "-";
+}
+
+}  // namespace
+
+ui::Node TradeTable::layout(ui::Renderer&, const ui::Limits& limits) const {
+  return fill_layout(limits.width(width()).height(height()));
+}
+
+ui::MouseInteraction TradeTable::draw(ui::Renderer& r, const ui::Defaults&, ui::Layout layout,
+                                      ui::Point, const ui::Rectangle&) const {
+  const ui::Rectangle b = layout.bounds();
+  const double n_raw = std::floor(b.height / kRowHeight);
+  const std::size_t n = n_raw > 0 ? static_cast<std::size_t>(n_raw) : 0;
+  if (n == 0) return ui::MouseInteraction::Idle;
+
+  // Only as many rows as fit are taken; the statistics of the columns come from those.
+  thread_local std::vector<TradeRow> rows;
+  rows.clear();
+  TradeRows source(trades_, settings_.accumulate_at_price, settings_.minimum_amount,
+                   settings_.amount_in_quote_units);
+  while (rows.size() < n) {
+    auto row = source.next();
+    if (!row) break;
+    rows.push_back(*row);
+  }
+  if (rows.empty()) return ui::MouseInteraction::Idle;
+
+  std::uint8_t price_precision = 0, amount_precision = 0;
+  double largest_price = 0, largest_amount = 0;
+  for (const TradeRow& row : rows) {
+    price_precision = std::max(price_precision, row.price.precision);
+    amount_precision = std::max(amount_precision, row.amount.precision);
+    if (!(largest_price >= row.price.value)) largest_price = row.price.value;
+    if (!(largest_amount >= row.amount.value)) largest_amount = row.amount.value;
+  }
+  const unsigned price_decimals = price_precision;
+  const unsigned amount_decimals = column_decimals(largest_amount, amount_precision);
+  const float price_width =
+      static_cast<float>(format_number(largest_price, price_decimals).size()) * kCharWidth;
+  const float amount_width =
+      static_cast<float>(format_number(largest_amount, amount_decimals).size()) * kCharWidth;
+
+  const float W = b.width;
+  const TradeColumns columns = TradeColumns::fit(price_width, amount_width, W);
+  const unsigned count = count_visible_columns(columns);
+  const float free = W - columns.total_width();
+  const float k = static_cast<float>(std::max<int>(static_cast<int>(count) - 1, 1));
+  const bool bar_shown = columns.bar != TradeColumns::Bar::Hidden;
+  const float gap = bar_shown ? std::min((free - kEdge) / k, kMostGap) : (free - 2 * kEdge) / k;
+
+  // Column starts, left to right.
+  float q = b.x + kEdge;
+  const float time_x = b.x + kEdge;
+  if (columns.time != TradeColumns::Time::Hidden) q = b.x + kEdge + columns.time_width() + gap;
+  const float side_x = std::floor(q);
+  if (columns.side != TradeColumns::SideColumn::Hidden) q += columns.side_width() + gap;
+  float price_x = 0;
+  if (count == 1) {
+    // Alone, the price is centred, but never starts left of the pane.
+    price_x = std::max(b.x + W / 2 - price_width / 2, b.x);
+  } else {
+    price_x = std::floor(q);
+    q += price_width + gap;
+  }
+  const float amount_x = std::floor(q);
+  if (columns.amount_shown) q += gap + amount_width;
+  const float bar_space = std::max(std::floor(W - (q - b.x)), kLeastBarSpace);
+
+  const Palette& palette = *palette_;
+  RowColors above{palette[entry::kText], palette[entry::kDimText]};
+  std::array<char, 24> clock;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const TradeRow& row = rows[i];
+    const float y = b.y + kRowHeight * static_cast<float>(i);
+    const RowColors colors = row_colors(palette, settings_.color_mode, row, above);
+    above = colors;
+    if (settings_.highlight && row.amount.value >= settings_.highlight_threshold)
+      filled_rectangle(r, {b.x, y, W, kWashHeight}, colors.wash);
+    if (columns.time != TradeColumns::Time::Hidden)
+      table_text(r, clock_text(row.time, *offset_, columns.time == TradeColumns::Time::Long, clock),
+                 time_x, y, columns.time_width(), colors.text, ui::HorizontalAlignment::Left);
+    if (columns.side != TradeColumns::SideColumn::Hidden)
+      table_text(r, side_text(row.side, columns.side == TradeColumns::SideColumn::Long), side_x, y,
+                 columns.side_width(), colors.text, ui::HorizontalAlignment::Left);
+    table_text(r, format_number(row.price.value, price_decimals), price_x + price_width, y,
+               price_width, colors.text, ui::HorizontalAlignment::Right);
+    if (columns.amount_shown)
+      table_text(r, format_number(row.amount.value, amount_decimals), amount_x + amount_width, y,
+                 amount_width, colors.text, ui::HorizontalAlignment::Right);
+    if (bar_shown) {
+      const float length =
+          std::round(static_cast<float>(row.amount.value / largest_amount) * bar_space);
+      if (length > 0) filled_rectangle(r, {b.x + W - length, y, length, kWashHeight}, colors.wash);
+    }
+  }
+  return ui::MouseInteraction::Idle;
+}
+
+void TradeTable::describe(ui::Description& out, ui::Layout layout) const {
+  out.kind = "trade_table";
+  out.bounds = layout.bounds();
+}
+
+}  // namespace visualization

@@ -1,0 +1,249 @@
+#include "src/visualization/watch_list.hpp"
+
+#include <algorithm>
+#include <array>
+#include <string_view>
+
+#include "data/number_text.hpp"
+#include "src/font.hpp"
+#include "src/style/button.hpp"
+#include "src/style/scrollbar.hpp"
+#include "src/visualization/numbers.hpp"
+#include "ui/widget/button.hpp"
+#include "ui/widget/flex.hpp"
+#include "ui/widget/scrollable.hpp"
+#include "ui/widget/space.hpp"
+#include "ui/widget/text.hpp"
+
+namespace visualization {
+
+namespace {
+
+using dashboard::Column;
+using Element = ui::Element<Column>;
+
+constexpr float kSpacing = 5;
+constexpr float kPadding = 5;
+constexpr float kCellHeight = 16;
+constexpr float kHeaderGap = 3;
+constexpr float kGlyphSize = 14;
+constexpr float kUnsortedSpace = 14;
+constexpr float kCellTail = 17;
+constexpr std::string_view kNoValue = "--";
+
+constexpr std::array<Column, kColumnCount> kColumns = {
+    Column::Venue,      Column::Instrument,     Column::Last,           Column::Low,
+    Column::High,       Column::ChangeRelative, Column::ChangeAbsolute, Column::VolumeBase,
+    Column::VolumeQuote};
+
+std::string_view header_label(Column c) {
+  static constexpr std::array<std::string_view, kColumnCount> kLabels = {
+      "Venue", "Market", "Price", "Low", "High", "24h %", "24h Chg", "Vol (Base)", "Vol (Quote)"};
+  return kLabels[static_cast<std::size_t>(c)];
+}
+
+bool shown(const dashboard::Visibility& v, Column c) {
+  switch (c) {
+    case Column::Venue:
+      return v.venue;
+    case Column::Instrument:
+      return v.instrument;
+    case Column::Last:
+      return v.last;
+    case Column::Low:
+      return v.low;
+    case Column::High:
+      return v.high;
+    case Column::ChangeRelative:
+      return v.change_relative;
+    case Column::ChangeAbsolute:
+      return v.change_absolute;
+    case Column::VolumeBase:
+      return v.volume_base;
+    case Column::VolumeQuote:
+      return v.volume_quote;
+  }
+  return false;
+}
+
+const data::Float* float_of(Column c, const data::ResponseResult& s) {
+  switch (c) {
+    case Column::Last:
+      return &s.price.last;
+    case Column::Low:
+      return &s.price.low;
+    case Column::High:
+      return &s.price.high;
+    case Column::ChangeRelative:
+      return &s.price.change.percentage;
+    case Column::ChangeAbsolute:
+      return &s.price.change.absolute;
+    default:
+      return nullptr;
+  }
+}
+
+double number_of(Column c, const data::ResponseResult& s) {
+  if (c == Column::VolumeBase) return s.volumeBase;
+  if (c == Column::VolumeQuote) return s.volumeQuote;
+  const data::Float* f = float_of(c, s);
+  return f ? f->value : 0;
+}
+
+Ordering compare_text(std::string_view a, std::string_view b) {
+  int r = a.compare(b);  // byte-wise, as unsigned values
+  return r < 0 ? Ordering::Less : r > 0 ? Ordering::Greater : Ordering::Equal;
+}
+
+}  // namespace
+
+Ordering compare_rows(Column column, const WatchRow& a, const WatchRow& b) {
+  if (column == Column::Venue)
+    return compare_text(a.market->exchange.name, b.market->exchange.name);
+  if (column == Column::Instrument)
+    return compare_text(a.market->instrument.label, b.market->instrument.label);
+  if (!a.summary || !b.summary) {
+    if (!a.summary && !b.summary) return Ordering::Equal;
+    return a.summary ? Ordering::Greater : Ordering::Less;
+  }
+  double x = number_of(column, *a.summary), y = number_of(column, *b.summary);
+  if (x < y) return Ordering::Less;
+  if (x > y) return Ordering::Greater;
+  return Ordering::Equal;
+}
+
+std::vector<WatchRow> watch_rows(const PaneState::WatchList& pane, const MarketCatalogue& catalogue,
+                                 const data::MarketData& data) {
+  std::vector<WatchRow> rows;
+  rows.reserve(pane.markets.size());
+  for (data::MarketId id : pane.markets) {
+    auto it = catalogue.find(id);
+    if (it == catalogue.end()) continue;
+    rows.push_back({&it->second, data.summary(id).loaded()});
+  }
+  return rows;
+}
+
+void sort_rows(std::vector<WatchRow>& rows, dashboard::Sorting sorting) {
+  const Ordering wanted =
+      sorting.order == dashboard::SortOrder::Ascending ? Ordering::Less : Ordering::Greater;
+  // Insertion sort: a row moves up only past rows it strictly goes before.
+  for (std::size_t i = 1; i < rows.size(); ++i) {
+    WatchRow row = rows[i];
+    std::size_t j = i;
+    while (j > 0 && compare_rows(sorting.kind, row, rows[j - 1]) == wanted) {
+      rows[j] = rows[j - 1];
+      --j;
+    }
+    rows[j] = row;
+  }
+}
+
+namespace {
+
+struct Cell {
+  std::string text;
+  std::optional<ui::Color> color;
+  ui::Font font = ui::Font::DEFAULT;
+};
+
+Cell cell(Column c, const WatchRow& row, unsigned decimals, const Palette& p) {
+  if (c == Column::Venue) return {row.market->exchange.name, std::nullopt, ::Font::DM_SANS_REGULAR};
+  if (c == Column::Instrument)
+    return {row.market->instrument.label, std::nullopt, ::Font::DM_SANS_REGULAR};
+  if (!row.summary) return {std::string(kNoValue), std::nullopt};
+  const data::ResponseResult& s = *row.summary;
+  switch (c) {
+    case Column::ChangeRelative: {
+      double v = s.price.change.percentage.value;
+      return {data::format_percent(v), v >= 0 ? p[entry::kGreen] : p[entry::kRed]};
+    }
+    case Column::ChangeAbsolute: {
+      double v = s.price.change.absolute.value;
+      return {format_number(v, decimals), v > 0 ? p[entry::kGreen] : p[entry::kRed]};
+    }
+    case Column::VolumeBase:
+      return {
+          data::format_compact(s.volumeBase, ",", ".") + " " + row.market->instrument.base.fmt(),
+          std::nullopt};
+    case Column::VolumeQuote:
+      return {
+          data::format_compact(s.volumeQuote, ",", ".") + " " + row.market->instrument.quote.fmt(),
+          std::nullopt};
+    default:
+      return {format_number(float_of(c, s)->value, decimals), std::nullopt};
+  }
+}
+
+unsigned column_precision(Column c, const std::vector<WatchRow>& rows) {
+  unsigned d = 0;
+  for (const WatchRow& row : rows)
+    if (row.summary)
+      if (const data::Float* f = float_of(c, *row.summary)) d = std::max<unsigned>(d, f->precision);
+  return d;
+}
+
+Element header(Column c, ui::ButtonState& state, const std::optional<dashboard::Sorting>& sorting,
+               const Palette& p) {
+  const bool sorted = sorting && sorting->kind == c;
+  auto label = ui::text(std::string(header_label(c)))
+                   .font(sorted ? ::Font::DM_SANS_BOLD : ::Font::DM_SANS_REGULAR)
+                   .color(p[sorted ? entry::kStrongText : entry::kDimText])
+                   .height(ui::Length(kCellHeight));
+  Element tail = ui::Space::with_width(ui::Length(kUnsortedSpace));
+  if (sorted)
+    tail = ui::text(sorting->order == dashboard::SortOrder::Ascending ? "u" : "d")
+               .font(::Font::ICONS)
+               .size(kGlyphSize)
+               .color(p[entry::kStrongText]);
+  return ui::button<Column>(state, ui::row<Column>({std::move(label), std::move(tail)})
+                                       .spacing(kHeaderGap)
+                                       .align_items(ui::Alignment::Start))
+      .padding(0)
+      .style(LinkButtonStyle{p})
+      .on_press(c);
+}
+
+}  // namespace
+
+ui::Element<Column> view_watch_list(PaneState::WatchList& pane, const MarketCatalogue& catalogue,
+                                    const data::MarketData& data, const ThemeHandle& theme) {
+  const Palette& p = theme.colors();
+  std::vector<WatchRow> rows = watch_rows(pane, catalogue, data);
+  if (pane.sorting) sort_rows(rows, *pane.sorting);
+
+  std::vector<Element> columns;
+  std::size_t kept = 0;
+  for (Column c : kColumns) {
+    if (!shown(pane.visibility, c)) continue;
+    const unsigned decimals = column_precision(c, rows);
+    std::vector<Element> cells;
+    cells.reserve(rows.size());
+    for (const WatchRow& row : rows) {
+      Cell content = cell(c, row, decimals, p);
+      auto t = ui::text(std::move(content.text)).font(content.font).height(ui::Length(kCellHeight));
+      if (content.color) t.color(*content.color);
+      cells.push_back(std::move(t));
+    }
+    const bool left = c == Column::Venue || c == Column::Instrument;
+    const ui::Alignment align = left ? ui::Alignment::Start : ui::Alignment::End;
+    Element body =
+        ui::row<Column>({ui::column<Column>(std::move(cells)).spacing(kSpacing).align_items(align),
+                         ui::Space(ui::Length(kCellTail), ui::Length(0))});
+    columns.push_back(
+        ui::column<Column>({header(c, pane.headers[kept], pane.sorting, p), std::move(body)})
+            .spacing(kSpacing)
+            .align_items(align));
+    ++kept;
+  }
+  return ui::Scrollable<Column>(pane.scroll)
+      .push(ui::row<Column>(std::move(columns))
+                .spacing(kSpacing)
+                .padding(kPadding)
+                .align_items(ui::Alignment::Start))
+      .width(ui::Length::Fill)
+      .height(ui::Length::Fill)
+      .style(ScrollbarStyle{p});
+}
+
+}  // namespace visualization

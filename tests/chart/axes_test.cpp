@@ -1,0 +1,201 @@
+// The axes layer: separators, value axis lines, ticks, tags, the time band and the crosshair.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "chart/scale/calendar.hpp"
+#include "tests/chart/fakes.hpp"
+#include "tests/chart/recording_surface.hpp"
+
+namespace chart {
+namespace {
+
+using testing::fake;
+using testing::Line;
+using testing::PaneCells;
+using testing::portion_row;
+using testing::RecordingSurface;
+using testing::Rect;
+using testing::seg;
+using testing::Stroked;
+
+const Color kBackground{0, 0, 0, 1};
+const Color kLines{0.25f, 0.25f, 0.25f, 1};
+const Color kText{1, 1, 1, 1};
+const Color kRed{1, 0, 0, 1};
+const ui::Font kTimeFont{"DM Sans Regular"};
+
+// A candle chart of 600 x 435: a price row 0 to 320 over (100, 200) and a volume row to 400.
+struct Fixture {
+  PaneCells cells;
+  Chart<TimeAxis> chart = cells.time_chart(
+      {.interval = 86400, .shift = 0, .body_width = 3, .gap = 1, .offset = 0, .time_offset = 0});
+  testing::FakeElement<TimeAxis>* price = nullptr;
+
+  Fixture() {
+    chart.background = kBackground;
+    chart.line_color = kLines;
+    chart.text_color = kText;
+    chart.time_font = kTimeFont;
+    const std::int64_t last = scale::time::join({2021, 3, 15}, 0);
+    chart.rows.push_back(portion_row<TimeAxis>(4, 20));
+    auto element =
+        fake<TimeAxis>(XRange<std::int64_t>{last - 400 * 86400, last}, ValueRange{100, 200});
+    price = element.get();
+    chart.rows[0].elements.push_back(std::move(element));
+    chart.rows.push_back(portion_row<TimeAxis>(1, 1));
+  }
+
+  RecordingSurface draw() {
+    RecordingSurface surface({600, 435});
+    chart.draw_axes(surface, *chart.layout({600, 435}));
+    return surface;
+  }
+};
+
+std::vector<Line> axis_path(const RecordingSurface& s) {
+  return std::get<Stroked>(s.ops.back()).lines;
+}
+
+bool has(const std::vector<Line>& lines, const Line& line) {
+  return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+const ui::canvas::Text* text_of(const RecordingSurface& s, const std::string& content) {
+  for (const auto& op : s.ops)
+    if (const auto* t = std::get_if<ui::canvas::Text>(&op); t && t->content == content) return t;
+  return nullptr;
+}
+
+TEST(Axes, SeparatorsAxisLinesAndTicks) {
+  Fixture f;
+  const RecordingSurface s = f.draw();
+  const auto strokes = s.all<Stroked>();
+  ASSERT_GE(strokes.size(), 3u);
+  EXPECT_EQ(strokes[0].lines, (std::vector<Line>{seg({0, 320.5f}, {600, 320.5f})}));
+  EXPECT_EQ(strokes[1].lines, (std::vector<Line>{seg({0, 400.5f}, {600, 400.5f})}));
+  const auto axis = axis_path(s);
+  EXPECT_TRUE(has(axis, seg({500.5f, 320}, {500.5f, 0})));
+  EXPECT_TRUE(has(axis, seg({500.5f, 400}, {500.5f, 320})));
+  EXPECT_TRUE(has(axis, seg({500, 300.5f}, {506, 300.5f})));  // the tick of 100
+  const auto* tick = text_of(s, "100.000");
+  ASSERT_TRUE(tick);
+  EXPECT_EQ(tick->position, (Point{512, 300.5f}));
+  EXPECT_EQ(tick->size, 14);
+  EXPECT_EQ(tick->horizontal_alignment, ui::HorizontalAlignment::Left);
+  EXPECT_EQ(tick->vertical_alignment, ui::VerticalAlignment::Center);
+  EXPECT_FALSE(text_of(s, "80.000"));   // below the row
+  EXPECT_FALSE(text_of(s, "220.000"));  // above it
+  EXPECT_EQ(s.all<Rect>().size(), 0u);
+}
+
+TEST(Axes, TagsBoxedInTheirMixedColourAndCollisionsDropped) {
+  Fixture f;
+  f.price->labels = {
+      {150, std::nullopt, kRed}, {155, std::nullopt, kRed}, {206, std::nullopt, kRed}};
+  const RecordingSurface s = f.draw();
+  const auto rects = s.all<Rect>();
+  ASSERT_EQ(rects.size(), 2u);  // 155 lies 14 px from 150: not drawn at all
+  const Color box{0.3f, 0, 0, 1};
+  EXPECT_EQ(rects[0].top_left, (Point{506, 152}));
+  EXPECT_EQ(rects[0].size, (Size{90, 16}));
+  EXPECT_NEAR(rects[0].color.r, box.r, 1e-6);
+  EXPECT_EQ(rects[0].color.a, 1);
+  EXPECT_TRUE(text_of(s, "150.000"));
+  EXPECT_FALSE(text_of(s, "155.000"));
+  // 206 maps 3.2 px below the top: its box and text stay 8 px inside the row.
+  EXPECT_EQ(rects[1].top_left, (Point{506, 0}));
+  EXPECT_EQ(text_of(s, "206.000")->position, (Point{512, 8}));
+  // The tag's own tick, and no tick mark in the line colour on its row.
+  const auto strokes = s.all<Stroked>();
+  EXPECT_TRUE(std::any_of(strokes.begin(), strokes.end(), [&](const Stroked& st) {
+    return st.lines == std::vector<Line>{seg({500, 160.5f}, {506, 160.5f})} &&
+           st.color == rects[0].color;
+  }));
+  // The tick of 200 (20 px down) is 17.2 px from the tag: its text stays; 140 is far.
+  EXPECT_TRUE(text_of(s, "200.000"));
+}
+
+TEST(Axes, CrosshairAndHoverTag) {
+  struct Case {
+    ui::Point hover;
+    bool vertical;
+    bool tag;
+  };
+  const Case cases[] = {
+      {{200, 100}, true, true},
+      {{550, 100}, false, true},  // over the value margin
+      {{200, 420}, true, false},  // in the time band
+      {{200, 320}, true, false},  // on a row boundary
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.hover.x << "," << c.hover.y);
+    Fixture f;
+    f.cells.state.hover = c.hover;
+    const RecordingSurface s = f.draw();
+    const auto strokes = s.all<Stroked>();
+    const auto& cross = strokes[strokes.size() - 2].lines;
+    const float xc = std::floor(c.hover.x) + 0.5f, yc = std::floor(c.hover.y) + 0.5f;
+    EXPECT_EQ(has(cross, seg({xc, 0}, {xc, 435})), c.vertical);
+    EXPECT_TRUE(has(cross, seg({0, yc}, {510, yc})));
+    EXPECT_EQ(s.all<Rect>().size(), c.tag ? 1u : 0u);
+  }
+  Fixture f;
+  f.cells.state.hover = ui::Point{200, 100};
+  EXPECT_TRUE(text_of(f.draw(), "171.429"));  // 100 + (100 - 300) / -2.8
+}
+
+TEST(Axes, TimeBandLinesAndLabels) {
+  Fixture f;
+  const RecordingSurface s = f.draw();
+  // Daily bars 4 px apart show months: boundary lines across the band, labels in DM Sans.
+  const auto axis = axis_path(s);
+  const bool boundary = std::any_of(axis.begin(), axis.end(), [](const Line& l) {
+    return l.points.size() == 2 && l.points[0].y == 400 && l.points[1].y == 419;
+  });
+  const bool major = std::any_of(axis.begin(), axis.end(), [](const Line& l) {
+    return l.points.size() == 2 && l.points[0].y == 419 && l.points[1].y == 435;
+  });
+  EXPECT_TRUE(boundary);
+  EXPECT_TRUE(major);
+  const auto* month = text_of(s, "Mar");
+  ASSERT_TRUE(month);
+  EXPECT_EQ(month->position.y, 404);
+  EXPECT_EQ(month->font, kTimeFont);
+  EXPECT_EQ(month->horizontal_alignment, ui::HorizontalAlignment::Center);
+  EXPECT_EQ(month->vertical_alignment, ui::VerticalAlignment::Top);
+  const auto* year = text_of(s, "2021");
+  ASSERT_TRUE(year);
+  EXPECT_EQ(year->position.y, 420);
+}
+
+TEST(Axes, LogRowTagDecimals) {
+  Fixture f;
+  f.chart.rows[0].logarithmic = true;
+  f.price->y = ValueRange{0.001, 20000};
+  f.price->labels = {{1.5, std::nullopt, kRed},
+                     {250.5, std::nullopt, kRed},
+                     {0.00123, std::nullopt, kRed},
+                     {10000, std::nullopt, kRed}};
+  const RecordingSurface s = f.draw();
+  for (const char* text : {"1.5000", "250.50", "0.0012300", "10000"})
+    EXPECT_TRUE(text_of(s, text)) << text;
+}
+
+TEST(Axes, TickChartsKeepAnEmptyTimeBandAndBorders) {
+  PaneCells cells;
+  auto chart = cells.index_chart({.shift = 0, .spacing = 2, .offset = 0});
+  chart.border = true;
+  chart.rows.push_back(portion_row<IndexAxis>(1, 50));
+  chart.rows[0].elements.push_back(
+      fake<IndexAxis>(XRange<IndexX>{{1, {}}, {9, {}}}, ValueRange{1, 2}));
+  RecordingSurface s({600, 435});
+  chart.draw_axes(s, *chart.layout({600, 435}));
+  EXPECT_EQ(s.all<Stroked>()[0].lines, (std::vector<Line>{seg({0, 400.5f}, {600, 400.5f})}));
+  for (const auto& text : s.all<ui::canvas::Text>()) EXPECT_EQ(text.position.x, 512);
+  EXPECT_TRUE(has(axis_path(s),
+                  (Line{{{0.5f, 0.5f}, {599.5f, 0.5f}, {599.5f, 434.5f}, {0.5f, 434.5f}}, true})));
+}
+
+}  // namespace
+}  // namespace chart

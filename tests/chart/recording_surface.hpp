@@ -1,0 +1,81 @@
+#pragma once
+// A surface that keeps what the chart draws as plain records, for display-list tests.
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "chart/surface.hpp"
+
+namespace chart::testing {
+
+using Points = std::vector<Point>;
+
+// One sub-path's points, with whether it was closed.
+struct Line {
+  Points points;
+  bool closed = false;
+  friend bool operator==(const Line&, const Line&) = default;
+};
+
+struct Stroked {
+  std::vector<Line> lines;
+  Color color;
+};
+struct Filled {
+  std::vector<Line> lines;
+  Color color;
+};
+struct Rect {
+  Point top_left;
+  Size size;
+  Color color;
+};
+using Op = std::variant<Stroked, Filled, Rect, Text>;
+
+inline std::vector<Line> lines_of(const Path& path) {
+  std::vector<Line> out;
+  for (const auto& sub : path.sub_paths())
+    out.push_back(
+        {Points(path.points().begin() + sub.first, path.points().begin() + sub.first + sub.count),
+         sub.closed});
+  return out;
+}
+
+class RecordingSurface final : public Surface {
+ public:
+  explicit RecordingSurface(Size size) : size_(size) {}
+  Size size() const override { return size_; }
+  void stroke(const Path& path, Color color) override {
+    ops.push_back(Stroked{lines_of(path), color});
+  }
+  void fill(const Path& path, Color color) override {
+    ops.push_back(Filled{lines_of(path), color});
+  }
+  void fill_rectangle(Point top_left, Size size, Color color) override {
+    ops.push_back(Rect{top_left, size, color});
+  }
+  void fill_text(Text text) override { ops.push_back(std::move(text)); }
+
+  template <class T>
+  std::vector<T> all() const {
+    std::vector<T> out;
+    for (const Op& op : ops)
+      if (const auto* t = std::get_if<T>(&op)) out.push_back(*t);
+    return out;
+  }
+  std::vector<std::string> texts() const {
+    std::vector<std::string> out;
+    for (const Text& t : all<Text>()) out.push_back(t.content);
+    return out;
+  }
+
+  std::vector<Op> ops;
+
+ private:
+  Size size_;
+};
+
+// A line from `a` to `b`.
+inline Line seg(Point a, Point b) { return {{a, b}, false}; }
+
+}  // namespace chart::testing

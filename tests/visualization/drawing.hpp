@@ -1,0 +1,32 @@
+#pragma once
+// Draws a pane body at a size without a window and reads back its texts and rectangles.
+#include <memory>
+#include <vector>
+
+#include "src/font.hpp"
+#include "ui/testing/harness.hpp"
+
+namespace fixture {
+
+// A text engine with the application's embedded fonts, shared by the tests of one program.
+ui::typeset::Engine& text_engine();
+
+// Filled rectangles of a display list, in drawing order.
+std::vector<ui::Quad> quads(const ui::DisplayList& list);
+
+template <class M>
+struct Drawn {
+  std::unique_ptr<ui::test::Harness<M>> harness;
+  const ui::DisplayList& list() const { return harness->display_list(); }
+  std::vector<ui::test::FoundText> texts() const { return ui::test::texts(list()); }
+  std::vector<ui::Quad> rectangles() const { return quads(list()); }
+};
+
+// Lays out and draws `view()` in a `size` window; the view is rebuilt on every rebuild().
+template <class M, class View>
+Drawn<M> draw(View view, ui::Size size) {
+  return Drawn<M>{std::make_unique<ui::test::Harness<M>>(
+      text_engine(), size, [view]() -> ui::Element<M> { return view(); })};
+}
+
+}  // namespace fixture

@@ -1,0 +1,197 @@
+#include "src/visualization/order_book_table.hpp"
+
+#include <gtest/gtest.h>
+
+#include "src/visualization/module_message.hpp"
+#include "tests/visualization/drawing.hpp"
+#include "tests/visualization/market_fixture.hpp"
+
+namespace visualization {
+namespace {
+
+using dashboard::BarMode;
+using dashboard::Orientation;
+using fixture::level;
+
+struct BookView {
+  explicit BookView(data::OrderBook b) : book(std::move(b)) {}
+  data::OrderBook book;
+  BarMode mode = BarMode::None;
+  Orientation orientation = Orientation::Horizontal;
+  std::optional<data::Float> grouping;
+  ThemeHandle theme = fixture::default_theme();
+
+  fixture::Drawn<ModuleMessage> draw(ui::Size size) const {
+    return fixture::draw<ModuleMessage>(
+        [this]() -> ui::Element<ModuleMessage> {
+          return OrderBookTable(book, grouping, mode, orientation, false, theme.palette);
+        },
+        size);
+  }
+};
+
+data::OrderBook book(std::vector<data::Order> asks, std::vector<data::Order> bids) {
+  return data::OrderBook{{1}, std::move(asks), std::move(bids), 0};
+}
+
+data::OrderBook deep_book(int levels) {
+  std::vector<data::Order> asks, bids;
+  for (int i = 0; i < levels; ++i) {
+    asks.push_back(level(101 + i, 0, 1, 0));
+    bids.push_back(level(100 - i, 0, 1, 0));
+  }
+  return book(asks, bids);
+}
+
+TEST(OrderBookTable, RowsFollowTheHeight) {
+  struct Row {
+    Orientation orientation;
+    float height;
+    std::size_t texts;
+  };
+  // Side by side with one column per side at this width: a text per row and side.
+  const Row rows[] = {{Orientation::Horizontal, 47, 2}, {Orientation::Vertical, 47, 0},
+                      {Orientation::Vertical, 48, 4},   {Orientation::Horizontal, 33, 0},
+                      {Orientation::Horizontal, 34, 2}, {Orientation::Vertical, 75, 4},
+                      {Orientation::Vertical, 76, 8}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.height);
+    BookView v{deep_book(10)};
+    v.orientation = row.orientation;
+    float width = row.orientation == Orientation::Horizontal ? 100 : 150;
+    EXPECT_EQ(v.draw({width, row.height}).texts().size(), row.texts);
+  }
+}
+
+TEST(OrderBookTable, StackedTotalColumnFromWidth190) {
+  BookView v{book({level(101, 0, 1, 0)}, {level(100, 0, 2, 0)})};
+  v.orientation = Orientation::Vertical;
+  auto narrow = v.draw({189, 100}).texts();
+  ASSERT_EQ(narrow.size(), 4u);
+  EXPECT_FLOAT_EQ(narrow[0].bounds.x, 94.5f - 85);        // price, left-aligned
+  EXPECT_FLOAT_EQ(narrow[1].bounds.right(), 94.5f + 85);  // amount, right-aligned
+  EXPECT_EQ(narrow[1].horizontal, ui::HorizontalAlignment::Right);
+  auto wide = v.draw({190, 100}).texts();
+  ASSERT_EQ(wide.size(), 6u);
+  EXPECT_FLOAT_EQ(wide[0].bounds.x, 0);  // max(x, middle - 142.5)
+  EXPECT_FLOAT_EQ(wide[1].bounds.right(), 95 + 20);
+  EXPECT_FLOAT_EQ(wide[2].bounds.right(), 190);  // min(x + width, middle + 142.5)
+  // Asks climb from the middle, bids descend: c = round(50 - 7).
+  EXPECT_FLOAT_EQ(wide[0].bounds.y, 43 - 10);
+  EXPECT_FLOAT_EQ(wide[3].bounds.y, 43 + 10);
+  EXPECT_EQ(wide[0].text, "101");
+  EXPECT_EQ(wide[3].text, "100");
+}
+
+TEST(OrderBookTable, SideBySideAddsColumnsAsTheWidthGrows) {
+  // Widest texts: "100.50" (P 39), "2.00" (A 26), total "2.00" (T 26).
+  BookView v{book({level(100.5, 1, 1.25, 2)}, {level(99.25, 2, 2, 2)})};
+  struct Row {
+    float width;
+    std::size_t columns;
+  };
+  const Row rows[] = {{200, 1}, {230, 1}, {240, 2}, {330, 2}, {340, 3}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.width);
+    EXPECT_EQ(v.draw({row.width, 60}).texts().size(), 2 * row.columns);
+  }
+  auto texts = v.draw({400, 60}).texts();
+  ASSERT_EQ(texts.size(), 6u);
+  EXPECT_EQ(texts[0].text, "100.50");
+  EXPECT_EQ(texts[3].text, "99.25");  // one price column, one number of decimals
+  // Right edges: mid + pad + (colw + P) / 2 with pad 20, colw 60.
+  EXPECT_FLOAT_EQ(texts[0].bounds.right(), 200 + 20 + (60 + 39) / 2.0f);
+  EXPECT_FLOAT_EQ(texts[3].bounds.right(), 200 - 20 - (60 - 39) / 2.0f);
+  EXPECT_FLOAT_EQ(texts[5].bounds.right(), 200 - 20 - 2 * 60 - (60 - 26) / 2.0f);
+}
+
+TEST(OrderBookTable, AmountDecimalsFromTheLargestAmountCappedByPrecision) {
+  struct Row {
+    const char* name;
+    data::Order ask;
+    std::string amount;
+  };
+  const Row rows[] = {{"small amounts", level(1, 0, 0.05, 8), "0.0500000"},
+                      {"large amounts", level(1, 0, 12345, 3), "12,345.0"},
+                      {"capped at two", level(1, 0, 0.05, 2), "0.05"}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    BookView v{book({row.ask}, {})};
+    v.orientation = Orientation::Vertical;
+    auto texts = v.draw({150, 100}).texts();
+    ASSERT_GE(texts.size(), 2u);
+    EXPECT_EQ(texts[1].text, row.amount);
+  }
+}
+
+struct BarRow {
+  const char* name;
+  BarMode mode;
+  std::vector<float> lengths;
+};
+
+TEST(OrderBookTable, BarLengthsByMode) {
+  BookView v{book({level(101, 0, 4, 0), level(102, 0, 2, 0)}, {level(100, 0, 1, 0)})};
+  // Side by side at width 400: span 197.
+  const BarRow rows[] = {{"none", BarMode::None, {}},
+                         {"individual", BarMode::Individual, {197, 99, 49}},
+                         {"cumulative", BarMode::Cumulative, {131, 197, 33}},
+                         {"combined", BarMode::Combined, {131, 197, 33, 131, 66, 33}}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    v.mode = row.mode;
+    auto bars = v.draw({400, 80}).rectangles();
+    ASSERT_EQ(bars.size(), row.lengths.size());
+    for (std::size_t i = 0; i < bars.size(); ++i) {
+      EXPECT_FLOAT_EQ(bars[i].bounds.width, row.lengths[i]);
+      EXPECT_FLOAT_EQ(bars[i].bounds.height, 12);
+    }
+  }
+  v.mode = BarMode::Individual;
+  auto bars = v.draw({400, 80}).rectangles();
+  EXPECT_FLOAT_EQ(bars[0].bounds.x, 203);            // round(mid + 3)
+  EXPECT_FLOAT_EQ(bars[2].bounds.right(), 200 - 3);  // bids end 3 left of the centre
+  EXPECT_EQ(bars[0].background, (*v.theme.palette)[16]);
+  EXPECT_EQ(bars[2].background, (*v.theme.palette)[13]);
+}
+
+TEST(OrderBookTable, ZeroAmountsMakeNoBars) {
+  BookView v{book({level(101, 0, 0, 0)}, {level(100, 0, 0, 0)})};
+  v.mode = BarMode::Combined;
+  EXPECT_TRUE(v.draw({400, 80}).rectangles().empty());
+}
+
+TEST(OrderBookTable, DepthHighlightDoublesAlphaDownToTheCursor) {
+  BookView v{deep_book(5)};
+  v.mode = BarMode::Individual;
+  // Five rows per side in 400 x 90: n = 5, block 70 high, top y' = 10.
+  auto drawn = v.draw({400, 90});
+  drawn.harness->move_cursor({300, 10 + 14 * 2 + 5});
+  auto bars = drawn.rectangles();
+  ASSERT_EQ(bars.size(), 10u);
+  const float ask_alpha = (*v.theme.palette)[16].a;
+  for (std::size_t i = 0; i < 5; ++i) {
+    SCOPED_TRACE(i);
+    const float expected = i <= 2 ? 2 * ask_alpha : ask_alpha;
+    EXPECT_FLOAT_EQ(bars[i].background.a, expected);
+    EXPECT_FLOAT_EQ(bars[5 + i].background.a, (*v.theme.palette)[13].a * (i <= 2 ? 2 : 1));
+  }
+  drawn.harness->move_cursor({300, 200});
+  for (const auto& bar : drawn.rectangles()) EXPECT_FLOAT_EQ(bar.background.a, ask_alpha);
+}
+
+TEST(OrderBookTable, UnevenSidesShareOneCentredTop) {
+  std::vector<data::Order> asks, bids;
+  for (int i = 0; i < 3; ++i) asks.push_back(level(101 + i, 0, 1, 0));
+  for (int i = 0; i < 5; ++i) bids.push_back(level(100 - i, 0, 1, 0));
+  BookView v{book(asks, bids)};
+  auto texts = v.draw({100, 200}).texts();
+  ASSERT_EQ(texts.size(), 8u);
+  const float top = (200 - 14 * 5) / 2.0f;
+  EXPECT_FLOAT_EQ(texts[0].bounds.y, top);  // best ask
+  EXPECT_FLOAT_EQ(texts[3].bounds.y, top);  // best bid
+  EXPECT_FLOAT_EQ(texts[7].bounds.y, top + 4 * 14);
+}
+
+}  // namespace
+}  // namespace visualization

@@ -1,0 +1,220 @@
+#include "src/visualization/time_and_sales.hpp"
+
+#include <gtest/gtest.h>
+
+#include "src/visualization/module_message.hpp"
+#include "tests/visualization/drawing.hpp"
+#include "tests/visualization/market_fixture.hpp"
+
+namespace visualization {
+namespace {
+
+using fixture::trade;
+
+struct TableView {
+  explicit TableView(std::vector<data::Trade> t) : trades(std::move(t)) {}
+  std::vector<data::Trade> trades;
+  TradeTableSettings settings;
+  std::int32_t offset = 0;
+  ThemeHandle theme = fixture::default_theme();
+
+  fixture::Drawn<ModuleMessage> draw(ui::Size size) const {
+    return fixture::draw<ModuleMessage>(
+        [this]() -> ui::Element<ModuleMessage> {
+          return TradeTable(trades, settings, theme.palette, offset);
+        },
+        size);
+  }
+  const Palette& p() const { return *theme.palette; }
+};
+
+std::vector<TradeRow> all_rows(const std::vector<data::Trade>& trades, bool accumulate) {
+  std::vector<TradeRow> out;
+  AccumulatedTrades rows(trades, accumulate);
+  while (auto row = rows.next()) out.push_back(*row);
+  return out;
+}
+
+TEST(AccumulatedTrades, MergesConsecutiveTradesAtOnePrice) {
+  // Oldest first: 100.4, then 100.50, then the newest 100.5.
+  auto rows = all_rows(
+      {trade(100.4, 1, 1, 0, 1), trade(100.50, 2, 2, 3, 2), trade(100.5, 1, 3, 1, 3)}, true);
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_DOUBLE_EQ(rows[0].amount.value, 5);
+  EXPECT_EQ(rows[0].amount.precision, 3);
+  EXPECT_EQ(rows[0].price.precision, 1);  // the newest trade's
+  EXPECT_EQ(rows[0].time, fixture::at_seconds(3));
+  EXPECT_EQ(rows[0].direction, Direction::Up);
+  EXPECT_EQ(rows[1].direction, Direction::None);
+}
+
+TEST(AccumulatedTrades, PricesCompareAtTheLargerPrecisionAfterRounding) {
+  struct Row {
+    const char* name;
+    double older, newer;
+    std::uint8_t older_p, newer_p;
+    std::size_t rows;
+  };
+  const Row rows[] = {{"1.234 then 1.23", 1.234, 1.23, 3, 2, 2},
+                      {"0.28 then 0.29 stay apart", 0.28, 0.29, 2, 2, 2},
+                      {"2.00 then 2.01 stay apart", 2.00, 2.01, 2, 2, 2},
+                      {"equal prices merge", 0.29, 0.29, 2, 2, 1},
+                      {"NaN never merges", std::nan(""), std::nan(""), 2, 2, 2}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    auto out = all_rows(
+        {trade(row.older, row.older_p, 1, 0, 1), trade(row.newer, row.newer_p, 1, 0, 2)}, true);
+    EXPECT_EQ(out.size(), row.rows);
+  }
+  EXPECT_EQ(all_rows({trade(1, 0, 1, 0, 1), trade(1, 0, 1, 0, 2)}, false).size(), 2u);
+}
+
+TEST(TradeRows, QuoteUnitsAndMinimumAmountAfterMerging) {
+  std::vector<data::Trade> trades = {trade(10.5, 1, 2, 0, 1)};
+  TradeRows at_21(trades, false, 21, true);
+  auto row = at_21.next();
+  ASSERT_TRUE(row);
+  EXPECT_DOUBLE_EQ(row->amount.value, 21);
+  EXPECT_EQ(row->amount.precision, 1);
+  TradeRows above(trades, false, 21.5, true);
+  EXPECT_FALSE(above.next());
+  std::vector<data::Trade> small = {trade(5, 0, 1, 0, 1), trade(5, 0, 1, 0, 2)};
+  EXPECT_TRUE(TradeRows(small, true, 2, false).next());  // the run passes as a whole
+  std::vector<data::Trade> nan = {trade(5, 0, std::nan(""), 0, 1)};
+  EXPECT_FALSE(TradeRows(nan, false, 0, false).next());
+}
+
+TEST(TradeTable, RowsFitTheHeight) {
+  TableView v({trade(1, 0, 1, 0, 1), trade(2, 0, 1, 0, 2), trade(3, 0, 1, 0, 3)});
+  struct Row {
+    float height;
+    std::size_t rows;
+  };
+  const Row rows[] = {{13, 0}, {27, 1}, {28, 2}, {100, 3}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.height);
+    // Five columns at this width: time, side, price, amount texts per row.
+    EXPECT_EQ(v.draw({400, row.height}).texts().size(), 4 * row.rows);
+  }
+}
+
+TEST(TradeTable, FittingExampleAt343And342) {
+  // Widest price "12,345.67" (58.5 px), widest amount "1,234.57" (52 px).
+  TableView v({trade(12345.67, 2, 1234.567, 3, 45296.789)});
+  auto wide = v.draw({343, 14});
+  auto texts = wide.texts();
+  ASSERT_EQ(texts.size(), 4u);
+  EXPECT_EQ(texts[0].text, "12:34:56.789");
+  EXPECT_FLOAT_EQ(texts[0].bounds.x, 5);
+  EXPECT_EQ(texts[1].text, "Bid");
+  EXPECT_FLOAT_EQ(texts[1].bounds.x, 96);
+  EXPECT_EQ(texts[2].text, "12,345.67");
+  EXPECT_FLOAT_EQ(texts[2].bounds.right(), 128 + 58.5f);
+  EXPECT_EQ(texts[3].text, "1,234.57");
+  EXPECT_FLOAT_EQ(texts[3].bounds.right(), 200 + 52);
+  auto bars = wide.rectangles();
+  ASSERT_EQ(bars.size(), 1u);
+  EXPECT_FLOAT_EQ(bars[0].bounds.width, 78);
+  EXPECT_FLOAT_EQ(bars[0].bounds.right(), 343);
+
+  auto narrower = v.draw({342, 14}).texts();
+  ASSERT_EQ(narrower.size(), 4u);
+  EXPECT_EQ(narrower[0].text, "12:34:56");
+  EXPECT_EQ(narrower[1].text, "Bid");
+}
+
+TEST(TradeColumns, ReductionOrder) {
+  // Widths 58.5 and 52 as above; each row just below the width the previous plan needs.
+  struct Row {
+    float width;
+    TradeColumns::Time time;
+    TradeColumns::SideColumn side;
+    TradeColumns::Bar bar;
+    bool amount;
+  };
+  using T = TradeColumns::Time;
+  using S = TradeColumns::SideColumn;
+  using B = TradeColumns::Bar;
+  const Row rows[] = {
+      {343, T::Long, S::Long, B::Wide, true},       {342, T::Short, S::Long, B::Wide, true},
+      {316, T::Short, S::Short, B::Wide, true},     {303, T::Short, S::Short, B::Narrow, true},
+      {264, T::Short, S::Hidden, B::Narrow, true},  {245, T::Short, S::Hidden, B::Hidden, true},
+      {193, T::Hidden, S::Hidden, B::Hidden, true}, {128, T::Hidden, S::Hidden, B::Hidden, false}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.width);
+    auto plan = TradeColumns::fit(58.5f, 52, row.width);
+    EXPECT_EQ(plan.time, row.time);
+    EXPECT_EQ(plan.side, row.side);
+    EXPECT_EQ(plan.bar, row.bar);
+    EXPECT_EQ(plan.amount_shown, row.amount);
+  }
+}
+
+TEST(TradeTable, LonePriceIsCentredButNeverLeftOfThePane) {
+  TableView v({trade(12345.67, 2, 1234.567, 3, 1)});
+  auto texts = v.draw({100, 14}).texts();
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_FLOAT_EQ(texts[0].bounds.right(), 50 + 58.5f / 2);
+  auto tiny = v.draw({40, 14}).texts();
+  ASSERT_EQ(tiny.size(), 1u);
+  EXPECT_FLOAT_EQ(tiny[0].bounds.x, 0);
+}
+
+TEST(TradeTable, RowColoursByDirectionAndSide) {
+  using data::Side;
+  struct Row {
+    const char* name;
+    double older, newer;
+    std::optional<Side> side;
+    dashboard::ColorMode mode;
+    std::size_t text, wash;
+  };
+  const Row rows[] = {
+      {"up buy", 1, 2, Side::Bid, dashboard::ColorMode::TwoColor, 11, 13},
+      {"up sell, two colours", 1, 2, Side::Ask, dashboard::ColorMode::TwoColor, 11, 13},
+      {"up sell, four colours", 1, 2, Side::Ask, dashboard::ColorMode::FourColor, 20, 22},
+      {"down buy, four colours", 2, 1, Side::Bid, dashboard::ColorMode::FourColor, 17, 19},
+      {"down sell", 2, 1, Side::Ask, dashboard::ColorMode::FourColor, 14, 16},
+      {"level buy", 1, 1, Side::Bid, dashboard::ColorMode::TwoColor, 12, 13},
+      {"level sell", 1, 1, Side::Ask, dashboard::ColorMode::TwoColor, 15, 16},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    TableView v({trade(row.older, 0, 1, 0, 1, row.side), trade(row.newer, 0, 1, 0, 2, row.side)});
+    v.settings.color_mode = row.mode;
+    auto drawn = v.draw({400, 14});
+    EXPECT_EQ(drawn.texts()[0].color, v.p()[row.text]);
+    EXPECT_EQ(drawn.rectangles()[0].background, v.p()[row.wash]);
+  }
+}
+
+TEST(TradeTable, NeutralRowsAndUnknownSides) {
+  TableView single({trade(5, 0, 1, 0, 1, std::nullopt)});
+  auto drawn = single.draw({400, 14});
+  EXPECT_EQ(drawn.texts()[0].color, single.p()[2]);
+  EXPECT_EQ(drawn.texts()[1].text, "-");
+  EXPECT_EQ(drawn.rectangles()[0].background, single.p()[3].with_alpha(0.2f));
+  // A level row of unknown side takes the colours of the row above; the first row's are 2 and 3.
+  TableView level({trade(5, 0, 1, 0, 1), trade(5, 0, 1, 0, 2, std::nullopt)});
+  auto first = level.draw({400, 28});
+  EXPECT_EQ(first.texts()[0].color, level.p()[2]);
+  EXPECT_EQ(first.rectangles()[0].background, level.p()[3]);
+}
+
+TEST(TradeTable, HighlightFromTheThresholdOnAndOffsetTimes) {
+  TableView v({trade(5, 0, 2, 0, 1), trade(6, 0, 3, 0, 3600 * 5 + 1)});
+  v.settings.highlight = true;
+  v.settings.highlight_threshold = 3;
+  v.settings.minimum_amount = 2;
+  auto drawn = v.draw({400, 28});
+  auto rects = drawn.rectangles();
+  ASSERT_EQ(rects.size(), 3u);  // highlight and bar of the newest row, bar of the other
+  EXPECT_FLOAT_EQ(rects[0].bounds.width, 400);
+  EXPECT_FLOAT_EQ(rects[0].bounds.height, 13);
+  EXPECT_EQ(drawn.texts()[0].text, "05:00:01.000");
+  v.offset = 3600;
+  EXPECT_EQ(v.draw({400, 28}).texts()[0].text, "06:00:01.000");
+}
+
+}  // namespace
+}  // namespace visualization

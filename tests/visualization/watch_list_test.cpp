@@ -1,0 +1,192 @@
+#include "src/visualization/watch_list.hpp"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "src/visualization/view_module.hpp"
+#include "tests/visualization/drawing.hpp"
+#include "tests/visualization/market_fixture.hpp"
+
+namespace visualization {
+namespace {
+
+using dashboard::Column;
+using dashboard::SortOrder;
+using fixture::f;
+
+struct Rows {
+  std::vector<data::Market> markets;
+  std::vector<std::optional<data::ResponseResult>> summaries;
+
+  void add(std::string venue, std::optional<double> last) {
+    data::Market m;
+    m.exchange.name = std::move(venue);
+    markets.push_back(m);
+    if (last) {
+      data::ResponseResult r;
+      r.price.last = f(*last, 2);
+      summaries.push_back(r);
+    } else {
+      summaries.push_back(std::nullopt);
+    }
+  }
+  std::vector<WatchRow> rows() const {
+    std::vector<WatchRow> out;
+    for (std::size_t i = 0; i < markets.size(); ++i)
+      out.push_back({&markets[i], summaries[i] ? &*summaries[i] : nullptr});
+    return out;
+  }
+  std::string order(const std::vector<WatchRow>& sorted) const {
+    std::string out;
+    for (const auto& row : sorted) out += row.market->exchange.name;
+    return out;
+  }
+};
+
+TEST(WatchListSort, RowsWithoutSummaryAndStableTies) {
+  Rows r;
+  r.add("A", std::nullopt);
+  r.add("B", 10);
+  r.add("C", 5);
+  r.add("D", std::nullopt);
+  r.add("E", 5);
+  struct Row {
+    SortOrder order;
+    std::string expected;
+  };
+  const Row rows[] = {{SortOrder::Ascending, "ADCEB"}, {SortOrder::Descending, "BCEAD"}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.expected);
+    auto sorted = r.rows();
+    sort_rows(sorted, {Column::Last, row.order});
+    EXPECT_EQ(r.order(sorted), row.expected);
+  }
+}
+
+TEST(WatchListSort, NamesCompareByBytes) {
+  Rows r;
+  r.add("binance", 1);
+  r.add("Binance US", 1);
+  r.add("Binance", 1);
+  auto sorted = r.rows();
+  sort_rows(sorted, {Column::Venue, SortOrder::Ascending});
+  EXPECT_EQ(r.order(sorted), "BinanceBinance USbinance");
+}
+
+TEST(WatchListSort, NanValuesStayWithinTheList) {
+  Rows r;
+  std::mt19937 random(7);
+  for (int i = 0; i < 50; ++i)
+    r.add(std::string(1, static_cast<char>('a' + i % 26)),
+          random() % 3 == 0 ? std::optional<double>(std::nan(""))
+                            : std::optional<double>(random() % 10));
+  auto sorted = r.rows();
+  sort_rows(sorted, {Column::Last, SortOrder::Descending});
+  ASSERT_EQ(sorted.size(), 50u);
+  std::string before = r.order(r.rows()), after = r.order(sorted);
+  std::sort(before.begin(), before.end());
+  std::sort(after.begin(), after.end());
+  EXPECT_EQ(before, after);  // a permutation: nothing lost, nothing read outside the list
+}
+
+struct ListPane {
+  fixture::Market market;
+  PaneState pane{PaneState::WatchList{}};
+  ThemeHandle theme = fixture::default_theme();
+
+  PaneState::WatchList& list() { return std::get<PaneState::WatchList>(pane.state); }
+  fixture::Drawn<ModuleMessage> draw() {
+    return fixture::draw<ModuleMessage>(
+        [this] {
+          return view_module(pane, market.catalogue, market.data, false, false, theme, {});
+        },
+        {900, 300});
+  }
+  std::vector<std::string> texts() {
+    std::vector<std::string> out;
+    for (const auto& t : draw().texts()) out.push_back(t.text);
+    return out;
+  }
+};
+
+TEST(WatchListView, CellsOfRowsWithAndWithoutSummary) {
+  ListPane w;
+  w.market.add_catalogue({1}, "Kraken", "btc", "usd", "BTCUSD");
+  w.market.add_catalogue({2}, "Kraken", "eth", "usd", "ETHUSD");
+  w.market.set_summary({1}, f(1.5, 1), f(1, 0), f(2, 0), f(0, 0), f(0, 2), 1.5e6, 0);
+  w.list().markets = {{1}, {2}, {99}};
+  w.list().visibility.change_absolute = true;
+  EXPECT_EQ(w.texts(),
+            (std::vector<std::string>{"Venue", "Kraken", "Kraken", "Market", "BTCUSD", "ETHUSD",
+                                      "Price", "1.5", "--", "24h %", "0.00%", "--", "24h Chg",
+                                      "0.00", "--", "Vol (Base)", "1.50M BTC", "--"}));
+  auto drawn = w.draw();
+  const auto texts = drawn.texts();
+  EXPECT_EQ(texts[10].color, (*w.theme.palette)[11]);  // a change of 0 per cent is green
+  EXPECT_EQ(texts[13].color, (*w.theme.palette)[14]);  // a change amount of 0 is red
+}
+
+TEST(WatchListView, PriceColumnSharesItsDecimals) {
+  ListPane w;
+  w.market.add_catalogue({1}, "A", "x", "y", "XY");
+  w.market.add_catalogue({2}, "B", "x", "y", "XY");
+  w.market.set_summary({1}, f(1.5, 1), f(1, 0), f(2, 0), f(0.0123, 4), f(0, 2), 0, 0);
+  w.market.set_summary({2}, f(2345.25, 2), f(1, 0), f(2, 0), f(-0.05, 2), f(0, 2), 0, 0);
+  w.list().markets = {{1}, {2}};
+  auto texts = w.texts();
+  EXPECT_EQ(texts[7], "1.50");
+  EXPECT_EQ(texts[8], "2,345.25");
+  EXPECT_EQ(texts[10], "+1.23%");
+  EXPECT_EQ(texts[11], "-5.00%");
+  EXPECT_EQ(texts[13], "0 X");
+}
+
+TEST(WatchListView, SortedHeaderIsBoldWithItsGlyph) {
+  ListPane w;
+  w.market.add_catalogue({1}, "A", "x", "y", "XY");
+  w.list().markets = {{1}};
+  w.list().sorting = dashboard::Sorting{Column::Last, SortOrder::Ascending};
+  auto drawn = w.draw();
+  auto texts = drawn.texts();
+  auto& engine = fixture::text_engine();
+  ASSERT_GE(texts.size(), 6u);
+  EXPECT_EQ(texts[4].text, "Price");
+  EXPECT_EQ(texts[4].font, engine.resolve(::Font::DM_SANS_BOLD));
+  EXPECT_EQ(texts[5].text, "u");
+  EXPECT_EQ(texts[5].font, engine.resolve(::Font::ICONS));
+  EXPECT_EQ(texts[0].font, engine.resolve(::Font::DM_SANS_REGULAR));
+  // The number cells end where an unsorted header's label ends.
+  w.list().sorting.reset();
+  auto plain = w.draw().texts();
+  EXPECT_FLOAT_EQ(plain[4].bounds.right(), plain[5].bounds.right());
+}
+
+TEST(WatchListView, HeaderPressEmitsItsColumn) {
+  ListPane w;
+  w.market.add_catalogue({1}, "A", "x", "y", "XY");
+  w.list().markets = {{1}};
+  auto drawn = w.draw();
+  auto price = drawn.texts()[4];
+  ASSERT_EQ(price.text, "Price");
+  ui::Point at{price.bounds.x + 2, price.bounds.y + 4};
+  drawn.harness->press(at);
+  auto messages = drawn.harness->release(at);
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0], (ModuleMessage{ModuleMessage::SortWatchList{Column::Last}}));
+}
+
+TEST(WatchListView, NoColumnsOrNoMarkets) {
+  ListPane w;
+  w.market.add_catalogue({1}, "A", "x", "y", "XY");
+  w.list().markets = {{1}, {1}};
+  EXPECT_EQ(w.texts().size(), 2u * 5 + 5);  // a market listed twice gives two rows
+  w.list().visibility = {false, false, false, false, false, false, false, false, false};
+  EXPECT_TRUE(w.texts().empty());
+  w.list().visibility = {};
+  w.list().markets.clear();
+  EXPECT_EQ(w.texts().size(), 5u);  // headers only
+}
+
+}  // namespace
+}  // namespace visualization
