@@ -80,12 +80,8 @@ struct FormField {
 };
 
 struct RequestBody {
-  struct Form {
-    std::vector<FormField> fields;
-  };  // multipart, in the order added
-  struct Json {
-    std::string text;
-  };  // compact, keys in byte order
+  struct Form { std::vector<FormField> fields; };  // multipart, in the order added
+  struct Json { std::string text; };               // compact, keys in byte order
   struct None {};
   std::variant<Form, Json, None> value = None{};
 };
@@ -116,6 +112,8 @@ struct Request {
   Request with_session(const environment::Addresses& addresses, const session::Token& token) &&;
   // with_session of the identity's token, then User-Agent = "<name>/<version>".
   Request with_identity(const environment::Addresses& addresses, const ClientIdentity& identity) &&;
+  // with_session at the process-wide addresses, for callers that do not yet hand theirs in.
+  Request with_session(const session::Token& token) &&;
   // The client marker only.
   Request with_custom_header() &&;
 };
@@ -156,6 +154,8 @@ std::expected<Url, RequestError> api_url(const environment::Addresses& addresses
                                          std::string_view path);
 std::expected<Url, RequestError> web_url(const environment::Addresses& addresses,
                                          std::string_view path);
+// web_url at the process-wide addresses, for callers that do not yet hand theirs in.
+std::expected<Url, RequestError> web_url(std::string_view path);
 
 // Sends the request; a 2xx reply, or the error. Cancelling the awaiting operation abandons the
 // exchange and closes its connection.
