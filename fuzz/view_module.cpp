@@ -224,8 +224,8 @@ ui::typeset::Engine& engine() {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
-  Bytes in({bytes, size});
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t length) {
+  Bytes in({bytes, length});
   data::MarketData data;
   fill_data(in, data);
   MarketCatalogue catalogue;
