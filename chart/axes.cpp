@@ -105,7 +105,7 @@ class AxesPainter {
 
   void row(const Row<A>& row, const RowScale& scale, const scale::floating::TickLabels& ticks) {
     const float edge = std::floor(scale.bottom) + 0.5f;
-    frame_.stroke(Path::line({0, edge}, {w_, edge}), chart_.line_color);
+    stroke_line({0, edge}, {w_, edge}, chart_.line_color);
     axis_.move_to({w_ - 99.5f, std::round(scale.bottom)})
         .line_to({w_ - 99.5f, std::round(scale.top)});
     const float upper = std::fmin(scale.top, scale.bottom),
@@ -118,39 +118,44 @@ class AxesPainter {
       return ticks.by_magnitude ? log_decimals(v) : static_cast<int>(ticks.decimals);
     };
 
+    const Limits limits{upper, lower, lo, hi};
     if (const auto& hover = chart_.state.hover; hover && upper < hover->y && hover->y < lower)
-      label(scale, {scale.value_at(hover->y), std::nullopt, chart_.text_color}, lo, hi, decimals);
+      label(scale, scale.value_at(hover->y), nullptr, chart_.text_color, limits, decimals);
     for (const auto& element : row.elements)
-      for (const ValueLabel& tag : element->value_labels()) label(scale, tag, lo, hi, decimals);
+      for (const ValueLabel& tag : element->value_labels())
+        label(scale, tag.value, tag.text ? &*tag.text : nullptr, tag.color, limits, decimals);
     for (const auto& [value, text] : ticks.ticks)
-      label(scale, {value, text.empty() ? std::nullopt : std::optional(text), std::nullopt}, lo, hi,
-            decimals);
+      label(scale, value, text.empty() ? nullptr : &text, std::nullopt, limits, decimals);
   }
 
+  // The row's edges and the band its texts stay in.
+  struct Limits {
+    float upper, lower, lo, hi;
+  };
+
+  // One label: a tag when it has a colour, else a tick; its text, when none is given, is the
+  // value printed with the row's decimals.
   template <class Decimals>
-  void label(const RowScale& scale, const ValueLabel& label, float lo, float hi,
-             const Decimals& decimals) {
-    const float upper = std::fmin(scale.top, scale.bottom),
-                lower = std::fmax(scale.top, scale.bottom);
-    const float yv = scale.y_f32(label.value);
+  void label(const RowScale& scale, double value, const std::string* text,
+             std::optional<Color> color, const Limits& limits, const Decimals& decimals) {
+    const auto [upper, lower, lo, hi] = limits;
+    const float yv = scale.y_f32(value);
     const float u = std::floor(yv) + 0.5f;
     if (!(upper < u && u < lower)) return;
-    const bool tag = label.color.has_value();
+    const bool tag = color.has_value();
     if (!tag && std::find(tags_.begin(), tags_.end(), u) == tags_.end())
       axis_.move_to({w_ - 100, u}).line_to({w_ - 94, u});
     for (const Placed& p : placed_)
       if (std::fabs(p.y - yv) <= p.half) return;
     const float at = std::fmax(lo, std::fmin(hi, u));
     if (tag) {
-      const Color box = mixed(*label.color, chart_.background);
+      const Color box = mixed(*color, chart_.background);
       frame_.fill_rectangle({w_ - 94, std::floor(at - 8)}, {90, 16}, box);
-      frame_.stroke(Path::line({w_ - 100, u}, {w_ - 94, u}), box);
+      stroke_line({w_ - 100, u}, {w_ - 94, u}, box);
       tags_.push_back(u);
     }
     if (tag || (lo <= u && u <= hi)) {
-      frame_.fill_text({.content = label.text
-                                       ? *label.text
-                                       : scale::floating::fixed(label.value, decimals(label.value)),
+      frame_.fill_text({.content = text ? *text : scale::floating::fixed(value, decimals(value)),
                         .position = {w_ - 88, at},
                         .color = chart_.text_color,
                         .size = kTextSize,
@@ -161,10 +166,18 @@ class AxesPainter {
     placed_.push_back({yv, tag ? 16.0f : 14.0f});
   }
 
+  // A single line stroked at once, through one reused path.
+  void stroke_line(Point from, Point to, Color color) {
+    line_.clear();
+    line_.move_to(from).line_to(to);
+    frame_.stroke(line_, color);
+  }
+
   const Chart<A>& chart_;
   Surface& frame_;
   float w_, h_;
   Path axis_;
+  Path line_;
   std::vector<Placed> placed_;
   std::vector<float> tags_;
 };

@@ -69,9 +69,12 @@ std::string failure_text(const ui::StartError& error) {
 
 const char* kind_name(ui::StartError::Kind kind) {
   switch (kind) {
-    case ui::StartError::Kind::Runtime: return "Runtime";
-    case ui::StartError::Kind::Window: return "Window";
-    case ui::StartError::Kind::Graphics: return "Graphics";
+    case ui::StartError::Kind::Runtime:
+      return "Runtime";
+    case ui::StartError::Kind::Window:
+      return "Window";
+    case ui::StartError::Kind::Graphics:
+      return "Graphics";
   }
   return "Unknown";
 }

@@ -27,11 +27,16 @@ struct PublicKeyCredential {
 };
 
 struct WebAuthnError {
-  struct InvalidState {};  // the key holds none of the allowed credentials
-  struct Dom {
+  struct InvalidState {  // the key holds none of the allowed credentials
+    friend bool operator==(const InvalidState&, const InvalidState&) = default;
+  };
+  struct Dom {  // "not allowed", "not supported" or "constraint error"
     std::string text;
-  };  // "not allowed", "not supported" or "constraint error"
-  struct Unknown {};
+    friend bool operator==(const Dom&, const Dom&) = default;
+  };
+  struct Unknown {
+    friend bool operator==(const Unknown&, const Unknown&) = default;
+  };
   std::variant<InvalidState, Dom, Unknown> value;
   friend bool operator==(const WebAuthnError&, const WebAuthnError&) = default;
 };

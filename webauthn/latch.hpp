@@ -7,7 +7,9 @@
 #include <boost/asio/associated_executor.hpp>
 #include <boost/asio/async_result.hpp>
 #include <boost/asio/awaitable.hpp>
+#include <boost/asio/execution/outstanding_work.hpp>
 #include <boost/asio/post.hpp>
+#include <boost/asio/prefer.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <memory>
 #include <mutex>
@@ -42,27 +44,9 @@ class Latch {
   }
 
   boost::asio::awaitable<std::optional<T>> wait() const {
-    auto state = state_;
-    co_return co_await boost::asio::async_initiate<const boost::asio::use_awaitable_t<>&,
-                                                   void(std::optional<T>)>(
-        [state](auto handler) {
-          Waiter waiter{boost::asio::get_associated_executor(handler), std::move(handler)};
-          auto slot = boost::asio::get_associated_cancellation_slot(waiter.handler);
-          std::unique_lock lock(state->mutex);
-          if (state->value) {
-            std::optional<T> value = std::move(state->value);
-            state->value.reset();
-            lock.unlock();
-            resume(std::move(waiter), std::move(value));
-            return;
-          }
-          if (slot.is_connected())
-            slot.assign([weak = std::weak_ptr<State>(state)](boost::asio::cancellation_type) {
-              if (auto s = weak.lock()) s->abandon();
-            });
-          state->waiter = std::move(waiter);
-        },
-        boost::asio::use_awaitable);
+    return boost::asio::async_initiate<const boost::asio::use_awaitable_t<>&,
+                                       void(std::optional<T>)>(Initiation{state_},
+                                                               boost::asio::use_awaitable);
   }
 
  private:
@@ -93,6 +77,32 @@ class Latch {
       std::move(h)(std::move(v));
     });
   }
+
+  struct Initiation {
+    std::shared_ptr<State> state;
+
+    template <class Handler>
+    void operator()(Handler handler) const {
+      // The waiter counts as outstanding work of its executor until it resumes.
+      auto slot = boost::asio::get_associated_cancellation_slot(handler);
+      Waiter waiter{boost::asio::prefer(boost::asio::get_associated_executor(handler),
+                                        boost::asio::execution::outstanding_work.tracked),
+                    std::move(handler)};
+      std::unique_lock lock(state->mutex);
+      if (state->value) {
+        std::optional<T> value = std::move(state->value);
+        state->value.reset();
+        lock.unlock();
+        resume(std::move(waiter), std::move(value));
+        return;
+      }
+      if (slot.is_connected())
+        slot.assign([weak = std::weak_ptr<State>(state)](boost::asio::cancellation_type) {
+          if (auto s = weak.lock()) s->abandon();
+        });
+      state->waiter = std::move(waiter);
+    }
+  };
 
   std::shared_ptr<State> state_;
 };

@@ -65,20 +65,21 @@ SecurityKeyOutcome failed(SecurityKeyError::WebAuthn e) {
 
 }  // namespace
 
-SecurityKeyAttempt start_u2f(const Token& pending, const CredentialRequest& request,
-                             std::optional<CancelSender>& slot) {
+SecurityKeyAttempt start_u2f(const data::environment::Addresses& addresses, const Token& pending,
+                             const CredentialRequest& request, std::optional<CancelSender>& slot) {
   auto state = std::make_shared<detail::CancelState>();
   state->attempt = ++last_attempt;
   CancelReceiver receiver(state);
   slot.reset();  // the previous attempt ends here
   slot.emplace(state);
   return SecurityKeyAttempt{.number = state->attempt,
-                            .sign = sign_u2f(request, pending),
+                            .sign = sign_u2f(addresses, request, pending),
                             .wait = wait_u2f(std::move(receiver))};
 }
 
-asio::awaitable<SecurityKeyOutcome> sign_u2f(CredentialRequest request, Token pending) {
-  std::string origin = data::environment::addresses().web_base;
+asio::awaitable<SecurityKeyOutcome> sign_u2f(data::environment::Addresses addresses,
+                                             CredentialRequest request, Token pending) {
+  std::string origin = std::move(addresses.web_base);
   while (origin.ends_with('/')) origin.pop_back();
   if (!webauthn::relying_party_allowed(request.rp_id, origin))
     co_return failed({webauthn::WebAuthnError{webauthn::WebAuthnError::Dom{"not allowed"}}});
@@ -122,6 +123,9 @@ struct Race {
                   if (error)
                     outcome = failed({webauthn::WebAuthnError{webauthn::WebAuthnError::Unknown{}}});
                   self->finish(branch, std::move(outcome));
+                  // The branch's coroutine still uses its slot after this handler; the signals
+                  // must outlive it.
+                  asio::post(self->strand, [keep = self] {});
                 })));
   }
 };
@@ -129,7 +133,8 @@ struct Race {
 }  // namespace
 
 asio::awaitable<SecurityKeyOutcome> race(SecurityKeyAttempt attempt) {
-  auto race = std::make_shared<Race>(co_await asio::this_coro::executor);
+  asio::any_io_executor executor = co_await asio::this_coro::executor;
+  auto race = std::make_shared<Race>(executor);
   // Both start from the strand, so neither can end (and cancel the other) before both exist;
   // the signing task is the first to run.
   asio::post(race->strand,
@@ -147,12 +152,13 @@ asio::awaitable<SecurityKeyOutcome> race(SecurityKeyAttempt attempt) {
 }
 
 asio::awaitable<std::expected<Token, data::RequestError>> login_u2f(
-    Token pending, webauthn::PublicKeyCredential credential) {
-  auto url = data::request::web_url("/account/login/mfa?method=u2f");
+    data::environment::Addresses addresses, Token pending,
+    webauthn::PublicKeyCredential credential) {
+  auto url = data::request::web_url(addresses, "/account/login/mfa?method=u2f");
   if (!url) co_return std::unexpected(std::move(url.error()));
   data::Request request = data::Request::post(std::move(*url));
   request.body.value = data::RequestBody::Json{webauthn::serialize(credential)};
-  request = std::move(request).with_session(pending);
+  request = std::move(request).with_session(addresses, pending);
 
   auto reply = co_await data::request::send(std::move(request));
   if (!reply) co_return std::unexpected(std::move(reply.error()));

@@ -14,6 +14,7 @@
 #include <string>
 #include <variant>
 
+#include "data/environment.hpp"
 #include "data/request_error.hpp"
 #include "data/session/login.hpp"
 #include "data/session/token.hpp"
@@ -24,9 +25,14 @@ namespace session {
 struct SecurityKeyError {
   struct WebAuthn {
     webauthn::WebAuthnError error;
+    friend bool operator==(const WebAuthn&, const WebAuthn&) = default;
   };
-  struct Canceled {};
-  struct WrongKey {};
+  struct Canceled {
+    friend bool operator==(const Canceled&, const Canceled&) = default;
+  };
+  struct WrongKey {
+    friend bool operator==(const WrongKey&, const WrongKey&) = default;
+  };
   std::variant<WebAuthn, Canceled, WrongKey> value;
   friend bool operator==(const SecurityKeyError&, const SecurityKeyError&) = default;
 };
@@ -83,11 +89,12 @@ struct SecurityKeyAttempt {
 
 // Clones the session and the request, makes a new cancel signal and puts its sender in `slot`
 // (which cancels the attempt whose sender was there), and returns the two tasks.
-SecurityKeyAttempt start_u2f(const Token& pending, const CredentialRequest& request,
-                             std::optional<CancelSender>& slot);
+SecurityKeyAttempt start_u2f(const data::environment::Addresses& addresses, const Token& pending,
+                             const CredentialRequest& request, std::optional<CancelSender>& slot);
 
 // The origin is the web base; the relying party must be its host or a parent domain of it.
-boost::asio::awaitable<SecurityKeyOutcome> sign_u2f(CredentialRequest request, Token pending);
+boost::asio::awaitable<SecurityKeyOutcome> sign_u2f(data::environment::Addresses addresses,
+                                                    CredentialRequest request, Token pending);
 
 // Always Canceled, once the signal fires or its sender is gone.
 boost::asio::awaitable<SecurityKeyOutcome> wait_u2f(CancelReceiver receiver);
@@ -99,7 +106,8 @@ boost::asio::awaitable<SecurityKeyOutcome> race(SecurityKeyAttempt attempt);
 // POST {web}/account/login/mfa?method=u2f with the assertion as JSON, stamped with the pending
 // session. The new Token keeps the pending Token's id.
 boost::asio::awaitable<std::expected<Token, data::RequestError>> login_u2f(
-    Token pending, webauthn::PublicKeyCredential credential);
+    data::environment::Addresses addresses, Token pending,
+    webauthn::PublicKeyCredential credential);
 
 }  // namespace token
 }  // namespace session

@@ -18,13 +18,14 @@ constexpr float kLogThreshold = 20.066668f;
 constexpr std::array<double, 8> kMultipliers = {1, 2, 2.5, 5, 10, 20, 25, 50};
 constexpr double kDegenerateRange = std::numeric_limits<double>::epsilon();
 constexpr float kDegenerateSpan = std::numeric_limits<float>::epsilon();
-// A linear run never holds more ticks than this, even when the step stops moving it.
-constexpr std::size_t kMaxLinearTicks = 1000;
+// A run or list never holds more ticks than this: a linear step that no longer moves the
+// value, or a logarithmic row millions of pixels tall, ends there.
+constexpr std::size_t kMaxTicks = 1000;
 // Exponents of ten beyond these give no finite, non-zero double.
 constexpr std::int32_t kMinExponent = -324;
 constexpr std::int32_t kMaxExponent = 308;
 // The logarithmic search never looks at more candidates than this.
-constexpr std::size_t kMaxCandidates = 100000;
+constexpr std::size_t kMaxCandidates = 20000;
 
 constexpr std::array<std::uint8_t, 8> kFirst09 = {3, 6, 2, 8, 4, 5, 7, 9};
 constexpr std::array<std::uint8_t, 4> kFirst08 = {4, 2, 6, 8};
@@ -127,7 +128,8 @@ std::vector<double> logarithmic_values(const RowScale& scale) {
     for (const std::uint8_t c : first) queue.push_back({0, power_of_ten(k), k, c});
 
   std::vector<double> out;
-  for (std::size_t head = 0; head < queue.size() && head < kMaxCandidates; ++head) {
+  for (std::size_t head = 0; head < queue.size() && head < kMaxCandidates && out.size() < kMaxTicks;
+       ++head) {
     const LogCandidate candidate = queue[head];
     const double v = candidate.value();
     if (low <= v && v <= high) out.push_back(v);
@@ -204,7 +206,7 @@ std::optional<Tick> FloatTicks::next() {
   const Linear& run = std::get<Linear>(value);
   // Besides the run's own end: a step too small to move the current value, or a run that
   // would never end, stops after what it has given.
-  if (run.step == 0 || stuck_ || taken_ >= kMaxLinearTicks) return std::nullopt;
+  if (run.step == 0 || stuck_ || taken_ >= kMaxTicks) return std::nullopt;
   if (current_ > run.end + run.step) return std::nullopt;
   std::string label = fixed(current_, run.decimals);
   double parsed = 0;

@@ -2,12 +2,10 @@
 // Usage events: "boot" when a signed-in session has been admitted, "heartbeat" with the running
 // time after every successful hourly re-check. Nobody acts on the outcome.
 #include <boost/asio/awaitable.hpp>
-
 #include <cstdint>
 #include <expected>
-#include <optional>
-
 #include <nlohmann/json.hpp>
+#include <optional>
 
 #include "data/environment.hpp"
 #include "data/identity.hpp"

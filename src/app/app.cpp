@@ -49,10 +49,14 @@ void App::set_theme(Theme next) {
   palette = std::make_shared<const Palette>(Palette::from_theme(theme));
 }
 
-ui::Command<Message> App::sign_out() {
+void App::show_signed_out() {
   set_theme(Theme::defaults());
   screen.value = Screen::Session{sign_in_screen()};
   ++generation;
+}
+
+ui::Command<Message> App::sign_out() {
+  show_signed_out();
   return services->delete_token();
 }
 
@@ -81,7 +85,7 @@ ui::Command<Message> App::authorized(Message::Authorized& m) {
   if (!m.result) {
     if (!is_network_failure(m.result.error())) return sign_out();
     // Offline at start: signed out on screen, but the stored session stays for the next run.
-    sign_out();
+    show_signed_out();
     return {};
   }
   data::ClientIdentity& identity = *m.result;
@@ -103,10 +107,10 @@ ui::Command<Message> App::reauthorized(Message::Reauthorized& m) {
     return sign_out();
   }
   data::ClientIdentity& identity = *m.result;
-  auto elapsed = std::max(services->monotonic_now() - started_at,
-                          std::chrono::steady_clock::duration::zero());
-  auto seconds = static_cast<std::uint64_t>(
-      std::chrono::duration_cast<std::chrono::seconds>(elapsed).count());
+  auto elapsed =
+      std::max(services->monotonic_now() - started_at, std::chrono::steady_clock::duration::zero());
+  auto seconds =
+      static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::seconds>(elapsed).count());
   std::vector<ui::Command<Message>> commands;
   commands.push_back(services->fetch_theme(identity, generation));
   commands.push_back(services->send_event(identity, seconds));

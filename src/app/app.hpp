@@ -82,6 +82,7 @@ class App {
   int saves_in_flight = 0;
 
   // Used by update's arms.
+  void show_signed_out();
   void set_theme(Theme next);
   ui::Command<Message> save_settings();
   ui::Command<Message> begin_session(session::Token token);

@@ -2,7 +2,6 @@
 // A subscription whose stream is a coroutine on the run time: started when its identity is first
 // declared, cancelled when it is no longer declared. The identity is the tag alone.
 #include <boost/asio/awaitable.hpp>
-
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -37,7 +36,8 @@ class CoroutineRecipe final : public ui::Recipe<M> {
 template <class M>
 ui::Subscription<M> coroutine_subscription(std::uint64_t tag,
                                            typename CoroutineRecipe<M>::Body body) {
-  return ui::Subscription<M>::from_recipe(std::make_shared<CoroutineRecipe<M>>(tag, std::move(body)));
+  return ui::Subscription<M>::from_recipe(
+      std::make_shared<CoroutineRecipe<M>>(tag, std::move(body)));
 }
 
 }  // namespace app

@@ -12,10 +12,14 @@ inline std::optional<Message> app_key_binding(const ui::keyboard::Event& event) 
   const auto* released = std::get_if<ui::keyboard::KeyReleased>(&event);
   if (!released) return std::nullopt;
   switch (released->key) {
-    case ui::KeyCode::R: return Message{Message::ReloadTheme{}};
-    case ui::KeyCode::F11: return Message{Message::ToggleFullscreen{}};
-    case ui::KeyCode::Escape: return Message{Message::ExitFullscreen{}};
-    default: return std::nullopt;
+    case ui::KeyCode::R:
+      return Message{Message::ReloadTheme{}};
+    case ui::KeyCode::F11:
+      return Message{Message::ToggleFullscreen{}};
+    case ui::KeyCode::Escape:
+      return Message{Message::ExitFullscreen{}};
+    default:
+      return std::nullopt;
   }
 }
 

@@ -45,7 +45,8 @@ class LiveServices final : public Services {
   ui::Command<Message> recheck_permissions(data::ClientIdentity identity,
                                            Generation generation) override {
     return ui::Command<Message>::perform(
-        session::recheck_permissions(addresses_, std::move(identity.token)), [generation](auto result) {
+        session::recheck_permissions(addresses_, std::move(identity.token)),
+        [generation](auto result) {
           return Message{Message::Reauthorized{generation, to_identity(std::move(result))}};
         });
   }

@@ -22,16 +22,16 @@ class Services {
   // The stored session, read synchronously (before the window exists).
   virtual std::optional<session::Token> load_token() = 0;
   // Each answers with the message named.
-  virtual ui::Command<Message> save_token(session::Token token) = 0;   // SessionStored
-  virtual ui::Command<Message> delete_token() = 0;                     // SessionDeleted
+  virtual ui::Command<Message> save_token(session::Token token) = 0;  // SessionStored
+  virtual ui::Command<Message> delete_token() = 0;                    // SessionDeleted
   virtual ui::Command<Message> fetch_permissions(session::Token token,
                                                  Generation generation) = 0;  // Authorized
   virtual ui::Command<Message> recheck_permissions(data::ClientIdentity identity,
                                                    Generation generation) = 0;  // Reauthorized
   virtual ui::Command<Message> fetch_theme(data::ClientIdentity identity,
                                            Generation generation) = 0;  // ThemeFetched
-  virtual ui::Command<Message> send_event(
-      data::ClientIdentity identity, std::optional<std::uint64_t> session_duration) = 0;
+  virtual ui::Command<Message> send_event(data::ClientIdentity identity,
+                                          std::optional<std::uint64_t> session_duration) = 0;
   virtual ui::Command<Message> save_settings(dashboard::Local local) = 0;  // SettingsSaved
   virtual void open_download_page() = 0;
 

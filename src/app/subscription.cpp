@@ -62,9 +62,8 @@ struct ScreenSet {
 
 ui::Subscription<Message> App::subscription() const {
   std::vector<ui::Subscription<Message>> all;
-  all.push_back(ui::window_resizes().map([](ui::WindowResize r) {
-    return window_resized_message(r.width, r.height, r.settled);
-  }));
+  all.push_back(ui::window_resizes().map(
+      [](ui::WindowResize r) { return window_resized_message(r.width, r.height, r.settled); }));
   all.push_back(ui::keyboard_subscription(&app_key_binding));
   all.push_back(ui::every(kRecheckPeriod).map(&check_permissions_tick));
   all.push_back(std::visit(ScreenSet{*this}, screen.value));

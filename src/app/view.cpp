@@ -1,9 +1,11 @@
 // The window's widget tree: one page per screen, in a root container that gives every text the
 // palette's text colour.
+#include "src/session/view.hpp"
+
 #include "src/app/app.hpp"
 #include "src/app/mappers.hpp"
+#include "src/app/sign_in_page.hpp"
 #include "src/font.hpp"
-#include "src/session/view.hpp"
 #include "src/style/button.hpp"
 #include "src/style/container.hpp"
 #include "src/widget/brand_header.hpp"
@@ -41,23 +43,38 @@ ui::Element<Message> version_label(const session::semver::Version& version,
 ui::Element<UpgradePressed> upgrade_required_page(Screen::UpgradeRequired& screen,
                                                   const Palette& palette) {
   using M = UpgradePressed;
-  auto label = ui::text("Upgrade").font(Font::DM_SANS_REGULAR).size(20).horizontal_alignment(
-      ui::HorizontalAlignment::Center);
+  auto label = ui::text("Upgrade")
+                   .font(Font::DM_SANS_REGULAR)
+                   .size(20)
+                   .horizontal_alignment(ui::HorizontalAlignment::Center);
   auto upgrade = ui::button<M>(screen.upgrade_button, ui::Element<M>(std::move(label)))
                      .padding(10)
                      .style(PrimaryButtonStyle{palette})
                      .on_press(UpgradePressed{});
-  auto body = ui::column<M>({ui::text("Upgrade required").font(Font::DM_SANS_REGULAR).size(22),
-                             ui::text("This version is no longer supported.")
-                                 .font(Font::DM_SANS_REGULAR),
-                             std::move(upgrade)})
-                  .spacing(10);
-  return ui::column<M>({widget::brand_header<M>(palette), std::move(body)})
-      .spacing(40)
-      .width(325);
+  auto body =
+      ui::column<M>({ui::text("Upgrade required").font(Font::DM_SANS_REGULAR).size(22),
+                     ui::text("This version is no longer supported.").font(Font::DM_SANS_REGULAR),
+                     std::move(upgrade)})
+          .spacing(10);
+  return ui::column<M>({widget::brand_header<M>(palette), std::move(body)}).spacing(40).width(325);
 }
 
 }  // namespace
+
+// The signed-out page shown, its messages lifted to the session screen's.
+struct SessionPage {
+  App& app;
+  ui::Element<session::SessionMessage> operator()(session::SignInForm& form) const {
+    return sign_in_page(form, *app.palette).map(&session::wrap_sign_in_message);
+  }
+  ui::Element<session::SessionMessage> operator()(session::SecondFactorForm& form) const {
+    return session::view_second_factor(form, theme()).map(&session::wrap_second_factor_message);
+  }
+  ui::Element<session::SessionMessage> operator()(session::CreateAccountForm& form) const {
+    return session::view_create_account(form, theme()).map(&session::wrap_create_account_message);
+  }
+  session::SessionTheme theme() const { return {app.palette, &app.theme}; }
+};
 
 ui::Element<Message> App::view() {
   struct Page {
@@ -66,7 +83,7 @@ ui::Element<Message> App::view() {
       return widget::loading_page<Message>(*app.palette);
     }
     ui::Element<Message> operator()(Screen::Session& s) {
-      auto page = session::view(s.screen, session::SessionTheme{app.palette, &app.theme});
+      auto page = std::visit(SessionPage{app}, s.screen.value);
       return version_label(app.release_info.version,
                            centred(std::move(page)).map(&wrap_session_message));
     }

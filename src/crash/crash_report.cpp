@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 #include <cxxabi.h>
 #include <fcntl.h>
+#include <fmt/format.h>
 #include <unistd.h>
 
 #include <array>
@@ -18,8 +19,6 @@
 #include <sstream>
 #include <thread>
 #include <typeinfo>
-
-#include <fmt/format.h>
 
 #include "platform/random.hpp"
 
@@ -156,8 +155,8 @@ bool Client::close(std::chrono::milliseconds timeout) {
   bool drained;
   {
     std::unique_lock lock(state_->mutex);
-    drained = state_->changed.wait_for(
-        lock, timeout, [&] { return state_->queue.empty() && !state_->sending; });
+    drained = state_->changed.wait_for(lock, timeout,
+                                       [&] { return state_->queue.empty() && !state_->sending; });
     state_->stopping = true;
     state_->changed.notify_all();
   }
@@ -178,12 +177,18 @@ constexpr std::array kFatalSignals = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT};
 
 const char* signal_name(int signal) {
   switch (signal) {
-    case SIGSEGV: return "SIGSEGV";
-    case SIGBUS: return "SIGBUS";
-    case SIGILL: return "SIGILL";
-    case SIGFPE: return "SIGFPE";
-    case SIGABRT: return "SIGABRT";
-    default: return "signal";
+    case SIGSEGV:
+      return "SIGSEGV";
+    case SIGBUS:
+      return "SIGBUS";
+    case SIGILL:
+      return "SIGILL";
+    case SIGFPE:
+      return "SIGFPE";
+    case SIGABRT:
+      return "SIGABRT";
+    default:
+      return "signal";
   }
 }
 

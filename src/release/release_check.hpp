@@ -3,7 +3,6 @@
 // release at once and then every 600 seconds, and yield it when it is newer than the running
 // build. Every failure is silent and waits for the next tick.
 #include <boost/asio/awaitable.hpp>
-
 #include <chrono>
 #include <expected>
 #include <optional>

@@ -1,7 +1,8 @@
 #include "src/release/release_info.hpp"
 
-#include <cstdlib>
 #include <fmt/format.h>
+
+#include <cstdlib>
 
 ReleaseInfo release::current() {
   auto version = session::semver::Version::parse(kVersionText);

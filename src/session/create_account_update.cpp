@@ -66,7 +66,7 @@ struct Apply {
     return {};
   }
   Update operator()(CreateAccountMessage::OpenTerms&) {
-    const std::string url = data::environment::addresses().web_base + std::string(kTermsPath);
+    const std::string url = effects.addresses.web_base + std::string(kTermsPath);
     if (effects.open_url != nullptr) effects.open_url(url);
     return {};
   }
@@ -79,10 +79,10 @@ struct Apply {
     form.password_input.unfocus();
     form.busy = true;
     form.error.reset();
-    return {std::nullopt,
-            ui::Command<SessionMessage>::perform(
-                token::create_account(form.email, form.user_name, form.password, form.marketing),
-                created)};
+    return {std::nullopt, ui::Command<SessionMessage>::perform(
+                              token::create_account(effects.addresses, form.email, form.user_name,
+                                                    form.password, form.marketing),
+                              created)};
   }
 };
 

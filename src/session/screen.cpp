@@ -9,11 +9,12 @@ namespace session {
 Update update(SessionScreen& screen, SessionMessage message, const SessionEffects& effects) {
   if (screen.value.index() != message.value.index()) return {};
   if (auto* form = std::get_if<SignInForm>(&screen.value))
-    return detail::update_sign_in(screen, *form, std::get<SignInMessage>(std::move(message.value)));
+    return detail::update_sign_in(screen, *form, std::get<SignInMessage>(std::move(message.value)),
+                                  effects);
   if (auto* form = std::get_if<SecondFactorForm>(&screen.value)) {
     auto inner = std::get<SecondFactorMessage>(std::move(message.value));
     if (form->page.index() != inner.value.index()) return {};
-    return detail::update_second_factor(screen, *form, std::move(inner));
+    return detail::update_second_factor(*form, std::move(inner), effects);
   }
   return detail::update_create_account(screen, std::get<CreateAccountForm>(screen.value),
                                        std::get<CreateAccountMessage>(std::move(message.value)),

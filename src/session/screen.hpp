@@ -6,6 +6,7 @@
 #include <string_view>
 #include <utility>
 
+#include "data/environment.hpp"
 #include "platform/open_url.hpp"
 #include "src/session/forms.hpp"
 #include "src/session/messages.hpp"
@@ -19,9 +20,10 @@ struct Update {
   ui::Command<SessionMessage> command;
 };
 
-// Where the update reaches outside: the browser, for the terms page. The application passes
-// platform::open_url; tests pass a recorder.
+// Where the update reaches outside: the service the requests go to, and the browser for the
+// terms page. Tests pass their own.
 struct SessionEffects {
+  data::environment::Addresses addresses = data::environment::addresses();
   void (*open_url)(std::string_view url) = &platform::open_url;
 };
 

@@ -5,14 +5,15 @@
 
 namespace session::detail {
 
-Update update_sign_in(SessionScreen& screen, SignInForm& form, SignInMessage message);
-Update update_second_factor(SessionScreen& screen, SecondFactorForm& form,
-                            SecondFactorMessage message);
+Update update_sign_in(SessionScreen& screen, SignInForm& form, SignInMessage message,
+                      const SessionEffects& effects);
+Update update_second_factor(SecondFactorForm& form, SecondFactorMessage message,
+                            const SessionEffects& effects);
 Update update_create_account(SessionScreen& screen, CreateAccountForm& form,
                              CreateAccountMessage message, const SessionEffects& effects);
 
 // The second-factor screen that a password sign-in opens, with the work it starts.
 std::pair<SecondFactorForm, ui::Command<SessionMessage>> open_second_factor(
-    SecondFactorStart start);
+    SecondFactorStart start, const SessionEffects& effects);
 
 }  // namespace session::detail

@@ -14,9 +14,10 @@ SessionMessage recovery_message(RecoveryMessage m) { return {SecondFactorMessage
 
 // Starts an attempt with the page's own copies; the sender put in `slot` cancels the attempt
 // whose sender was there.
-ui::Command<SessionMessage> start_attempt(const Token& pending, const CredentialRequest& request,
+ui::Command<SessionMessage> start_attempt(const SessionEffects& effects, const Token& pending,
+                                          const CredentialRequest& request,
                                           std::optional<CancelSender>& slot) {
-  token::SecurityKeyAttempt attempt = token::start_u2f(pending, request, slot);
+  token::SecurityKeyAttempt attempt = token::start_u2f(effects.addresses, pending, request, slot);
   const std::uint64_t number = attempt.number;
   return ui::Command<SessionMessage>::perform(
       token::race(std::move(attempt)), [number](SecurityKeyOutcome outcome) {
@@ -25,8 +26,9 @@ ui::Command<SessionMessage> start_attempt(const Token& pending, const Credential
 }
 
 std::pair<Page::SecurityKey, ui::Command<SessionMessage>> start_security_key(
-    Token pending, CredentialRequest request, std::optional<CancelSender> slot) {
-  auto command = start_attempt(pending, request, slot);
+    const SessionEffects& effects, Token pending, CredentialRequest request,
+    std::optional<CancelSender> slot) {
+  auto command = start_attempt(effects, pending, request, slot);
   Page::SecurityKey page;
   page.pending = std::move(pending);
   page.request = std::move(request);
@@ -58,6 +60,7 @@ data::Secret digits_of(const data::Secret& text) {
 struct SecurityKeyApply {
   SecondFactorForm& form;
   Page::SecurityKey& page;
+  const SessionEffects& effects;
 
   Update operator()(SecurityKeyMessage::KeySigned& m) {
     // A superseded attempt's outcome says nothing about the current one.
@@ -71,7 +74,7 @@ struct SecurityKeyApply {
     SignedAssertion& signed_assertion = *m.result;
     return {std::nullopt,
             ui::Command<SessionMessage>::perform(
-                token::login_u2f(std::move(signed_assertion.pending),
+                token::login_u2f(effects.addresses, std::move(signed_assertion.pending),
                                  std::move(signed_assertion.credential)),
                 [](std::expected<Token, data::RequestError> result) {
                   return key_message({SecurityKeyMessage::LoggedIn{std::move(result)}});
@@ -84,7 +87,7 @@ struct SecurityKeyApply {
     return {};
   }
   Update operator()(SecurityKeyMessage::TryAgain&) {
-    auto command = start_attempt(page.pending, page.request, page.sender);
+    auto command = start_attempt(effects, page.pending, page.request, page.sender);
     page.status = KeyStatus{KeyStatus::Waiting{}};
     page.logging_in = false;
     return {std::nullopt, std::move(command)};
@@ -103,6 +106,7 @@ struct SecurityKeyApply {
 struct CodeApply {
   SecondFactorForm& form;
   Page::Code& page;
+  const SessionEffects& effects;
 
   Update operator()(CodeMessage::CodeChanged& m) {
     if (page.status.submitting()) return {};
@@ -114,7 +118,7 @@ struct CodeApply {
     if (page.status.submitting()) return {};
     page.status.value = SubmitStatus::Submitting{};
     return {std::nullopt, ui::Command<SessionMessage>::perform(
-                              token::login_totp(std::move(m.code), page.pending),
+                              token::login_totp(effects.addresses, std::move(m.code), page.pending),
                               [](std::expected<Token, MfaError> result) {
                                 return code_message({CodeMessage::LoggedIn{std::move(result)}});
                               })};
@@ -133,6 +137,7 @@ struct CodeApply {
 
 struct RecoveryApply {
   Page::Recovery& page;
+  const SessionEffects& effects;
 
   Update operator()(RecoveryMessage::CodeChanged& m) {
     if (page.status.submitting()) return {};
@@ -145,7 +150,7 @@ struct RecoveryApply {
     page.status.value = SubmitStatus::Submitting{};
     return {std::nullopt,
             ui::Command<SessionMessage>::perform(
-                token::recover_mfa(std::move(m.code), page.pending),
+                token::recover_mfa(effects.addresses, std::move(m.code), page.pending),
                 [](std::expected<Token, MfaError> result) {
                   return recovery_message({RecoveryMessage::Recovered{std::move(result)}});
                 })};
@@ -161,34 +166,38 @@ struct RecoveryApply {
 }  // namespace
 
 std::pair<SecondFactorForm, ui::Command<SessionMessage>> open_second_factor(
-    SecondFactorStart start) {
+    SecondFactorStart start, const SessionEffects& effects) {
   struct Open {
+    const SessionEffects& effects;
     std::pair<SecondFactorForm, ui::Command<SessionMessage>> operator()(
         SecondFactorStart::Code& s) {
       return {SecondFactorForm{code_page(std::move(s.pending))}, ui::Command<SessionMessage>{}};
     }
     std::pair<SecondFactorForm, ui::Command<SessionMessage>> operator()(
         SecondFactorStart::SecurityKey& s) {
-      auto [page, command] = start_security_key(std::move(s.pending), std::move(s.request), {});
+      auto [page, command] =
+          start_security_key(effects, std::move(s.pending), std::move(s.request), {});
       return {SecondFactorForm{std::move(page)}, std::move(command)};
     }
     std::pair<SecondFactorForm, ui::Command<SessionMessage>> operator()(
         SecondFactorStart::SecurityKeyOrCode& s) {
-      auto [page, command] = start_security_key(std::move(s.pending), std::move(s.request), {});
+      auto [page, command] =
+          start_security_key(effects, std::move(s.pending), std::move(s.request), {});
       page.code_alternative = std::move(s.code_pending);
       return {SecondFactorForm{std::move(page)}, std::move(command)};
     }
   };
-  return std::visit(Open{}, start.value);
+  return std::visit(Open{effects}, start.value);
 }
 
-Update update_second_factor(SessionScreen&, SecondFactorForm& form, SecondFactorMessage message) {
+Update update_second_factor(SecondFactorForm& form, SecondFactorMessage message,
+                            const SessionEffects& effects) {
   if (auto* page = std::get_if<Page::SecurityKey>(&form.page))
-    return std::visit(SecurityKeyApply{form, *page},
+    return std::visit(SecurityKeyApply{form, *page, effects},
                       std::get<SecurityKeyMessage>(message.value).value);
   if (auto* page = std::get_if<Page::Code>(&form.page))
-    return std::visit(CodeApply{form, *page}, std::get<CodeMessage>(message.value).value);
-  return std::visit(RecoveryApply{std::get<Page::Recovery>(form.page)},
+    return std::visit(CodeApply{form, *page, effects}, std::get<CodeMessage>(message.value).value);
+  return std::visit(RecoveryApply{std::get<Page::Recovery>(form.page), effects},
                     std::get<RecoveryMessage>(message.value).value);
 }
 

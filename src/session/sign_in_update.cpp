@@ -11,19 +11,23 @@ SessionMessage login_result(std::expected<LoginOutcome, LoginError> result) {
 }
 
 // Starts the sign-in unless one is running; the inputs give up the focus while it runs.
-Update submit(SignInForm& form, std::string user_name, data::Secret password) {
+Update submit(SignInForm& form, const SessionEffects& effects, std::string user_name,
+              data::Secret password) {
   if (form.submitting()) return {};
   form.user_name_input = {};
   form.password_input = {};
   form.status = SignInForm::Submitting{};
   form.error.reset();
-  return {std::nullopt, ui::Command<SessionMessage>::perform(
-                            token::login(std::move(user_name), std::move(password)), login_result)};
+  return {std::nullopt,
+          ui::Command<SessionMessage>::perform(
+              token::login(effects.addresses, std::move(user_name), std::move(password)),
+              login_result)};
 }
 
 struct Apply {
   SessionScreen& screen;
   SignInForm& form;
+  const SessionEffects& effects;
 
   Update operator()(SignInMessage::UsernameChanged& m) {
     if (form.submitting()) return {};
@@ -38,11 +42,11 @@ struct Apply {
     return {};
   }
   Update operator()(SignInMessage::Submit& m) {
-    return submit(form, std::move(m.user_name), std::move(m.password));
+    return submit(form, effects, std::move(m.user_name), std::move(m.password));
   }
   Update operator()(SignInMessage::EnterPressed&) {
     if (form.user_name.empty() || form.password.empty()) return {};
-    return submit(form, form.user_name, form.password);
+    return submit(form, effects, form.user_name, form.password);
   }
   Update operator()(SignInMessage::LoginResult& m) {
     if (!m.result) {
@@ -54,7 +58,7 @@ struct Apply {
     if (auto* in = std::get_if<LoginOutcome::LoggedIn>(&m.result->value))
       return {std::move(in->token), {}};
     auto start = std::get<LoginOutcome::SecondFactor>(std::move(m.result->value)).start;
-    auto [second_factor, command] = open_second_factor(std::move(start));
+    auto [second_factor, command] = open_second_factor(std::move(start), effects);
     screen.value = std::move(second_factor);  // the sign-in form, and its password, go here
     return {std::nullopt, std::move(command)};
   }
@@ -73,8 +77,9 @@ struct Apply {
 
 }  // namespace
 
-Update update_sign_in(SessionScreen& screen, SignInForm& form, SignInMessage message) {
-  return std::visit(Apply{screen, form}, message.value);
+Update update_sign_in(SessionScreen& screen, SignInForm& form, SignInMessage message,
+                      const SessionEffects& effects) {
+  return std::visit(Apply{screen, form, effects}, message.value);
 }
 
 }  // namespace session::detail

@@ -3,7 +3,6 @@
 // ","; the first seven valid ones make the Theme. No theme stored, or fewer than seven valid
 // colours, gives the default theme. The client never writes it.
 #include <boost/asio/awaitable.hpp>
-
 #include <expected>
 #include <optional>
 #include <string_view>

@@ -65,7 +65,9 @@ TEST(EmbeddedFonts, IconGlyphsExistAndCasePairsShareOne) {
   for (char c : std::string("DFGKLPRSUWX")) {
     const char lower = static_cast<char>(c - 'A' + 'a');
     EXPECT_NE(icons.glyph(static_cast<unsigned char>(c)), 0u) << c;
-    EXPECT_EQ(icons.glyph(static_cast<unsigned char>(c)), icons.glyph(static_cast<unsigned char>(lower))) << c;
+    EXPECT_EQ(icons.glyph(static_cast<unsigned char>(c)),
+              icons.glyph(static_cast<unsigned char>(lower)))
+        << c;
   }
   EXPECT_NE(icons.glyph(U'x'), icons.glyph(U'G'));
 }

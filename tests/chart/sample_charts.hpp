@@ -25,6 +25,26 @@ struct Palette {
   Color marker_fill = Color::rgb8(0xf0, 0xb4, 0x29, 0.5f);
 };
 
+// A chart in the palette's colours, focused, with the fonts the panes pass; rows follow.
+template <class A>
+Chart<A> styled(ChartState& state, ui::Modifiers& modifiers, DragState& drag, A axis,
+                std::uint64_t item_count, std::int32_t offset, const Palette& p) {
+  return Chart<A>{.state = state,
+                  .rows = {},
+                  .axis = axis,
+                  .font = ui::Font::DEFAULT,
+                  .time_font = ui::Font{"DM Sans Regular"},
+                  .background = p.background,
+                  .line_color = p.lines,
+                  .text_color = p.text,
+                  .border = false,
+                  .item_count = item_count,
+                  .modifiers = modifiers,
+                  .drag = drag,
+                  .offset = offset,
+                  .focused = true};
+}
+
 struct CandleSeries {
   std::vector<CandleBar> candles;
   std::vector<VolumeBar> volumes;
@@ -77,26 +97,15 @@ inline Chart<TimeAxis> candle_chart(ChartState& state, ui::Modifiers& modifiers,
                                     std::int32_t offset, bool logarithmic = false,
                                     const Palette& p = {}) {
   const Bars bars = bars_for(zoom);
-  Chart<TimeAxis> chart{.state = state,
-                        .rows = {},
-                        .axis = {.interval = interval,
+  auto chart = styled<TimeAxis>(state, modifiers, drag,
+                                {.interval = interval,
                                  .shift = 0,
                                  .body_width = static_cast<float>(bars.body),
                                  .gap = bars.gap,
                                  .offset = offset,
                                  .time_offset = 0},
-                        .font = ui::Font::DEFAULT,
-                        .time_font = ui::Font{"DM Sans Regular"},
-                        .background = p.background,
-                        .line_color = p.lines,
-                        .text_color = p.text,
-                        .border = false,
-                        .item_count = series.candles.size(),
-                        .modifiers = modifiers,
-                        .drag = drag,
-                        .offset = offset,
-                        .focused = true,
-                        .zoom = zoom};
+                                series.candles.size(), offset, p);
+  chart.zoom = zoom;
   Row<TimeAxis> price;
   price.height.value = RowHeight::Portion{4};
   price.max_padding = 20;
@@ -150,22 +159,11 @@ inline TickSeries random_ticks(std::size_t count, unsigned seed = 11) {
 inline Chart<IndexAxis> tick_chart(ChartState& state, ui::Modifiers& modifiers, DragState& drag,
                                    const TickSeries& series, std::uint8_t spacing_level,
                                    std::int32_t offset, const Palette& p = {}) {
-  Chart<IndexAxis> chart{
-      .state = state,
-      .rows = {},
-      .axis = {.shift = 0, .spacing = static_cast<float>(spacing_level + 1), .offset = offset},
-      .font = ui::Font::DEFAULT,
-      .time_font = ui::Font{"DM Sans Regular"},
-      .background = p.background,
-      .line_color = p.lines,
-      .text_color = p.text,
-      .border = false,
-      .item_count = series.ask.empty() ? 0 : series.ask.back().index + 1,
-      .modifiers = modifiers,
-      .drag = drag,
-      .offset = offset,
-      .focused = true,
-      .spacing_level = spacing_level};
+  auto chart = styled<IndexAxis>(
+      state, modifiers, drag,
+      {.shift = 0, .spacing = static_cast<float>(spacing_level + 1), .offset = offset},
+      series.ask.empty() ? 0 : series.ask.back().index + 1, offset, p);
+  chart.spacing_level = spacing_level;
   Row<IndexAxis> main;
   main.height.value = RowHeight::Portion{4};
   main.max_padding = 50;

@@ -33,7 +33,8 @@ LoginError invalid_credentials() { return LoginError{LoginError::InvalidCredenti
 
 std::vector<std::string> opened_urls;
 void record_url(std::string_view url) { opened_urls.emplace_back(url); }
-const SessionEffects kRecordingEffects{&record_url};
+const SessionEffects kRecordingEffects{
+    {"http://127.0.0.1:1/v2", "http://127.0.0.1:1", "ws://127.0.0.1:1"}, &record_url};
 
 class SessionScreenTest : public testing::Test {
  protected:

@@ -89,5 +89,26 @@ TEST(CanvasCache, KeepsGeometryForItsSizeUntilCleared) {
   EXPECT_EQ((Point{corner.x, corner.y}), (Point{40, 30}));
 }
 
+TEST(CanvasCache, ARedrawReservesEveryMeshAndItem) {
+  Cache cache;
+  // Three rectangles (12 vertices), a text, then five rectangles (20 vertices): the text splits
+  // the meshes, and neither count is what doubling growth would reserve.
+  auto draw = [](Frame& f) {
+    for (int i = 0; i < 3; ++i) f.fill_rectangle({0, 0}, {1, 1}, kRed);
+    f.fill_text({.content = "split", .position = {1, 1}});
+    for (int i = 0; i < 5; ++i) f.fill_rectangle({0, 0}, {1, 1}, kBlue);
+  };
+  cache.draw({10, 10}, draw);
+  cache.clear();
+  const Geometry again = cache.draw({10, 10}, draw);
+  const auto& items = again.items();
+  ASSERT_EQ(items.size(), 3U);
+  const MeshData& second = *std::get<ui::Mesh>(items[2]).data;
+  EXPECT_EQ(second.vertices.size(), 20U);
+  EXPECT_EQ(second.vertices.capacity(), 20U);
+  EXPECT_EQ(second.indices.capacity(), second.indices.size());
+  EXPECT_EQ(Frame::recorded(again).items, 3U);
+}
+
 }  // namespace
 }  // namespace ui::canvas

@@ -21,10 +21,11 @@ Scratch& scratch() {
 
 }  // namespace
 
-Frame::Frame(Size size, MeshSize room) : size_(size), room_(room) {}
+Frame::Frame(Size size, MeshSize room) : size_(size), room_(room) { items_.reserve(room.items); }
 
 MeshSize Frame::recorded(const Geometry& geometry) {
   MeshSize total;
+  total.items = geometry.items().size();
   for (const Item& item : geometry.items()) {
     if (const auto* mesh = std::get_if<ui::Mesh>(&item); mesh && mesh->data) {
       total.vertices += mesh->data->vertices.size();
@@ -38,14 +39,15 @@ void Frame::append(const Triangles& triangles, Color color) {
   if (triangles.indices.empty()) return;
   if (mesh_ == nullptr) {
     auto fresh = std::make_shared<MeshData>();
-    // The first mesh takes the room the previous drawing needed, so it is filled without
-    // growing step by step.
+    // A new mesh takes the room the previous drawing needed beyond what is recorded so far, so
+    // meshes split by texts fill without growing step by step too.
     fresh->vertices.reserve(std::max(room_.vertices, triangles.vertices.size()));
     fresh->indices.reserve(std::max(room_.indices, triangles.indices.size()));
-    room_ = {};
     mesh_ = fresh.get();
     items_.emplace_back(ui::Mesh{std::move(fresh)});
   }
+  room_.vertices -= std::min(room_.vertices, triangles.vertices.size());
+  room_.indices -= std::min(room_.indices, triangles.indices.size());
   MeshData& mesh = *mesh_;
   const auto base = static_cast<std::uint32_t>(mesh.vertices.size());
   for (const Point& p : triangles.vertices)

@@ -8,10 +8,11 @@
 
 namespace ui::canvas {
 
-// How many vertices and indices a drawing's meshes hold.
+// How many vertices and indices a drawing's meshes hold, and how many items it recorded.
 struct MeshSize {
   std::size_t vertices = 0;
   std::size_t indices = 0;
+  std::size_t items = 0;
 };
 
 // A recording surface of a given size. Operations are kept in the order they are made;

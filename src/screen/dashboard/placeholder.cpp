@@ -23,21 +23,31 @@ std::optional<DashboardMessage> dashboard_key_binding(const ui::keyboard::Event&
   using ui::KeyCode;
   if (press->modifiers.control) {
     switch (press->key) {
-      case KeyCode::Key0: return DashboardMessage{DashboardMessage::ResetScale{}};
+      case KeyCode::Key0:
+        return DashboardMessage{DashboardMessage::ResetScale{}};
       case KeyCode::Equals:
-      case KeyCode::NumpadAdd: return DashboardMessage{DashboardMessage::ScaleUp{}};
+      case KeyCode::NumpadAdd:
+        return DashboardMessage{DashboardMessage::ScaleUp{}};
       case KeyCode::Minus:
-      case KeyCode::NumpadSubtract: return DashboardMessage{DashboardMessage::ScaleDown{}};
-      default: return std::nullopt;
+      case KeyCode::NumpadSubtract:
+        return DashboardMessage{DashboardMessage::ScaleDown{}};
+      default:
+        return std::nullopt;
     }
   }
   switch (press->key) {
-    case KeyCode::Escape: return DashboardMessage{DashboardMessage::CloseOverlay{}};
-    case KeyCode::Up: return DashboardMessage{DashboardMessage::FocusAdjacent{0}};
-    case KeyCode::Down: return DashboardMessage{DashboardMessage::FocusAdjacent{1}};
-    case KeyCode::Left: return DashboardMessage{DashboardMessage::FocusAdjacent{2}};
-    case KeyCode::Right: return DashboardMessage{DashboardMessage::FocusAdjacent{3}};
-    default: return std::nullopt;
+    case KeyCode::Escape:
+      return DashboardMessage{DashboardMessage::CloseOverlay{}};
+    case KeyCode::Up:
+      return DashboardMessage{DashboardMessage::FocusAdjacent{0}};
+    case KeyCode::Down:
+      return DashboardMessage{DashboardMessage::FocusAdjacent{1}};
+    case KeyCode::Left:
+      return DashboardMessage{DashboardMessage::FocusAdjacent{2}};
+    case KeyCode::Right:
+      return DashboardMessage{DashboardMessage::FocusAdjacent{3}};
+    default:
+      return std::nullopt;
   }
 }
 

@@ -1,0 +1,106 @@
+#include "src/app/sign_in_page.hpp"
+
+#include "src/font.hpp"
+#include "src/style/button.hpp"
+#include "src/style/text_input.hpp"
+#include "src/widget/brand_header.hpp"
+#include "ui/widget/button.hpp"
+#include "ui/widget/flex.hpp"
+#include "ui/widget/space.hpp"
+#include "ui/widget/text.hpp"
+#include "ui/widget/text_input.hpp"
+
+namespace app {
+
+namespace {
+
+using session::SignInMessage;
+using M = SignInMessage;
+
+constexpr float kFormWidth = 325;
+constexpr float kFieldPadding = 10;
+constexpr float kFieldTextSize = 20;
+
+ui::Element<M> label(std::string_view content, float size) {
+  return ui::text(std::string(content))
+      .font(Font::DM_SANS_REGULAR)
+      .size(size)
+      .horizontal_alignment(ui::HorizontalAlignment::Center);
+}
+
+ui::Element<M> actions(session::SignInForm& form, session::SignInForm::Idle& idle,
+                       const Palette& palette) {
+  auto create = ui::button<M>(idle.create_account_button, label("Create Account", 16))
+                    .padding(10)
+                    .style(SecondaryButtonStyle{palette})
+                    .on_press(M{M::CreateAccount{}});
+  auto sign_in = ui::button<M>(form.sign_in_button, label("Sign in", 20))
+                     .padding(10)
+                     .style(PrimaryButtonStyle{palette});
+  // Enabled only with both fields filled; the press carries copies of both.
+  if (!form.user_name.empty() && !form.password.expose().empty())
+    sign_in.on_press(M{M::Submit{form.user_name, form.password}});
+  auto buttons = ui::row<M>({std::move(create), ui::space(ui::Length::Fill), std::move(sign_in)})
+                     .width(ui::Length::Fill)
+                     .align_items(ui::Alignment::Center);
+  auto column = ui::column<M>({std::move(buttons)}).spacing(20).width(ui::Length::Fill);
+  if (form.error)
+    column.push(ui::text(std::string(login_error_text(*form.error)))
+                    .font(Font::DM_SANS_REGULAR)
+                    .color(palette[14]));
+  return column;
+}
+
+}  // namespace
+
+std::string_view login_error_text(const session::LoginError& error) {
+  if (std::holds_alternative<session::LoginError::InvalidCredentials>(error.value))
+    return "Username or password incorrect";
+  if (std::holds_alternative<session::LoginError::NoMfaMethods>(error.value))
+    return "There are no available MFA methods for your account at this moment.";
+  const auto& request = std::get<session::LoginError::RequestFailed>(error.value).error;
+  if (request.is<data::RequestError::NetworkUnreachable>())
+    return "Network unreachable. Please, check your connection and try again.";
+  if (request.is<data::RequestError::Timeout>())
+    return "The request has timed out. Please, check your connection and try again.";
+  if (request.is<data::RequestError::Unknown>())
+    return "A problem has occurred during the request. Please, check your connection and try "
+           "again.";
+  return "You seem to have found a problem in the application. We are looking into it.";
+}
+
+ui::Element<M> sign_in_page(session::SignInForm& form, const Palette& palette) {
+  auto user =
+      ui::text_input(form.user_name_input, "Username", form.user_name,
+                     [](std::string text) { return M{M::UsernameChanged{std::move(text)}}; })
+          .padding(kFieldPadding)
+          .size(kFieldTextSize)
+          .width(ui::Length::Fill)
+          .style(TextInputStyle{});
+  auto password = ui::text_input(form.password_input, "Password", form.password.expose(),
+                                 [](std::string text) {
+                                   return M{M::PasswordChanged{data::Secret(std::move(text))}};
+                                 })
+                      .secure(true)
+                      .padding(kFieldPadding)
+                      .size(kFieldTextSize)
+                      .width(ui::Length::Fill)
+                      .style(TextInputStyle{});
+  ui::Element<M> bottom =
+      std::holds_alternative<session::SignInForm::Idle>(form.status)
+          ? actions(form, std::get<session::SignInForm::Idle>(form.status), palette)
+          : ui::Element<M>(ui::text("Signing in...")
+                               .font(Font::DM_SANS_REGULAR)
+                               .size(20)
+                               .width(ui::Length::Fill)
+                               .horizontal_alignment(ui::HorizontalAlignment::Right));
+  auto fields =
+      ui::column<M>(
+          {ui::text("Sign in with your Vantorra account").font(Font::DM_SANS_REGULAR).size(22),
+           std::move(user), std::move(password), std::move(bottom)})
+          .spacing(20)
+          .width(kFormWidth);
+  return ui::column<M>({widget::brand_header<M>(palette), std::move(fields)}).spacing(40);
+}
+
+}  // namespace app

@@ -1,0 +1,313 @@
+#include <gtest/gtest.h>
+
+#include "src/app/app.hpp"
+#include "tests/app/fake_services.hpp"
+
+namespace app {
+namespace {
+
+using Calls = std::vector<std::string>;
+
+session::Token token(std::string text = "t") {
+  return {data::Secret(std::string("id")), data::Secret(std::string("acc")),
+          data::Secret(std::move(text)), data::Secret(std::string("mfa")), 200'000'000'000'000'000};
+}
+data::ClientIdentity identity(std::string text = "t") {
+  return {"VantorraDesktop", "0.2.2", token(std::move(text))};
+}
+session::PermissionError request_failed(data::RequestError::Value v) {
+  return {session::PermissionError::RequestFailed{data::RequestError{std::move(v)}}};
+}
+
+enum class Kind { Loading, SignIn, SecondFactor, CreateAccount, Upgrade, Dashboard };
+Kind kind(const App& a) {
+  switch (a.screen.value.index()) {
+    case 0:
+      return Kind::Loading;
+    case 1: {
+      auto& s = std::get<Screen::Session>(a.screen.value).screen.value;
+      return s.index() == 0   ? Kind::SignIn
+             : s.index() == 1 ? Kind::SecondFactor
+                              : Kind::CreateAccount;
+    }
+    case 2:
+      return Kind::Upgrade;
+    default:
+      return Kind::Dashboard;
+  }
+}
+
+class AppTest : public ::testing::Test {
+ protected:
+  std::shared_ptr<test::RecordingServices> services = std::make_shared<test::RecordingServices>();
+
+  App make(std::optional<std::int64_t> logged_in_at = 1) {
+    dashboard::Local local;
+    local.logged_in_at = logged_in_at;
+    auto [app, first] = App::create({local, services});
+    services->calls.clear();
+    return std::move(app);
+  }
+  App on(Kind k, bool loaded = false) {
+    App a = make();
+    switch (k) {
+      case Kind::Loading:
+        a.screen.value = Screen::Loading{};
+        break;
+      case Kind::Upgrade:
+        a.screen.value = Screen::UpgradeRequired{};
+        break;
+      case Kind::Dashboard: {
+        Screen::Dashboard d{identity(), {}};
+        d.dashboard.loading = !loaded;
+        a.screen.value = std::move(d);
+        break;
+      }
+      default:
+        break;  // the sign-in form
+    }
+    return a;
+  }
+  Calls update(App& a, Message m) {
+    services->calls.clear();
+    a.update(std::move(m));
+    return services->calls;
+  }
+};
+
+TEST_F(AppTest, FirstScreenByStoredSessionAndLastSignIn) {
+  struct Row {
+    const char* name;
+    bool token;
+    std::optional<std::int64_t> logged_in_at;
+    Kind screen;
+    Calls calls;
+  };
+  const Row rows[] = {
+      {"token, signed in before", true, 5, Kind::Loading, {"fetch_permissions"}},
+      {"token, never signed in", true, std::nullopt, Kind::Loading, {"fetch_permissions"}},
+      {"no token, signed in before", false, 5, Kind::SignIn, {}},
+      {"no token, never signed in", false, std::nullopt, Kind::CreateAccount, {}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    services = std::make_shared<test::RecordingServices>();
+    if (row.token) services->stored = token();
+    dashboard::Local local;
+    local.logged_in_at = row.logged_in_at;
+    auto [a, first] = App::create({local, services});
+    EXPECT_EQ(kind(a), row.screen);
+    EXPECT_EQ(services->calls, row.calls);
+    EXPECT_EQ(first.size(), row.calls.size());
+    EXPECT_EQ(a.title(), "Vantorra");
+    EXPECT_EQ(a.scale_factor(), 1.0);
+    EXPECT_EQ(a.background_color(), Palette::from_theme(Theme::defaults())[0]);
+  }
+}
+
+// Messages that act only on some screens: elsewhere they change nothing and start nothing.
+TEST_F(AppTest, ScreenBoundMessages) {
+  struct Row {
+    const char* name;
+    Kind screen;
+    Message message;
+    Calls calls;
+    Kind after;
+  };
+  auto check = Message{Message::CheckPermissions{}};
+  auto reload = Message{Message::ReloadTheme{}};
+  auto upgrade = Message{Message::Upgrade{}};
+  auto log_out = Message{Message::Dashboard{{dashboard::DashboardMessage::LogOut{}}}};
+  const Row rows[] = {
+      {"re-check on the dashboard",
+       Kind::Dashboard,
+       check,
+       {"recheck_permissions"},
+       Kind::Dashboard},
+      {"re-check signed out", Kind::SignIn, check, {}, Kind::SignIn},
+      {"re-check while loading", Kind::Loading, check, {}, Kind::Loading},
+      {"reload on the dashboard", Kind::Dashboard, reload, {"fetch_theme"}, Kind::Dashboard},
+      {"reload signed out", Kind::SignIn, reload, {}, Kind::SignIn},
+      {"reload on upgrade", Kind::Upgrade, reload, {}, Kind::Upgrade},
+      {"upgrade on its page", Kind::Upgrade, upgrade, {"open_download_page"}, Kind::Upgrade},
+      {"upgrade elsewhere", Kind::SignIn, upgrade, {}, Kind::SignIn},
+      {"log out", Kind::Dashboard, log_out, {"delete_token"}, Kind::SignIn},
+      {"log out elsewhere", Kind::Loading, log_out, {}, Kind::Loading},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    App a = on(row.screen);
+    EXPECT_EQ(update(a, row.message), row.calls);
+    EXPECT_EQ(kind(a), row.after);
+  }
+}
+
+TEST_F(AppTest, AuthorizedOpensTheLoadingDashboard) {
+  App a = on(Kind::Loading);
+  EXPECT_EQ(update(a, {Message::Authorized{a.generation, identity()}}),
+            (Calls{"fetch_theme", "boot"}));
+  ASSERT_EQ(kind(a), Kind::Dashboard);
+  EXPECT_TRUE(std::get<Screen::Dashboard>(a.screen.value).dashboard.loading);
+  EXPECT_EQ(a.scale_factor(), 1.0);
+}
+
+// A failed first check signs out; a network failure keeps the stored session for the next run.
+TEST_F(AppTest, FailedFirstCheck) {
+  struct Row {
+    const char* name;
+    session::PermissionError error;
+    Calls calls;
+  };
+  const Row rows[] = {
+      {"unreachable", request_failed(data::RequestError::NetworkUnreachable{}), {}},
+      {"timeout", request_failed(data::RequestError::Timeout{}), {}},
+      {"refused",
+       request_failed(data::RequestError::BadStatus{data::ErrorStatus::Forbidden, {}}),
+       {"delete_token"}},
+      {"version", {session::PermissionError::VersionNotAllowed{}}, {"delete_token"}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    App a = on(Kind::Loading);
+    EXPECT_EQ(update(a, {Message::Authorized{a.generation, std::unexpected(row.error)}}),
+              row.calls);
+    EXPECT_EQ(kind(a), Kind::SignIn);
+  }
+}
+
+// Answers for a session that is no longer current are dropped.
+TEST_F(AppTest, StaleAnswersAreDropped) {
+  App a = on(Kind::Loading);
+  const Generation old = a.generation;
+  a.sign_out();
+  services->calls.clear();
+  EXPECT_EQ(update(a, {Message::Authorized{old, identity()}}), Calls{});
+  EXPECT_EQ(kind(a), Kind::SignIn);
+
+  App d = on(Kind::Dashboard, true);
+  const Generation before = d.generation;
+  d.sign_out();
+  d.screen.value = Screen::Dashboard{identity("new"), {}};  // a later session's dashboard
+  auto refused = std::unexpected(request_failed(data::RequestError::InvalidUrl{}));
+  EXPECT_EQ(update(d, {Message::Reauthorized{before, refused}}), Calls{});
+  EXPECT_EQ(kind(d), Kind::Dashboard);
+  Theme red = Theme::defaults();
+  red.colors[0] = ui::Color::rgb8(200, 0, 0);
+  update(d, {Message::ThemeFetched{before, red}});
+  EXPECT_EQ(d.theme, Theme::defaults());
+}
+
+TEST_F(AppTest, HourlyRecheckOutcomes) {
+  struct Row {
+    const char* name;
+    PermissionResult result;
+    Calls calls;
+    Kind after;
+  };
+  session::Token later = token();
+  later.expires_at += 1;
+  const Row rows[] = {
+      {"version refused",
+       std::unexpected(session::PermissionError{session::PermissionError::VersionNotAllowed{}}),
+       {},
+       Kind::Upgrade},
+      {"timeout",
+       std::unexpected(request_failed(data::RequestError::Timeout{})),
+       {},
+       Kind::Dashboard},
+      {"unreachable",
+       std::unexpected(request_failed(data::RequestError::NetworkUnreachable{})),
+       {},
+       Kind::Dashboard},
+      {"refused",
+       std::unexpected(
+           request_failed(data::RequestError::BadStatus{data::ErrorStatus::Forbidden, {}})),
+       {"delete_token"},
+       Kind::SignIn},
+      {"same identity", identity(), {"fetch_theme", "heartbeat"}, Kind::Dashboard},
+      {"new expiry",
+       data::ClientIdentity{"VantorraDesktop", "0.2.2", later},
+       {"fetch_theme", "heartbeat", "save_token"},
+       Kind::Dashboard},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    App a = on(Kind::Dashboard, true);
+    EXPECT_EQ(update(a, {Message::Reauthorized{a.generation, row.result}}), row.calls);
+    EXPECT_EQ(kind(a), row.after);
+    if (row.result && kind(a) == Kind::Dashboard) {
+      EXPECT_EQ(std::get<Screen::Dashboard>(a.screen.value).session, *row.result);
+    }
+  }
+}
+
+TEST_F(AppTest, HeartbeatCarriesWholeSecondsSinceStart) {
+  App a = on(Kind::Dashboard, true);
+  services->monotonic = a.started_at + std::chrono::seconds(7205) + std::chrono::milliseconds(900);
+  services->events.clear();
+  update(a, {Message::Reauthorized{a.generation, identity()}});
+  ASSERT_EQ(services->events.size(), 1u);
+  EXPECT_EQ(services->events[0], std::optional<std::uint64_t>(7205));
+}
+
+TEST_F(AppTest, ThemeChangesReplaceThePalette) {
+  App a = on(Kind::Dashboard, true);
+  SharedPalette before = a.palette;
+  update(a, {Message::ThemeFetched{a.generation, Theme::defaults()}});
+  EXPECT_EQ(a.palette, before);  // equal theme: nothing changes
+  update(a, {Message::ThemeFetched{
+                a.generation, std::unexpected(data::RequestError{data::RequestError::Timeout{}})}});
+  EXPECT_EQ(a.palette, before);
+  Theme faint = Theme::defaults();
+  faint.colors[6].a = 0.5f;
+  update(a, {Message::ThemeFetched{a.generation, faint}});
+  EXPECT_NE(a.palette, before);
+  EXPECT_EQ(a.theme, faint);
+  EXPECT_EQ(a.background_color(), (*a.palette)[0]);
+  a.sign_out();
+  EXPECT_EQ(a.theme, Theme::defaults());
+}
+
+TEST_F(AppTest, WindowStateSaves) {
+  App a = on(Kind::SignIn);
+  a.logged_in_at = 42;
+  EXPECT_EQ(update(a, {Message::WindowResized{300, 200, false}}), Calls{});
+  EXPECT_EQ(a.window_size, (dashboard::WindowSize{300, 200}));
+  EXPECT_EQ(update(a, {Message::WindowResized{0, 0, true}}), Calls{"save_settings"});
+  EXPECT_EQ(a.window_size, (dashboard::WindowSize{0, 0}));
+  EXPECT_EQ(services->saved.back().window_size, (dashboard::WindowSize{426, 240}));
+  EXPECT_EQ(services->saved.back().logged_in_at, 42);
+
+  EXPECT_EQ(update(a, {Message::ToggleFullscreen{}}), Calls{"save_settings"});
+  EXPECT_TRUE(services->saved.back().fullscreen);
+  EXPECT_EQ(a.mode(), ui::Mode::Fullscreen);
+  EXPECT_EQ(update(a, {Message::ExitFullscreen{}}), Calls{});
+  EXPECT_EQ(a.mode(), ui::Mode::Windowed);
+
+  EXPECT_EQ(update(a, {Message::SessionStored{session::token::SaveOutcome::Stored}}),
+            Calls{"save_settings"});
+  EXPECT_EQ(a.logged_in_at, services->unix_now);
+  EXPECT_EQ(services->saved.back().logged_in_at, services->unix_now);
+}
+
+// The close path waits for settings writes in flight.
+TEST_F(AppTest, ExitWaitsForSettingsWrites) {
+  App a = on(Kind::SignIn);
+  EXPECT_TRUE(a.should_exit());
+  update(a, {Message::ToggleFullscreen{}});
+  EXPECT_FALSE(a.should_exit());
+  update(a, {Message::SettingsSaved{}});
+  EXPECT_TRUE(a.should_exit());
+}
+
+TEST_F(AppTest, ScaleFactorOnlyOnTheLoadedDashboard) {
+  App loading = on(Kind::Dashboard, false);
+  std::get<Screen::Dashboard>(loading.screen.value).dashboard.scale = 2.0;
+  EXPECT_EQ(loading.scale_factor(), 1.0);
+  App loaded = on(Kind::Dashboard, true);
+  std::get<Screen::Dashboard>(loaded.screen.value).dashboard.scale = 2.0;
+  EXPECT_EQ(loaded.scale_factor(), 2.0);
+}
+
+}  // namespace
+}  // namespace app

@@ -1,0 +1,147 @@
+// The real program under a private X server, signed in as a user would: the local service, a
+// fresh HOME and keyring, keys typed through the X server, screenshots read back.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "data/dashboard/local.hpp"
+#include "data/session/token_store.hpp"
+#include "platform/spawn.hpp"
+#include "tests/support/eventually.hpp"
+#include "tests/support/keyring_session.hpp"
+#include "tests/support/screenshot.hpp"
+#include "tests/support/sim_process.hpp"
+#include "tests/support/xvfb.hpp"
+#include "tests/ui/x11_close.hpp"
+
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+std::string read_file(const fs::path& path) {
+  std::ifstream in(path);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// Runs a helper program to its end with DISPLAY set; its standard output.
+std::string run(const test_support::Xvfb& x, std::vector<std::string> argv) {
+  auto child = platform::Child::start({std::move(argv), x.environment(), platform::Stdio::null(),
+                                       platform::Stdio::pipe(), platform::Stdio::null()});
+  if (!child) return {};
+  std::string out;
+  while (auto line = child->read_line(std::chrono::steady_clock::now() + 20s)) out += *line + "\n";
+  child->wait();
+  return out;
+}
+
+// The screen's texts as OCR reads them (light text on dark: negated and enlarged first).
+std::string screen_text(const test_support::Xvfb& x, const fs::path& dir, const char* name) {
+  const auto shot = dir / (std::string(name) + ".png");
+  const auto ocr = dir / (std::string(name) + "-ocr.png");
+  run(x, {"import", "-window", "root", shot.string()});
+  run(x, {"convert", shot.string(), "-resize", "200%", "-colorspace", "Gray", "-negate",
+          ocr.string()});
+  return run(x, {"tesseract", ocr.string(), "-"});
+}
+
+void type(const test_support::Xvfb& x, const std::string& text) {
+  run(x, {"xdotool", "type", "--delay", "40", text});
+}
+void key(const test_support::Xvfb& x, const std::string& name) { run(x, {"xdotool", "key", name}); }
+
+bool near(unsigned char a, int b) { return std::abs(int(a) - b) <= 12; }
+
+TEST(SignInEndToEnd, PasswordAndOneTimeCodeReachTheDashboard) {
+  START_KEYRING_SESSION(keyring, test_support::KeyringSession::Service::Keyring);
+  const fs::path home = std::getenv("HOME");
+  const fs::path config = home / ".config" / "vantorra";
+  fs::create_directories(config);
+  // A returning user: the sign-in form comes first.
+  std::ofstream(config / "settings.json") << R"({"window_size":[1024,768],"fullscreen":false,)"
+                                             R"("logged_in_at":1})";
+
+  // The program talks to the service of its build settings.
+  test_support::SimProcess sim({"--port", VANTORRA_E2E_SIM_PORT});
+  auto x = test_support::Xvfb::start(1280, 800);
+  ASSERT_TRUE(x) << x.error();
+  const fs::path out = home / "client-stdout.txt", err = home / "client-stderr.txt";
+  int out_fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  int err_fd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  auto client = platform::Child::start({{VANTORRA_E2E_CLIENT},
+                                        x->environment(),
+                                        platform::Stdio::null(),
+                                        platform::Stdio::from(out_fd),
+                                        platform::Stdio::from(err_fd)});
+  ::close(out_fd);
+  ::close(err_fd);
+  ASSERT_TRUE(client) << client.error();
+
+  std::string text;
+  ASSERT_TRUE(test_support::eventually(30s, [&] {
+    text = screen_text(*x, home, "sign-in");
+    return text.find("Sign in with your Vantorra account") != std::string::npos;
+  })) << text;
+  EXPECT_NE(text.find("Username"), std::string::npos);
+  EXPECT_NE(text.find("v0.2.2"), std::string::npos);
+
+  // The user name field has the focus; Tab moves to the password; Enter submits.
+  type(*x, sim.username());
+  key(*x, "Tab");
+  type(*x, sim.password());
+  key(*x, "Return");
+
+  ASSERT_TRUE(test_support::eventually(30s, [&] {
+    text = screen_text(*x, home, "code");
+    return text.find("code") != std::string::npos || text.find("Code") != std::string::npos;
+  })) << text;
+  const std::string code = sim.current_code();
+  type(*x, code);
+  key(*x, "Return");
+
+  // Admitted: the dashboard's loading screen, and the service saw the "boot" event.
+  ASSERT_TRUE(test_support::eventually(30s, [&] {
+    auto events = sim.get("/_sim/events").body;
+    return events.find("native.desktop.boot") != std::string::npos;
+  }));
+  auto shot = test_support::screenshot(*x);
+  ASSERT_TRUE(shot);
+  const auto green =
+      shot->count([](auto r, auto g, auto b) { return near(r, 0) && near(g, 185) && near(b, 9); });
+  const auto red =
+      shot->count([](auto r, auto g, auto b) { return near(r, 198) && near(g, 6) && near(b, 6); });
+  // The 104 x 72 logo: three green bars and two red ones, 8 pixels high.
+  EXPECT_GT(green, 3u * 40 * 8);
+  EXPECT_GT(red, 2u * 36 * 8);
+  EXPECT_EQ(screen_text(*x, home, "loading").find("Sign in"), std::string::npos);
+
+  request_close(x->display(), "Vantorra");
+  auto status = client->wait_until(std::chrono::steady_clock::now() + 20s);
+  ASSERT_TRUE(status);
+  EXPECT_TRUE(status->success());
+
+  // The window record saved at sign-in, the session in the keyring.
+  auto local = dashboard::Local::parse(read_file(config / "settings.json"));
+  ASSERT_TRUE(local);
+  EXPECT_EQ(local->window_size, (dashboard::WindowSize{1024, 768}));
+  ASSERT_TRUE(local->logged_in_at);
+  EXPECT_GT(*local->logged_in_at, 1);
+  auto stored = session::token::load();
+  ASSERT_TRUE(stored);
+
+  // No secret in anything the program wrote.
+  const std::string outputs = read_file(out) + read_file(err) + read_file(config / "settings.json");
+  for (std::string_view secret : {std::string_view(sim.password()), std::string_view(code),
+                                  stored->token.expose(), stored->mfa_token.expose()}) {
+    if (secret.empty()) continue;
+    EXPECT_EQ(outputs.find(secret), std::string::npos);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,129 @@
+// The race of an attempt's signing task and its cancel signal: the first to end decides, the
+// other is abandoned, and a new attempt or a dropped page cancels the running one.
+#include "webauthn/security_key.hpp"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/use_future.hpp>
+#include <chrono>
+#include <thread>
+
+#include "data/environment.hpp"
+#include "webauthn/latch.hpp"
+
+namespace session {
+namespace {
+
+using namespace std::chrono_literals;
+namespace asio = boost::asio;
+
+// Runs the awaitable on two threads; nothing (and the context stopped) if it has not ended, and
+// all its work with it, within the limit.
+template <class T>
+std::optional<T> run_bounded(asio::awaitable<T> task, std::chrono::milliseconds limit = 5s) {
+  asio::io_context context;
+  auto future = asio::co_spawn(context, std::move(task), asio::use_future);
+  std::thread a([&] { context.run(); });
+  std::thread b([&] { context.run(); });
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (!context.stopped() && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(1ms);
+  const bool finished = context.stopped();
+  context.stop();
+  a.join();
+  b.join();
+  if (!finished) return std::nullopt;
+  return future.get();
+}
+
+const data::environment::Addresses kAddresses{"http://127.0.0.1:1/v2", "http://127.0.0.1:1",
+                                              "ws://127.0.0.1:1"};
+
+Token pending() {
+  return Token{data::Secret(std::string_view("id")), data::Secret(std::string_view("a")),
+               data::Secret(std::string_view("t")), data::Secret(std::string_view("m")), 0};
+}
+
+asio::awaitable<SecurityKeyOutcome> signs_at_once() {
+  co_return SignedAssertion{pending(), webauthn::PublicKeyCredential{{1}, {1}, "public-key", {}}};
+}
+
+// Never signs; notes when its wait is abandoned.
+asio::awaitable<SecurityKeyOutcome> never_signs(std::shared_ptr<std::atomic<bool>> abandoned) {
+  webauthn::Latch<int> never;
+  auto value = co_await never.wait();
+  if (!value) *abandoned = true;
+  co_return std::unexpected(SecurityKeyError{SecurityKeyError::WrongKey{}});
+}
+
+token::SecurityKeyAttempt attempt_with(asio::awaitable<SecurityKeyOutcome> sign,
+                                       std::optional<CancelSender>& slot) {
+  auto started = token::start_u2f(kAddresses, pending(), CredentialRequest{}, slot);
+  // The platform stays out of it.
+  return token::SecurityKeyAttempt{started.number, std::move(sign), std::move(started.wait)};
+}
+
+TEST(SecurityKeyRace, ASignedAssertionWinsAndTheWaitIsAbandoned) {
+  std::optional<CancelSender> slot;
+  auto outcome = run_bounded(token::race(attempt_with(signs_at_once(), slot)));
+  ASSERT_TRUE(outcome) << "the wait was left running";
+  ASSERT_TRUE(outcome->has_value());
+  EXPECT_EQ((*outcome)->credential.id, (webauthn::Bytes{1}));
+  slot.reset();  // a signal after the end does nothing
+}
+
+TEST(SecurityKeyRace, DroppingTheSenderCancelsAndAbandonsTheSigning) {
+  auto abandoned = std::make_shared<std::atomic<bool>>(false);
+  std::optional<CancelSender> slot;
+  auto attempt = attempt_with(never_signs(abandoned), slot);
+  std::thread drop([&] {
+    std::this_thread::sleep_for(20ms);
+    slot.reset();
+  });
+  auto outcome = run_bounded(token::race(std::move(attempt)));
+  drop.join();
+  ASSERT_TRUE(outcome) << "the signing was left running";
+  ASSERT_FALSE(outcome->has_value());
+  EXPECT_TRUE(std::holds_alternative<SecurityKeyError::Canceled>(outcome->error().value));
+  EXPECT_TRUE(*abandoned);
+}
+
+TEST(SecurityKeyRace, TheSigningWinsATie) {
+  std::optional<CancelSender> slot;
+  auto attempt = attempt_with(signs_at_once(), slot);
+  slot.reset();  // the cancel is ready before the race starts
+  auto outcome = run_bounded(token::race(std::move(attempt)));
+  ASSERT_TRUE(outcome);
+  EXPECT_TRUE(outcome->has_value());
+}
+
+TEST(SecurityKeyRace, ANewAttemptCancelsThePreviousOne) {
+  auto abandoned = std::make_shared<std::atomic<bool>>(false);
+  std::optional<CancelSender> slot;
+  auto first = attempt_with(never_signs(abandoned), slot);
+  auto second = attempt_with(signs_at_once(), slot);
+  EXPECT_NE(first.number, second.number);
+  EXPECT_EQ(slot->attempt(), second.number);
+  auto first_outcome = run_bounded(token::race(std::move(first)));
+  ASSERT_TRUE(first_outcome);
+  ASSERT_FALSE(first_outcome->has_value());
+  EXPECT_TRUE(std::holds_alternative<SecurityKeyError::Canceled>(first_outcome->error().value));
+  auto second_outcome = run_bounded(token::race(std::move(second)));
+  ASSERT_TRUE(second_outcome);
+  EXPECT_TRUE(second_outcome->has_value());
+}
+
+TEST(SignU2f, ARelyingPartyOutsideTheWebBaseIsRefusedBeforeAnyKeyIsAsked) {
+  CredentialRequest request{{1}, 1000, "vantorra.example", {}};
+  auto outcome = run_bounded(token::sign_u2f(kAddresses, std::move(request), pending()));
+  ASSERT_TRUE(outcome);
+  ASSERT_FALSE(outcome->has_value());
+  EXPECT_EQ(outcome->error(), (SecurityKeyError{SecurityKeyError::WebAuthn{webauthn::WebAuthnError{
+                                  webauthn::WebAuthnError::Dom{"not allowed"}}}}));
+}
+
+}  // namespace
+}  // namespace session
