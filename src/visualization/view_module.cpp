@@ -103,12 +103,16 @@ Element view_ticker(const PaneState::Ticker& pane, const data::MarketData& data,
   if (pane.show_spread && spreads && !spreads->empty()) {
     const data::Spread& best = spreads->back();
     const float size = scaled(kQuoteSize);
-    lines.push_back(
-        ui::row<ModuleMessage>(
-            {ui::text(price_text(best.bid.price.value)).size(size).color(p[entry::kGreen]),
-             ui::text(price_text(best.ask.price.value)).size(size).color(p[entry::kRed])})
-            .spacing(size)
-            .align_items(ui::Alignment::Center));
+    lines.push_back(ui::row<ModuleMessage>({ui::text(price_text(best.bid.price.value))
+                                                .size(size)
+                                                .color(p[entry::kGreen])
+                                                .wrap(false),
+                                            ui::text(price_text(best.ask.price.value))
+                                                .size(size)
+                                                .color(p[entry::kRed])
+                                                .wrap(false)})
+                        .spacing(size)
+                        .align_items(ui::Alignment::Center));
   }
   return filling(ui::column<ModuleMessage>(std::move(lines))
                      .spacing(kSpacing)

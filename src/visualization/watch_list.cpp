@@ -189,7 +189,8 @@ Element header(Column c, ui::ButtonState& state, const std::optional<dashboard::
   auto label = ui::text(std::string(header_label(c)))
                    .font(sorted ? ::Font::DM_SANS_BOLD : ::Font::DM_SANS_REGULAR)
                    .color(p[sorted ? entry::kStrongText : entry::kDimText])
-                   .height(ui::Length(kCellHeight));
+                   .height(ui::Length(kCellHeight))
+                   .wrap(false);
   Element tail = ui::Space::with_width(ui::Length(kUnsortedSpace));
   if (sorted)
     tail = ui::text(sorting->order == dashboard::SortOrder::Ascending ? "u" : "d")
@@ -221,7 +222,11 @@ ui::Element<Column> view_watch_list(PaneState::WatchList& pane, const MarketCata
     cells.reserve(rows.size());
     for (const WatchRow& row : rows) {
       Cell content = cell(c, row, decimals, p);
-      auto t = ui::text(std::move(content.text)).font(content.font).height(ui::Length(kCellHeight));
+      // A cell is one line: the table scrolls, it never folds a number.
+      auto t = ui::text(std::move(content.text))
+                   .font(content.font)
+                   .height(ui::Length(kCellHeight))
+                   .wrap(false);
       if (content.color) t.color(*content.color);
       cells.push_back(std::move(t));
     }

@@ -8,6 +8,7 @@
 #include "chart/message.hpp"
 #include "data/dashboard/module.hpp"
 #include "src/visualization/candle_chart/candle_series.hpp"
+#include "src/visualization/kept_series.hpp"
 #include "ui/event.hpp"
 
 namespace visualization {
@@ -15,7 +16,7 @@ namespace visualization {
 struct CandleChart {
   data::MarketId market;
   chart::ChartState chart_state;  // the engine's two geometry caches and the hover point
-  std::optional<CandleSeries> series;
+  KeptSeries<CandleSeries> series;
   float interval_width = 8.0f;
   data::Interval interval = data::Interval::OneDay;
   dashboard::ColorMode four_color = dashboard::ColorMode::TwoColor;

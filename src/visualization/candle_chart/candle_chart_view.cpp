@@ -5,7 +5,7 @@
 
 #include "chart/elements/bar_element.hpp"
 #include "chart/elements/candle_element.hpp"
-#include "src/font.hpp"
+#include "src/visualization/chart_pane.hpp"
 #include "ui/canvas/canvas.hpp"
 
 namespace visualization {
@@ -66,24 +66,9 @@ chart::Chart<chart::TimeAxis> candle_chart(CandleChart& pane, bool focused, cons
   axis.offset = pane.offset;
   axis.time_offset = time.offset;
 
-  return chart::Chart<chart::TimeAxis>{
-      .state = pane.chart_state,
-      .rows = std::move(rows),
-      .axis = axis,
-      .font = ::Font::DM_SANS_REGULAR,
-      .time_font = ::Font::DM_SANS_REGULAR,
-      .background = palette[entry::kChartBackground],
-      .line_color = palette[entry::kGridLine],
-      .text_color = palette[entry::kText],
-      .border = false,
-      .item_count = series.candles.size(),
-      .modifiers = pane.modifiers,
-      .drag = pane.drag,
-      .offset = pane.offset,
-      .focused = focused,
-      .zoom = pane.interval_width,
-      .spacing_level = 0,
-  };
+  auto out = pane_chart(pane, std::move(rows), axis, series.candles.size(), focused, palette);
+  out.zoom = pane.interval_width;
+  return out;
 }
 
 ui::Element<ModuleMessage> view_candle_chart(CandleChart& pane, const data::CandleSet& candles,

@@ -14,6 +14,10 @@ namespace visualization {
 struct CandleSeries {
   std::vector<CandleBar> candles;
   std::vector<VolumeBar> volumes;
+  void clear() {
+    candles.clear();
+    volumes.clear();
+  }
 };
 
 struct CandleOptions {

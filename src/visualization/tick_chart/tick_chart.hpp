@@ -8,6 +8,7 @@
 #include "chart/chart_state.hpp"
 #include "chart/message.hpp"
 #include "data/dashboard/module.hpp"
+#include "src/visualization/kept_series.hpp"
 #include "src/visualization/tick_chart/tick_series.hpp"
 #include "ui/event.hpp"
 
@@ -16,7 +17,7 @@ namespace visualization {
 struct TickChart {
   data::MarketId market;
   chart::ChartState chart_state;  // the engine's two geometry caches and the hover point
-  std::optional<TickSeries> series;
+  KeptSeries<TickSeries> series;
   std::uint64_t tick_count = 0;
   std::int32_t offset = 0;
   dashboard::DrawMode draw_mode = dashboard::DrawMode::MarkersOnly;

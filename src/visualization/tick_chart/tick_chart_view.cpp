@@ -4,7 +4,7 @@
 
 #include "chart/elements/bar_element.hpp"
 #include "chart/elements/tick_elements.hpp"
-#include "src/font.hpp"
+#include "src/visualization/chart_pane.hpp"
 #include "ui/canvas/canvas.hpp"
 
 namespace visualization {
@@ -63,24 +63,9 @@ chart::Chart<chart::IndexAxis> tick_chart(TickChart& pane, bool focused, const P
   axis.spacing = static_cast<float>(pane.spacing) + 1;
   axis.offset = pane.offset;
 
-  return chart::Chart<chart::IndexAxis>{
-      .state = pane.chart_state,
-      .rows = std::move(rows),
-      .axis = axis,
-      .font = ::Font::DM_SANS_REGULAR,
-      .time_font = ::Font::DM_SANS_REGULAR,
-      .background = palette[entry::kChartBackground],
-      .line_color = palette[entry::kGridLine],
-      .text_color = palette[entry::kText],
-      .border = false,
-      .item_count = pane.tick_count,
-      .modifiers = pane.modifiers,
-      .drag = pane.drag,
-      .offset = pane.offset,
-      .focused = focused,
-      .zoom = 1,
-      .spacing_level = pane.spacing,
-  };
+  auto out = pane_chart(pane, std::move(rows), axis, pane.tick_count, focused, palette);
+  out.spacing_level = pane.spacing;
+  return out;
 }
 
 ui::Element<ModuleMessage> view_tick_chart(TickChart& pane, std::span<const data::Trade> trades,

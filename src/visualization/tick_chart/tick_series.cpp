@@ -107,6 +107,14 @@ std::uint64_t build_tick_series(std::span<const data::Trade> trades,
                                 const std::deque<data::Spread>& spreads, bool show_trades,
                                 TickSeries& out) {
   out.clear();
+  // Every spread and every trade takes at most one tick.
+  const std::size_t most = trades.size() + spreads.size();
+  for (auto* line : {&out.bid_line, &out.ask_line, &out.spread_amount, &out.spread_bps})
+    line->reserve(most);
+  if (show_trades) {
+    out.trades.reserve(trades.size());
+    out.trade_amounts.reserve(trades.size());
+  }
   Merge merge{trades, spreads, show_trades, out, 0, 0, 0, std::nullopt};
   merge.run();
   return merge.i;
