@@ -24,18 +24,22 @@ add_compile_options(-ffp-contract=off -Wall -Wextra)
 if(VANTORRA_WERROR)
   add_compile_options(-Werror)
 endif()
-if(VANTORRA_SANITIZE)
+if(VANTORRA_SANITIZE OR VANTORRA_FUZZ)
   # GCC 12 reports uninitialised variant storage that the sanitizers' instrumentation makes up;
   # the normal build keeps the warning.
-  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined
-                      -Wno-maybe-uninitialized)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -Wno-maybe-uninitialized)
   add_link_options(-fsanitize=address,undefined)
 endif()
+if(VANTORRA_SANITIZE)
+  add_compile_options(-fno-sanitize-recover=undefined)
+endif()
 if(VANTORRA_FUZZ)
-  # Edge and comparison coverage for the fuzzing engine (fuzz/driver), with the sanitizers.
-  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer
-                      -fsanitize-coverage=trace-pc,trace-cmp -Wno-maybe-uninitialized)
-  add_link_options(-fsanitize=address,undefined)
+  # Edge and comparison coverage for the fuzzing engine (fuzz/driver). One instrumented build
+  # serves the sanitizer tests and the fuzz targets (scripts/test, scripts/fuzz): every program
+  # that is not a fuzz target gets empty coverage hooks, which the fuzz targets' driver replaces.
+  add_compile_options(-fsanitize-coverage=trace-pc,trace-cmp)
+  add_library(vantorra_coverage_hooks STATIC ${PROJECT_SOURCE_DIR}/fuzz/driver/no_engine.cpp)
+  link_libraries(vantorra_coverage_hooks)
 endif()
 # Boost.Asio's coroutine support and header-only pieces.
 add_compile_definitions(BOOST_ASIO_NO_DEPRECATED BOOST_ASIO_HAS_CO_AWAIT)

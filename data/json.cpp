@@ -1,13 +1,13 @@
 #include "data/json.hpp"
 
+#include "data/fast_decimal.hpp"
+
 #include <simdjson.h>
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
-
-#include "data/fast_decimal.hpp"
 
 namespace data::json {
 
@@ -67,27 +67,13 @@ void append_escaped(std::string& out, std::string_view text) {
   for (char ch : text) {
     auto c = static_cast<unsigned char>(ch);
     switch (c) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      case '\b':
-        out += "\\b";
-        break;
-      case '\f':
-        out += "\\f";
-        break;
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      case '\b': out += "\\b"; break;
+      case '\f': out += "\\f"; break;
       default:
         if (c < 0x20) {
           out += "\\u00";
@@ -102,27 +88,17 @@ void append_escaped(std::string& out, std::string_view text) {
 
 std::string_view describe_error(simdjson::error_code code) {
   switch (code) {
-    case simdjson::EMPTY:
-      return "EOF while parsing a value";
-    case simdjson::DEPTH_ERROR:
-      return "recursion limit exceeded";
-    case simdjson::UTF8_ERROR:
-      return "invalid unicode code point";
-    case simdjson::UNESCAPED_CHARS:
-      return "control character (\\u0000-\\u001F) found while parsing a string";
-    case simdjson::UNCLOSED_STRING:
-      return "EOF while parsing a string";
-    case simdjson::STRING_ERROR:
-      return "invalid escape";
-    case simdjson::NUMBER_ERROR:
-      return "invalid number";
+    case simdjson::EMPTY: return "EOF while parsing a value";
+    case simdjson::DEPTH_ERROR: return "recursion limit exceeded";
+    case simdjson::UTF8_ERROR: return "invalid unicode code point";
+    case simdjson::UNESCAPED_CHARS: return "control character (\\u0000-\\u001F) found while parsing a string";
+    case simdjson::UNCLOSED_STRING: return "EOF while parsing a string";
+    case simdjson::STRING_ERROR: return "invalid escape";
+    case simdjson::NUMBER_ERROR: return "invalid number";
     case simdjson::TAPE_ERROR:
-    case simdjson::INCOMPLETE_ARRAY_OR_OBJECT:
-      return "EOF while parsing a list or an object";
-    case simdjson::CAPACITY:
-      return "document too large";
-    default:
-      return "expected value";
+    case simdjson::INCOMPLETE_ARRAY_OR_OBJECT: return "EOF while parsing a list or an object";
+    case simdjson::CAPACITY: return "document too large";
+    default: return "expected value";
   }
 }
 
@@ -182,12 +158,9 @@ std::string found(Cursor::Impl& impl) {
   if (impl.value->type().get(type)) return "value";
   std::string_view token;
   switch (type) {
-    case od::json_type::array:
-      return "sequence";
-    case od::json_type::object:
-      return "map";
-    case od::json_type::null:
-      return "null";
+    case od::json_type::array: return "sequence";
+    case od::json_type::object: return "map";
+    case od::json_type::null: return "null";
     case od::json_type::boolean:
       token = impl.value->raw_json_token();
       return "boolean `" + std::string(trim_right(token)) + "`";
@@ -214,18 +187,12 @@ Kind Cursor::kind() {
   od::json_type type;
   if (impl_->value->type().get(type)) return Kind::Null;
   switch (type) {
-    case od::json_type::array:
-      return Kind::Array;
-    case od::json_type::object:
-      return Kind::Object;
-    case od::json_type::number:
-      return Kind::Number;
-    case od::json_type::string:
-      return Kind::String;
-    case od::json_type::boolean:
-      return Kind::Boolean;
-    case od::json_type::null:
-      return Kind::Null;
+    case od::json_type::array: return Kind::Array;
+    case od::json_type::object: return Kind::Object;
+    case od::json_type::number: return Kind::Number;
+    case od::json_type::string: return Kind::String;
+    case od::json_type::boolean: return Kind::Boolean;
+    case od::json_type::null: return Kind::Null;
   }
   return Kind::Null;
 }
@@ -246,7 +213,9 @@ bool Cursor::invalid_length(std::size_t length, std::string_view expected) {
                      std::string(expected));
 }
 
-bool Cursor::read_null() { return trim_right(impl_->value->raw_json_token()) == "null"; }
+bool Cursor::read_null() {
+  return trim_right(impl_->value->raw_json_token()) == "null";
+}
 
 bool Cursor::read_bool(bool& out) {
   std::string_view token;
@@ -370,7 +339,8 @@ bool Cursor::for_each_element(void* context, bool (*fn)(Cursor&, void*)) {
   return true;
 }
 
-bool Cursor::for_each_member(void* context, bool (*fn)(Cursor&, void*, std::string_view key)) {
+bool Cursor::for_each_member(void* context,
+                             bool (*fn)(Cursor&, void*, std::string_view key)) {
   Impl& impl = *impl_;
   od::json_type type;
   if (impl.value->type().get(type) == simdjson::SUCCESS && type != od::json_type::object)
@@ -738,8 +708,7 @@ bool FloatNumberOrString::read(Cursor& c, Float& out) {
     // The shortest text that reads back to the same double, in fixed notation: its decimals are
     // the precision (0.1 -> 1, 1e-9 -> 8, 100 -> 0).
     char buffer[400];
-    auto [end, ec] =
-        std::to_chars(buffer, buffer + sizeof buffer, number, std::chars_format::fixed);
+    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, number, std::chars_format::fixed);
     if (ec != std::errc{}) return c.fail("invalid float");
     auto value = Float::from_str(std::string_view(buffer, end));
     if (!value) return c.fail("invalid string");

@@ -98,13 +98,13 @@ class Cursor {
   Kind kind();
 
   bool read_bool(bool& out);
-  bool read_i64(std::int64_t& out);              // a JSON integer within range
-  bool read_u64(std::uint64_t& out);             // a JSON integer from 0 up
-  bool read_f64(double& out);                    // any JSON number, to the nearest double
-  bool read_string(std::string& out);            // escapes resolved
+  bool read_i64(std::int64_t& out);   // a JSON integer within range
+  bool read_u64(std::uint64_t& out);  // a JSON integer from 0 up
+  bool read_f64(double& out);         // any JSON number, to the nearest double
+  bool read_string(std::string& out);          // escapes resolved
   bool read_string_view(std::string_view& out);  // escapes resolved; valid while reading
-  bool read_unescaped(std::string_view& out);    // a string written without any backslash
-  bool read_null();                              // true when the value was null (and consumed)
+  bool read_unescaped(std::string_view& out);  // a string written without any backslash
+  bool read_null();                            // true when the value was null (and consumed)
 
   // Calls `fn` for every element (array) or member (object), the cursor standing on it.
   bool for_each_element(void* context, bool (*fn)(Cursor&, void* context));
@@ -169,9 +169,7 @@ bool read_value(Cursor& c, std::optional<T>& out);
 // Field readers for the number rules of the market-data payloads.
 struct Default {
   template <class T>
-  static bool read(Cursor& c, T& out) {
-    return read_value(c, out);
-  }
+  static bool read(Cursor& c, T& out) { return read_value(c, out); }
 };
 // A JSON number or a JSON string (escapes allowed) holding a decimal number.
 struct FloatNumberOrString {

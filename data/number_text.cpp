@@ -65,10 +65,12 @@ std::string format_compact(double value, std::string_view group_separator,
   if (y == 0) {
     decimals = 0;
   } else if (std::fabs(y) < 1) {
-    decimals = saturating_i64(std::trunc(-std::log10(std::fabs(y)))) + 3;
+    decimals = saturating_i64(std::trunc(-std::log10(std::fabs(y))) + 3);
     if (decimals > 15) decimals = 0;
   } else {
-    long long digits = saturating_i64(std::trunc(std::log10(std::fabs(y)))) + 1;
+    // Counted in floating point and then converted: infinity has the most digits there are,
+    // where adding one to the saturated count would overflow.
+    long long digits = saturating_i64(std::trunc(std::log10(std::fabs(y))) + 1);
     decimals = digits > 3 ? 0 : 3 - digits;
   }
   std::string out = format_float(y, static_cast<unsigned>(decimals), group_separator,

@@ -26,6 +26,7 @@ bool iequals(std::string_view a, std::string_view b) {
   return true;
 }
 
+
 }  // namespace
 
 // ---- headers
@@ -123,6 +124,10 @@ Request Request::with_identity(const environment::Addresses& addresses,
   return std::move(request).header("User-Agent", agent);
 }
 
+Request Request::with_session(const session::Token& token) && {
+  return std::move(*this).with_session(environment::addresses(), token);
+}
+
 Request Request::with_custom_header() && {
   headers.set(environment::kMarkerHeader, environment::kMarkerValue);
   return std::move(*this);
@@ -182,8 +187,7 @@ std::expected<Url, RequestError> join_url(std::string_view base, std::string_vie
   text.reserve(base.size() + path.size());
   text.append(base).append(path);
   auto parsed = urls::parse_absolute_uri(text);
-  if (!parsed || !well_formed(*parsed))
-    return std::unexpected(RequestError{RequestError::InvalidUrl{}});
+  if (!parsed || !well_formed(*parsed)) return std::unexpected(RequestError{RequestError::InvalidUrl{}});
   return Url{std::move(text)};
 }
 
@@ -197,24 +201,24 @@ std::expected<Url, RequestError> web_url(const environment::Addresses& addresses
   return join_url(addresses.web_base, path);
 }
 
+std::expected<Url, RequestError> web_url(std::string_view path) {
+  return web_url(environment::addresses(), path);
+}
+
 // ---- sending
 
 namespace {
 
 RequestError from_transport(CURLcode code) {
   switch (code) {
-    case CURLE_TOO_MANY_REDIRECTS:
-      return RequestError{RequestError::Redirect{}};
-    case CURLE_OPERATION_TIMEDOUT:
-      return RequestError{RequestError::Timeout{}};
+    case CURLE_TOO_MANY_REDIRECTS: return RequestError{RequestError::Redirect{}};
+    case CURLE_OPERATION_TIMEDOUT: return RequestError{RequestError::Timeout{}};
     case CURLE_URL_MALFORMAT:
     case CURLE_UNSUPPORTED_PROTOCOL:
     case CURLE_BAD_FUNCTION_ARGUMENT:
     case CURLE_NOT_BUILT_IN:
-    case CURLE_FAILED_INIT:
-      return RequestError{RequestError::InvalidRequest{}};
-    default:
-      return RequestError{RequestError::NetworkUnreachable{}};
+    case CURLE_FAILED_INIT: return RequestError{RequestError::InvalidRequest{}};
+    default: return RequestError{RequestError::NetworkUnreachable{}};
   }
 }
 
@@ -248,7 +252,6 @@ asio::awaitable<std::expected<Reply, RequestError>> send(Request request) {
     if (url->scheme_id() != urls::scheme::http && url->scheme_id() != urls::scheme::https)
       co_return std::unexpected(RequestError{RequestError::InvalidRequest{}});
 
-    // The operation is made before awaiting it: g++ 12 mishandles temporaries inside co_await.
     auto performing = detail::perform(exchange);
     detail::Outcome outcome = co_await std::move(performing);
 

@@ -5,9 +5,12 @@
 //   auto url = request::api_url(addresses, "/markets");
 //   if (!url) co_return std::unexpected(url.error());
 //   auto sending = request::send(Request::get(*url).with_identity(addresses, identity));
-//   auto reply = co_await std::move(sending);  // (g++ 12: no temporaries inside co_await)
+//   auto reply = co_await std::move(sending);
 //   if (!reply) co_return std::unexpected(reply.error());
 //   co_return request::read_json<Response<std::vector<ResponseMarket>>>(*reply);
+//
+// Throughout the program an awaitable operation is made first and then awaited by name, as above,
+// never built inside the co_await expression: g++ 12 mishandles temporaries there.
 //
 // Redirects are followed here (at most `redirect` hops); when one leaves the scheme, host or port
 // of the request, Cookie, Origin and the client marker are dropped, and https never leads to http.
@@ -77,12 +80,8 @@ struct FormField {
 };
 
 struct RequestBody {
-  struct Form {
-    std::vector<FormField> fields;
-  };  // multipart, in the order added
-  struct Json {
-    std::string text;
-  };  // compact, keys in byte order
+  struct Form { std::vector<FormField> fields; };  // multipart, in the order added
+  struct Json { std::string text; };               // compact, keys in byte order
   struct None {};
   std::variant<Form, Json, None> value = None{};
 };
@@ -113,6 +112,8 @@ struct Request {
   Request with_session(const environment::Addresses& addresses, const session::Token& token) &&;
   // with_session of the identity's token, then User-Agent = "<name>/<version>".
   Request with_identity(const environment::Addresses& addresses, const ClientIdentity& identity) &&;
+  // with_session at the process-wide addresses, for callers that do not yet hand theirs in.
+  Request with_session(const session::Token& token) &&;
   // The client marker only.
   Request with_custom_header() &&;
 };
@@ -153,6 +154,8 @@ std::expected<Url, RequestError> api_url(const environment::Addresses& addresses
                                          std::string_view path);
 std::expected<Url, RequestError> web_url(const environment::Addresses& addresses,
                                          std::string_view path);
+// web_url at the process-wide addresses, for callers that do not yet hand theirs in.
+std::expected<Url, RequestError> web_url(std::string_view path);
 
 // Sends the request; a 2xx reply, or the error. Cancelling the awaiting operation abandons the
 // exchange and closes its connection.
@@ -192,7 +195,6 @@ std::expected<T, RequestError> request::read_json(const Reply& reply) {
 
 template <class T>
 boost::asio::awaitable<std::expected<T, RequestError>> request::fetch_json(Request request) {
-  // The operation is made before awaiting it: g++ 12 mishandles temporaries inside co_await.
   auto sending = send(std::move(request));
   auto reply = co_await std::move(sending);
   if (!reply) co_return std::unexpected(std::move(reply.error()));

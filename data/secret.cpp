@@ -4,10 +4,10 @@
 
 namespace data {
 
-void Secret::wipe() noexcept {
+void Secret::wipe(std::string& text) noexcept {
   // The whole buffer, not only the current length: an earlier, longer text may linger there.
-  if (text_.capacity() > 0) OPENSSL_cleanse(text_.data(), text_.capacity());
-  text_.clear();
+  if (text.capacity() > 0) OPENSSL_cleanse(text.data(), text.capacity());
+  text.clear();
 }
 
 }  // namespace data

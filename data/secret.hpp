@@ -11,7 +11,9 @@ namespace data {
 class Secret {
  public:
   Secret() = default;
-  explicit Secret(std::string text) : text_(std::move(text)) {}
+  // Takes the text over and wipes what the moved-from string still holds (a short text stays in
+  // its inline buffer). A string that must stay with its owner converts to the view form.
+  explicit Secret(std::string&& text) : text_(std::move(text)) { wipe(text); }
   explicit Secret(std::string_view text) : text_(text) {}
   Secret(const Secret& other) : text_(other.text_) {}
   Secret(Secret&& other) noexcept : text_(std::move(other.text_)) { other.wipe(); }
@@ -38,11 +40,13 @@ class Secret {
   std::size_t size() const { return text_.size(); }
 
   // Overwrites the bytes (including spare capacity) with zeros and empties the text.
-  void wipe() noexcept;
+  void wipe() noexcept { wipe(text_); }
 
   friend bool operator==(const Secret& a, const Secret& b) { return a.text_ == b.text_; }
 
  private:
+  static void wipe(std::string& text) noexcept;
+
   std::string text_;
 };
 

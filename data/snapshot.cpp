@@ -9,15 +9,11 @@ namespace data {
 
 MarketUpdate Fetched::into_update() && {
   struct Convert {
-    MarketUpdate::Kind operator()(OrderBook& f) {
-      return MarketUpdate::OrderBook{std::move(f.result)};
-    }
+    MarketUpdate::Kind operator()(OrderBook& f) { return MarketUpdate::OrderBook{std::move(f.result)}; }
     MarketUpdate::Kind operator()(Trades& f) { return MarketUpdate::Trades{std::move(f.result)}; }
     MarketUpdate::Kind operator()(Candles& f) { return MarketUpdate::Candles{std::move(f.result)}; }
     MarketUpdate::Kind operator()(Summary& f) { return MarketUpdate::Summary{std::move(f.result)}; }
-    MarketUpdate::Kind operator()(Liquidity& f) {
-      return MarketUpdate::Liquidity{std::move(f.result)};
-    }
+    MarketUpdate::Kind operator()(Liquidity& f) { return MarketUpdate::Liquidity{std::move(f.result)}; }
     MarketUpdate::Kind operator()(Spread& f) { return MarketUpdate::Spread{std::move(f.result)}; }
   };
   return MarketUpdate{market, std::visit(Convert{}, value)};
@@ -25,8 +21,8 @@ MarketUpdate Fetched::into_update() && {
 
 namespace {
 
-// Awaits one endpoint request, made beforehand (g++ 12 mishandles temporaries inside co_await),
-// and wraps its result as the Fetched kind of that endpoint.
+// Awaits one endpoint request, made beforehand, and wraps its result as the Fetched kind of that
+// endpoint.
 template <class Kind, class Request>
 boost::asio::awaitable<Fetched> fetched(Request request, MarketId market) {
   auto result = co_await std::move(request);
@@ -69,30 +65,6 @@ boost::asio::awaitable<Fetched> fetched_spread(environment::Addresses addresses,
                                                ClientIdentity identity, MarketId market) {
   return fetched<Fetched::Spread>(
       order_book::fetch_spread(std::move(addresses), market, std::move(identity)), market);
-}
-
-boost::asio::awaitable<Fetched> fetched_order_book(ClientIdentity identity, MarketId market) {
-  return fetched_order_book(environment::addresses(), std::move(identity), market);
-}
-
-boost::asio::awaitable<Fetched> fetched_trades(ClientIdentity identity, MarketId market) {
-  return fetched_trades(environment::addresses(), std::move(identity), market);
-}
-
-boost::asio::awaitable<Fetched> fetched_candles(ClientIdentity identity, MarketId market) {
-  return fetched_candles(environment::addresses(), std::move(identity), market);
-}
-
-boost::asio::awaitable<Fetched> fetched_summary(ClientIdentity identity, MarketId market) {
-  return fetched_summary(environment::addresses(), std::move(identity), market);
-}
-
-boost::asio::awaitable<Fetched> fetched_liquidity(ClientIdentity identity, MarketId market) {
-  return fetched_liquidity(environment::addresses(), std::move(identity), market);
-}
-
-boost::asio::awaitable<Fetched> fetched_spread(ClientIdentity identity, MarketId market) {
-  return fetched_spread(environment::addresses(), std::move(identity), market);
 }
 
 }  // namespace data

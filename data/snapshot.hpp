@@ -13,24 +13,12 @@
 namespace data {
 
 struct Fetched {
-  struct OrderBook {
-    std::expected<data::OrderBook, FetchError> result;
-  };
-  struct Trades {
-    std::expected<std::vector<Trade>, FetchError> result;
-  };
-  struct Candles {
-    std::expected<CandleSet, FetchError> result;
-  };
-  struct Summary {
-    std::expected<ResponseResult, FetchError> result;
-  };
-  struct Liquidity {
-    std::expected<data::Liquidity, FetchError> result;
-  };
-  struct Spread {
-    std::expected<data::Spread, OrderBookError> result;
-  };
+  struct OrderBook { std::expected<data::OrderBook, FetchError> result; };
+  struct Trades { std::expected<std::vector<Trade>, FetchError> result; };
+  struct Candles { std::expected<CandleSet, FetchError> result; };
+  struct Summary { std::expected<ResponseResult, FetchError> result; };
+  struct Liquidity { std::expected<data::Liquidity, FetchError> result; };
+  struct Spread { std::expected<data::Spread, OrderBookError> result; };
 
   MarketId market;
   std::variant<OrderBook, Trades, Candles, Summary, Liquidity, Spread> value;
@@ -48,13 +36,5 @@ boost::asio::awaitable<Fetched> fetched_candles(environment::Addresses, ClientId
 boost::asio::awaitable<Fetched> fetched_summary(environment::Addresses, ClientIdentity, MarketId);
 boost::asio::awaitable<Fetched> fetched_liquidity(environment::Addresses, ClientIdentity, MarketId);
 boost::asio::awaitable<Fetched> fetched_spread(environment::Addresses, ClientIdentity, MarketId);
-
-// The same at the process-wide addresses, for the stream client until it hands in its own.
-boost::asio::awaitable<Fetched> fetched_order_book(ClientIdentity identity, MarketId market);
-boost::asio::awaitable<Fetched> fetched_trades(ClientIdentity identity, MarketId market);
-boost::asio::awaitable<Fetched> fetched_candles(ClientIdentity identity, MarketId market);
-boost::asio::awaitable<Fetched> fetched_summary(ClientIdentity identity, MarketId market);
-boost::asio::awaitable<Fetched> fetched_liquidity(ClientIdentity identity, MarketId market);
-boost::asio::awaitable<Fetched> fetched_spread(ClientIdentity identity, MarketId market);
 
 }  // namespace data

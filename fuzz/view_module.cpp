@@ -169,7 +169,7 @@ PaneState make_pane(Bytes& in) {
       c.scale_type = pick<dashboard::ScaleType>(in, 2);
       c.reject_outliers = in.flag();
       c.heikin_ashi = in.flag();
-      c.offset = static_cast<std::int32_t>(in.number());
+      c.offset = static_cast<std::int32_t>(in.byte()) - 128;
       if (in.flag()) c.set_bar_width(in.scale());
       return {std::move(c)};
     }
@@ -224,8 +224,8 @@ ui::typeset::Engine& engine() {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
-  Bytes in({bytes, size});
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t length) {
+  Bytes in({bytes, length});
   data::MarketData data;
   fill_data(in, data);
   MarketCatalogue catalogue;

@@ -12,15 +12,21 @@ namespace {
 
 // Items are found by these two attributes; the label is what keyring browsers show.
 const SecretSchema* session_schema() {
-  static const SecretSchema schema = {
-      "org.vantorra.Credential",
-      SECRET_SCHEMA_NONE,
-      {
-          {"target", SECRET_SCHEMA_ATTRIBUTE_STRING},
-          {"user", SECRET_SCHEMA_ATTRIBUTE_STRING},
-          {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING},
-      },
-      0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+  static const SecretSchema schema = {"org.vantorra.Credential",
+                                      SECRET_SCHEMA_NONE,
+                                      {
+                                          {"target", SECRET_SCHEMA_ATTRIBUTE_STRING},
+                                          {"user", SECRET_SCHEMA_ATTRIBUTE_STRING},
+                                          {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING},
+                                      },
+                                      0,
+                                      nullptr,
+                                      nullptr,
+                                      nullptr,
+                                      nullptr,
+                                      nullptr,
+                                      nullptr,
+                                      nullptr};
   return &schema;
 }
 
@@ -79,13 +85,12 @@ class SecretServiceStore final : public CredentialStore {
                                              std::span<const std::byte> blob) override {
     Deadline deadline(bound_);
     GError* error = nullptr;
-    SecretValue* value = secret_value_new(reinterpret_cast<const gchar*>(blob.data()),
-                                          static_cast<gssize>(blob.size()),
-                                          "application/octet-stream");
+    SecretValue* value =
+        secret_value_new(reinterpret_cast<const gchar*>(blob.data()),
+                         static_cast<gssize>(blob.size()), "application/octet-stream");
     const gboolean stored = secret_password_store_binary_sync(
-        session_schema(), SECRET_COLLECTION_DEFAULT, target.c_str(), value,
-        deadline.cancellable(), &error, "target", target.c_str(), "user", user_name.c_str(),
-        nullptr);
+        session_schema(), SECRET_COLLECTION_DEFAULT, target.c_str(), value, deadline.cancellable(),
+        &error, "target", target.c_str(), "user", user_name.c_str(), nullptr);
     secret_value_unref(value);
     if (error != nullptr) return std::unexpected(classify(error));
     if (!stored) return std::unexpected(CredentialError::Failed);

@@ -21,7 +21,8 @@ std::filesystem::path lock_folder() {
 }
 }  // namespace
 
-std::expected<SingleInstance, SingleInstance::Error> SingleInstance::acquire(std::string_view name) {
+std::expected<SingleInstance, SingleInstance::Error> SingleInstance::acquire(
+    std::string_view name) {
   const auto path = lock_folder() / (std::string(name) + ".lock");
   const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
   if (fd < 0) return SingleInstance(-1);

@@ -21,3 +21,10 @@ build_quietly() {
   grep -v -E '^(\[[0-9]+/[0-9]+\]|ninja: )' "$root/$dir/build.log" || true
   return $rc
 }
+
+# The instrumented build: AddressSanitizer and UndefinedBehaviorSanitizer for the tests, with the
+# fuzzing engine's coverage, so that the same objects also make the fuzz targets (scripts/fuzz):
+# the library code is compiled once for both.
+instrumented_dir=build-asan
+instrumented_options=(-DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-g -O1"
+  -DVANTORRA_WERROR=ON -DVANTORRA_SANITIZE=ON -DVANTORRA_FUZZ=ON -DVANTORRA_BENCH=OFF)

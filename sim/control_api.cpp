@@ -1,7 +1,7 @@
 // The control endpoints under "/_sim/" that tests use to switch faults and inspect traffic.
-#include <charconv>
-
 #include <fmt/format.h>
+
+#include <charconv>
 #include <nlohmann/json.hpp>
 
 #include "sim/service.hpp"
@@ -10,8 +10,12 @@
 namespace sim {
 namespace {
 
-HttpResponse ok(nlohmann::json body = {{"ok", true}}) { return HttpResponse::json(200, body.dump()); }
-HttpResponse bad(std::string_view text) { return HttpResponse::json(400, nlohmann::json{{"error", text}}.dump()); }
+HttpResponse ok(nlohmann::json body = {{"ok", true}}) {
+  return HttpResponse::json(200, body.dump());
+}
+HttpResponse bad(std::string_view text) {
+  return HttpResponse::json(400, nlohmann::json{{"error", text}}.dump());
+}
 
 std::string url_decode(std::string_view text) {
   std::string out;
@@ -37,12 +41,14 @@ HttpResponse hop(Service& service, const HttpRequest& request, std::string_view 
   int count = 0;
   std::from_chars(count_text.data(), count_text.data() + count_text.size(), count);
   int status = 302;
-  if (auto s = request.query_param("status")) std::from_chars(s->data(), s->data() + s->size(), status);
+  if (auto s = request.query_param("status"))
+    std::from_chars(s->data(), s->data() + s->size(), status);
   const std::string to = url_decode(request.query_param("to").value_or("/"));
   HttpResponse reply = HttpResponse::text(status, "");
   if (count > 0) {
-    reply.headers.emplace_back("Location", fmt::format("/_sim/hop/{}?status={}&to={}", count - 1, status,
-                                                       request.query_param("to").value_or("/")));
+    reply.headers.emplace_back("Location",
+                               fmt::format("/_sim/hop/{}?status={}&to={}", count - 1, status,
+                                           request.query_param("to").value_or("/")));
   } else {
     service.bypass_target = to;
     reply.headers.emplace_back("Location", to);
@@ -54,13 +60,15 @@ HttpResponse add_account(Service& service, const nlohmann::json& body) {
   const auto username = body.at("username").get<std::string>();
   const auto password = body.at("password").get<std::string>();
   if (service.accounts().find(username)) return bad("account exists");
-  Account& account = service.accounts().add(username, body.value("email", username + "@example.invalid"), password);
+  Account& account = service.accounts().add(
+      username, body.value("email", username + "@example.invalid"), password);
   if (body.contains("totp_secret")) {
     auto secret = decode_base32(body["totp_secret"].get<std::string>());
     if (!secret) return bad("totp_secret is not base32");
     account.totp_secret = std::move(*secret);
   }
-  if (body.contains("recovery_codes")) account.recovery_codes = body["recovery_codes"].get<std::vector<std::string>>();
+  if (body.contains("recovery_codes"))
+    account.recovery_codes = body["recovery_codes"].get<std::vector<std::string>>();
   if (body.contains("security_key_file")) {
     auto key = load_security_key(body["security_key_file"].get<std::string>());
     if (!key) return bad(key.error());
@@ -90,20 +98,25 @@ std::optional<HttpResponse> handle_control(Service& service, const HttpRequest& 
   if (get && path == "events") return ok(list(service.events()));
   if (get && path == "crash-reports") return ok(list(service.crash_reports()));
   if (get && path == "totp") {
-    Account* account = service.accounts().find(request.query_param("username").value_or(service.options().username));
+    Account* account = service.accounts().find(
+        request.query_param("username").value_or(service.options().username));
     if (!account || !account->totp_secret) return bad("no such account with a code");
     return ok({{"code", totp_code(*account->totp_secret, Service::now_seconds())}});
   }
   if (get && path == "settings") {
-    Buckets& buckets = service.settings().of(std::string(request.query_param("username").value_or(service.options().username)));
-    return ok({{"dashboard", buckets.dashboard}, {"main", buckets.main}, {"colorTheme", buckets.color_theme}});
+    Buckets& buckets = service.settings().of(
+        std::string(request.query_param("username").value_or(service.options().username)));
+    return ok({{"dashboard", buckets.dashboard},
+               {"main", buckets.main},
+               {"colorTheme", buckets.color_theme}});
   }
   if (get && path == "security-key") return ok({{"file", service.security_key_file()}});
   if (get && path == "stream-stats") {
     const StreamStats& stats = service.stream_stats();
     return ok({{"market_frames", stats.market_frames},
                {"other_frames", stats.other_frames},
-               {"skipped_frames", stats.skipped_frames}});
+               {"skipped_frames", stats.skipped_frames},
+               {"injected_frames", stats.injected_frames}});
   }
   if (request.method != "POST") return std::nullopt;
 
@@ -114,7 +127,8 @@ std::optional<HttpResponse> handle_control(Service& service, const HttpRequest& 
     service.bypass_target.clear();
     return ok();
   }
-  auto body = request.body.empty() ? nlohmann::json::object() : nlohmann::json::parse(request.body, nullptr, false);
+  auto body = request.body.empty() ? nlohmann::json::object()
+                                   : nlohmann::json::parse(request.body, nullptr, false);
   if (body.is_discarded()) return bad("body is not JSON");
   try {
     if (path == "faults") {

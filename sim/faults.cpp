@@ -20,24 +20,39 @@ std::expected<RouteFault, std::string> route_from(const nlohmann::json& json) {
   if (!json.is_object()) return std::unexpected("a route fault is an object");
   RouteFault fault;
   for (const auto& [key, value] : json.items()) {
-    if (key == "path") fault.path = value.get<std::string>();
-    else if (key == "method") fault.method = value.get<std::string>();
-    else if (key == "status") fault.status = value.get<int>();
-    else if (key == "body") fault.body = value.is_string() ? value.get<std::string>() : value.dump();
+    if (key == "path")
+      fault.path = value.get<std::string>();
+    else if (key == "method")
+      fault.method = value.get<std::string>();
+    else if (key == "status")
+      fault.status = value.get<int>();
+    else if (key == "body")
+      fault.body = value.is_string() ? value.get<std::string>() : value.dump();
     else if (key == "headers") {
-      for (const auto& pair : value) fault.headers.emplace_back(pair.at(0).get<std::string>(), pair.at(1).get<std::string>());
-    } else if (key == "delay_ms") fault.delay_ms = value.get<int>();
-    else if (key == "stall") fault.stall = value.get<bool>();
+      for (const auto& pair : value)
+        fault.headers.emplace_back(pair.at(0).get<std::string>(), pair.at(1).get<std::string>());
+    } else if (key == "delay_ms")
+      fault.delay_ms = value.get<int>();
+    else if (key == "stall")
+      fault.stall = value.get<bool>();
     else if (key == "drop") {
       const auto how = value.get<std::string>();
-      if (how == "after_head") fault.delivery = Delivery::DropAfterHead;
-      else if (how == "mid_body") fault.delivery = Delivery::DropMidBody;
-      else return std::unexpected("drop: after_head or mid_body");
-    } else if (key == "redirect_hops") fault.redirect_hops = value.get<int>();
-    else if (key == "redirect_status") fault.redirect_status = value.get<int>();
-    else if (key == "redirect_host") fault.redirect_host = value.get<std::string>();
-    else if (key == "times") fault.times = value.get<int>();
-    else return std::unexpected("unknown route fault key: " + key);
+      if (how == "after_head")
+        fault.delivery = Delivery::DropAfterHead;
+      else if (how == "mid_body")
+        fault.delivery = Delivery::DropMidBody;
+      else
+        return std::unexpected("drop: after_head or mid_body");
+    } else if (key == "redirect_hops")
+      fault.redirect_hops = value.get<int>();
+    else if (key == "redirect_status")
+      fault.redirect_status = value.get<int>();
+    else if (key == "redirect_host")
+      fault.redirect_host = value.get<std::string>();
+    else if (key == "times")
+      fault.times = value.get<int>();
+    else
+      return std::unexpected("unknown route fault key: " + key);
   }
   if (fault.path.empty()) return std::unexpected("a route fault needs a path");
   return fault;
@@ -47,20 +62,35 @@ std::expected<StreamFaults, std::string> stream_from(const nlohmann::json& json)
   if (!json.is_object()) return std::unexpected("stream faults are an object");
   StreamFaults faults;
   for (const auto& [key, value] : json.items()) {
-    if (key == "drop_after") faults.drop_after = value.get<std::int64_t>();
-    else if (key == "close_after_auth") faults.close_after_auth = value.get<bool>();
+    if (key == "drop_after")
+      faults.drop_after = value.get<std::int64_t>();
+    else if (key == "close_after_auth")
+      faults.close_after_auth = value.get<bool>();
     else if (key == "auth_status") {
-      if (value.is_null()) faults.auth_status.reset();
-      else faults.auth_status = value.get<int>();
+      if (value.is_null())
+        faults.auth_status.reset();
+      else
+        faults.auth_status = value.get<int>();
     } else if (key == "malformed") {
       auto kind = malformed_from(value.get<std::string>());
       if (!kind) return std::unexpected(kind.error());
       faults.malformed = *kind;
-    } else if (key == "malformed_after") faults.malformed_after = value.get<std::int64_t>();
-    else if (key == "silent") faults.silent = value.get<bool>();
-    else if (key == "paused") faults.paused = value.get<bool>();
-    else if (key == "refuse") faults.refuse = value.get<bool>();
-    else return std::unexpected("unknown stream fault key: " + key);
+    } else if (key == "malformed_after")
+      faults.malformed_after = value.get<std::int64_t>();
+    else if (key == "silent")
+      faults.silent = value.get<bool>();
+    else if (key == "paused")
+      faults.paused = value.get<bool>();
+    else if (key == "refuse")
+      faults.refuse = value.get<bool>();
+    else if (key == "unsupported_after")
+      faults.unsupported_after = value.get<std::int64_t>();
+    else if (key == "others_after")
+      faults.others_after = value.get<std::int64_t>();
+    else if (key == "token_expired_after")
+      faults.token_expired_after = value.get<std::int64_t>();
+    else
+      return std::unexpected("unknown stream fault key: " + key);
   }
   return faults;
 }
@@ -70,8 +100,10 @@ std::expected<StreamFaults, std::string> stream_from(const nlohmann::json& json)
 bool RouteFault::matches(const HttpRequest& request) const {
   if (times == 0) return false;
   if (!method.empty() && method != request.method) return false;
-  const std::string_view subject = path.find('?') != std::string::npos ? std::string_view(request.target) : request.path();
-  if (!path.empty() && path.back() == '*') return subject.starts_with(std::string_view(path).substr(0, path.size() - 1));
+  const std::string_view subject =
+      path.find('?') != std::string::npos ? std::string_view(request.target) : request.path();
+  if (!path.empty() && path.back() == '*')
+    return subject.starts_with(std::string_view(path).substr(0, path.size() - 1));
   return subject == path;
 }
 

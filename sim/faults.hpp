@@ -3,12 +3,11 @@
 
 #include <cstdint>
 #include <expected>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "sim/http_types.hpp"
 
@@ -34,14 +33,20 @@ struct RouteFault {
 enum class Malformed { None, Truncated, WrongWireType, BadUtf8, Group, Text, Ping, Pong, Garbage };
 
 struct StreamFaults {
-  std::int64_t drop_after = -1;       // close the connection after this many messages
+  std::int64_t drop_after = -1;  // close the connection after this many messages
   bool close_after_auth = false;
   std::optional<int> auth_status = 1;  // nullopt: no authentication reply at all
   Malformed malformed = Malformed::None;
-  std::int64_t malformed_after = 0;   // messages before the malformed one
-  bool silent = false;                // no messages, no heartbeats
-  bool paused = false;                // the markets publish nothing to any open session (answers go on)
-  bool refuse = false;                // refuse the websocket upgrade
+  std::int64_t malformed_after = 0;  // messages before the malformed one
+  bool silent = false;               // no messages, no heartbeats
+  bool paused = false;  // the markets publish nothing to any open session (answers go on)
+  bool refuse = false;  // refuse the websocket upgrade
+  // Messages a real service may send that carry nothing for the client, each once after this
+  // many messages (-1: never): a market update with the unsupported payload, one message of
+  // each other_* member, and an authentication result saying the token expired.
+  std::int64_t unsupported_after = -1;
+  std::int64_t others_after = -1;
+  std::int64_t token_expired_after = -1;
 };
 
 struct Faults {

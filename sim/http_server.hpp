@@ -17,6 +17,7 @@ struct ServerContext {
   Service& service;
   ssl::context* tls = nullptr;  // null: plain HTTP
   StreamHub* hub = nullptr;     // null: the stream is not built
+  std::size_t connections = 0;  // open now (the main thread's count)
 };
 
 // Listens on 127.0.0.1:port (0 = any free port) and returns the port it got.

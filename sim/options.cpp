@@ -1,9 +1,9 @@
 #include "sim/options.hpp"
 
+#include <fmt/format.h>
+
 #include <charconv>
 #include <string_view>
-
-#include <fmt/format.h>
 
 namespace sim {
 namespace {
@@ -35,6 +35,7 @@ std::string usage_text() {
   --release VERSION     version announced by the release check
   --refuse-version      the permission check admits no client version
   --marker-header NAME  name of the client-marker header
+  --max-connections N   open connections at most; more are refused with 503 (default 1024)
   --fault JSON          initial fault switches (same JSON as POST /_sim/faults)
   --exit-with-stdin     exit when standard input closes (used by tests)
   --quiet               print only the listening line
@@ -52,7 +53,8 @@ std::expected<Options, std::string> parse_options(std::span<char* const> args) {
     auto number = [&]<typename T>(T& out) -> std::expected<void, std::string> {
       auto text = value();
       if (!text) return std::unexpected(text.error());
-      if (!parse_number(*text, out)) return std::unexpected(fmt::format("{}: not a number: {}", flag, *text));
+      if (!parse_number(*text, out))
+        return std::unexpected(fmt::format("{}: not a number: {}", flag, *text));
       return {};
     };
     auto text = [&](std::string& out) -> std::expected<void, std::string> {
@@ -62,33 +64,59 @@ std::expected<Options, std::string> parse_options(std::span<char* const> args) {
       return {};
     };
     std::expected<void, std::string> ok;
-    if (flag == "--port") ok = number(options.port);
-    else if (flag == "--seed") ok = number(options.seed);
-    else if (flag == "--markets") ok = number(options.markets);
-    else if (flag == "--tls") options.tls = true;
-    else if (flag == "--cert-dir") ok = text(options.cert_dir);
-    else if (flag == "--settings-file") ok = text(options.settings_file);
-    else if (flag == "--tick-ms") ok = number(options.tick_ms);
-    else if (flag == "--heartbeat-ms") ok = number(options.heartbeat_ms);
-    else if (flag == "--username") ok = text(options.username);
-    else if (flag == "--password") ok = text(options.password);
-    else if (flag == "--totp-secret") ok = text(options.totp_secret);
-    else if (flag == "--recovery-code") ok = text(options.recovery_code);
-    else if (flag == "--security-key") ok = text(options.security_key_file);
-    else if (flag == "--release") ok = text(options.release_version);
-    else if (flag == "--refuse-version") options.refuse_version = true;
-    else if (flag == "--marker-header") ok = text(options.marker_header);
-    else if (flag == "--fault") ok = text(options.fault_json);
-    else if (flag == "--exit-with-stdin") options.exit_with_stdin = true;
-    else if (flag == "--quiet") options.quiet = true;
+    if (flag == "--port")
+      ok = number(options.port);
+    else if (flag == "--seed")
+      ok = number(options.seed);
+    else if (flag == "--markets")
+      ok = number(options.markets);
+    else if (flag == "--tls")
+      options.tls = true;
+    else if (flag == "--cert-dir")
+      ok = text(options.cert_dir);
+    else if (flag == "--settings-file")
+      ok = text(options.settings_file);
+    else if (flag == "--tick-ms")
+      ok = number(options.tick_ms);
+    else if (flag == "--heartbeat-ms")
+      ok = number(options.heartbeat_ms);
+    else if (flag == "--username")
+      ok = text(options.username);
+    else if (flag == "--password")
+      ok = text(options.password);
+    else if (flag == "--totp-secret")
+      ok = text(options.totp_secret);
+    else if (flag == "--recovery-code")
+      ok = text(options.recovery_code);
+    else if (flag == "--security-key")
+      ok = text(options.security_key_file);
+    else if (flag == "--release")
+      ok = text(options.release_version);
+    else if (flag == "--refuse-version")
+      options.refuse_version = true;
+    else if (flag == "--marker-header")
+      ok = text(options.marker_header);
+    else if (flag == "--max-connections")
+      ok = number(options.max_connections);
+    else if (flag == "--fault")
+      ok = text(options.fault_json);
+    else if (flag == "--exit-with-stdin")
+      options.exit_with_stdin = true;
+    else if (flag == "--quiet")
+      options.quiet = true;
     else if (flag == "--demo-mfa") {
       std::string mode;
       ok = text(mode);
-      if (mode == "none") options.demo_mfa = DemoMfa::None;
-      else if (mode == "code") options.demo_mfa = DemoMfa::Code;
-      else if (mode == "key") options.demo_mfa = DemoMfa::SecurityKey;
-      else if (mode == "both") options.demo_mfa = DemoMfa::Both;
-      else if (ok) ok = std::unexpected("--demo-mfa: expected none, code, key or both");
+      if (mode == "none")
+        options.demo_mfa = DemoMfa::None;
+      else if (mode == "code")
+        options.demo_mfa = DemoMfa::Code;
+      else if (mode == "key")
+        options.demo_mfa = DemoMfa::SecurityKey;
+      else if (mode == "both")
+        options.demo_mfa = DemoMfa::Both;
+      else if (ok)
+        ok = std::unexpected("--demo-mfa: expected none, code, key or both");
     } else if (flag == "--help" || flag == "-h") {
       return std::unexpected(usage_text());
     } else {
@@ -97,8 +125,10 @@ std::expected<Options, std::string> parse_options(std::span<char* const> args) {
     if (!ok) return std::unexpected(ok.error());
   }
   if (options.markets < 1 || options.markets > 1000) return std::unexpected("--markets: 1 to 1000");
-  if (options.tick_ms < 1 || options.tick_ms > 60'000) return std::unexpected("--tick-ms: 1 to 60000");
+  if (options.tick_ms < 1 || options.tick_ms > 60'000)
+    return std::unexpected("--tick-ms: 1 to 60000");
   if (options.heartbeat_ms < 1) return std::unexpected("--heartbeat-ms: at least 1");
+  if (options.max_connections < 1) return std::unexpected("--max-connections: at least 1");
   if (options.username.empty() || options.password.empty())
     return std::unexpected("the demo account needs a user name and a password");
   return options;

@@ -15,12 +15,12 @@ enum class DemoMfa { None, Code, SecurityKey, Both };
 struct Options {
   std::uint16_t port = VANTORRA_SIM_DEFAULT_PORT;
   std::uint64_t seed = 1;
-  int markets = 52;            // size of the synthetic universe (1 to 1000)
+  int markets = 52;  // size of the synthetic universe (1 to 1000)
   bool tls = false;
-  std::string cert_dir;        // where --tls writes its CA and certificate; empty = a fresh temp dir
-  std::string settings_file;   // settings buckets persist here when given
-  int tick_ms = 100;           // how often the markets move and the stream publishes
-  int heartbeat_ms = 5000;     // a 1-byte frame after this much stream silence
+  std::string cert_dir;       // where --tls writes its CA and certificate; empty = a fresh temp dir
+  std::string settings_file;  // settings buckets persist here when given
+  int tick_ms = 100;          // how often the markets move and the stream publishes
+  int heartbeat_ms = 5000;    // a 1-byte frame after this much stream silence
   std::string username = "demo";
   std::string password = "vantorra-demo";
   std::string totp_secret = "KRUGKIDDN5SGKIDJOMQGIZLNN4";  // base32
@@ -30,6 +30,7 @@ struct Options {
   std::string release_version = VANTORRA_SIM_CLIENT_VERSION;
   bool refuse_version = false;
   std::string marker_header = "x-vt-client";
+  int max_connections = 1024;  // more are refused with 503 (never more than open files allow)
   std::string fault_json;      // initial fault switches, same JSON as POST /_sim/faults
   bool exit_with_stdin = false;
   bool quiet = false;

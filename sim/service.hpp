@@ -5,10 +5,9 @@
 #include <deque>
 #include <map>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "sim/accounts.hpp"
 #include "sim/faults.hpp"
@@ -29,9 +28,11 @@ struct StreamGrant {
 // What the stream sessions have written so far, over all sessions. Sessions and the control
 // endpoints run on the one main thread, so plain counters do.
 struct StreamStats {
-  std::uint64_t market_frames = 0;   // binary frames carrying market data
-  std::uint64_t other_frames = 0;    // authentication and (un)subscription answers; heartbeats not counted
-  std::uint64_t skipped_frames = 0;  // market frames left out because a reader fell behind
+  std::uint64_t market_frames = 0;  // binary frames carrying market data
+  std::uint64_t other_frames =
+      0;  // authentication and (un)subscription answers; heartbeats not counted
+  std::uint64_t skipped_frames = 0;   // market frames left out because a reader fell behind
+  std::uint64_t injected_frames = 0;  // frames sent by the fault switches
 };
 
 class Service {

@@ -1,9 +1,9 @@
 #include "sim/stream_frames.hpp"
 
+#include <google/protobuf/arena.h>
+
 #include <charconv>
 #include <vector>
-
-#include <google/protobuf/arena.h>
 
 #include "proto/stream.pb.h"
 #include "sim/prices.hpp"
@@ -14,9 +14,12 @@ namespace {
 namespace wire = vantorra::wire;
 
 constexpr std::pair<std::string_view, Topic> kSuffixes[] = {
-    {":orderbook:snapshots", Topic::Snapshots}, {":orderbook:deltas", Topic::Deltas},
-    {":book:spread", Topic::Spread},            {":summary", Topic::Summary},
-    {":trades", Topic::Trades},                 {":ohlc", Topic::Ohlc},
+    {":orderbook:snapshots", Topic::Snapshots},
+    {":orderbook:deltas", Topic::Deltas},
+    {":book:spread", Topic::Spread},
+    {":summary", Topic::Summary},
+    {":trades", Topic::Trades},
+    {":ohlc", Topic::Ohlc},
     {":book:liquidity", Topic::Liquidity},
 };
 
@@ -26,7 +29,8 @@ wire::MarketMessage* market_message(wire::StreamMessage& message, const Market& 
   return update;
 }
 
-void set_level(wire::Level* level, std::int64_t price, std::int64_t amount, const MarketInfo& info) {
+void set_level(wire::Level* level, std::int64_t price, std::int64_t amount,
+               const MarketInfo& info) {
   level->set_price(fixed_text(price, info.price_decimals));
   level->set_amount(fixed_text(amount, info.amount_decimals));
 }
@@ -56,7 +60,9 @@ std::string serialize(const wire::StreamMessage& message) {
 }
 
 // The book's seq numbers travel as int32; the low 32 bits are what the client widens.
-std::int32_t wire_seq(std::int64_t seq) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(seq)); }
+std::int32_t wire_seq(std::int64_t seq) {
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(seq));
+}
 
 }  // namespace
 
@@ -64,7 +70,8 @@ std::optional<Subscription> parse_key(std::string_view key) {
   if (!key.starts_with("markets:")) return std::nullopt;
   key.remove_prefix(8);
   const auto colon = key.find(':');
-  if (colon == std::string_view::npos || colon == 0 || (colon > 1 && key.front() == '0')) return std::nullopt;
+  if (colon == std::string_view::npos || colon == 0 || (colon > 1 && key.front() == '0'))
+    return std::nullopt;
   Subscription subscription;
   auto [end, ec] = std::from_chars(key.data(), key.data() + colon, subscription.market);
   if (ec != std::errc{} || end != key.data() + colon) return std::nullopt;
@@ -82,8 +89,10 @@ std::string snapshot_frame(const Market& market) {
   ArenaMessage holder;
   wire::StreamMessage& message = *holder;
   auto* snapshot = market_message(message, market)->mutable_order_book_snapshot();
-  for (const auto& [price, amount] : market.bids()) set_level(snapshot->add_bids(), price, amount, market.info());
-  for (const auto& [price, amount] : market.asks()) set_level(snapshot->add_asks(), price, amount, market.info());
+  for (const auto& [price, amount] : market.bids())
+    set_level(snapshot->add_bids(), price, amount, market.info());
+  for (const auto& [price, amount] : market.asks())
+    set_level(snapshot->add_asks(), price, amount, market.info());
   snapshot->set_seq_num(wire_seq(market.seq_num()));
   return serialize(message);
 }
@@ -93,8 +102,10 @@ std::string delta_frame(const Market& market, const BookDelta& delta) {
   wire::StreamMessage& message = *holder;
   auto* update = market_message(message, market)->mutable_order_book_delta();
   const MarketInfo& info = market.info();
-  auto fill = [&](wire::BookSideDelta* side, const std::vector<Level>& sets, const std::vector<std::int64_t>& removes) {
-    for (const Level& level : sets) set_level(side->add_set_levels(), level.price, level.amount, info);
+  auto fill = [&](wire::BookSideDelta* side, const std::vector<Level>& sets,
+                  const std::vector<std::int64_t>& removes) {
+    for (const Level& level : sets)
+      set_level(side->add_set_levels(), level.price, level.amount, info);
     for (std::int64_t price : removes) side->add_remove(fixed_text(price, info.price_decimals));
   };
   fill(update->mutable_bids(), delta.bid_set, delta.bid_remove);
@@ -162,7 +173,8 @@ std::string summary_frame(const Market& market) {
   summary->set_volume_quote(decimal_text(s.volume_quote, 2));
   summary->set_change_absolute(fixed_text(s.last - s.open, info.price_decimals));
   // A fraction of one, as the REST summary sends it.
-  const double change = s.open == 0 ? 0.0 : static_cast<double>(s.last - s.open) / static_cast<double>(s.open);
+  const double change =
+      s.open == 0 ? 0.0 : static_cast<double>(s.last - s.open) / static_cast<double>(s.open);
   summary->set_change_percentage(decimal_text(change, 6));
   return serialize(message);
 }
@@ -174,10 +186,11 @@ std::string liquidity_frame(const Market& market) {
   const Liquidity liquidity = market.liquidity();
   const MarketInfo& info = market.info();
   auto fill = [&](wire::LiquidityDepths* depths, const auto& values) {
-    wire::LiquidityAmount* amounts[] = {depths->mutable_depth_1(), depths->mutable_depth_2(), depths->mutable_depth_3(),
-                                        depths->mutable_depth_4(), depths->mutable_depth_5(), depths->mutable_depth_6(),
-                                        depths->mutable_depth_7(), depths->mutable_depth_8(), depths->mutable_depth_9(),
-                                        depths->mutable_depth_10()};
+    wire::LiquidityAmount* amounts[] = {depths->mutable_depth_1(), depths->mutable_depth_2(),
+                                        depths->mutable_depth_3(), depths->mutable_depth_4(),
+                                        depths->mutable_depth_5(), depths->mutable_depth_6(),
+                                        depths->mutable_depth_7(), depths->mutable_depth_8(),
+                                        depths->mutable_depth_9(), depths->mutable_depth_10()};
     for (std::size_t d = 0; d < kLiquidityDepthsBp.size(); ++d) {
       amounts[d]->set_base(decimal_text(values[d].base, info.amount_decimals));
       amounts[d]->set_quote(decimal_text(values[d].quote, 2));
@@ -191,8 +204,45 @@ std::string liquidity_frame(const Market& market) {
 std::string authentication_frame(int status) {
   ArenaMessage holder;
   wire::StreamMessage& message = *holder;
-  message.mutable_authentication_result()->set_status(static_cast<wire::AuthenticationStatus>(status));
+  message.mutable_authentication_result()->set_status(
+      static_cast<wire::AuthenticationStatus>(status));
   return serialize(message);
+}
+
+std::string unsupported_frame(const Market& market) {
+  ArenaMessage holder;
+  wire::StreamMessage& message = *holder;
+  market_message(message, market)->mutable_unsupported();
+  return serialize(message);
+}
+
+std::vector<std::string> other_frames(const Market& market) {
+  std::vector<std::string> frames;
+  auto add = [&](auto fill) {
+    ArenaMessage holder;
+    fill(*holder);
+    frames.push_back(serialize(*holder));
+  };
+  const std::uint64_t id = market.info().id;
+  add([&](wire::StreamMessage& m) {
+    auto* other = m.mutable_other_3();
+    other->set_uint64_1(id);
+    other->mutable_message_3()->set_string_1(market.info().slug);
+  });
+  add([](wire::StreamMessage& m) {
+    m.mutable_other_4()->set_int32_1(7);
+    m.mutable_other_4()->mutable_message_2()->set_string_1("notice");
+  });
+  add([&](wire::StreamMessage& m) { m.mutable_other_7()->set_uint64_1(id); });
+  add([&](wire::StreamMessage& m) {
+    auto* other = m.mutable_other_8();
+    other->mutable_message_1()->set_uint64_1(id);
+    other->mutable_message_1()->set_string_2(market.info().base);
+    other->mutable_message_2()->add_entries()->set_string_1(market.info().quote);
+  });
+  add([](wire::StreamMessage& m) { m.mutable_other_9()->set_bool_1(true); });
+  add([&](wire::StreamMessage& m) { m.mutable_other_10()->set_uint64_1(id); });
+  return frames;
 }
 
 std::string malformed_frame(Malformed kind, const Market& market) {

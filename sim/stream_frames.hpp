@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "sim/faults.hpp"
 #include "sim/market.hpp"
@@ -32,6 +33,11 @@ std::string candles_frame(const Market& market);
 std::string summary_frame(const Market& market);
 std::string liquidity_frame(const Market& market);
 std::string authentication_frame(int status);
+
+// A market update with the payload the client does not support.
+std::string unsupported_frame(const Market& market);
+// One message of each server member the client does not use (other_3 ... other_10).
+std::vector<std::string> other_frames(const Market& market);
 
 // A frame for the fault switch of that kind (binary ones only; text, ping and pong are sent by
 // the session itself).

@@ -20,8 +20,6 @@ namespace {
 namespace wire = vantorra::wire;
 using Frame = std::shared_ptr<const std::string>;
 
-// A slow reader gets updates skipped rather than an ever-growing queue.
-constexpr std::size_t kMaxQueued = 8192;
 // Full snapshots go out this often (in ticks) besides the one at subscription.
 constexpr std::int64_t kSnapshotEveryTicks = 50;
 
@@ -204,13 +202,18 @@ class StreamSession : public StreamSessionBase,
     asio::co_spawn(executor, write_loop(self), asio::detached);
     asio::co_spawn(executor, heartbeat_loop(self), asio::detached);
     co_await read_loop();
-    closed_ = true;
-    wake_.cancel();
+    // A Close still to be sent keeps the writer going; otherwise the connection is over.
+    if (!close_frame_) closed_ = true;
+    wake();
     heartbeat_.cancel();
   }
 
   void on_tick(const TickBatch& batch) override {
-    if (!authenticated_ || closed_ || faults_.silent) return;
+    if (!authenticated_ || ending() || faults_.silent) return;
+    if (stalled()) {
+      drop();
+      return;
+    }
     for (std::size_t slot : slots_)
       if (const Frame& frame = batch.frames[slot]) enqueue(frame, ws::Binary, true);
   }
@@ -223,14 +226,55 @@ class StreamSession : public StreamSessionBase,
   };
 
   Stream& socket() { return ws_.next_layer(); }
-
-  void enqueue(Frame frame, ws::Opcode opcode = ws::Binary, bool market = false) {
-    if (queue_.size() >= kMaxQueued && opcode == ws::Binary) {
-      if (market) ++hub_.service().stream_stats().skipped_frames;
-      return;
-    }
-    queue_.push_back({opcode, std::move(frame), market});
+  bool ending() const { return closed_ || close_frame_.has_value(); }
+  void wake() {
     if (writer_waiting_) wake_.cancel_one();
+  }
+
+  // A reader that stopped reading: the queue is full and no write has finished for a while.
+  bool stalled() const {
+    return full_since_ && std::chrono::steady_clock::now() - *full_since_ > kStallLimit;
+  }
+  // Ends the connection without a closing handshake (the peer would not read one).
+  void drop() {
+    closed_ = true;
+    queue_.clear();
+    queued_bytes_ = 0;
+    beast::error_code ignored;
+    beast::get_lowest_layer(ws_).socket().close(ignored);
+    wake();
+  }
+  // Sends a Close with `payload` as soon as the write under way ends; nothing queued goes out.
+  void close_with(std::string payload) {
+    if (ending()) return;
+    close_frame_ = std::move(payload);
+    queue_.clear();
+    queued_bytes_ = 0;
+    pong_.reset();
+    wake();
+  }
+
+  // Every kind of frame counts against the queue's bounds. Market data beyond them is skipped
+  // (a slow reader misses updates); answers get a little room more, past which the peer is
+  // asking without reading and the connection ends.
+  void enqueue(Frame frame, ws::Opcode opcode = ws::Binary, bool market = false) {
+    if (ending()) return;
+    const bool full = queue_.size() >= kMaxQueued || queued_bytes_ >= kMaxQueuedBytes;
+    if (full) {
+      if (!full_since_) full_since_ = std::chrono::steady_clock::now();
+      if (market) {
+        ++hub_.service().stream_stats().skipped_frames;
+        return;
+      }
+      if (queue_.size() >= kMaxQueued + kAnswerRoom ||
+          queued_bytes_ >= kMaxQueuedBytes + kAnswerBytes) {
+        drop();
+        return;
+      }
+    }
+    queued_bytes_ += frame->size();
+    queue_.push_back({opcode, std::move(frame), market});
+    wake();
   }
   void enqueue(std::string frame, ws::Opcode opcode = ws::Binary) {
     enqueue(std::make_shared<const std::string>(std::move(frame)), opcode);
@@ -251,17 +295,25 @@ class StreamSession : public StreamSessionBase,
             break;
           }
           case ws::Ping:
-            enqueue(std::move(message->payload), ws::Pong);
+            // Only the latest ping needs its pong (RFC 6455 5.5.3): one waits at most.
+            if (!ending()) {
+              pong_ = std::move(message->payload);
+              wake();
+            }
             break;
           case ws::Close:
-            close_after_queue_ = true;
-            wake_.cancel_one();
+            // Our own Close went first: the handshake is complete. Otherwise answer at once
+            // with the peer's status code, ahead of anything queued.
+            if (!close_sent_) close_with(message->payload.substr(0, 2));
             co_return;
           default:
             break;  // text and pong: not ours to answer
         }
       }
-      if (reader.error()) co_return;
+      if (reader.error()) {
+        close_with(ws::close_payload(reader.close_code()));
+        co_return;
+      }
     }
   }
 
@@ -275,7 +327,7 @@ class StreamSession : public StreamSessionBase,
         authenticated_ = status == 1 && !faults_.close_after_auth;
         if (authenticated_) subscribe(auth.session_request().subscriptions(), false);
         if (faults_.close_after_auth) close_after_queue_ = true;
-        wake_.cancel_one();
+        wake();
         break;
       }
       case wire::ClientMessage::kSubscribe:
@@ -308,6 +360,11 @@ class StreamSession : public StreamSessionBase,
     std::vector<Frame> initial;
     for (const auto& s : list) {
       const auto& resource = s.stream_subscription().resource();
+      // Market data is for authenticated connections only: connect, authenticate, subscribe.
+      if (!authenticated_) {
+        body->add_string_1("not authenticated: " + resource);
+        continue;
+      }
       auto key = parse_key(resource);
       auto index = key ? hub_.index_of(key->market) : std::nullopt;
       if (!key || !index) {
@@ -349,11 +406,46 @@ class StreamSession : public StreamSessionBase,
     }
   }
 
+  // The market the injected messages name: the first one subscribed to.
+  std::size_t injected_market() const {
+    return subscriptions_.empty() ? 0 : *hub_.index_of(subscriptions_.front().market);
+  }
+
+  // Appends the messages of the fault switches that are due; how many it appended.
+  std::size_t append_injected(std::string& out) {
+    auto due = [&](std::int64_t after, bool& done) {
+      if (done || after < 0 || sent_ < after) return false;
+      done = true;
+      return true;
+    };
+    if (faults_.malformed != Malformed::None && due(faults_.malformed_after, malformed_sent_)) {
+      append_malformed(out);
+      return 1;
+    }
+    if (due(faults_.unsupported_after, unsupported_sent_)) {
+      ws::append_frame(out, ws::Binary, hub_.with_market(injected_market(), [](const Market& m) {
+        return unsupported_frame(m);
+      }));
+      return 1;
+    }
+    if (due(faults_.others_after, others_sent_)) {
+      const auto frames =
+          hub_.with_market(injected_market(), [](const Market& m) { return other_frames(m); });
+      for (const std::string& frame : frames) ws::append_frame(out, ws::Binary, frame);
+      return frames.size();
+    }
+    if (due(faults_.token_expired_after, token_expired_sent_)) {
+      ws::append_frame(out, ws::Binary, authentication_frame(4));
+      return 1;
+    }
+    return 0;
+  }
+
   asio::awaitable<void> write_loop(std::shared_ptr<StreamSession> /*keeps the session alive*/) {
     std::string out;
-    bool drop = false;
-    while (!closed_ && !drop) {
-      if (queue_.empty()) {
+    bool lost = false;  // the connection was dropped or failed
+    while (!closed_ && !close_frame_) {
+      if (queue_.empty() && !pong_) {
         if (close_after_queue_) break;
         writer_waiting_ = true;
         co_await wake_.async_wait(use_tuple);
@@ -362,45 +454,62 @@ class StreamSession : public StreamSessionBase,
       }
       // Everything queued goes out in one write, up to a bound, keeping the fault switches' counts.
       out.clear();
+      if (pong_) {
+        ws::append_frame(out, ws::Pong, *pong_);
+        pong_.reset();
+      }
       StreamStats written;
       while (!queue_.empty() && out.size() < kBatchBytes) {
-        if (faults_.malformed != Malformed::None && !malformed_sent_ &&
-            sent_ >= faults_.malformed_after) {
-          malformed_sent_ = true;
-          append_malformed(out);
+        if (const std::size_t injected = append_injected(out)) {
+          written.injected_frames += injected;
           continue;
         }
         Outgoing next = std::move(queue_.front());
         queue_.pop_front();
+        queued_bytes_ -= next.payload->size();
         ws::append_frame(out, next.opcode, *next.payload);
         if (next.opcode == ws::Binary && next.payload->size() > 1) {
           ++sent_;
           ++(next.market ? written.market_frames : written.other_frames);
         }
         if (faults_.drop_after >= 0 && sent_ >= faults_.drop_after) {
-          drop = true;
+          lost = true;
           break;
         }
       }
       last_write_ = std::chrono::steady_clock::now();
       auto [ec, n] = co_await asio::async_write(socket(), asio::buffer(out), use_tuple);
-      if (ec) break;
+      if (ec) {
+        lost = true;
+        break;
+      }
+      full_since_.reset();  // the reader is reading
       StreamStats& stats = hub_.service().stream_stats();
       stats.market_frames += written.market_frames;
       stats.other_frames += written.other_frames;
+      stats.injected_frames += written.injected_frames;
+      if (lost) break;
     }
-    if (drop) {
+    if (lost) {
       // Drop the connection without a closing handshake, as a network failure would.
+      closed_ = true;
       beast::error_code ignored;
       beast::get_lowest_layer(ws_).socket().close(ignored);
-    } else if (close_after_queue_ && !closed_) {
+    } else if (!closed_ && (close_frame_ || close_after_queue_)) {
+      const bool answering = close_frame_.has_value();
       out.clear();
-      ws::append_frame(out, ws::Close, std::string_view("\x03\xe8", 2));  // 1000, normal closure
+      ws::append_frame(out, ws::Close, answering ? *close_frame_ : ws::close_payload(1000));
+      close_sent_ = true;
       co_await asio::async_write(socket(), asio::buffer(out), use_tuple);
-      // Wait for the client's close (the read loop ends), bounded.
-      heartbeat_.expires_after(std::chrono::seconds(5));
-      co_await heartbeat_.async_wait(use_tuple);
+      if (!answering) {
+        // We began the closing handshake: wait for the client's Close (the read loop ends),
+        // bounded.
+        heartbeat_.expires_after(std::chrono::seconds(5));
+        co_await heartbeat_.async_wait(use_tuple);
+      }
+      // The server closes the TCP connection first (RFC 6455 7.1.1).
       beast::error_code ignored;
+      beast::get_lowest_layer(ws_).socket().shutdown(tcp::socket::shutdown_both, ignored);
       beast::get_lowest_layer(ws_).socket().close(ignored);
     }
     closed_ = true;
@@ -409,10 +518,10 @@ class StreamSession : public StreamSessionBase,
 
   asio::awaitable<void> heartbeat_loop(std::shared_ptr<StreamSession> /*keeps the session alive*/) {
     const auto period = std::chrono::milliseconds(hub_.service().options().heartbeat_ms);
-    while (!closed_) {
+    while (!ending()) {
       heartbeat_.expires_after(period);
       auto [ec] = co_await heartbeat_.async_wait(use_tuple);
-      if (ec || closed_) break;
+      if (ec || ending()) break;
       // One byte: the client discards it unread, but it proves the connection is alive.
       if (!faults_.silent && queue_.empty() &&
           std::chrono::steady_clock::now() - last_write_ >= period)
@@ -421,6 +530,13 @@ class StreamSession : public StreamSessionBase,
   }
 
   static constexpr std::size_t kBatchBytes = 256 * 1024;
+  // Bounds of the queue: market frames past them are skipped; answers have a little more room.
+  static constexpr std::size_t kMaxQueued = 8192;
+  static constexpr std::size_t kMaxQueuedBytes = 32 * 1024 * 1024;
+  static constexpr std::size_t kAnswerRoom = 256;
+  static constexpr std::size_t kAnswerBytes = 4 * 1024 * 1024;
+  // A full queue with no write finished for this long: the peer stopped reading.
+  static constexpr auto kStallLimit = std::chrono::seconds(5);
 
   websocket::stream<Stream> ws_;  // used for the handshake only
   StreamHub& hub_;
@@ -428,6 +544,10 @@ class StreamSession : public StreamSessionBase,
   asio::steady_timer wake_;
   asio::steady_timer heartbeat_;
   std::deque<Outgoing> queue_;
+  std::size_t queued_bytes_ = 0;
+  std::optional<std::string> pong_;         // the answer to the latest ping, not yet sent
+  std::optional<std::string> close_frame_;  // a Close payload to send next, then the end
+  std::optional<std::chrono::steady_clock::time_point> full_since_;
   std::vector<Subscription> subscriptions_;
   std::vector<std::size_t> slots_;  // each subscription's place in a tick's frames
   std::chrono::steady_clock::time_point last_write_ = std::chrono::steady_clock::now();
@@ -435,7 +555,11 @@ class StreamSession : public StreamSessionBase,
   bool authenticated_ = false;
   bool closed_ = false;
   bool close_after_queue_ = false;
+  bool close_sent_ = false;
   bool malformed_sent_ = false;
+  bool unsupported_sent_ = false;
+  bool others_sent_ = false;
+  bool token_expired_sent_ = false;
   bool writer_waiting_ = false;
 };
 

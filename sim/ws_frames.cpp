@@ -13,13 +13,48 @@ void append_frame(std::string& out, Opcode opcode, std::string_view payload) {
     out.push_back(static_cast<char>(size & 0xff));
   } else {
     out.push_back(127);
-    for (int shift = 56; shift >= 0; shift -= 8) out.push_back(static_cast<char>((size >> shift) & 0xff));
+    for (int shift = 56; shift >= 0; shift -= 8)
+      out.push_back(static_cast<char>((size >> shift) & 0xff));
   }
   out.append(payload);
 }
 
+std::string close_payload(std::uint16_t code) {
+  return {static_cast<char>(code >> 8), static_cast<char>(code & 0xff)};
+}
+
+bool valid_utf8(std::string_view text) {
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  const auto* end = p + text.size();
+  while (p < end) {
+    const unsigned char c = *p;
+    if (c < 0x80) {
+      ++p;
+      continue;
+    }
+    int length = 0;
+    std::uint32_t code = 0, least = 0;
+    if ((c & 0xe0) == 0xc0)
+      length = 2, code = c & 0x1f, least = 0x80;
+    else if ((c & 0xf0) == 0xe0)
+      length = 3, code = c & 0x0f, least = 0x800;
+    else if ((c & 0xf8) == 0xf0)
+      length = 4, code = c & 0x07, least = 0x10000;
+    else
+      return false;
+    if (end - p < length) return false;
+    for (int k = 1; k < length; ++k) {
+      if ((p[k] & 0xc0) != 0x80) return false;
+      code = (code << 6) | (p[k] & 0x3f);
+    }
+    if (code < least || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff)) return false;
+    p += length;
+  }
+  return true;
+}
+
 std::optional<Message> Reader::next() {
-  while (!error_) {
+  while (close_code_ == 0) {
     if (input_.size() < 2) return std::nullopt;
     const auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(input_[i]); };
     const bool fin = byte(0) & 0x80;
@@ -37,40 +72,37 @@ std::optional<Message> Reader::next() {
       for (std::size_t i = 2; i < 10; ++i) size = (size << 8) | byte(i);
       header = 10;
     }
-    // Clients must mask; control frames are short and never fragmented.
+    const bool known = opcode <= Binary || (opcode >= Close && opcode <= Pong);
+    // Clients must mask; control frames are short and never fragmented; no extension was
+    // agreed, so the reserved bits stay clear.
     const bool control = opcode >= Close;
-    if (!masked || size > kMaxMessage || (control && (!fin || size > 125)) || (byte(0) & 0x70)) {
-      error_ = true;
-      return std::nullopt;
-    }
+    if (!known || !masked || (control && (!fin || size > 125)) || (byte(0) & 0x70))
+      return fail(kProtocolError);
+    if (size > kMaxMessage) return fail(kTooBig);
     if (input_.size() < header + 4 + size) return std::nullopt;
     const std::size_t start = header + 4;
     std::string payload = input_.substr(start, size);
-    for (std::size_t i = 0; i < payload.size(); ++i) payload[i] = static_cast<char>(payload[i] ^ input_[header + i % 4]);
+    for (std::size_t i = 0; i < payload.size(); ++i)
+      payload[i] = static_cast<char>(payload[i] ^ input_[header + i % 4]);
     input_.erase(0, start + size);
 
+    if (opcode == Close) {
+      // Empty, or a status code and a UTF-8 reason.
+      if (payload.size() == 1) return fail(kProtocolError);
+      if (payload.size() > 2 && !valid_utf8(std::string_view(payload).substr(2)))
+        return fail(kInvalidData);
+    }
     if (control) return Message{opcode, std::move(payload)};
     if (opcode == Continuation) {
-      if (!partial_opcode_) {
-        error_ = true;
-        return std::nullopt;
-      }
-    } else if (opcode == Text || opcode == Binary) {
-      if (partial_opcode_) {
-        error_ = true;
-        return std::nullopt;
-      }
-      partial_opcode_ = opcode;
+      if (!partial_opcode_) return fail(kProtocolError);
     } else {
-      error_ = true;
-      return std::nullopt;
+      if (partial_opcode_) return fail(kProtocolError);
+      partial_opcode_ = opcode;
     }
     partial_ += payload;
-    if (partial_.size() > kMaxMessage) {
-      error_ = true;
-      return std::nullopt;
-    }
+    if (partial_.size() > kMaxMessage) return fail(kTooBig);
     if (fin) {
+      if (*partial_opcode_ == Text && !valid_utf8(partial_)) return fail(kInvalidData);
       Message message{*partial_opcode_, std::move(partial_)};
       partial_.clear();
       partial_opcode_.reset();

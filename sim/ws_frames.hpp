@@ -10,7 +10,14 @@
 
 namespace sim::ws {
 
-enum Opcode : std::uint8_t { Continuation = 0, Text = 1, Binary = 2, Close = 8, Ping = 9, Pong = 10 };
+enum Opcode : std::uint8_t {
+  Continuation = 0,
+  Text = 1,
+  Binary = 2,
+  Close = 8,
+  Ping = 9,
+  Pong = 10
+};
 
 // Appends one unmasked, final server frame.
 void append_frame(std::string& out, Opcode opcode, std::string_view payload);
@@ -20,6 +27,18 @@ struct Message {
   std::string payload;
 };
 
+// Close codes the reader reports a violation with.
+inline constexpr std::uint16_t kProtocolError = 1002;
+inline constexpr std::uint16_t kInvalidData = 1007;  // text that is not UTF-8
+inline constexpr std::uint16_t kTooBig = 1009;
+
+// A Close frame's payload: the status code, big-endian.
+std::string close_payload(std::uint16_t code);
+
+// True when `text` is well-formed UTF-8 (no overlong forms, surrogates or code points past
+// U+10FFFF).
+bool valid_utf8(std::string_view text);
+
 // Collects client frames into messages; control frames come out as they arrive.
 class Reader {
  public:
@@ -27,16 +46,23 @@ class Reader {
 
   void feed(std::string_view bytes) { input_.append(bytes); }
   // The next complete message, nullopt when more bytes are needed. `error` is set for a
-  // violation (unmasked frame, oversized message, stray continuation), after which the
-  // connection must end.
+  // violation (unmasked frame, reserved bit or opcode, oversized message, stray continuation,
+  // text that is not UTF-8, malformed Close), after which the connection must end with a Close
+  // carrying `close_code`.
   std::optional<Message> next();
-  bool error() const { return error_; }
+  bool error() const { return close_code_ != 0; }
+  std::uint16_t close_code() const { return close_code_; }
 
  private:
+  std::optional<Message> fail(std::uint16_t code) {
+    close_code_ = code;
+    return std::nullopt;
+  }
+
   std::string input_;
   std::string partial_;
   std::optional<Opcode> partial_opcode_;
-  bool error_ = false;
+  std::uint16_t close_code_ = 0;
 };
 
 }  // namespace sim::ws

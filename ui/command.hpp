@@ -29,9 +29,8 @@ class Command {
   // A message delivered as soon as the command starts.
   static Command done(M message) {
     Command c;
-    c.tasks_.push_back([m = std::move(message)](Runtime&, std::function<void(M)> deliver) {
-      deliver(m);
-    });
+    c.tasks_.push_back(
+        [m = std::move(message)](Runtime&, std::function<void(M)> deliver) { deliver(m); });
     return c;
   }
   // Runs an asio awaitable on the run time and maps its result (nothing for awaitable<void>)

@@ -19,10 +19,8 @@ class Hasher {
     }
   }
   template <class T>
-    requires std::is_trivially_copyable_v<T>
-  void write(const T& value) {
-    write_bytes(&value, sizeof value);
-  }
+  requires std::is_trivially_copyable_v<T>
+  void write(const T& value) { write_bytes(&value, sizeof value); }
   void write(std::string_view text) {
     write(text.size());
     write_bytes(text.data(), text.size());

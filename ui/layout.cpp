@@ -13,74 +13,51 @@ float sane(float v) { return std::isnan(v) || v < 0 ? 0.0f : v; }
 
 Limits::Limits(Size min, Size max)
     : min_{sane(min.width), sane(min.height)},
-      max_{std::max(sane(min.width), sane(max.width)), std::max(sane(min.height), sane(max.height))},
+      max_{std::max(sane(min.width), sane(max.width)),
+           std::max(sane(min.height), sane(max.height))},
       fill_(min_) {}
 
-Limits Limits::width(Length width) const {
+// Each limit works the same along either axis; `axis` names the one it changes.
+Limits Limits::along(float Size::*axis, Length length) const {
   Limits l = *this;
-  switch (width.kind) {
+  float& min = l.min_.*axis;
+  float& max = l.max_.*axis;
+  float& fill = l.fill_.*axis;
+  switch (length.kind) {
     case Length::Kind::Shrink:
-      l.fill_.width = l.min_.width;
+      fill = min;
       break;
     case Length::Kind::Fill:
     case Length::Kind::FillPortion:
-      l.fill_.width = std::isinf(l.max_.width) ? l.min_.width : l.max_.width;
+      fill = std::isinf(max) ? min : max;
       break;
-    case Length::Kind::Units: {
-      float v = std::clamp(sane(width.units), l.min_.width, l.max_.width);
-      l.min_.width = l.max_.width = l.fill_.width = v;
+    case Length::Kind::Units:
+      min = max = fill = std::clamp(sane(length.units), min, max);
       break;
-    }
   }
   return l;
 }
 
-Limits Limits::height(Length height) const {
+Limits Limits::at_least(float Size::*axis, float value) const {
   Limits l = *this;
-  switch (height.kind) {
-    case Length::Kind::Shrink:
-      l.fill_.height = l.min_.height;
-      break;
-    case Length::Kind::Fill:
-    case Length::Kind::FillPortion:
-      l.fill_.height = std::isinf(l.max_.height) ? l.min_.height : l.max_.height;
-      break;
-    case Length::Kind::Units: {
-      float v = std::clamp(sane(height.units), l.min_.height, l.max_.height);
-      l.min_.height = l.max_.height = l.fill_.height = v;
-      break;
-    }
-  }
+  l.min_.*axis = std::clamp(sane(value), l.min_.*axis, l.max_.*axis);
+  l.fill_.*axis = std::max(l.fill_.*axis, l.min_.*axis);
   return l;
 }
 
-Limits Limits::min_width(float w) const {
+Limits Limits::at_most(float Size::*axis, float value) const {
   Limits l = *this;
-  l.min_.width = std::clamp(sane(w), l.min_.width, l.max_.width);
-  l.fill_.width = std::max(l.fill_.width, l.min_.width);
+  l.max_.*axis = std::clamp(sane(value), l.min_.*axis, l.max_.*axis);
+  l.fill_.*axis = std::min(l.fill_.*axis, l.max_.*axis);
   return l;
 }
 
-Limits Limits::min_height(float h) const {
-  Limits l = *this;
-  l.min_.height = std::clamp(sane(h), l.min_.height, l.max_.height);
-  l.fill_.height = std::max(l.fill_.height, l.min_.height);
-  return l;
-}
-
-Limits Limits::max_width(float w) const {
-  Limits l = *this;
-  l.max_.width = std::clamp(sane(w), l.min_.width, l.max_.width);
-  l.fill_.width = std::min(l.fill_.width, l.max_.width);
-  return l;
-}
-
-Limits Limits::max_height(float h) const {
-  Limits l = *this;
-  l.max_.height = std::clamp(sane(h), l.min_.height, l.max_.height);
-  l.fill_.height = std::min(l.fill_.height, l.max_.height);
-  return l;
-}
+Limits Limits::width(Length width) const { return along(&Size::width, width); }
+Limits Limits::height(Length height) const { return along(&Size::height, height); }
+Limits Limits::min_width(float w) const { return at_least(&Size::width, w); }
+Limits Limits::min_height(float h) const { return at_least(&Size::height, h); }
+Limits Limits::max_width(float w) const { return at_most(&Size::width, w); }
+Limits Limits::max_height(float h) const { return at_most(&Size::height, h); }
 
 Limits Limits::pad(const Padding& p) const { return shrink({p.horizontal(), p.vertical()}); }
 
@@ -109,9 +86,12 @@ void Node::align(Alignment horizontal, Alignment vertical, Size space) {
   auto offset = [](Alignment a, float room) {
     if (!(room > 0)) return 0.0f;
     switch (a) {
-      case Alignment::Start: return 0.0f;
-      case Alignment::Center: return room / 2;
-      case Alignment::End: return room;
+      case Alignment::Start:
+        return 0.0f;
+      case Alignment::Center:
+        return room / 2;
+      case Alignment::End:
+        return room;
     }
     return 0.0f;
   };

@@ -12,8 +12,8 @@ namespace ui {
 struct Length {
   enum class Kind : std::uint8_t { Fill, FillPortion, Shrink, Units };
   Kind kind = Kind::Shrink;
-  float units = 0;              // fixed logical pixels for Units
-  std::uint16_t portion = 1;    // share of the remaining space for Fill/FillPortion
+  float units = 0;            // fixed logical pixels for Units
+  std::uint16_t portion = 1;  // share of the remaining space for Fill/FillPortion
 
   constexpr Length() = default;
   // A fixed length in logical pixels.
@@ -74,6 +74,10 @@ class Limits {
   Size resolve(Size intrinsic) const;
 
  private:
+  Limits along(float Size::*axis, Length length) const;
+  Limits at_least(float Size::*axis, float value) const;
+  Limits at_most(float Size::*axis, float value) const;
+
   Size min_{};
   Size max_{kUnbounded, kUnbounded};
   Size fill_{};

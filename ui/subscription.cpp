@@ -59,7 +59,11 @@ class Spawned final : public RunningRecipe {
       : state_(std::move(state)), strand_(std::move(strand)) {}
   ~Spawned() override {
     state_->stopped = true;
-    asio::post(strand_, [state = state_] { state->signal.emit(asio::cancellation_type::all); });
+    try {
+      asio::post(strand_, [state = state_] { state->signal.emit(asio::cancellation_type::all); });
+    } catch (const std::exception&) {
+      // Without the wake-up the stream still ends, at its next tick: it is marked stopped.
+    }
   }
 
  private:

@@ -191,8 +191,7 @@ std::unique_ptr<RunningRecipe> FilterRecipe<M, E, Filter>::start(RecipeContext& 
   return EventRecipeBase::listen(
       c, [filter = filter_, emit = std::move(emit), modifiers](const Event& event, Status) {
         if (const auto* k = std::get_if<keyboard::Event>(&event)) {
-          if (const auto* m = std::get_if<keyboard::ModifiersChanged>(k))
-            *modifiers = m->modifiers;
+          if (const auto* m = std::get_if<keyboard::ModifiersChanged>(k)) *modifiers = m->modifiers;
           if constexpr (std::is_same_v<E, keyboard::Event>) {
             if (auto message = filter(*k)) emit(std::move(*message));
           }
@@ -238,6 +237,7 @@ class SubscriptionTracker {
 
   std::vector<std::uint64_t> running() const {
     std::vector<std::uint64_t> ids;
+    ids.reserve(running_.size());
     for (const auto& [id, r] : running_) ids.push_back(id);
     return ids;
   }

@@ -19,8 +19,10 @@
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <new>
 #include <numeric>
 #include <sstream>
 #include <thread>
@@ -30,6 +32,22 @@
 #include "tests/sim/sim_client.hpp"
 #include "tests/sim/stream_client.hpp"
 #include "tests/support/proc_cpu.hpp"
+
+// The replaced operator new below pairs with the replaced deletes; g++ cannot see that through
+// inlined library code.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+// Heap allocations made on the client's thread, counted so that the run can report them per
+// message.
+static thread_local bool t_count_allocations = false;
+static std::atomic<std::uint64_t> g_client_allocations{0};
+void* operator new(std::size_t size) {
+  if (t_count_allocations) g_client_allocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(size ? size : 1)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -214,7 +232,6 @@ void BM_StreamClient(benchmark::State& state) {
   Service& s = service();
   const data::environment::Addresses addresses{s.sim.api_base(), s.sim.web_base(),
                                                s.sim.stream_endpoint()};
-  data::environment::set_addresses(addresses);  // what the REST snapshots read
   stream::TopicSet wanted;
   for (std::uint64_t id : s.ids)
     for (auto topic : {stream::Topic::Trades, stream::Topic::Candles, stream::Topic::OrderBook,
@@ -236,6 +253,7 @@ void BM_StreamClient(benchmark::State& state) {
         asio::detached);
     std::thread runner([&] {
       seen.tid = static_cast<int>(::gettid());
+      t_count_allocations = true;
       io.run();
     });
     auto delivered_stream = [&] {
@@ -261,6 +279,7 @@ void BM_StreamClient(benchmark::State& state) {
       const auto batches_start = seen.batches.load();
       const std::uint64_t frames_start = s.frames().first;
       const double cpu_start = thread_cpu_seconds(seen.tid);
+      const std::uint64_t allocations_start = g_client_allocations.load();
       const auto start = Clock::now();
       s.publish(true);
       // What the client has not yet delivered (socket buffers, its own queue, the batch being
@@ -288,6 +307,7 @@ void BM_StreamClient(benchmark::State& state) {
       const bool drained = wait_until(caught_up, 10s);
       const double lag = seconds_between(stopped, Clock::now());
       const double cpu_drained = thread_cpu_seconds(seen.tid) - cpu_start;
+      const std::uint64_t allocations = g_client_allocations.load() - allocations_start;
       const auto [frames_end, skipped_end] = s.frames();
       const double window_frames = static_cast<double>(frames_stop - frames_start);
 
@@ -295,6 +315,8 @@ void BM_StreamClient(benchmark::State& state) {
       state.counters["client_cpu_cores"] = cpu / wall;
       state.counters["cpu_us_per_message"] =
           cpu_drained / static_cast<double>(frames_end - frames_start) * 1e6;
+      state.counters["allocations_per_message"] =
+          static_cast<double>(allocations) / static_cast<double>(frames_end - frames_start);
       state.counters["delivered_fraction"] =
           static_cast<double>(delivered_stream()) / static_cast<double>(frames_end - base);
       state.counters["batches_per_second"] = static_cast<double>(batches) / wall;

@@ -5,15 +5,15 @@
 
 #include <algorithm>
 #include <atomic>
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/thread_pool.hpp>
+#include <boost/asio/use_awaitable.hpp>
+#include <cctype>
 #include <charconv>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <mutex>
-
-#include <boost/asio/co_spawn.hpp>
-#include <boost/asio/thread_pool.hpp>
-#include <boost/asio/use_awaitable.hpp>
 
 #include "platform/folders.hpp"
 
@@ -38,10 +38,46 @@ std::atomic<std::uint64_t> g_requested{0};
 std::mutex g_write_mutex;
 std::uint64_t g_written = 0;
 
-// Writes `bytes` to a new file beside `target`, flushes it to disk and renames it over `target`,
-// so a reader sees either the old file or the new one, never a part.
+// The temporary files of a save: the file's name, a dot and six letters or digits.
+constexpr std::string_view kTemporarySuffix = ".XXXXXX";
+
+bool is_temporary_name(std::string_view name) {
+  const std::size_t stem = kFile.size() + 1;
+  if (name.size() != kFile.size() + kTemporarySuffix.size() || !name.starts_with(kFile) ||
+      name[kFile.size()] != '.')
+    return false;
+  return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(stem), name.end(),
+                     [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
+}
+
+// Removes the temporaries that interrupted saves left in `folder`; nothing else is touched.
+void remove_stale_temporaries(const fs::path& folder) {
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code type_ec;
+    if (is_temporary_name(it->path().filename().string()) && it->is_regular_file(type_ec))
+      fs::remove(it->path(), type_ec);
+  }
+}
+
+// Makes a rename in `folder` durable: without this, after a power loss the old file can return.
+std::expected<void, IoError> sync_folder(const fs::path& folder) {
+  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return std::unexpected(errno_error("open folder"));
+  // Some file systems cannot sync a folder (EINVAL); the rename is then as durable as they allow.
+  bool synced = ::fsync(fd) == 0 || errno == EINVAL;
+  std::optional<IoError> error;
+  if (!synced) error = errno_error("sync folder");
+  ::close(fd);
+  if (error) return std::unexpected(std::move(*error));
+  return {};
+}
+
+// Writes `bytes` to a new file beside `target`, flushes it to disk, renames it over `target` and
+// syncs the folder, so a reader sees either the old file or the new one, never a part, and the
+// new one stays after a power loss.
 std::expected<void, IoError> replace_file(const fs::path& target, std::string_view bytes) {
-  std::string temp = target.string() + ".XXXXXX";
+  std::string temp = target.string() + std::string(kTemporarySuffix);
   int fd = ::mkstemp(temp.data());
   if (fd < 0) return std::unexpected(errno_error("create temporary file"));
   auto fail = [&](std::string_view what) {
@@ -69,7 +105,7 @@ std::expected<void, IoError> replace_file(const fs::path& target, std::string_vi
     ::unlink(temp.c_str());
     return std::unexpected(std::move(error));
   }
-  return {};
+  return sync_folder(target.parent_path());
 }
 
 std::expected<void, IoError> write_in_order(std::uint64_t sequence, const std::string& bytes) {
@@ -128,6 +164,11 @@ std::expected<fs::path, IoError> Local::path() {
 Local Local::read() {
   auto file = path();
   if (!file) return Local{};
+  {
+    // Under the write lock: a save of this process in progress keeps its temporary.
+    std::lock_guard lock(g_write_mutex);
+    remove_stale_temporaries(file->parent_path());
+  }
   std::ifstream in(*file, std::ios::binary);
   if (!in) return Local{};
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -155,15 +196,24 @@ std::expected<void, IoError> Local::save_now(const Local& local) {
   return write_in_order(++g_requested, local.to_json());
 }
 
-asio::awaitable<std::expected<void, IoError>> Local::save(Local local) {
-  const std::uint64_t sequence = ++g_requested;
+namespace {
+
+asio::awaitable<std::expected<void, IoError>> save_numbered(std::uint64_t sequence,
+                                                            std::string bytes) {
   try {
-    co_return co_await asio::co_spawn(blocking_pool(), write_task(sequence, local.to_json()),
+    co_return co_await asio::co_spawn(blocking_pool(), write_task(sequence, std::move(bytes)),
                                       asio::use_awaitable);
   } catch (...) {
     co_return std::unexpected(
         IoError{std::make_error_code(std::errc::io_error), "background task failed"});
   }
+}
+
+}  // namespace
+
+asio::awaitable<std::expected<void, IoError>> Local::save(Local local) {
+  // Numbered here, when it is asked for, not when the returned operation first runs.
+  return save_numbered(++g_requested, local.to_json());
 }
 
 }  // namespace dashboard

@@ -2,6 +2,7 @@
 // The window settings kept on this computer in "settings.json": what the client needs before it
 // talks to the server.
 #include <array>
+#include <boost/asio/awaitable.hpp>
 #include <cstdint>
 #include <expected>
 #include <filesystem>
@@ -9,8 +10,6 @@
 #include <string>
 #include <string_view>
 #include <system_error>
-
-#include <boost/asio/awaitable.hpp>
 
 namespace dashboard {
 
@@ -46,7 +45,9 @@ struct Local {
   static std::expected<std::filesystem::path, IoError> path();
 
   // The start-up read: the stored settings, or the defaults as a whole when the file is
-  // missing, unreadable or not a valid record. Reports nothing and writes nothing.
+  // missing, unreadable or not a valid record. Reports nothing and writes nothing, except that it
+  // removes the temporary files ("settings.json." and six letters or digits) that interrupted
+  // saves left behind.
   static Local read();
 
   // The record held in `text`: an object, or an array of the three values in order, followed by
@@ -56,9 +57,10 @@ struct Local {
   // The compact JSON text, keys in declaration order.
   std::string to_json() const;
 
-  // Writes the file on a background thread. The file is replaced through a temporary file, so
-  // it always holds one complete record, and saves are applied in the order they were asked
-  // for: a save that finds a later one already written leaves the file alone.
+  // Writes the file on a background thread. The file is replaced through a temporary file and
+  // the folder synced, so it always holds one complete record, and saves are applied in the
+  // order they were asked for (the order of the calls, from any thread): a save that finds a
+  // later one already written leaves the file alone.
   static boost::asio::awaitable<std::expected<void, IoError>> save(Local local);
 
   // The same write, done on the calling thread; for shutting down, when no run time is left.

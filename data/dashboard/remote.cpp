@@ -56,7 +56,8 @@ struct data::json::Record<dashboard::DashboardResponse> {
 template <>
 struct data::json::Record<dashboard::Global> {
   static constexpr std::string_view name = "Global";
-  static constexpr std::array fields = {optional_field<&dashboard::Global::watchlist>("watchlist")};
+  static constexpr std::array fields = {
+      optional_field<&dashboard::Global::watchlist>("watchlist")};
 };
 
 template <>
@@ -89,7 +90,6 @@ std::expected<std::optional<std::vector<MarketId>>, RequestError> read_global_re
 }
 
 // GET of `url` with the identity: the whole body, or the failure (a body cut short included).
-// The operation is made before awaiting it: g++ 12 mishandles temporaries inside co_await.
 boost::asio::awaitable<std::expected<std::string, RequestError>> get_body(
     data::Url url, const data::environment::Addresses& addresses,
     const data::ClientIdentity& identity) {

@@ -1,6 +1,7 @@
 #pragma once
 // The requests that finish a sign-in with a second factor, and account creation.
 #include <boost/asio/awaitable.hpp>
+
 #include <expected>
 #include <string>
 
@@ -25,5 +26,12 @@ boost::asio::awaitable<std::expected<Token, MfaError>> recover_mfa(
 boost::asio::awaitable<std::expected<Token, CreateAccountError>> create_account(
     data::environment::Addresses addresses, std::string email, std::string user_name,
     data::Secret password, bool marketing);
+
+// The same three at the process-wide addresses, for callers that do not yet hand theirs in.
+boost::asio::awaitable<std::expected<Token, MfaError>> login_totp(data::Secret code, Token pending);
+boost::asio::awaitable<std::expected<Token, MfaError>> recover_mfa(data::Secret recovery_code,
+                                                                   Token pending);
+boost::asio::awaitable<std::expected<Token, CreateAccountError>> create_account(
+    std::string email, std::string user_name, data::Secret password, bool marketing);
 
 }  // namespace session::token

@@ -5,7 +5,6 @@
 namespace stream {
 
 boost::asio::awaitable<std::expected<AccessView, data::RequestError>> request_access(data::Url url) {
-  // Made before awaiting: g++ 12 mishandles temporaries inside co_await.
   auto sending = data::request::send(data::Request::get(std::move(url)));
   auto reply = co_await std::move(sending);
   if (!reply) co_return std::unexpected(std::move(reply.error()));

@@ -110,19 +110,52 @@ class Receiver : public std::enable_shared_from_this<Receiver> {
   bool closed_ = false;
 };
 
-struct Connected {
-  Connection connection;
-  PendingUpdates pending;
-  TopicSet topics;
-};
+// The client's states between two items. Each holds what exists only in it, so no flag can
+// disagree with another.
 
+// No item has been asked for yet.
+struct Idle {};
+
+// No connection: the next item is an attempt.
 struct Disconnected {
   std::uint16_t update_rate = kInitialRate;
   TopicSet topics;
   std::optional<SteadyClock::time_point> disconnected_at;
-  // The connection ended with updates buffered: they went out first, the disconnection is next.
-  bool announce = false;
 };
+
+// The connection ended with updates buffered. They went out in a last batch; the disconnection
+// is the next item.
+struct Lost {
+  Disconnected next;
+};
+
+// An attempt runs. Once the websocket is open, `authenticating` holds it while the
+// authentication is sent, so that a shutdown can close it.
+struct Attempting {
+  Connection authenticating;
+};
+
+// One input round of the connected loop: when it began (a message starts a new one, which also
+// restarts the silence limit) and whether it has seen an empty tick (no more batches this round).
+struct Round {
+  SteadyClock::time_point started;
+  bool empty_tick_seen = false;
+};
+
+// The open connection, with what it delivered that the loop has not yielded yet.
+struct Connected {
+  Connection connection;
+  PendingUpdates pending;
+  TopicSet topics;
+  std::deque<Item> items;  // events and errors, in arrival order
+  bool ended = false;      // the read reported the end of the connection
+  Round round;
+};
+
+// The client is gone.
+struct Closed {};
+
+using State = std::variant<Idle, Disconnected, Lost, Attempting, Connected, Closed>;
 
 Item event(auto value) { return StreamEvent{std::move(value)}; }
 Item error(auto value) { return std::unexpected(StreamError{std::move(value)}); }
@@ -164,51 +197,63 @@ class Core final : public std::enable_shared_from_this<Core>, private connection
         timing_(timing),
         sender_(std::make_shared<CommandSender::Channel>(strand_)),
         receiver_(std::make_shared<Receiver>(strand_, sender_.channel())),
-        snapshots_(strand_.get_inner_executor(), sender_),
+        snapshots_(strand_.get_inner_executor(), addresses_, sender_),
         wake_(strand_),
         delay_(strand_) {}
 
   const Strand& strand() const { return strand_; }
 
   static asio::awaitable<Item> next(std::shared_ptr<Core> self) {
-    if (!self->started_) {
-      self->started_ = true;
+    State& state = self->state_;
+    if (std::holds_alternative<Idle>(state)) {
       self->receiver_->start([weak = std::weak_ptr<Core>(self)] {
         if (auto core = weak.lock()) core->wake();
       });
+      state = Disconnected{};
       co_return event(StreamEvent::Ready{std::make_shared<CommandSender>(self->sender_)});
     }
-    if (self->closed_) co_return error(StreamError::Disconnected{});
-    if (auto* disconnected = std::get_if<Disconnected>(&self->state_)) {
-      auto attempting = self->attempt(*disconnected);
+    if (auto* lost = std::get_if<Lost>(&state)) {
+      Disconnected next = std::move(lost->next);
+      state = std::move(next);
+      co_return error(StreamError::Disconnected{});
+    }
+    if (auto* disconnected = std::get_if<Disconnected>(&state)) {
+      auto attempting = self->attempt(std::move(*disconnected));
       co_return co_await std::move(attempting);
     }
-    auto running = self->run_connected(std::get<Connected>(self->state_));
-    co_return co_await std::move(running);
+    if (std::holds_alternative<Connected>(state)) {
+      auto running = self->run_connected();
+      co_return co_await std::move(running);
+    }
+    // Closed, or an attempt still running for a caller that stopped waiting for it.
+    co_return error(StreamError::Disconnected{});
   }
 
-  // The client is gone: the connection, the channel and every wait end.
+  // The client is gone: the connection, the channel, the snapshot fetches and every wait end.
   void shut_down() {
     receiver_->close();
     snapshots_.stop();
     if (auto* connected = std::get_if<Connected>(&state_)) connected->connection->close();
-    if (authenticating_) authenticating_->close();
+    if (auto* attempting = std::get_if<Attempting>(&state_);
+        attempting && attempting->authenticating)
+      attempting->authenticating->close();
+    state_ = Closed{};
     attempt_cancel_.emit(asio::cancellation_type::terminal);
-    closed_ = true;
     wake_.cancel();
     delay_.cancel();
   }
 
  private:
   void wake() { wake_.cancel(); }
+  bool closed() const { return std::holds_alternative<Closed>(state_); }
 
   // Messages are handled as they arrive, which is what the loop's preference for messages
-  // amounts to: an update joins the buffer at once, and anything else waits in `items_` for the
+  // amounts to: an update joins the buffer at once, and anything else waits in `items` for the
   // loop to yield it. Every message starts a new round, so it restarts the silence limit and
   // lets a round that saw an empty tick look at the batch clock again.
   void message(WebsocketMessage::Kind kind, std::span<const std::uint8_t> payload) override {
     auto& connected = std::get<Connected>(state_);
-    round_started_ = SteadyClock::now();
+    connected.round.started = SteadyClock::now();
     if (kind == WebsocketMessage::Kind::Binary && payload.size() == 1)
       return;  // the server's heartbeat
     std::expected<StreamEvent, StreamError> decoded =
@@ -218,19 +263,19 @@ class Core final : public std::enable_shared_from_this<Core>, private connection
     if (decoded) {
       if (auto* update = std::get_if<StreamEvent::Update>(&decoded->value)) {
         connected.pending.push(std::move(update->update));
-        if (flush_ended_) wake();
+        if (connected.round.empty_tick_seen) wake();
         return;
       }
       if (std::holds_alternative<StreamEvent::Other>(decoded->value)) return;
-      items_.emplace_back(std::move(*decoded));
+      connected.items.emplace_back(std::move(*decoded));
     } else {
-      items_.emplace_back(std::unexpected(std::move(decoded.error())));
+      connected.items.emplace_back(std::unexpected(std::move(decoded.error())));
     }
     wake();
   }
 
   void ended(error_code) override {
-    ended_ = true;
+    std::get<Connected>(state_).ended = true;
     wake();
   }
 
@@ -239,16 +284,14 @@ class Core final : public std::enable_shared_from_this<Core>, private connection
   bool wants_more() const override {
     constexpr std::size_t kItemLimit = 1024;
     constexpr std::size_t kBufferLimit = 1 << 18;
-    return items_.size() < kItemLimit && std::get<Connected>(state_).pending.size() < kBufferLimit;
+    const auto& connected = std::get<Connected>(state_);
+    return connected.items.size() < kItemLimit && connected.pending.size() < kBufferLimit;
   }
 
   // One connection attempt: the access grant and the websocket together, then the
-  // authentication naming every wanted key.
-  asio::awaitable<Item> attempt(Disconnected& state) {
-    if (state.announce) {
-      state.announce = false;
-      co_return error(StreamError::Disconnected{});
-    }
+  // authentication naming every wanted key. A failed attempt leaves `from` as the state.
+  asio::awaitable<Item> attempt(Disconnected from) {
+    state_ = Attempting{};
     auto access_url =
         data::request::join_url(addresses_.web_base, "/internal/stream/auth?view=native-prototype");
     if (!access_url) data::stop_program("Parse access endpoint");
@@ -261,34 +304,32 @@ class Core final : public std::enable_shared_from_this<Core>, private connection
     auto waiting =
         both.async_wait(CancelOnFailure{},
                         asio::bind_cancellation_slot(attempt_cancel_.slot(), asio::use_awaitable));
-    auto outcome = co_await std::move(waiting);
-    if (closed_) {
-      if (auto& opened = std::get<4>(outcome); opened && *opened) (*opened)->close();
+    auto [order, access_thrown, access, connect_thrown, opened] = co_await std::move(waiting);
+    const bool access_ok = !access_thrown && access;
+    const bool opened_ok = !connect_thrown && opened && *opened;
+    if (closed()) {
+      if (opened_ok) (*opened)->close();
       co_return error(StreamError::ConnectionFailed{});
     }
-    auto& access = std::get<2>(outcome);
-    auto& opened = std::get<4>(outcome);
-    const bool access_ok = !std::get<1>(outcome) && access;
-    const bool opened_ok = !std::get<3>(outcome) && opened && *opened;
 
     if (access_ok && opened_ok) {
       Connection connection = std::move(*opened);
-      const KeySet keys = key_set(state.topics);
+      const KeySet keys = key_set(from.topics);
       const data::Secret frame =
           authentication_frame(Authentication{identity_.name, identity_.version, access->token,
                                               access->nonce, access->access_list},
                                subscriptions_of(keys));
       const auto* bytes = reinterpret_cast<const std::uint8_t*>(frame.expose().data());
-      authenticating_ = connection;  // closed by a shutdown during the send
+      std::get<Attempting>(state_).authenticating = connection;
       auto sending = connection->send({bytes, frame.size()});
       const error_code sent = co_await std::move(sending);
-      authenticating_.reset();
-      if (!sent && !closed_) {
+      if (!sent && !closed()) {
         const auto now = SteadyClock::now();
-        if (!state.disconnected_at || now - *state.disconnected_at > timing_.snapshot_after)
-          snapshots_.start(identity_, {state.topics.begin(), state.topics.end()});
-        state_ =
-            Connected{connection, PendingUpdates(state.update_rate, now), std::move(state.topics)};
+        if (!from.disconnected_at || now - *from.disconnected_at > timing_.snapshot_after)
+          snapshots_.start(identity_, {from.topics.begin(), from.topics.end()});
+        state_ = Connected{
+            connection, PendingUpdates(from.update_rate, now), std::move(from.topics), {}, false,
+            Round{now}};
         connection->start(*this);
         co_return event(StreamEvent::Connected{});
       }
@@ -297,84 +338,82 @@ class Core final : public std::enable_shared_from_this<Core>, private connection
       (*opened)->close();
     }
 
-    if (closed_) co_return error(StreamError::ConnectionFailed{});
+    if (closed()) co_return error(StreamError::ConnectionFailed{});
     // Attempts begin at least the failure delay apart, counted from the failure.
     delay_.expires_after(timing_.failure_delay);
     auto delaying = delay_.async_wait(kTuple);
     co_await std::move(delaying);
+    if (!closed()) state_ = std::move(from);
     co_return error(StreamError::ConnectionFailed{});
   }
 
   // Input rounds until one has an item. Each round takes one input, preferring a websocket
   // message to a command and a command to a batch; the read's silence limit starts anew with
-  // every round. Messages themselves are taken as they arrive (see `message`).
-  asio::awaitable<Item> run_connected(Connected& state) {
+  // every round. Messages themselves are taken as they arrive (see `message`). The state is
+  // looked up again after every wait: a shutdown replaces it.
+  asio::awaitable<Item> run_connected() {
     for (;;) {
-      round_started_ = SteadyClock::now();
-      flush_ended_ = false;
+      std::get<Connected>(state_).round = Round{SteadyClock::now()};
       for (;;) {
-        if (closed_) co_return error(StreamError::Disconnected{});
-        if (!items_.empty()) {
-          Item item = std::move(items_.front());
-          items_.pop_front();
-          state.connection->resume();
+        auto* connected = std::get_if<Connected>(&state_);
+        if (!connected) co_return error(StreamError::Disconnected{});
+        if (!connected->items.empty()) {
+          Item item = std::move(connected->items.front());
+          connected->items.pop_front();
+          connected->connection->resume();
           co_return item;
         }
-        if (ended_) co_return end_connection(state);
+        if (connected->ended) co_return end_connection(*connected);
         if (auto command = receiver_->take()) {
-          auto handling = on_command(state, std::move(*command));
-          std::optional<Item> item = co_await std::move(handling);
-          if (item) co_return std::move(*item);
+          auto handling = on_command(std::move(*command));
+          co_await std::move(handling);
           break;  // the next round
         }
         const auto now = SteadyClock::now();
-        if (!flush_ended_) {
-          if (auto batch = state.pending.take_tick(now)) {
-            state.connection->resume();
+        Round& round = connected->round;
+        if (!round.empty_tick_seen) {
+          if (auto batch = connected->pending.take_tick(now)) {
+            connected->connection->resume();
             if (!batch->empty()) co_return event(StreamEvent::Updates{std::move(*batch)});
-            flush_ended_ = true;  // an empty tick: no more batches this round
+            round.empty_tick_seen = true;
           }
         }
-        const auto silence_deadline = round_started_ + timing_.read_timeout;
-        if (now >= silence_deadline) co_return end_connection(state);
+        const auto silence_deadline = round.started + timing_.read_timeout;
+        if (now >= silence_deadline) co_return end_connection(*connected);
         auto deadline = silence_deadline;
-        if (!flush_ended_) deadline = std::min(deadline, state.pending.next_tick());
-        const auto round = round_started_;
+        if (!round.empty_tick_seen) deadline = std::min(deadline, connected->pending.next_tick());
+        const auto started = round.started;
         wake_.expires_at(deadline);
         auto waiting = wake_.async_wait(kTuple);
         co_await std::move(waiting);
-        if (round_started_ != round) flush_ended_ = false;  // messages came: a new round
+        connected = std::get_if<Connected>(&state_);
+        if (connected && connected->round.started != started)
+          connected->round.empty_tick_seen = false;  // messages came: a new round
       }
     }
   }
 
-  asio::awaitable<std::optional<Item>> on_command(Connected& state, StreamCommand command) {
+  asio::awaitable<void> on_command(StreamCommand command) {
     // Read results and batches are the client's own inputs; from the channel they mean nothing.
-    if (std::holds_alternative<StreamCommand::Received>(command.value) ||
-        std::holds_alternative<StreamCommand::Flush>(command.value))
-      co_return std::nullopt;
     if (auto* wanted = std::get_if<StreamCommand::SetSubscriptions>(&command.value)) {
-      auto changing = change_topics(state, std::move(wanted->topics));
+      auto changing = change_topics(std::move(wanted->topics));
       co_await std::move(changing);
-      co_return std::nullopt;
+    } else if (auto* rate = std::get_if<StreamCommand::SetUpdateRate>(&command.value)) {
+      std::get<Connected>(state_).pending.set_rate(rate->rate);
+    } else if (auto* fetched = std::get_if<StreamCommand::Fetched>(&command.value)) {
+      std::get<Connected>(state_).pending.push(std::move(fetched->fetched).into_update());
     }
-    if (auto* rate = std::get_if<StreamCommand::SetUpdateRate>(&command.value)) {
-      state.pending.set_rate(rate->rate);
-      co_return std::nullopt;
-    }
-    auto& fetched = std::get<StreamCommand::Fetched>(command.value);
-    state.pending.push(std::move(fetched.fetched).into_update());
-    co_return std::nullopt;
   }
 
   // Subscribes what is new, then drops what is no longer wanted, then fetches snapshots for the
   // pairs that are new. Send failures show up later as the end of the connection.
-  asio::awaitable<void> change_topics(Connected& state, TopicSet wanted) {
-    const KeySet old_keys = key_set(state.topics);
+  asio::awaitable<void> change_topics(TopicSet wanted) {
+    const TopicSet& current = std::get<Connected>(state_).topics;
+    const KeySet old_keys = key_set(current);
     const KeySet new_keys = key_set(wanted);
     auto added = subscriptions_missing_from(new_keys, old_keys);
     auto dropped = subscriptions_missing_from(old_keys, new_keys);
-    Connection connection = state.connection;  // kept alive across the sends
+    Connection connection = std::get<Connected>(state_).connection;  // kept alive across the sends
     if (!added.empty()) {
       const auto bytes = write_to_bytes(subscribe_message(std::move(added)));
       auto sending = connection->send(bytes);
@@ -385,26 +424,28 @@ class Core final : public std::enable_shared_from_this<Core>, private connection
       auto sending = connection->send(bytes);
       co_await std::move(sending);
     }
-    if (closed_ || !std::holds_alternative<Connected>(state_)) co_return;
+    auto* connected = std::get_if<Connected>(&state_);
+    if (!connected) co_return;
     std::vector<TopicPair> fresh;
     for (const TopicPair& pair : wanted)
-      if (!state.topics.contains(pair)) fresh.push_back(pair);
+      if (!connected->topics.contains(pair)) fresh.push_back(pair);
     snapshots_.start(identity_, fresh);
-    state.topics = std::move(wanted);
+    connected->topics = std::move(wanted);
   }
 
   // The connection is gone. Updates already received still go out, in one last batch, before
   // the disconnection is reported: a reconnection soon after fetches no snapshots to replace them.
-  Item end_connection(Connected& state) {
+  Item end_connection(Connected& connected) {
     const auto now = SteadyClock::now();
-    state.connection->close();
-    items_.clear();
-    ended_ = false;
-    std::vector<data::MarketUpdate> left = state.pending.take_all();
-    Disconnected next{state.pending.carried_rate(), std::move(state.topics), now, !left.empty()};
-    state_ = std::move(next);
-    if (!left.empty()) return event(StreamEvent::Updates{std::move(left)});
-    return error(StreamError::Disconnected{});
+    connected.connection->close();
+    std::vector<data::MarketUpdate> left = connected.pending.take_all();
+    Disconnected next{connected.pending.carried_rate(), std::move(connected.topics), now};
+    if (left.empty()) {
+      state_ = std::move(next);
+      return error(StreamError::Disconnected{});
+    }
+    state_ = Lost{std::move(next)};
+    return event(StreamEvent::Updates{std::move(left)});
   }
 
   Strand strand_;
@@ -417,16 +458,7 @@ class Core final : public std::enable_shared_from_this<Core>, private connection
   asio::steady_timer wake_;                   // the loop's wait; inputs cancel it
   asio::steady_timer delay_;                  // the wait after a failed attempt
   asio::cancellation_signal attempt_cancel_;  // abandons a running attempt at shutdown
-  Connection authenticating_;
-  std::variant<Disconnected, Connected> state_;
-  // Of the open connection: items to yield, its end, when the current round began, and whether
-  // this round has seen an empty tick.
-  std::deque<Item> items_;
-  bool ended_ = false;
-  SteadyClock::time_point round_started_;
-  bool flush_ended_ = false;
-  bool started_ = false;
-  bool closed_ = false;
+  State state_;
 };
 
 class Client final : public EventStream {

@@ -3,23 +3,22 @@
 #include <openssl/ssl.h>
 
 #include <algorithm>
-#include <string>
-
 #include <boost/asio/as_tuple.hpp>
 #include <boost/asio/co_spawn.hpp>
+#include <boost/asio/connect.hpp>
 #include <boost/asio/detached.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/ssl.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/this_coro.hpp>
 #include <boost/asio/use_awaitable.hpp>
-#include <boost/asio/connect.hpp>
-#include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/websocket.hpp>
 #include <boost/beast/websocket/ssl.hpp>
 #include <boost/url/parse.hpp>
+#include <string>
 
 #include "data/environment.hpp"
+#include "data/stream/frame_reader.hpp"
 
 namespace stream::connection {
 namespace {
@@ -32,6 +31,8 @@ using boost::system::error_code;
 using tcp = asio::ip::tcp;
 
 constexpr auto kTuple = asio::as_tuple(asio::use_awaitable);
+// One socket read takes up to this much: hundreds of messages under load.
+constexpr std::size_t kReadSize = 256 * 1024;
 
 using PlainSocket = websocket::stream<tcp::socket>;
 using TlsSocket = websocket::stream<ssl::stream<tcp::socket>>;
@@ -52,14 +53,6 @@ class WebsocketConnection final : public std::enable_shared_from_this<WebsocketC
   // Every frame, control frames included, is a message to the reader.
   void start(Reader& reader) {
     reader_ = &reader;
-    socket_.control_callback([this](websocket::frame_type kind, beast::string_view payload) {
-      if (!reader_) return;
-      const auto* bytes = reinterpret_cast<const std::uint8_t*>(payload.data());
-      reader_->message(kind == websocket::frame_type::ping   ? WebsocketMessage::Kind::Ping
-                       : kind == websocket::frame_type::pong ? WebsocketMessage::Kind::Pong
-                                                             : WebsocketMessage::Kind::Close,
-                       {bytes, payload.size()});
-    });
     asio::co_spawn(socket_.get_executor(), read_loop(this->shared_from_this()), asio::detached);
   }
 
@@ -88,27 +81,60 @@ class WebsocketConnection final : public std::enable_shared_from_this<WebsocketC
   }
 
  private:
+  // The websocket layer did the handshake; the frames are read here, from the layer below it,
+  // in large reads (see FrameReader). The server sends nothing before it has our authentication,
+  // so the handshake left no frame bytes behind in the websocket layer.
   static asio::awaitable<void> read_loop(std::shared_ptr<WebsocketConnection> self) {
-    beast::flat_buffer buffer;
-    while (!self->closed_) {
-      if (!self->reader_->wants_more()) {
-        self->room_.expires_at(asio::steady_timer::time_point::max());
-        auto waiting = self->room_.async_wait(kTuple);
-        co_await std::move(waiting);
-        continue;
+    FrameReader frames(kReadSize, kMessageLimit);
+    for (;;) {
+      for (;;) {
+        if (self->closed_) co_return;
+        if (!self->reader_->wants_more()) {
+          self->room_.expires_at(asio::steady_timer::time_point::max());
+          auto waiting = self->room_.async_wait(kTuple);
+          co_await std::move(waiting);
+          continue;
+        }
+        auto message = frames.next();
+        if (!message) co_return self->end(message.error());
+        if (!*message) break;
+        self->reader_->message((*message)->kind, (*message)->payload);
+        if (self->closed_) co_return;
+        if ((*message)->kind == WebsocketMessage::Kind::Ping)
+          self->answer_ping((*message)->payload);
+        if ((*message)->kind == WebsocketMessage::Kind::Close) {
+          self->answer_close();
+          co_return self->end(websocket::error::closed);
+        }
       }
-      auto reading = self->socket_.async_read(buffer, kTuple);
+      const auto space = frames.space();
+      auto reading = self->socket_.next_layer().async_read_some(
+          asio::buffer(space.data(), space.size()), kTuple);
       auto [error, size] = co_await std::move(reading);
-      if (self->closed_) break;
-      if (error) {
-        self->reader_->ended(error);
-        break;
-      }
-      const auto* bytes = static_cast<const std::uint8_t*>(buffer.data().data());
-      self->reader_->message(self->socket_.got_text() ? WebsocketMessage::Kind::Text : WebsocketMessage::Kind::Binary,
-                             {bytes, buffer.size()});
-      buffer.consume(buffer.size());
+      if (self->closed_) co_return;
+      if (error) co_return self->end(error);
+      frames.received(size);
     }
+  }
+
+  void end(error_code error) {
+    if (!closed_ && reader_) reader_->ended(error);
+  }
+
+  // The websocket layer answers a ping while no other answer is on its way; a peer that pings
+  // faster than that gets fewer answers.
+  void answer_ping(std::span<const std::uint8_t> payload) {
+    if (answering_ping_) return;
+    answering_ping_ = true;
+    websocket::ping_data data(reinterpret_cast<const char*>(payload.data()), payload.size());
+    socket_.async_pong(
+        data, [self = this->shared_from_this()](error_code) { self->answering_ping_ = false; });
+  }
+
+  // The peer closes: its close frame is answered before the connection ends.
+  void answer_close() {
+    socket_.async_close(websocket::close_code::normal,
+                        [self = this->shared_from_this()](error_code) {});
   }
 
   std::unique_ptr<ssl::context> tls_;  // outlives the socket that uses it
@@ -116,6 +142,7 @@ class WebsocketConnection final : public std::enable_shared_from_this<WebsocketC
   asio::steady_timer room_;  // wakes a paused read
   Reader* reader_ = nullptr;
   bool closed_ = false;
+  bool answering_ping_ = false;
 };
 
 // What the owner holds: dropping it closes the socket, which ends the read loop and with it the
@@ -123,7 +150,8 @@ class WebsocketConnection final : public std::enable_shared_from_this<WebsocketC
 template <class Socket>
 class OwnedConnection final : public Connection {
  public:
-  explicit OwnedConnection(std::shared_ptr<WebsocketConnection<Socket>> inner) : inner_(std::move(inner)) {}
+  explicit OwnedConnection(std::shared_ptr<WebsocketConnection<Socket>> inner)
+      : inner_(std::move(inner)) {}
   ~OwnedConnection() override { inner_->close(); }
 
   asio::awaitable<error_code> send(std::span<const std::uint8_t> bytes) override {
@@ -159,17 +187,22 @@ std::expected<std::unique_ptr<ssl::context>, error_code> client_context(const st
 
 bool loopback(const boost::urls::url_view& url) {
   switch (url.host_type()) {
-    case boost::urls::host_type::ipv4: return url.host_ipv4_address().to_bytes()[0] == 127;
-    case boost::urls::host_type::ipv6: return url.host_ipv6_address().is_loopback();
-    case boost::urls::host_type::name: return url.host_address() == "localhost";
-    default: return false;
+    case boost::urls::host_type::ipv4:
+      return url.host_ipv4_address().to_bytes()[0] == 127;
+    case boost::urls::host_type::ipv6:
+      return url.host_ipv6_address().is_loopback();
+    case boost::urls::host_type::name:
+      return url.host_address() == "localhost";
+    default:
+      return false;
   }
 }
 
 template <class Socket>
 void prepare(Socket& socket, std::chrono::milliseconds handshake_timeout) {
   // No keep-alive pings of our own, and no User-Agent: the handshake carries only what it needs.
-  socket.set_option(websocket::stream_base::timeout{handshake_timeout, websocket::stream_base::none(), false});
+  socket.set_option(
+      websocket::stream_base::timeout{handshake_timeout, websocket::stream_base::none(), false});
   socket.set_option(websocket::stream_base::decorator(
       [](websocket::request_type& request) { request.erase(beast::http::field::user_agent); }));
   socket.read_message_max(kMessageLimit);
@@ -178,8 +211,8 @@ void prepare(Socket& socket, std::chrono::milliseconds handshake_timeout) {
 
 // The name lookup, TCP, TLS when the socket has it, then the websocket handshake.
 template <class Socket>
-asio::awaitable<error_code> open(Socket& socket, const boost::urls::url_view& url, const std::string& port,
-                                 std::chrono::milliseconds timeout) {
+asio::awaitable<error_code> open(Socket& socket, const boost::urls::url_view& url,
+                                 const std::string& port, std::chrono::milliseconds timeout) {
   // The whole opening has one limit: when it passes, the lookup is abandoned or the socket is
   // closed under whatever step is running, and that step fails.
   auto& layer = beast::get_lowest_layer(socket);
@@ -217,12 +250,14 @@ asio::awaitable<error_code> open(Socket& socket, const boost::urls::url_view& ur
 
 }  // namespace
 
-asio::awaitable<std::expected<std::shared_ptr<Connection>, error_code>> connect(std::string_view text) {
+asio::awaitable<std::expected<std::shared_ptr<Connection>, error_code>> connect(
+    std::string_view text) {
   auto parsed = boost::urls::parse_uri(text);
   if (!parsed) co_return std::unexpected(parsed.error());
   const boost::urls::url_view url = *parsed;
   const bool secure = url.scheme() == "wss";
-  if (!secure && url.scheme() != "ws") co_return std::unexpected(asio::error::operation_not_supported);
+  if (!secure && url.scheme() != "ws")
+    co_return std::unexpected(asio::error::operation_not_supported);
   // Without TLS the token would cross the network in the clear: plain only on this machine.
   if (!secure && !loopback(url)) co_return std::unexpected(asio::error::operation_not_supported);
   const std::string port = url.has_port() ? std::string(url.port()) : (secure ? "443" : "80");
@@ -238,7 +273,8 @@ asio::awaitable<std::expected<std::shared_ptr<Connection>, error_code>> connect(
   auto context = client_context(url.host_address());
   if (!context) co_return std::unexpected(context.error());
   ssl::context& tls = **context;
-  auto connection = std::make_shared<WebsocketConnection<TlsSocket>>(std::move(*context), executor, tls);
+  auto connection =
+      std::make_shared<WebsocketConnection<TlsSocket>>(std::move(*context), executor, tls);
   auto opening = open(connection->socket(), url, port, timeout);
   if (auto error = co_await std::move(opening)) co_return std::unexpected(error);
   co_return std::make_shared<OwnedConnection<TlsSocket>>(std::move(connection));

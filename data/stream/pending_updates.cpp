@@ -4,9 +4,7 @@
 
 namespace stream {
 
-std::uint16_t clamp_rate(std::uint16_t rate) {
-  return std::clamp<std::uint16_t>(rate, 1, 30);
-}
+std::uint16_t clamp_rate(std::uint16_t rate) { return std::clamp<std::uint16_t>(rate, 1, 30); }
 
 std::chrono::milliseconds flush_period(std::uint16_t rate) {
   return std::chrono::milliseconds(1000 / clamp_rate(rate));
@@ -15,10 +13,13 @@ std::chrono::milliseconds flush_period(std::uint16_t rate) {
 PendingUpdates::PendingUpdates(std::uint16_t rate, SteadyClock::time_point now)
     : period_(flush_period(rate)), next_tick_(now + period_), rate_(clamp_rate(rate)) {}
 
-std::optional<std::vector<data::MarketUpdate>> PendingUpdates::take_tick(SteadyClock::time_point now) {
+std::optional<std::vector<data::MarketUpdate>> PendingUpdates::take_tick(
+    SteadyClock::time_point now) {
   if (now < next_tick_) return std::nullopt;
   std::vector<data::MarketUpdate> batch = std::move(buffer_);
+  // The next batch is likely as large: one allocation for it instead of a growing series.
   buffer_ = {};
+  buffer_.reserve(batch.size());
   next_tick_ += period_;
   if (pending_rate_) {
     rate_ = *pending_rate_;

@@ -16,7 +16,8 @@ namespace {
 
 namespace asio = boost::asio;
 
-using Fetch = asio::awaitable<data::Fetched> (*)(data::ClientIdentity, data::MarketId);
+using Fetch = asio::awaitable<data::Fetched> (*)(data::environment::Addresses, data::ClientIdentity,
+                                                 data::MarketId);
 
 Fetch fetch_of(Topic topic) {
   switch (topic) {
@@ -36,10 +37,11 @@ Fetch fetch_of(Topic topic) {
   return data::fetched_trades;
 }
 
-// Parameters by value: the coroutine owns its identity copy, market and sender.
-asio::awaitable<void> fetch_and_send(Fetch fetch, data::ClientIdentity identity,
-                                     data::MarketId market, CommandSender sender) {
-  auto fetching = fetch(std::move(identity), market);
+// Parameters by value: the coroutine owns its addresses, identity copy, market and sender.
+asio::awaitable<void> fetch_and_send(Fetch fetch, data::environment::Addresses addresses,
+                                     data::ClientIdentity identity, data::MarketId market,
+                                     CommandSender sender) {
+  auto fetching = fetch(std::move(addresses), std::move(identity), market);
   data::Fetched fetched = co_await std::move(fetching);
   auto sending = sender.send(StreamCommand::Fetched{std::move(fetched)});
   co_await std::move(sending);
@@ -61,8 +63,10 @@ struct SnapshotTasks::Running {
   std::list<std::shared_ptr<Task>> tasks;
 };
 
-SnapshotTasks::SnapshotTasks(asio::any_io_executor executor, CommandSender sender)
+SnapshotTasks::SnapshotTasks(asio::any_io_executor executor, data::environment::Addresses addresses,
+                             CommandSender sender)
     : executor_(std::move(executor)),
+      addresses_(std::move(addresses)),
       sender_(std::move(sender)),
       running_(std::make_shared<Running>()) {}
 
@@ -83,7 +87,7 @@ void SnapshotTasks::start(const data::ClientIdentity& identity,
       if (!alive->stopped) alive->tasks.erase(entry);
     };
     asio::co_spawn(task->strand,
-                   fetch_and_send(fetch_of(pair.topic), identity, pair.market, sender_),
+                   fetch_and_send(fetch_of(pair.topic), addresses_, identity, pair.market, sender_),
                    asio::bind_cancellation_slot(task->abandon.slot(), std::move(done)));
   }
 }

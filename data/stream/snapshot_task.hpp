@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "data/environment.hpp"
 #include "data/identity.hpp"
 #include "data/stream/client.hpp"
 #include "data/stream/topic.hpp"
@@ -17,7 +18,9 @@ namespace stream {
 
 class SnapshotTasks {
  public:
-  SnapshotTasks(boost::asio::any_io_executor executor, CommandSender sender);
+  // The fetches go to `addresses.api_base`.
+  SnapshotTasks(boost::asio::any_io_executor executor, data::environment::Addresses addresses,
+                CommandSender sender);
   ~SnapshotTasks();
   SnapshotTasks(const SnapshotTasks&) = delete;
   SnapshotTasks& operator=(const SnapshotTasks&) = delete;
@@ -30,6 +33,7 @@ class SnapshotTasks {
  private:
   struct Running;
   boost::asio::any_io_executor executor_;
+  data::environment::Addresses addresses_;
   CommandSender sender_;
   std::shared_ptr<Running> running_;
 };

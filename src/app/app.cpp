@@ -130,7 +130,8 @@ ui::Command<Message> App::update(Message message) {
     ui::Command<Message> operator()(Message::Session& m) {
       auto* s = std::get_if<Screen::Session>(&app.screen.value);
       if (!s) return {};
-      auto [token, command] = session::update(s->screen, std::move(m.message));
+      session::SessionEffects effects{app.services->addresses()};
+      auto [token, command] = session::update(s->screen, std::move(m.message), effects);
       if (token) return app.begin_session(std::move(*token));
       return std::move(command).map([](session::SessionMessage inner) {
         return Message{Message::Session{std::move(inner)}};

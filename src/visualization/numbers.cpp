@@ -1,6 +1,7 @@
 #include "src/visualization/numbers.hpp"
 
 #include <cmath>
+#include <limits>
 
 #include "data/number_text.hpp"
 
@@ -37,6 +38,13 @@ std::uint16_t saturate_text_size(float size) {
   if (!(size > 0)) return 0;
   if (size >= 65535.0f) return 65535;
   return static_cast<std::uint16_t>(size);
+}
+
+float to_f32(double value) {
+  constexpr double kMost = std::numeric_limits<float>::max();
+  if (value > kMost) return std::numeric_limits<float>::infinity();
+  if (value < -kMost) return -std::numeric_limits<float>::infinity();
+  return static_cast<float>(value);  // NaN stays NaN
 }
 
 std::string format_number(double value, unsigned decimals) {

@@ -17,6 +17,10 @@ unsigned column_decimals(double largest, unsigned cap);
 // toolkit takes: NaN and negatives give 0, more than 65535 gives 65535, others are truncated.
 std::uint16_t saturate_text_size(float size);
 
+// A double as a float for geometry: beyond the float range it becomes the infinity of its sign
+// (a plain conversion would be undefined there), so the renderer skips it.
+float to_f32(double value);
+
 // `format_float` with the separators every pane body uses.
 std::string format_number(double value, unsigned decimals);
 

@@ -115,7 +115,7 @@ void draw_bar(ui::Renderer& r, const BarPlan& plan, double value, double scale, 
               bool highlighted) {
   double length = std::round(value / scale * plan.span);
   if (!(length > 0)) return;
-  float len = static_cast<float>(length);
+  float len = to_f32(length);
   float left = plan.x;
   if (plan.side_by_side)
     left = ask ? std::round(plan.mid + kCentreGap) : std::round(plan.mid - len - kCentreGap);

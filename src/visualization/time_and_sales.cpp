@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <string_view>
@@ -170,22 +169,24 @@ RowColors row_colors(const Palette& p, dashboard::ColorMode mode, const TradeRow
 }
 
 // "%H:%M:%S.%3f" or "%H:%M:%S" of a UTC time moved by `offset` seconds; milliseconds truncated.
+// Whole seconds and the fraction are taken apart first, so no time near the end of the range
+// overflows when the offset is added.
 std::string_view clock_text(data::Timestamp time, std::int32_t offset, bool with_millis,
                             std::array<char, 24>& buffer) {
-  using namespace std::chrono;
-  const auto shifted = time + seconds(offset);
-  const auto day = floor<days>(shifted);
-  const auto since_midnight = shifted - day;
-  const auto h = duration_cast<hours>(since_midnight).count();
-  const auto m = duration_cast<minutes>(since_midnight).count() % 60;
-  const auto s = duration_cast<seconds>(since_midnight).count() % 60;
-  const auto ms = duration_cast<milliseconds>(since_midnight).count() % 1000;
-  int n =
-      with_millis
-          ? std::snprintf(buffer.data(), buffer.size(), "%02d:%02d:%02d.%03d", static_cast<int>(h),
-                          static_cast<int>(m), static_cast<int>(s), static_cast<int>(ms))
-          : std::snprintf(buffer.data(), buffer.size(), "%02d:%02d:%02d", static_cast<int>(h),
-                          static_cast<int>(m), static_cast<int>(s));
+  constexpr std::int64_t kNanos = 1'000'000'000, kDay = 86'400;
+  const std::int64_t ns = time.time_since_epoch().count();
+  std::int64_t seconds = ns / kNanos;
+  std::int64_t fraction = ns % kNanos;
+  if (fraction < 0) {
+    fraction += kNanos;
+    --seconds;
+  }
+  const std::int64_t of_day = ((seconds + offset) % kDay + kDay) % kDay;
+  const int h = static_cast<int>(of_day / 3600), m = static_cast<int>(of_day / 60 % 60),
+            s = static_cast<int>(of_day % 60), ms = static_cast<int>(fraction / 1'000'000);
+  int n = with_millis
+              ? std::snprintf(buffer.data(), buffer.size(), "%02d:%02d:%02d.%03d", h, m, s, ms)
+              : std::snprintf(buffer.data(), buffer.size(), "%02d:%02d:%02d", h, m, s);
   return std::string_view(buffer.data(), n > 0 ? static_cast<std::size_t>(n) : 0);
 }
 
@@ -283,8 +284,9 @@ ui::MouseInteraction TradeTable::draw(ui::Renderer& r, const ui::Defaults&, ui::
       table_text(r, format_number(row.amount.value, amount_decimals), amount_x + amount_width, y,
                  amount_width, colors.text, ui::HorizontalAlignment::Right);
     if (bar_shown) {
+      // Single precision, as the bar space is.
       const float length =
-          std::round(static_cast<float>(row.amount.value / largest_amount) * bar_space);
+          std::round(to_f32(row.amount.value) / to_f32(largest_amount) * bar_space);
       if (length > 0) filled_rectangle(r, {b.x + W - length, y, length, kWashHeight}, colors.wash);
     }
   }

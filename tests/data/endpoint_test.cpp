@@ -5,12 +5,12 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/use_future.hpp>
 
-#include "tests/support/run_task.hpp"
 #include "data/environment.hpp"
 #include "data/market.hpp"
 #include "data/market_data.hpp"
 #include "data/snapshot.hpp"
 #include "tests/data/http_peer.hpp"
+#include "tests/support/run_task.hpp"
 
 namespace data {
 namespace {
@@ -132,6 +132,7 @@ TEST(MarketList, EitherFailureEndsTheFetch) {
   };
   for (auto [list_status, ranking_status, expected] :
        {Case{403, 200, 6}, Case{200, 500, 9}, Case{200, 200, -1}}) {
+    SCOPED_TRACE(testing::Message() << list_status << " " << ranking_status);
     HttpPeer peer([&](const SeenRequest& r) {
       if (r.target == "/v2/markets") return Answer{reply(list_status, R"({"result":[]})")};
       return Answer{reply(ranking_status, R"({"result":[]})")};

@@ -37,6 +37,7 @@ const FromStrCase kFromStr[] = {
 
 TEST(Float, FromStrReadsValueAndPrecision) {
   for (const auto& c : kFromStr) {
+    SCOPED_TRACE(c.text);
     auto f = Float::from_str(c.text);
     ASSERT_TRUE(f) << c.text;
     EXPECT_EQ(f->value, c.value) << c.text;
@@ -69,6 +70,7 @@ TEST(Float, RejectsMalformedText) {
   EXPECT_EQ(Float::from_str("").error(), ParseFloatError::Empty);
   for (std::string_view bad : {" 1", "1 ", "1.2.3", "1,5", "Infinity", "infinity", "nan", "+", "-",
                                ".", "e5", "1e", "1e+", "0x10", "1_000", "--1", "+-1", "1e5.5"}) {
+    SCOPED_TRACE(bad);
     auto f = Float::from_str(bad);
     ASSERT_FALSE(f) << bad;
     EXPECT_EQ(f.error(), ParseFloatError::Invalid) << bad;
@@ -93,8 +95,10 @@ TEST(Float, PrintingRoundsExactlyWithTiesToEven) {
 
 TEST(Float, FastPathAgreesWithFullConversion) {
   // Every text the fast path takes must give the same double as the general conversion.
-  for (std::string_view text : {"0.1", "0.3", "123456.78901234", "999999999999999", "0.00000001",
-                                "43210.12345678", "1.7976931348623157", "0.000000000000000000001"}) {
+  for (std::string_view text :
+       {"0.1", "0.3", "123456.78901234", "999999999999999", "0.00000001", "43210.12345678",
+        "1.7976931348623157", "0.000000000000000000001"}) {
+    SCOPED_TRACE(text);
     double expected = std::strtod(std::string(text).c_str(), nullptr);
     EXPECT_EQ(Float::from_str(text)->value, expected) << text;
   }
@@ -103,9 +107,9 @@ TEST(Float, FastPathAgreesWithFullConversion) {
 }  // namespace
 }  // namespace data
 
-#include "data/float_json.hpp"
-
 #include <nlohmann/json.hpp>
+
+#include "data/float_json.hpp"
 
 namespace data {
 namespace {

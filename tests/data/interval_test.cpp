@@ -8,6 +8,7 @@ namespace {
 TEST(Interval, TablesInIndexOrder) {
   std::string keys, labels;
   for (Interval i : kIntervals) {
+    SCOPED_TRACE(interval_key(i));
     keys += std::string(interval_key(i)) + ",";
     labels += std::string(label(i)) + ",";
     EXPECT_EQ(interval_from_key(interval_key(i)), i);

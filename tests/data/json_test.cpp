@@ -105,6 +105,7 @@ const ErrorCase kErrors[] = {
 
 TEST(Json, ErrorsAreValuesWithTheirReason) {
   for (const auto& c : kErrors) {
+    SCOPED_TRACE(c.json);
     auto r = json::read<Outer>(c.json);
     ASSERT_FALSE(r) << c.json;
     EXPECT_NE(r.error().message.find(c.message), std::string::npos)
@@ -155,6 +156,7 @@ TEST(Json, PricesAndAmountsFollowTheirRules) {
       {R"(["1", 1e400])", "number out of range"},
   };
   for (const auto& c : errors) {
+    SCOPED_TRACE(c.json);
     auto r = json::read<Level>(c.json);
     ASSERT_FALSE(r) << c.json;
     EXPECT_NE(r.error().message.find(c.message), std::string::npos)

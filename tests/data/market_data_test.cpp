@@ -143,6 +143,7 @@ TEST(MarketData, CandleUpdatesMergeByCloseTime) {
       {1130, 20, 0},     // matches nothing: dropped
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.ct);
     MarketData store;
     CandleSet set{kMarket, {}};
     for (int i = 1; i <= 20; ++i) set.intervals[Interval::OneMinute].push_back(candle(i * 60));
@@ -178,7 +179,8 @@ TEST(MarketData, CorrectingAnOlderCandleAlsoTrims) {
   CandleSet set{kMarket, {}};
   for (int i = 1; i <= 2600; ++i) set.intervals[Interval::OneMinute].push_back(candle(i * 60));
   store.update({kMarket, MarketUpdate::Candles{set}});
-  store.update({kMarket, MarketUpdate::CandleUpdates{{{Interval::OneMinute, candle(2595 * 60, "9")}}}});
+  store.update(
+      {kMarket, MarketUpdate::CandleUpdates{{{Interval::OneMinute, candle(2595 * 60, "9")}}}});
   const auto& list = store.candles(kMarket).loaded()->intervals.at(Interval::OneMinute);
   EXPECT_EQ(list.size(), 2500u);
   EXPECT_EQ(list.front().ct, 101 * 60);
@@ -195,10 +197,9 @@ TEST(MarketData, ReportsGoToTheOwnersHook) {
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
   EXPECT_TRUE(store.trades(kMarket).failed());
   ASSERT_EQ(lines.size(), 4u);
-  const std::string_view expected[] = {"market = Id(\n    42,\n)",
-                                       "error = RequestFailed(\n    NetworkUnreachable,\n)",
-                                       "market = Id(\n    42,\n)",
-                                       "error = MissingSide(\n    Bid,\n)"};
+  const std::string_view expected[] = {
+      "market = Id(\n    42,\n)", "error = RequestFailed(\n    NetworkUnreachable,\n)",
+      "market = Id(\n    42,\n)", "error = MissingSide(\n    Bid,\n)"};
   for (std::size_t i = 0; i < lines.size(); ++i) {
     SCOPED_TRACE(lines[i]);
     EXPECT_TRUE(lines[i].starts_with("[data/market_data.cpp:"));

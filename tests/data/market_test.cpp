@@ -39,6 +39,7 @@ const SlugCase kSlugs[] = {
 
 TEST(Market, SlugsLabelsAndText) {
   for (const auto& c : kSlugs) {
+    SCOPED_TRACE(c.slug);
     auto catalogue = build_catalogue({entry(1, std::string(c.slug))}, {});
     ASSERT_EQ(catalogue.size(), c.kept ? 1u : 0u) << c.slug;
     if (!c.kept) continue;

@@ -24,7 +24,10 @@ const FixedCase kFixed[] = {
 };
 
 TEST(NumberText, FormatFloat) {
-  for (auto [value, decimals, text] : kFixed) EXPECT_EQ(format_float(value, decimals), text) << value;
+  for (auto [value, decimals, text] : kFixed) {
+    SCOPED_TRACE(value);
+    EXPECT_EQ(format_float(value, decimals), text) << value;
+  }
 }
 
 TEST(NumberText, MultiByteGroupSeparator) {
@@ -42,10 +45,16 @@ const CompactCase kCompact[] = {
     {123456, "123k"},  {999999, "1,000k"}, {1234567, "1.23M"},    {2500000000, "2.50B"},
     {1e12, "1.00T"},   {1.5e15, "1,500T"}, {-1234, "-1.23k"},     {-0.5, "-0.500"},
     {std::numeric_limits<double>::quiet_NaN(), "NaN"},
+    // The magnitude saturates: the largest suffix, and no digits after the point.
+    {std::numeric_limits<double>::infinity(), "infT"},
+    {-std::numeric_limits<double>::infinity(), "-infT"},
 };
 
 TEST(NumberText, FormatCompact) {
-  for (auto [value, text] : kCompact) EXPECT_EQ(format_compact(value), text) << value;
+  for (auto [value, text] : kCompact) {
+    SCOPED_TRACE(value);
+    EXPECT_EQ(format_compact(value), text);
+  }
   EXPECT_EQ(CompactNumber{1500}.to_string(), "1.50k");
   double held = 2500000000;
   EXPECT_EQ(CompactNumberRef{held}.to_string(), "2.50B");
@@ -57,7 +66,10 @@ const CompactCase kPercent[] = {
 };
 
 TEST(NumberText, FormatPercent) {
-  for (auto [value, text] : kPercent) EXPECT_EQ(format_percent(value), text) << value;
+  for (auto [value, text] : kPercent) {
+    SCOPED_TRACE(value);
+    EXPECT_EQ(format_percent(value), text) << value;
+  }
 }
 
 TEST(NumberText, GroupingError) {

@@ -1,11 +1,11 @@
 #include "data/order_book.hpp"
 
-#include "data/loadable.hpp"
-#include "data/market_update.hpp"
-
 #include <gtest/gtest.h>
 
 #include <vector>
+
+#include "data/loadable.hpp"
+#include "data/market_update.hpp"
 
 namespace data {
 namespace {
@@ -61,6 +61,7 @@ TEST(OrderBookDelta, CrossedAsksAreTrimmed) {
       {{}, {99, 100, 103}},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.asks_after));
     OrderBook book{MarketId{1}, levels({"99", "100", "103"}), c.bids, 9};
     book.apply_delta({MarketId{1}, {}, {}, 5});
     EXPECT_EQ(prices(book.asks), c.asks_after);

@@ -29,6 +29,7 @@ struct Rejected {
 template <class T>
 void expect_rejected(std::initializer_list<Rejected> cases) {
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.body);
     std::string message = error_of<T>(c.body);
     EXPECT_NE(message.find(c.message), std::string::npos) << c.body << " gave " << message;
   }
@@ -101,6 +102,7 @@ TEST(TopOfBookPayload, SidesAndForms) {
   for (auto [body, side] : {Case{R"({"result":{"asks":[],"bids":[]}})", Side::Both},
                             Case{R"({"result":{"asks":[["1","2"]],"bids":[]}})", Side::Bid},
                             Case{R"({"result":{"asks":[],"bids":[["1","2"]]}})", Side::Ask}}) {
+    SCOPED_TRACE(body);
     auto r = spread_of(body);
     ASSERT_FALSE(r);
     EXPECT_EQ(std::get<OrderBookError::MissingSide>(r.error().value).side, side) << body;

@@ -1,4 +1,3 @@
-#include "tests/support/run_task.hpp"
 #include "data/request.hpp"
 
 #include <gtest/gtest.h>
@@ -14,6 +13,7 @@
 #include "data/environment.hpp"
 #include "data/identity.hpp"
 #include "tests/data/http_peer.hpp"
+#include "tests/support/run_task.hpp"
 
 namespace data {
 namespace {
@@ -48,6 +48,7 @@ TEST(Request, StatusesMapToResultsAndErrors) {
   const Case cases[] = {{200, -1}, {299, -1}, {300, 5}, {399, 5}, {400, 6}, {401, 9},
                         {403, 6},  {404, 9},  {500, 9}, {503, 9}};
   for (auto [status, expected] : cases) {
+    SCOPED_TRACE(status);
     HttpPeer peer([&](const SeenRequest&) { return Answer{reply(status, "body")}; });
     auto result = get(peer.base() + "/x");
     if (expected < 0) {
@@ -95,6 +96,7 @@ TEST(Request, ErrorResponseOutcomes) {
       {403, R"({"error":"no"})", 2, ""},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.body);
     HttpPeer peer([&](const SeenRequest&) { return Answer{reply(c.status, c.body)}; });
     auto result = get(peer.base() + "/x");
     ASSERT_FALSE(result);
@@ -123,6 +125,7 @@ TEST(Request, ConnectionCutInsideABadRequestBodyIsANetworkFailure) {
 
 TEST(Request, FollowsTenRedirectsAndRefusesTheEleventh) {
   for (int hops : {10, 11}) {
+    SCOPED_TRACE(hops);
     HttpPeer peer([&](const SeenRequest& r) {
       int n = std::stoi(r.target.substr(1));
       if (n < hops) return Answer{reply(302, "", {"Location: /" + std::to_string(n + 1)})};
@@ -148,15 +151,15 @@ TEST(Request, RedirectToAnotherPlaceDropsTheSession) {
   });
   const environment::Addresses addresses{here.base() + "/v2", here.base(), ""};
 
-  auto same = run(request::send(
-      Request::get(Url{here.base() + "/same"}).with_identity(addresses, identity())));
+  auto same = run(
+      request::send(Request::get(Url{here.base() + "/same"}).with_identity(addresses, identity())));
   ASSERT_TRUE(same);
   auto seen_here = here.requests();
   ASSERT_EQ(seen_here.size(), 2u);
   EXPECT_EQ(seen_here[1].count("Cookie"), 1);  // same origin keeps the session
 
-  auto away = run(request::send(
-      Request::get(Url{here.base() + "/away"}).with_identity(addresses, identity())));
+  auto away = run(
+      request::send(Request::get(Url{here.base() + "/away"}).with_identity(addresses, identity())));
   ASSERT_TRUE(away);
   EXPECT_EQ(away->body, "there");
   ASSERT_EQ(other.requests().size(), 1u);
@@ -197,7 +200,6 @@ TEST(Request, CancellingAbandonsTheExchange) {
     }
   };
   auto race = [&]() -> asio::awaitable<bool> {
-    // Operands built beforehand: g++ 12 mishandles temporaries inside a co_await expression.
     Request request = Request::get(Url{peer.base() + "/x"});
     auto sending = request::send(std::move(request));
     auto waiting = request_seen();
@@ -274,7 +276,9 @@ TEST(Request, UrlsAreTheBaseFollowedByThePath) {
   EXPECT_EQ(request::api_url(addresses, "/markets")->text, "https://api.example.test/v2/markets");
   EXPECT_EQ(request::web_url(addresses, "/desktop/permissions")->text,
             "https://example.test/desktop/permissions");
-  EXPECT_EQ(request::join_url("https://a.test", "x")->text, "https://a.test" "x");
+  EXPECT_EQ(request::join_url("https://a.test", "x")->text,
+            "https://a.test"
+            "x");
   auto bad = request::join_url("https://example.test", ":abc/markets");
   ASSERT_FALSE(bad);
   EXPECT_TRUE(bad.error().is<RequestError::InvalidUrl>());
@@ -288,6 +292,7 @@ TEST(Request, UrlWithoutHostIsRefusedWhenSent) {
 
 TEST(Request, ReadJsonNeedsOneWholeDocument) {
   for (std::string body : {std::string(R"({"error":"x"} tail)"), std::string(R"({"error":)")}) {
+    SCOPED_TRACE(body);
     HttpPeer peer([&](const SeenRequest&) { return Answer{reply(200, body)}; });
     auto result = run(request::fetch_json<ErrorResponse>(Request::get(Url{peer.base() + "/x"})));
     ASSERT_FALSE(result) << body;

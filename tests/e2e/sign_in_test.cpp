@@ -50,7 +50,9 @@ std::string screen_text(const test_support::Xvfb& x, const fs::path& dir, const 
   run(x, {"import", "-window", "root", shot.string()});
   run(x, {"convert", shot.string(), "-resize", "200%", "-colorspace", "Gray", "-negate",
           ocr.string()});
-  return run(x, {"tesseract", ocr.string(), "-"});
+  const auto base = dir / (std::string(name) + "-ocr");
+  run(x, {"tesseract", ocr.string(), base.string()});
+  return read_file(base.string() + ".txt");
 }
 
 void type(const test_support::Xvfb& x, const std::string& text) {
@@ -59,6 +61,8 @@ void type(const test_support::Xvfb& x, const std::string& text) {
 void key(const test_support::Xvfb& x, const std::string& name) { run(x, {"xdotool", "key", name}); }
 
 TEST(SignInEndToEnd, PasswordAndOneTimeCodeReachTheDashboard) {
+  const fs::path shots = fs::current_path() / "e2e-screens";
+  fs::create_directories(shots);
   START_KEYRING_SESSION(keyring, test_support::KeyringSession::Service::Keyring);
   const fs::path home = std::getenv("HOME");
   const fs::path config = home / ".config" / "vantorra";
@@ -84,21 +88,26 @@ TEST(SignInEndToEnd, PasswordAndOneTimeCodeReachTheDashboard) {
   ASSERT_TRUE(client) << client.error();
 
   std::string text;
-  ASSERT_TRUE(test_support::eventually(30s, [&] {
-    text = screen_text(*x, home, "sign-in");
-    return text.find("Sign in with your Vantorra") != std::string::npos;
-  })) << text;
-  EXPECT_NE(text.find("Username"), std::string::npos);
-  EXPECT_NE(text.find("v0.2.2"), std::string::npos);
+  ASSERT_TRUE(test_support::eventually(30s,
+                                       [&] {
+                                         text = screen_text(*x, shots, "sign-in");
+                                         return text.find("Sign in with your Vantorra") !=
+                                                std::string::npos;
+                                       }))
+      << text << read_file(err);
+  EXPECT_NE(text.find("Create Account"), std::string::npos);
+  EXPECT_NE(text.find(".2.2"), std::string::npos);  // the version label ("0" reads as "8")
 
-  // The user name field has the focus; Tab moves to the password; Enter submits.
+  // A click gives the window the keyboard; the user name field has the focus, Tab moves to the
+  // password, Enter submits.
+  run(*x, {"xdotool", "mousemove", "512", "366", "click", "1"});
   type(*x, sim.username());
   key(*x, "Tab");
   type(*x, sim.password());
   key(*x, "Return");
 
   ASSERT_TRUE(test_support::eventually(30s, [&] {
-    text = screen_text(*x, home, "code");
+    text = screen_text(*x, shots, "code");
     return text.find("code") != std::string::npos || text.find("Code") != std::string::npos;
   })) << text;
   const std::string code = sim.current_code();
@@ -111,17 +120,17 @@ TEST(SignInEndToEnd, PasswordAndOneTimeCodeReachTheDashboard) {
     return events.find("native.desktop.boot") != std::string::npos;
   }));
   // The loading logo shows only until the stream connects and the dashboard is read.
-  EXPECT_EQ(screen_text(*x, home, "loading").find("Sign in"), std::string::npos);
+  EXPECT_EQ(screen_text(*x, shots, "loading").find("Sign in"), std::string::npos);
 
   // Loaded: the starting dashboard's selected board, filled from the service.
   ASSERT_TRUE(test_support::eventually(30s, [&] {
-    text = screen_text(*x, home, "dashboard");
+    text = screen_text(*x, shots, "dashboard");
     return text.find("Chart") != std::string::npos;
   })) << text;
   std::this_thread::sleep_for(3s);  // let the first batches draw, for the kept picture only
-  screen_text(*x, home, "dashboard");
+  screen_text(*x, shots, "dashboard");
   if (const char* keep = std::getenv("VANTORRA_E2E_KEEP_SHOT"))
-    fs::copy_file(home / "dashboard.png", keep, fs::copy_options::overwrite_existing);
+    fs::copy_file(shots / "dashboard.png", keep, fs::copy_options::overwrite_existing);
 
   request_close(x->display(), "Vantorra");
   auto status = client->wait_until(std::chrono::steady_clock::now() + 20s);

@@ -1,8 +1,7 @@
 #include "platform/credential_store.hpp"
 
-#include <signal.h>
-
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <array>
 #include <chrono>
@@ -18,7 +17,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr std::array<std::byte, 7> kBlob{std::byte{'{'}, std::byte{0},    std::byte{0xff},
+constexpr std::array<std::byte, 7> kBlob{std::byte{'{'},  std::byte{0},    std::byte{0xff},
                                          std::byte{0x3d}, std::byte{0xd8}, std::byte{0x00},
                                          std::byte{'}'}};
 
@@ -46,7 +45,8 @@ TEST(SecretServiceStore, RoundTripsBinaryBlobsReplacesAndRemoves) {
 
   const std::array<std::byte, 2> newer{std::byte{1}, std::byte{2}};
   ASSERT_TRUE(store->write(target, "session", newer).has_value());
-  EXPECT_EQ(bytes_of(store->read(target).value()), std::vector<std::byte>(newer.begin(), newer.end()));
+  EXPECT_EQ(bytes_of(store->read(target).value()),
+            std::vector<std::byte>(newer.begin(), newer.end()));
   EXPECT_EQ(store->read("other.target").error(), CredentialError::NotFound);
 
   EXPECT_TRUE(store->remove(target).has_value());

@@ -22,8 +22,9 @@ class FakeOpener : public ::testing::Test {
     fs::create_directories(dir_);
     log_ = dir_ / "calls.log";
     const auto script = dir_ / "xdg-open";
-    std::ofstream(script) << "#!/bin/sh\n{ echo \"argc=$#\"; for a in \"$@\"; do echo \"arg=$a\"; done; } >> '"
-                          << log_.string() << "'\n";
+    std::ofstream(script)
+        << "#!/bin/sh\n{ echo \"argc=$#\"; for a in \"$@\"; do echo \"arg=$a\"; done; } >> '"
+        << log_.string() << "'\n";
     fs::permissions(script, fs::perms::owner_all);
     old_path_ = std::getenv("PATH");
     setenv("PATH", (dir_.string() + ":" + old_path_).c_str(), 1);
@@ -56,8 +57,8 @@ TEST_F(FakeOpener, HostileUrlArrivesAsExactlyOneArgument) {
 }
 
 TEST_F(FakeOpener, OtherSchemesAreRefused) {
-  for (const char* url : {"file:///etc/passwd", "javascript:alert(1)", "ftp://host/x", "", "httpx://a",
-                          "/usr/bin/xterm"}) {
+  for (const char* url : {"file:///etc/passwd", "javascript:alert(1)", "ftp://host/x", "",
+                          "httpx://a", "/usr/bin/xterm"}) {
     EXPECT_FALSE(platform::is_openable_url(url)) << url;
     platform::open_url(url);
   }

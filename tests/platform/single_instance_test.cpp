@@ -8,7 +8,9 @@
 
 namespace {
 
-std::string unique_name() { return "vantorra-test-" + std::to_string(getpid()) + "-" + std::to_string(rand()); }
+std::string unique_name() {
+  return "vantorra-test-" + std::to_string(getpid()) + "-" + std::to_string(rand());
+}
 
 // Runs `acquire` in a child process and reports what the child saw: 0 = got it, 1 = already
 // running. With `hold`, the child keeps the lock until the parent closes `release_fd`.

@@ -37,7 +37,8 @@ TEST_F(Faults, DelayHoldsTheReply) {
 }
 
 TEST_F(Faults, RedirectChainsCountTheirHopsAndCanChangeHost) {
-  sim_->set_faults(R"({"routes":[{"path":"/apps/desktop/release/stable","redirect_hops":3,"times":1}]})");
+  sim_->set_faults(
+      R"({"routes":[{"path":"/apps/desktop/release/stable","redirect_hops":3,"times":1}]})");
   auto reply = sim_->get("/apps/desktop/release/stable");
   EXPECT_EQ(reply.status, 302);
   std::string location;
@@ -54,7 +55,8 @@ TEST_F(Faults, RedirectChainsCountTheirHopsAndCanChangeHost) {
   EXPECT_EQ(hops, 4);  // three redirects, then the answer
   EXPECT_EQ(reply.status, 200);
 
-  sim_->set_faults(R"({"routes":[{"path":"/apps/desktop/release/stable","redirect_hops":1,"redirect_host":"localhost"}]})");
+  sim_->set_faults(
+      R"({"routes":[{"path":"/apps/desktop/release/stable","redirect_hops":1,"redirect_host":"localhost"}]})");
   reply = sim_->get("/apps/desktop/release/stable");
   EXPECT_NE(std::find(reply.headers.begin(), reply.headers.end(),
                       "Location: http://localhost:" + std::to_string(sim_->port()) +

@@ -13,7 +13,7 @@ struct CountCase {
   const char* text;
   bool accepted;
 };
-constexpr CountCase kCounts[] = {{"1", true}, {"52", true}, {"1000", true}, {"0", false},
+constexpr CountCase kCounts[] = {{"1", true},     {"52", true},  {"1000", true}, {"0", false},
                                  {"1001", false}, {"-3", false}, {"many", false}};
 
 TEST(MarketsOption, AcceptsOneToAThousand) {

@@ -64,8 +64,10 @@ TEST_F(RestApi, OrderBookIsSortedWithStringPricesAndASeqNumber) {
   for (std::size_t i = 0; i < asks.size(); ++i) {
     ASSERT_TRUE(is_decimal(asks[i][0]) && is_decimal(asks[i][1]));
     if (i) {
-      ASSERT_GT(std::stod(asks[i][0].get<std::string>()), std::stod(asks[i - 1][0].get<std::string>()));
-      ASSERT_LT(std::stod(bids[i][0].get<std::string>()), std::stod(bids[i - 1][0].get<std::string>()));
+      ASSERT_GT(std::stod(asks[i][0].get<std::string>()),
+                std::stod(asks[i - 1][0].get<std::string>()));
+      ASSERT_LT(std::stod(bids[i][0].get<std::string>()),
+                std::stod(bids[i - 1][0].get<std::string>()));
     }
   }
   EXPECT_LT(std::stod(bids[0][0].get<std::string>()), std::stod(asks[0][0].get<std::string>()));
@@ -91,9 +93,9 @@ TEST_F(RestApi, TradesAreOldestFirst) {
 
 TEST_F(RestApi, CandlesOfAllThirteenIntervals) {
   const std::pair<const char*, std::int64_t> intervals[] = {
-      {"1m", 60},      {"3m", 180},     {"5m", 300},     {"15m", 900},    {"30m", 1800},
-      {"1h", 3600},    {"2h", 7200},    {"4h", 14400},   {"6h", 21600},   {"12h", 43200},
-      {"1d", 86400},   {"3d", 259200},  {"1w", 604800}};
+      {"1m", 60},    {"3m", 180},    {"5m", 300},   {"15m", 900},  {"30m", 1800},
+      {"1h", 3600},  {"2h", 7200},   {"4h", 14400}, {"6h", 21600}, {"12h", 43200},
+      {"1d", 86400}, {"3d", 259200}, {"1w", 604800}};
   const auto candles = result("/markets/65/ohlc/1m,3m,5m,15m,30m,1h,2h,4h,6h,12h,1d,3d,1w");
   ASSERT_EQ(candles.size(), 13u);
   for (auto [key, length] : intervals) {
@@ -113,7 +115,8 @@ TEST_F(RestApi, CandlesOfAllThirteenIntervals) {
 
 TEST_F(RestApi, SummaryAndLiquidityAreStrings) {
   const auto summary = result("/markets/5/summary/24h");
-  for (const char* key : {"last", "low", "high"}) EXPECT_TRUE(is_decimal(summary.at("price").at(key))) << key;
+  for (const char* key : {"last", "low", "high"})
+    EXPECT_TRUE(is_decimal(summary.at("price").at(key))) << key;
   EXPECT_TRUE(is_decimal(summary.at("price").at("change").at("percentage")));
   EXPECT_TRUE(is_decimal(summary.at("price").at("change").at("absolute")));
   EXPECT_TRUE(is_decimal(summary.at("volumeBase")));
@@ -123,13 +126,15 @@ TEST_F(RestApi, SummaryAndLiquidityAreStrings) {
 
   const auto liquidity = result("/markets/5/book/liquidity");
   for (const char* side : {"bid", "ask"})
-    for (const char* unit : {"base", "quote"}) EXPECT_TRUE(is_decimal(liquidity.at(side).at(unit).at("100")));
+    for (const char* unit : {"base", "quote"})
+      EXPECT_TRUE(is_decimal(liquidity.at(side).at(unit).at("100")));
 }
 
 TEST_F(RestApi, RefusesWithoutSessionAndAnswers404ForUnknownMarkets) {
   EXPECT_EQ(sim_->get("/v2/markets").status, 403);
   EXPECT_EQ(sim_->get("/v2/markets", {"Cookie: vt_session_token=forged"}).status, 403);
-  for (const char* path : {"/v2/markets/1/orderbook", "/v2/markets/087/trades", "/v2/markets/87/nothing"})
+  for (const char* path :
+       {"/v2/markets/1/orderbook", "/v2/markets/087/trades", "/v2/markets/87/nothing"})
     EXPECT_EQ(sim_->get(path, {*cookie_}).status, 404) << path;
   EXPECT_EQ(sim_->get("/v2/markets/87/trades?limit=x", {*cookie_}).status, 400);
 }

@@ -1,11 +1,10 @@
 // Raw HTTP helpers for the service's tests: sign in by hand and call endpoints with cookies.
 #pragma once
 
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "tests/support/sim_process.hpp"
 
@@ -20,7 +19,8 @@ struct Cookies {
 
 std::string sha512_hex(std::string_view text);
 // "Cookie: _vts=ID; _vtrid=HASH" for a sign-in or account creation.
-std::string sign_in_cookie(std::string_view username, std::string_view password, std::string_view id);
+std::string sign_in_cookie(std::string_view username, std::string_view password,
+                           std::string_view id);
 // A multipart body and its Content-Type header.
 struct Form {
   std::string content_type;

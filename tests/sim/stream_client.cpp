@@ -6,9 +6,8 @@
 #include <boost/beast/ssl.hpp>
 #include <boost/beast/websocket.hpp>
 #include <boost/beast/websocket/ssl.hpp>
-#include <nlohmann/json.hpp>
-
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <variant>
 
@@ -23,7 +22,9 @@ using tcp = asio::ip::tcp;
 struct StreamClient::Impl {
   asio::io_context io;
   ssl::context tls{ssl::context::tls_client};
-  std::variant<std::monostate, websocket::stream<beast::tcp_stream>, websocket::stream<ssl::stream<beast::tcp_stream>>> ws;
+  std::variant<std::monostate, websocket::stream<beast::tcp_stream>,
+               websocket::stream<ssl::stream<beast::tcp_stream>>>
+      ws;
   beast::flat_buffer buffer;
   std::vector<StreamFrame> control;
   std::vector<StreamFrame> pending;
@@ -37,7 +38,8 @@ struct StreamClient::Impl {
   }
 };
 
-StreamClient::StreamClient(const test_support::SimProcess& sim) : impl_(std::make_unique<Impl>()), sim_(sim) {
+StreamClient::StreamClient(const test_support::SimProcess& sim)
+    : impl_(std::make_unique<Impl>()), sim_(sim) {
   tcp::socket socket(impl_->io);
   socket.connect({asio::ip::address_v4::loopback(), sim.port()});
   const std::string host = "127.0.0.1:" + std::to_string(sim.port());
@@ -74,13 +76,17 @@ void StreamClient::send(const vantorra::wire::ClientMessage& message) {
 }
 
 void StreamClient::authenticate(const std::vector<std::string>& keys, std::string token_override) {
-  const auto grant = nlohmann::json::parse(sim_.get("/internal/stream/auth?view=native-prototype").body);
+  const auto grant =
+      nlohmann::json::parse(sim_.get("/internal/stream/auth?view=native-prototype").body);
   vantorra::wire::ClientMessage message;
   auto* auth = message.mutable_authenticate();
   auth->mutable_session_request()->set_client_name("VantorraDesktop");
   auth->mutable_session_request()->set_client_version("0.2.2");
   for (const auto& key : keys)
-    auth->mutable_session_request()->add_subscriptions()->mutable_stream_subscription()->set_resource(key);
+    auth->mutable_session_request()
+        ->add_subscriptions()
+        ->mutable_stream_subscription()
+        ->set_resource(key);
   auth->set_token(token_override.empty() ? grant.at("token").get<std::string>() : token_override);
   auth->set_nonce(grant.at("nonce").get<std::string>());
   for (const auto& item : grant.at("accessList")) auth->add_access_list(item.get<std::string>());
@@ -90,7 +96,8 @@ void StreamClient::authenticate(const std::vector<std::string>& keys, std::strin
 void StreamClient::subscribe(const std::vector<std::string>& keys, bool unsubscribe) {
   vantorra::wire::ClientMessage message;
   auto* request = unsubscribe ? message.mutable_unsubscribe() : message.mutable_subscribe();
-  for (const auto& key : keys) request->add_subscriptions()->mutable_stream_subscription()->set_resource(key);
+  for (const auto& key : keys)
+    request->add_subscriptions()->mutable_stream_subscription()->set_resource(key);
   send(message);
 }
 
@@ -137,10 +144,12 @@ std::optional<StreamFrame> StreamClient::read(std::chrono::milliseconds timeout)
   return result;
 }
 
-std::optional<vantorra::wire::StreamMessage> StreamClient::read_message(std::chrono::milliseconds timeout) {
+std::optional<vantorra::wire::StreamMessage> StreamClient::read_message(
+    std::chrono::milliseconds timeout) {
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   for (;;) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) return std::nullopt;
     auto frame = read(left);
     if (!frame) return std::nullopt;
@@ -161,11 +170,12 @@ std::size_t StreamClient::count_frames(std::chrono::milliseconds duration) {
   if (!plain) throw std::runtime_error("count_frames: plain connections only");
   auto& socket = beast::get_lowest_layer(*plain).socket();
   std::vector<char> buffer(1 << 20);
-  std::string header;          // bytes of a frame header split across reads
-  std::uint64_t skip = 0;      // payload bytes of the current frame still to pass
+  std::string header;      // bytes of a frame header split across reads
+  std::uint64_t skip = 0;  // payload bytes of the current frame still to pass
   std::size_t count = 0;
   bool stop = false;
-  std::function<void(beast::error_code, std::size_t)> on_read = [&](beast::error_code ec, std::size_t n) {
+  std::function<void(beast::error_code, std::size_t)> on_read = [&](beast::error_code ec,
+                                                                    std::size_t n) {
     if (ec || stop) return;
     std::size_t i = 0;
     while (i < n) {
@@ -183,7 +193,8 @@ std::size_t StreamClient::count_frames(std::chrono::milliseconds duration) {
       std::uint64_t size = length;
       if (length >= 126) {
         size = 0;
-        for (std::size_t k = 2; k < need; ++k) size = (size << 8) | static_cast<std::uint8_t>(header[k]);
+        for (std::size_t k = 2; k < need; ++k)
+          size = (size << 8) | static_cast<std::uint8_t>(header[k]);
       }
       if ((static_cast<std::uint8_t>(header[0]) & 0x0f) == 2) ++count;
       header.clear();

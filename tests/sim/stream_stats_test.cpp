@@ -26,8 +26,10 @@ TEST(StreamStats, CountWhatWasWrittenUntilTheFeedPauses) {
   bool quiet = false;
   while (!quiet && std::chrono::steady_clock::now() < deadline) {
     auto message = client.read_message(300ms);
-    if (!message) quiet = true;
-    else ++(message->body_case() == Message::kMarketUpdate ? market : other);
+    if (!message)
+      quiet = true;
+    else
+      ++(message->body_case() == Message::kMarketUpdate ? market : other);
   }
   ASSERT_TRUE(quiet) << "the markets went on publishing";
 

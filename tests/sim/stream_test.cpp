@@ -15,8 +15,8 @@ using Market = vantorra::wire::MarketMessage;
 
 std::vector<std::string> all_keys(int market) {
   std::vector<std::string> keys;
-  for (const char* suffix : {":orderbook:snapshots", ":orderbook:deltas", ":book:spread", ":summary", ":trades", ":ohlc",
-                             ":book:liquidity"})
+  for (const char* suffix : {":orderbook:snapshots", ":orderbook:deltas", ":book:spread",
+                             ":summary", ":trades", ":ohlc", ":book:liquidity"})
     keys.push_back("markets:" + std::to_string(market) + suffix);
   return keys;
 }
@@ -190,7 +190,8 @@ TEST(StreamFaults, MalformedFrames) {
       {"truncated", StreamFrame::Kind::Binary, ""},
   };
   for (const Case& c : cases) {
-    sim.set_faults(std::string(R"({"stream":{"malformed_after":1,"malformed":")") + c.kind + "\"}}");
+    sim.set_faults(std::string(R"({"stream":{"malformed_after":1,"malformed":")") + c.kind +
+                   "\"}}");
     StreamClient client(sim);
     client.authenticate(all_keys(87));
     ASSERT_TRUE(client.read_message(2s)) << c.kind;  // the authentication result comes first

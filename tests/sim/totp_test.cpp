@@ -11,7 +11,8 @@ struct CodeCase {
   std::int64_t time;
   const char* code;
 };
-constexpr CodeCase kCodes[] = {{59, "287082"}, {1111111109, "081804"}, {1234567890, "005924"}, {2000000000, "279037"}};
+constexpr CodeCase kCodes[] = {
+    {59, "287082"}, {1111111109, "081804"}, {1234567890, "005924"}, {2000000000, "279037"}};
 
 TEST(Totp, MatchesTheReferenceVectors) {
   const auto secret = sim::decode_base32("GEZDGNBVGY3TQOJQGEZDGNBVGY3TQOJQ");

@@ -1,10 +1,9 @@
 // The web endpoints over raw HTTP: sign-in and second factors, accounts, settings and the rest.
 #include <gtest/gtest.h>
-
-#include <filesystem>
-
 #include <openssl/evp.h>
 #include <openssl/pem.h>
+
+#include <filesystem>
 
 #include "sim/security_key.hpp"
 #include "tests/sim/sim_client.hpp"
@@ -22,10 +21,12 @@ class WebApi : public testing::Test {
   static void TearDownTestSuite() { delete sim_; }
   void SetUp() override { sim_->reset(); }
 
-  static test_support::SimReply post_form(const std::string& path, const Cookies& cookies,
-                                          const std::vector<std::pair<std::string, std::string>>& fields) {
+  static test_support::SimReply post_form(
+      const std::string& path, const Cookies& cookies,
+      const std::vector<std::pair<std::string, std::string>>& fields) {
     const auto form = sim_test::multipart(fields);
-    return sim_->post(path, form.body, {form.content_type, cookies.header(), "Origin: " + sim_->web_base()});
+    return sim_->post(path, form.body,
+                      {form.content_type, cookies.header(), "Origin: " + sim_->web_base()});
   }
   static Cookies pending_session() {
     const auto reply = sim_test::sign_in(*sim_, "demo", "vantorra-demo", kId);
@@ -44,10 +45,11 @@ TEST_F(WebApi, SignInRefusesWrongPasswordsAndForgedProofs) {
                        {form.content_type, sim_test::sign_in_cookie("demo", "other", kId)})
                 .status,
             400);
-  EXPECT_EQ(sim_->post("/account/login/basic", form.body,
-                       {form.content_type, sim_test::sign_in_cookie("demo", "vantorra-demo", "short")})
-                .status,
-            400);
+  EXPECT_EQ(
+      sim_->post("/account/login/basic", form.body,
+                 {form.content_type, sim_test::sign_in_cookie("demo", "vantorra-demo", "short")})
+          .status,
+      400);
 }
 
 TEST_F(WebApi, CodeCompletesAPendingSession) {
@@ -62,8 +64,11 @@ TEST_F(WebApi, CodeCompletesAPendingSession) {
   EXPECT_FALSE(pending.expires.empty());
 
   EXPECT_EQ(sim_->get("/desktop/permissions", {pending.header()}).status, 403);
-  EXPECT_EQ(post_form("/account/login/mfa", pending, {{"method", "totp"}, {"passcode", "000000"}}).status, 403);
-  const auto done = post_form("/account/login/mfa", pending, {{"method", "totp"}, {"passcode", sim_->current_code()}});
+  EXPECT_EQ(
+      post_form("/account/login/mfa", pending, {{"method", "totp"}, {"passcode", "000000"}}).status,
+      403);
+  const auto done = post_form("/account/login/mfa", pending,
+                              {{"method", "totp"}, {"passcode", sim_->current_code()}});
   ASSERT_EQ(done.status, 200);
   const Cookies session = sim_test::cookies_of(done, kId);
   EXPECT_FALSE(session.mfa_token.empty());
@@ -72,7 +77,8 @@ TEST_F(WebApi, CodeCompletesAPendingSession) {
   ASSERT_EQ(permissions.status, 200);
   EXPECT_EQ(json_of(permissions), nlohmann::json::parse(R"({"features":{"run":["^0.2"]}})"));
   sim_->set_faults(R"({"refuse_version":true})");
-  EXPECT_EQ(json_of(sim_->get("/desktop/permissions", {session.header()}))["features"]["run"][0], "^0.0.1");
+  EXPECT_EQ(json_of(sim_->get("/desktop/permissions", {session.header()}))["features"]["run"][0],
+            "^0.0.1");
 }
 
 TEST_F(WebApi, RecoveryCodeRedirectsToSecurityPageAndWorksOnce) {
@@ -82,26 +88,31 @@ TEST_F(WebApi, RecoveryCodeRedirectsToSecurityPageAndWorksOnce) {
   };
   const Cookies pending = sign();
   const auto form = sim_test::multipart({{"recovery-code", "one-time-rescue"}});
-  const auto reply = own.post("/account/recover-mfa", form.body, {form.content_type, pending.header()});
+  const auto reply =
+      own.post("/account/recover-mfa", form.body, {form.content_type, pending.header()});
   EXPECT_EQ(reply.status, 303);
-  EXPECT_NE(std::find(reply.headers.begin(), reply.headers.end(), "Location: /account/security"), reply.headers.end());
+  EXPECT_NE(std::find(reply.headers.begin(), reply.headers.end(), "Location: /account/security"),
+            reply.headers.end());
   EXPECT_EQ(own.get("/desktop/permissions", {pending.header()}).status, 200);
   const Cookies again = sign();
-  EXPECT_EQ(own.post("/account/recover-mfa", form.body, {form.content_type, again.header()}).status, 403);
+  EXPECT_EQ(own.post("/account/recover-mfa", form.body, {form.content_type, again.header()}).status,
+            403);
 }
 
 TEST_F(WebApi, SecurityKeyAssertionIsVerified) {
   // A software authenticator: a P-256 key the test holds, registered through the control API.
-  const auto dir = std::filesystem::temp_directory_path() / ("sim-key-" + std::to_string(::getpid()));
+  const auto dir =
+      std::filesystem::temp_directory_path() / ("sim-key-" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   const std::string pem = (dir / "key.pem").string();
   EVP_PKEY* key = EVP_EC_gen("P-256");
   FILE* file = std::fopen(pem.c_str(), "w");
   PEM_write_PrivateKey(file, key, nullptr, nullptr, 0, nullptr, nullptr);
   std::fclose(file);
-  ASSERT_EQ(sim_->post("/_sim/accounts",
-                       nlohmann::json{{"username", "keyholder"}, {"password", "key-password"}, {"security_key_file", pem}}
-                           .dump())
+  ASSERT_EQ(sim_->post("/_sim/accounts", nlohmann::json{{"username", "keyholder"},
+                                                        {"password", "key-password"},
+                                                        {"security_key_file", pem}}
+                                             .dump())
                 .status,
             200);
 
@@ -122,14 +133,17 @@ TEST_F(WebApi, SecurityKeyAssertionIsVerified) {
       return text;
     };
     const std::string challenge = b64(request["challenge"].get<std::string>());
-    const std::string client_data = R"({"type":"webauthn.get","challenge":")" + challenge + R"(","origin":")" +
-                                    origin + R"(","crossOrigin":false})";
+    const std::string client_data = R"({"type":"webauthn.get","challenge":")" + challenge +
+                                    R"(","origin":")" + origin + R"(","crossOrigin":false})";
     const std::string rp = "127.0.0.1";
-    sim::Bytes auth_data = sim::sha256({reinterpret_cast<const unsigned char*>(rp.data()), rp.size()});
+    sim::Bytes auth_data =
+        sim::sha256({reinterpret_cast<const unsigned char*>(rp.data()), rp.size()});
     auth_data.push_back(0x01);
-    for (int shift : {24, 16, 8, 0}) auth_data.push_back(static_cast<unsigned char>(counter >> shift));
+    for (int shift : {24, 16, 8, 0})
+      auth_data.push_back(static_cast<unsigned char>(counter >> shift));
     sim::Bytes to_sign = auth_data;
-    const auto client_hash = sim::sha256({reinterpret_cast<const unsigned char*>(client_data.data()), client_data.size()});
+    const auto client_hash = sim::sha256(
+        {reinterpret_cast<const unsigned char*>(client_data.data()), client_data.size()});
     to_sign.insert(to_sign.end(), client_hash.begin(), client_hash.end());
     EVP_MD_CTX* ctx = EVP_MD_CTX_new();
     std::size_t length = 0;
@@ -145,13 +159,15 @@ TEST_F(WebApi, SecurityKeyAssertionIsVerified) {
         {"rawId", id},
         {"response",
          {{"authenticatorData", sim::encode_base64url(auth_data)},
-          {"clientDataJSON", sim::encode_base64url({reinterpret_cast<const unsigned char*>(client_data.data()),
-                                                     client_data.size()})},
+          {"clientDataJSON",
+           sim::encode_base64url(
+               {reinterpret_cast<const unsigned char*>(client_data.data()), client_data.size()})},
           {"signature", sim::encode_base64url(signature)},
           {"userHandle", ""}}},
         {"type", "public-key"}};
-    return sim_->post("/account/login/mfa?method=u2f", json.dump(),
-                      {"Content-Type: application/json", pending.header(), "Origin: " + sim_->web_base()});
+    return sim_->post(
+        "/account/login/mfa?method=u2f", json.dump(),
+        {"Content-Type: application/json", pending.header(), "Origin: " + sim_->web_base()});
   };
   EXPECT_EQ(assertion("http://elsewhere.invalid", 1).status, 403);
   const auto done = assertion(sim_->web_base(), 1);
@@ -191,54 +207,66 @@ TEST_F(WebApi, AccountCreationExplainsRefusalsAndSignsIn) {
   }
   const auto made = create({"n@b.invalid", "newuser", "long-enough", ""});
   ASSERT_EQ(made.status, 200);
-  EXPECT_EQ(sim_->get("/desktop/permissions", {sim_test::cookies_of(made, kId).header()}).status, 200);
+  EXPECT_EQ(sim_->get("/desktop/permissions", {sim_test::cookies_of(made, kId).header()}).status,
+            200);
 }
 
 TEST_F(WebApi, SettingsBucketsKeepTheDashboardPerAccount) {
   test_support::SimProcess own({"--quiet", "--demo-mfa", "none"});
   const std::string cookie = sim_test::signed_in(own).header();
-  EXPECT_EQ(json_of(own.get("/user/settings?bucket=native", {cookie})), nlohmann::json::parse(R"({"dashboard":null})"));
+  EXPECT_EQ(json_of(own.get("/user/settings?bucket=native", {cookie})),
+            nlohmann::json::parse(R"({"dashboard":null})"));
   EXPECT_EQ(json_of(own.get("/user/settings/?bucket=main", {cookie})), nullptr);
   EXPECT_EQ(json_of(own.get("/user/settings?bucket=colorTheme", {cookie})),
             nlohmann::json::parse(R"({"currentTheme":null})"));
 
-  const std::string dashboard = R"({"boards":{"next":[],"previous":[],"selected":{}},"scale_factor":1.0})";
-  EXPECT_EQ(own.post("/user/settings?bucket=native&keyPath=dashboard", R"({"data":)" + dashboard + "}",
-                     {cookie, "Content-Type: application/json"})
+  const std::string dashboard =
+      R"({"boards":{"next":[],"previous":[],"selected":{}},"scale_factor":1.0})";
+  EXPECT_EQ(own.post("/user/settings?bucket=native&keyPath=dashboard",
+                     R"({"data":)" + dashboard + "}", {cookie, "Content-Type: application/json"})
                 .status,
             200);
-  EXPECT_EQ(json_of(own.get("/user/settings?bucket=native", {cookie}))["dashboard"], nlohmann::json::parse(dashboard));
-  EXPECT_EQ(own.post("/user/settings?bucket=native&keyPath=dashboard", "{}", {cookie, "Content-Type: application/json"})
+  EXPECT_EQ(json_of(own.get("/user/settings?bucket=native", {cookie}))["dashboard"],
+            nlohmann::json::parse(dashboard));
+  EXPECT_EQ(own.post("/user/settings?bucket=native&keyPath=dashboard", "{}",
+                     {cookie, "Content-Type: application/json"})
                 .status,
             400);
   EXPECT_EQ(own.get("/user/settings?bucket=native").status, 403);
 
-  own.post("/_sim/settings", R"({"username":"demo","colorTheme":{"currentTheme":{"colors":"#000000,#111111"}}})");
-  EXPECT_EQ(json_of(own.get("/user/settings?bucket=colorTheme", {cookie}))["currentTheme"]["colors"], "#000000,#111111");
+  own.post("/_sim/settings",
+           R"({"username":"demo","colorTheme":{"currentTheme":{"colors":"#000000,#111111"}}})");
+  EXPECT_EQ(
+      json_of(own.get("/user/settings?bucket=colorTheme", {cookie}))["currentTheme"]["colors"],
+      "#000000,#111111");
 }
 
 TEST(SettingsFile, KeepsTheDashboardAcrossRestarts) {
-  const auto dir = std::filesystem::temp_directory_path() / ("sim-settings-" + std::to_string(::getpid()));
+  const auto dir =
+      std::filesystem::temp_directory_path() / ("sim-settings-" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   const std::string file = (dir / "settings.json").string();
   const std::string dashboard = R"({"boards":[],"update_rate":5})";
   {
     test_support::SimProcess sim({"--quiet", "--demo-mfa", "none", "--settings-file", file});
     const std::string cookie = sim_test::signed_in(sim).header();
-    ASSERT_EQ(sim.post("/user/settings?bucket=native&keyPath=dashboard", R"({"data":)" + dashboard + "}",
-                       {cookie, "Content-Type: application/json"})
+    ASSERT_EQ(sim.post("/user/settings?bucket=native&keyPath=dashboard",
+                       R"({"data":)" + dashboard + "}", {cookie, "Content-Type: application/json"})
                   .status,
               200);
   }
   test_support::SimProcess sim({"--quiet", "--demo-mfa", "none", "--settings-file", file});
   const std::string cookie = sim_test::signed_in(sim).header();
-  EXPECT_EQ(json_of(sim.get("/user/settings?bucket=native", {cookie}))["dashboard"], nlohmann::json::parse(dashboard));
+  EXPECT_EQ(json_of(sim.get("/user/settings?bucket=native", {cookie}))["dashboard"],
+            nlohmann::json::parse(dashboard));
   std::filesystem::remove_all(dir);
 }
 
 TEST_F(WebApi, ReleaseUsageEventsAndStreamAccess) {
-  EXPECT_EQ(json_of(sim_->get("/apps/desktop/release/stable")), nlohmann::json({{"version", "0.2.2"}}));
-  const std::string event = R"({"name":"native.desktop.boot","properties":{"os":"linux","version":"0.2.2"}})";
+  EXPECT_EQ(json_of(sim_->get("/apps/desktop/release/stable")),
+            nlohmann::json({{"version", "0.2.2"}}));
+  const std::string event =
+      R"({"name":"native.desktop.boot","properties":{"os":"linux","version":"0.2.2"}})";
   EXPECT_EQ(sim_->post("/log/mp/event", event, {"Content-Type: application/json"}).status, 200);
   const auto events = json_of(sim_->get("/_sim/events"));
   ASSERT_EQ(events.size(), 1u);

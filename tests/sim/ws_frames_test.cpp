@@ -17,7 +17,8 @@ std::string client_frame(std::uint8_t first, std::string_view payload) {
   }
   const char key[4] = {1, 2, 3, 4};
   out.append(key, 4);
-  for (std::size_t i = 0; i < payload.size(); ++i) out.push_back(static_cast<char>(payload[i] ^ key[i % 4]));
+  for (std::size_t i = 0; i < payload.size(); ++i)
+    out.push_back(static_cast<char>(payload[i] ^ key[i % 4]));
   return out;
 }
 
@@ -26,7 +27,8 @@ TEST(WsFrames, ServerFramesCarryTheirLengthInTheShortestForm) {
     std::size_t size;
     std::size_t header;
   };
-  for (auto [size, header] : {Case{0, 2}, Case{125, 2}, Case{126, 4}, Case{65535, 4}, Case{65536, 10}}) {
+  for (auto [size, header] :
+       {Case{0, 2}, Case{125, 2}, Case{126, 4}, Case{65535, 4}, Case{65536, 10}}) {
     std::string out;
     sim::ws::append_frame(out, sim::ws::Binary, std::string(size, 'x'));
     EXPECT_EQ(out.size(), size + header) << size;
@@ -36,8 +38,8 @@ TEST(WsFrames, ServerFramesCarryTheirLengthInTheShortestForm) {
 
 TEST(WsFrames, ReaderJoinsFragmentsAndPassesControlFramesBetween) {
   sim::ws::Reader reader;
-  const std::string bytes = client_frame(0x02, "hel") + client_frame(0x89, "p") + client_frame(0x80, "lo") +
-                            client_frame(0x82, std::string(300, 'z'));
+  const std::string bytes = client_frame(0x02, "hel") + client_frame(0x89, "p") +
+                            client_frame(0x80, "lo") + client_frame(0x82, std::string(300, 'z'));
   // Byte by byte: every split point must work.
   std::vector<sim::ws::Message> messages;
   for (char c : bytes) {
@@ -53,21 +55,49 @@ TEST(WsFrames, ReaderJoinsFragmentsAndPassesControlFramesBetween) {
   EXPECT_FALSE(reader.error());
 }
 
-TEST(WsFrames, ReaderRefusesProtocolViolations) {
-  std::string unmasked = "\x82\x01x";
-  const std::string cases[] = {
-      unmasked,
-      client_frame(0x80, "stray continuation"),
-      client_frame(0x09, "fragmented ping"),
-      client_frame(0xc2, "reserved bit"),
-      client_frame(0x83, "unknown opcode"),
+TEST(WsFrames, ReaderRefusesProtocolViolationsWithTheirCloseCode) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::uint16_t code;
   };
-  for (const auto& bytes : cases) {
+  const Case cases[] = {
+      {"unmasked", std::string("\x82\x01x"), sim::ws::kProtocolError},
+      {"stray continuation", client_frame(0x80, "x"), sim::ws::kProtocolError},
+      {"fragmented ping", client_frame(0x09, "x"), sim::ws::kProtocolError},
+      {"reserved bit", client_frame(0xc2, "x"), sim::ws::kProtocolError},
+      {"reserved data opcode", client_frame(0x83, "x"), sim::ws::kProtocolError},
+      {"reserved control opcode", client_frame(0x8b, "x"), sim::ws::kProtocolError},
+      {"reserved control opcode 15", client_frame(0x8f, ""), sim::ws::kProtocolError},
+      {"close with one byte", client_frame(0x88, "\x03"), sim::ws::kProtocolError},
+      {"close reason not UTF-8", client_frame(0x88, "\x03\xe8\xff"), sim::ws::kInvalidData},
+      {"text overlong", client_frame(0x81, "\xc0\xaf"), sim::ws::kInvalidData},
+      {"text surrogate", client_frame(0x81, "a\xed\xa0\x80"), sim::ws::kInvalidData},
+      {"text past U+10FFFF", client_frame(0x81, "\xf4\x90\x80\x80"), sim::ws::kInvalidData},
+      {"text cut short", client_frame(0x81, "\xe2\x82"), sim::ws::kInvalidData},
+      {"text split, bad end", client_frame(0x01, "ok") + client_frame(0x80, "\x80"),
+       sim::ws::kInvalidData},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     sim::ws::Reader reader;
-    reader.feed(bytes);
+    reader.feed(c.bytes);
     EXPECT_FALSE(reader.next());
-    EXPECT_TRUE(reader.error()) << bytes;
+    EXPECT_TRUE(reader.error());
+    EXPECT_EQ(reader.close_code(), c.code);
   }
+}
+
+TEST(WsFrames, ReaderPassesWellFormedText) {
+  // A character split across two fragments is whole in the message.
+  const std::string bytes = client_frame(0x01, "gr\xc3") +
+                            client_frame(0x80, "\xbc\xc3\x9f \xe2\x82\xac \xf0\x9f\x98\x80");
+  sim::ws::Reader reader;
+  reader.feed(bytes);
+  auto message = reader.next();
+  ASSERT_TRUE(message);
+  EXPECT_EQ(message->opcode, sim::ws::Text);
+  EXPECT_FALSE(reader.error());
 }
 
 }  // namespace

@@ -26,7 +26,9 @@ bool covered(const Triangles& t, Point p) {
   for (std::size_t i = 0; i + 2 < t.indices.size(); i += 3) {
     const Point a = t.vertices[t.indices[i]], b = t.vertices[t.indices[i + 1]],
                 c = t.vertices[t.indices[i + 2]];
-    auto side = [&](Point u, Point v) { return (v.x - u.x) * (p.y - u.y) - (v.y - u.y) * (p.x - u.x); };
+    auto side = [&](Point u, Point v) {
+      return (v.x - u.x) * (p.y - u.y) - (v.y - u.y) * (p.x - u.x);
+    };
     const float s1 = side(a, b), s2 = side(b, c), s3 = side(c, a);
     if ((s1 >= 0 && s2 >= 0 && s3 >= 0) || (s1 <= 0 && s2 <= 0 && s3 <= 0)) return true;
   }
@@ -59,8 +61,13 @@ Path pentagram() {
 
 TEST(CanvasFill, SimpleAndConcaveShapesCoverTheirArea) {
   Path l_shape;
-  l_shape.move_to({0, 0}).line_to({10, 0}).line_to({10, 4}).line_to({4, 4}).line_to({4, 10})
-      .line_to({0, 10}).close();
+  l_shape.move_to({0, 0})
+      .line_to({10, 0})
+      .line_to({10, 4})
+      .line_to({4, 4})
+      .line_to({4, 10})
+      .line_to({0, 10})
+      .close();
   struct Case {
     Path path;
     double area;
@@ -95,8 +102,13 @@ TEST(CanvasFill, RulesDifferOnOverlapsAndSelfCrossings) {
 
 TEST(CanvasFill, SkipsPointsThatAreNotFinite) {
   Path path;
-  path.move_to({0, 0}).line_to({10, 0}).line_to({kNaN, 5}).line_to({10, 10}).line_to({kInf, -kInf})
-      .line_to({0, 10}).close();
+  path.move_to({0, 0})
+      .line_to({10, 0})
+      .line_to({kNaN, 5})
+      .line_to({10, 10})
+      .line_to({kInf, -kInf})
+      .line_to({0, 10})
+      .close();
   EXPECT_NEAR(area(fill(path, FillRule::NonZero)), 100, 1e-3);
 
   Path hopeless;
@@ -111,7 +123,8 @@ TEST(CanvasStroke, CapsExtendTheLineEnds) {
     LineCap cap;
     double area;
   };
-  const Case cases[] = {{LineCap::Butt, 20}, {LineCap::Square, 24}, {LineCap::Round, 20 + std::numbers::pi}};
+  const Case cases[] = {
+      {LineCap::Butt, 20}, {LineCap::Square, 24}, {LineCap::Round, 20 + std::numbers::pi}};
   for (auto [cap, expected] : cases) {
     EXPECT_NEAR(area(stroke(line, {2, cap, LineJoin::Miter})), expected, 0.4) << int(cap);
   }
@@ -120,7 +133,7 @@ TEST(CanvasStroke, CapsExtendTheLineEnds) {
 TEST(CanvasStroke, JoinsFillTheOuterCornerAsAsked) {
   Path corner;
   corner.move_to({0, 0}).line_to({10, 0}).line_to({10, 10});
-  const Point tip{10.8F, -0.8F};   // only a miter reaches here
+  const Point tip{10.8F, -0.8F};    // only a miter reaches here
   const Point bevel{10.3F, -0.3F};  // every join covers this
   const auto miter = stroke(corner, {2, LineCap::Butt, LineJoin::Miter});
   const auto flat = stroke(corner, {2, LineCap::Butt, LineJoin::Bevel});
@@ -137,7 +150,8 @@ TEST(CanvasStroke, JoinsFillTheOuterCornerAsAsked) {
 }
 
 TEST(CanvasStroke, ClosedRectangleOutline) {
-  const auto outline = stroke(Path::rectangle_path({0, 0}, {10, 10}), {2, LineCap::Butt, LineJoin::Miter});
+  const auto outline =
+      stroke(Path::rectangle_path({0, 0}, {10, 10}), {2, LineCap::Butt, LineJoin::Miter});
   for (Point p : {Point{-0.9F, -0.9F}, Point{10.9F, 10.9F}, Point{5, 0.5F}, Point{0, 5}})
     EXPECT_TRUE(covered(outline, p)) << p.x << "," << p.y;
   EXPECT_FALSE(covered(outline, {5, 5}));

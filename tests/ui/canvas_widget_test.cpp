@@ -44,8 +44,8 @@ TEST(CanvasWidget, DrawsCachedGeometryAtItsBounds) {
   Seen seen;
   int draws = 0;
   test::Harness<int> harness(*engine, {300, 200}, [&] {
-    return Element<int>(Container<int>(Element<int>(canvas<int>(Chart{&cache, &seen, &draws})))
-                            .padding(20));
+    return Element<int>(
+        Container<int>(Element<int>(canvas<int>(Chart{&cache, &seen, &draws}))).padding(20));
   });
   EXPECT_EQ(draws, 1);
   harness.rebuild();

@@ -1,25 +1,25 @@
 vantorra_test(NAME ui_core_tests
   SOURCES
-    ${CMAKE_CURRENT_LIST_DIR}/layout_test.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/text_engine_test.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/button_test.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/text_input_test.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/runtime_test.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/overlay_test.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/run_test.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/first_of_test.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/window_resizes_test.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/modifier_keys_test.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/fonts.cpp
+    layout_test.cpp
+    text_engine_test.cpp
+    button_test.cpp
+    text_input_test.cpp
+    runtime_test.cpp
+    overlay_test.cpp
+    run_test.cpp
+    first_of_test.cpp
+    window_resizes_test.cpp
+    modifier_keys_test.cpp
+    fonts.cpp
   LIBS vantorra_ui vantorra_assets)
 
 # The gallery: every core widget in one window (by hand: build/tests/ui/ui_gallery).
-add_executable(ui_gallery ${CMAKE_CURRENT_LIST_DIR}/gallery/gallery.cpp)
+add_executable(ui_gallery gallery/gallery.cpp)
 target_link_libraries(ui_gallery PRIVATE vantorra_ui vantorra_assets)
 
 # The gallery on a private X server, checked through a screenshot.
 vantorra_test(NAME ui_gallery_tests
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/gallery_screenshot_test.cpp
+  SOURCES gallery_screenshot_test.cpp
   LIBS vantorra_test_xvfb)
 target_compile_definitions(ui_gallery_tests PRIVATE GALLERY_PATH="$<TARGET_FILE:ui_gallery>")
 add_dependencies(ui_gallery_tests ui_gallery)
@@ -29,8 +29,8 @@ add_dependencies(ui_gallery_tests ui_gallery)
 find_package(X11)
 if(X11_FOUND)
   vantorra_test(NAME ui_run_close_tests
-    SOURCES ${CMAKE_CURRENT_LIST_DIR}/run_close_test.cpp ${CMAKE_CURRENT_LIST_DIR}/x11_close.cpp
-      ${CMAKE_CURRENT_LIST_DIR}/window_focus_test.cpp ${CMAKE_CURRENT_LIST_DIR}/x11_input.cpp
+    SOURCES run_close_test.cpp x11_close.cpp
+      window_focus_test.cpp x11_input.cpp
     LIBS vantorra_ui vantorra_test_xvfb X11::X11
     PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1")
 endif()

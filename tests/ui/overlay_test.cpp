@@ -63,8 +63,8 @@ TEST(Overlay, DrawnAboveAndServedFirst) {
   ButtonState state;
   bool open = true;
   test::Harness<Msg> h(*engine, {400, 300}, [&] {
-    return Element<Msg>(column<Msg>({Element<Msg>(Opener(open)),
-                                     button<Msg>(state, text("Beneath")).on_press(Msg::Base)}));
+    return Element<Msg>(column<Msg>(
+        {Element<Msg>(Opener(open)), button<Msg>(state, text("Beneath")).on_press(Msg::Base)}));
   });
   auto overlay = test::texts(h.display_list(), Layer::Overlay);
   ASSERT_EQ(overlay.size(), 1u);

@@ -18,7 +18,8 @@ Laid four_panes() {
   Laid laid{State<int>(C::split(Axis::Vertical, 0.5F,
                                 C::split(Axis::Horizontal, 0.5F, C::pane(1), C::pane(2)),
                                 C::split(Axis::Horizontal, 0.25F, C::pane(3), C::pane(4)))),
-            {}, {}};
+            {},
+            {}};
   layout(laid.state.layout(), {0, 0, 408, 208}, 8, laid.panes, laid.splits);
   return laid;
 }
@@ -32,11 +33,12 @@ TEST(PaneGridHit, FindsTheNearestDividerWithinLeeway) {
     const SplitRegion* expected;
   };
   const Case cases[] = {
-      {204, 150, &root},    {195, 150, &root},   {214, 150, &root}, {215, 150, nullptr},
-      {210, 52, &right},    {300, 42, &right},   {100, 104, &laid.splits[1]},
-      {300, 100, nullptr},  {-5, 104, nullptr},
+      {204, 150, &root},           {195, 150, &root},   {214, 150, &root},
+      {215, 150, nullptr},         {210, 52, &right},   {300, 42, &right},
+      {100, 104, &laid.splits[1]}, {300, 100, nullptr}, {-5, 104, nullptr},
   };
-  for (const auto& c : cases) EXPECT_EQ(split_at(laid.splits, c.x, c.y, 10), c.expected) << c.x << "," << c.y;
+  for (const auto& c : cases)
+    EXPECT_EQ(split_at(laid.splits, c.x, c.y, 10), c.expected) << c.x << "," << c.y;
 }
 
 TEST(PaneGridHit, RatioFollowsThePointerWithinBounds) {

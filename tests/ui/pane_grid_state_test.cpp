@@ -13,10 +13,10 @@ using Config = Configuration<std::string>;
 
 // A | C over B | D: the left column split in half, the right one at a quarter.
 State<std::string> four_panes() {
-  return State<std::string>(Config::split(
-      Axis::Vertical, 0.5F,
-      Config::split(Axis::Horizontal, 0.5F, Config::pane("A"), Config::pane("B")),
-      Config::split(Axis::Horizontal, 0.25F, Config::pane("C"), Config::pane("D"))));
+  return State<std::string>(
+      Config::split(Axis::Vertical, 0.5F,
+                    Config::split(Axis::Horizontal, 0.5F, Config::pane("A"), Config::pane("B")),
+                    Config::split(Axis::Horizontal, 0.25F, Config::pane("C"), Config::pane("D"))));
 }
 
 Pane find(const State<std::string>& state, const std::string& name) {
@@ -110,8 +110,9 @@ TEST(PaneGridState, ResizeKeepsStoredRatioAndLayoutClamps) {
     float used;
   };
   const float inf = std::numeric_limits<float>::infinity();
-  const Case cases[] = {{0.3F, 0.3F}, {-2.0F, 0.0F}, {7.0F, 1.0F}, {inf, 1.0F}, {-inf, 0.0F},
-                        {std::numeric_limits<float>::quiet_NaN(), 0.5F}};
+  const Case cases[] = {{0.3F, 0.3F}, {-2.0F, 0.0F},
+                        {7.0F, 1.0F}, {inf, 1.0F},
+                        {-inf, 0.0F}, {std::numeric_limits<float>::quiet_NaN(), 0.5F}};
   for (auto [stored, used] : cases) {
     State<std::string> state("A");
     state.split(Axis::Vertical, find(state, "A"), "B");
@@ -136,10 +137,10 @@ TEST(PaneGridState, LayoutLeavesSpacingBetweenPanes) {
   std::vector<SplitRegion> splits;
   layout(state.layout(), Rectangle{0, 0, 408, 208}, 8, panes, splits);
   ASSERT_EQ(panes.size(), 4U);
-  EXPECT_EQ(panes[0].bounds, (Rectangle{0, 0, 200, 100}));    // A
-  EXPECT_EQ(panes[1].bounds, (Rectangle{0, 108, 200, 100}));  // B
-  EXPECT_EQ(panes[2].bounds, (Rectangle{208, 0, 200, 48}));   // C
-  EXPECT_EQ(panes[3].bounds, (Rectangle{208, 56, 200, 152})); // D
+  EXPECT_EQ(panes[0].bounds, (Rectangle{0, 0, 200, 100}));     // A
+  EXPECT_EQ(panes[1].bounds, (Rectangle{0, 108, 200, 100}));   // B
+  EXPECT_EQ(panes[2].bounds, (Rectangle{208, 0, 200, 48}));    // C
+  EXPECT_EQ(panes[3].bounds, (Rectangle{208, 56, 200, 152}));  // D
   EXPECT_EQ(splits[0].line, 204.0F);
 }
 
@@ -152,7 +153,7 @@ TEST(PaneGridState, AdjacentProbesJustBeyondEachEdge) {
   };
   // D's left probe sits one pixel below D's top, which is beside A, not B.
   const Case cases[] = {
-      {"A", Direction::Up, ""},    {"A", Direction::Down, "B"}, {"A", Direction::Left, ""},
+      {"A", Direction::Up, ""},     {"A", Direction::Down, "B"}, {"A", Direction::Left, ""},
       {"A", Direction::Right, "C"}, {"B", Direction::Up, "A"},   {"B", Direction::Down, ""},
       {"B", Direction::Right, "D"}, {"C", Direction::Down, "D"}, {"C", Direction::Left, "A"},
       {"C", Direction::Right, ""},  {"D", Direction::Up, "C"},   {"D", Direction::Left, "A"},

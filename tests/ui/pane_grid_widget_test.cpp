@@ -30,8 +30,8 @@ class PaneGridWidget : public ::testing::Test {
  protected:
   PaneGridWidget()
       : state(Configuration<PaneData>::split(Axis::Vertical, 0.5F,
-                                              Configuration<PaneData>::pane({"A", {}}),
-                                              Configuration<PaneData>::pane({"B", {}}))),
+                                             Configuration<PaneData>::pane({"A", {}}),
+                                             Configuration<PaneData>::pane({"B", {}}))),
         harness(*engine, {408, 200}, [this] { return view(); }) {
     for (const auto& [pane, data] : state.panes()) (data.name == "A" ? a : b) = pane;
   }

@@ -1,3 +1,5 @@
+#include "ui/widget/pick_list.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -6,7 +8,6 @@
 #include "ui/testing/harness.hpp"
 #include "ui/widget/button.hpp"
 #include "ui/widget/flex.hpp"
-#include "ui/widget/pick_list.hpp"
 #include "ui/widget/text.hpp"
 
 namespace ui {
@@ -26,13 +27,12 @@ class PickListTest : public ::testing::Test {
  protected:
   Element<Msg> view() {
     // A button sits right under the field, where the open list covers it.
-    return column<Msg>({PickList<Msg, std::string>(state, {"One", "Two", "Three"}, selected,
-                                                    [](std::string s) { return Msg{s}; })
-                            .width(120)
-                            .padding(5),
-                        button(beneath, Element<Msg>(text("Beneath")))
-                            .on_press(Msg{"beneath"})
-                            .width(120)});
+    return column<Msg>(
+        {PickList<Msg, std::string>(state, {"One", "Two", "Three"}, selected,
+                                    [](std::string s) { return Msg{s}; })
+             .width(120)
+             .padding(5),
+         button(beneath, Element<Msg>(text("Beneath"))).on_press(Msg{"beneath"}).width(120)});
   }
 
   std::unique_ptr<typeset::Engine> engine = test_fonts::make_engine();
@@ -101,7 +101,8 @@ class SearchField final : public Widget<Msg> {
   Status on_event(const Event& event, Layout, Point, Renderer&, Clipboard&,
                   Shell<Msg>& shell) override {
     if (const auto* keys = std::get_if<keyboard::Event>(&event)) {
-      if (const auto* press = std::get_if<keyboard::KeyPressed>(keys); press && press->key == KeyCode::Down)
+      if (const auto* press = std::get_if<keyboard::KeyPressed>(keys);
+          press && press->key == KeyCode::Down)
         s_->highlighted = std::min(s_->highlighted.value_or(0) + 1, s_->entries.size() - 1);
     }
     if (s_->picked) {
@@ -113,14 +114,14 @@ class SearchField final : public Widget<Msg> {
   std::optional<OverlayElement<Msg>> overlay(Layout layout) override {
     const Rectangle b = layout.bounds();
     Search* s = s_;
-    return menu_overlay<Msg>({b.x, b.bottom()},
-                             Menu<Msg>(s->list, s->entries, s->highlighted,
-                                       [s](std::size_t i) -> std::optional<Msg> {
-                                         s->picked = i;
-                                         return std::nullopt;
-                                       },
-                                       b.width)
-                                 .max_height(100));
+    return menu_overlay<Msg>({b.x, b.bottom()}, Menu<Msg>(
+                                                    s->list, s->entries, s->highlighted,
+                                                    [s](std::size_t i) -> std::optional<Msg> {
+                                                      s->picked = i;
+                                                      return std::nullopt;
+                                                    },
+                                                    b.width)
+                                                    .max_height(100));
   }
 
  private:
@@ -132,7 +133,8 @@ TEST(Menu, DrivenFromOutside) {
   Search search;
   for (int i = 0; i < 40; ++i) search.entries.push_back("entry " + std::to_string(i));
   MenuStyle style;
-  test::Harness<Msg> harness(*engine, {300, 300}, [&] { return Element<Msg>(SearchField(search)); });
+  test::Harness<Msg> harness(*engine, {300, 300},
+                             [&] { return Element<Msg>(SearchField(search)); });
   harness.key(KeyCode::Down);
   harness.key(KeyCode::Down);
   EXPECT_EQ(search.highlighted, 2U);

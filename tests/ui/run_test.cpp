@@ -1,7 +1,8 @@
+#include "ui/run.hpp"
+
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
-#include "ui/run.hpp"
 #include "ui/widget/text.hpp"
 
 namespace {

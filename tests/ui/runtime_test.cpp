@@ -49,8 +49,9 @@ TEST(Command, MapVoidTasksAndFailures) {
     Msg inner;
   };
   test::Effects<Top> fx;
-  auto command = Command<Msg>::batch({Command<Msg>::perform(nothing(), [] { return Msg{"void"}; }),
-                                      Command<Msg>::perform(fails(), [](int) { return Msg{"x"}; })});
+  auto command =
+      Command<Msg>::batch({Command<Msg>::perform(nothing(), [] { return Msg{"void"}; }),
+                           Command<Msg>::perform(fails(), [](int) { return Msg{"x"}; })});
   fx.start(std::move(command).map([](Msg m) { return Top{std::move(m)}; }));
   auto got = fx.take();
   ASSERT_EQ(got.size(), 1u);  // the failing task is dropped, not fatal
@@ -110,7 +111,8 @@ TEST(Subscription, DiffingByIdentity) {
   auto tag = [](std::string name) { return [name](Instant) { return name; }; };
   auto one = every(1s).map(tag("one"));
   auto two = every(2s).map(tag("two"));
-  fx.subscribe(Subscription<std::string>::batch({every(1s).map(tag("one")), every(2s).map(tag("two"))}));
+  fx.subscribe(
+      Subscription<std::string>::batch({every(1s).map(tag("one")), every(2s).map(tag("two"))}));
   EXPECT_EQ(fx.running().size(), 2u);
   fx.advance(1500ms);
   EXPECT_EQ(fx.take(), std::vector<std::string>{"one"});

@@ -1,8 +1,9 @@
+#include "ui/widget/scrollable.hpp"
+
 #include <gtest/gtest.h>
 
 #include "tests/ui/fonts.hpp"
 #include "ui/testing/harness.hpp"
-#include "ui/widget/scrollable.hpp"
 #include "ui/widget/button.hpp"
 #include "ui/widget/space.hpp"
 
@@ -37,8 +38,11 @@ TEST_F(ScrollableTest, WheelMovesWithinTheContent) {
     float offset;
   };
   using U = mouse::ScrollDelta::Unit;
-  const Step steps[] = {{U::Lines, -1, 60}, {U::Pixels, -30, 90}, {U::Lines, 5, 0},
-                        {U::Lines, -100, 800}, {U::Pixels, 0, 800}};
+  const Step steps[] = {{U::Lines, -1, 60},
+                        {U::Pixels, -30, 90},
+                        {U::Lines, 5, 0},
+                        {U::Lines, -100, 800},
+                        {U::Pixels, 0, 800}};
   for (auto s : steps) {
     wheel(s.unit, s.y);
     EXPECT_EQ(state.offset, s.offset) << s.y;
@@ -69,7 +73,8 @@ TEST_F(ScrollableTest, ContentIsClippedAndShiftedAndSnapsToTop) {
   harness.rebuild();
   bool clipped = false, shifted = false;
   for (const auto& p : harness.display_list().layer(Layer::Base)) {
-    if (const auto* clip = std::get_if<PushClip>(&p)) clipped = clip->bounds == Rectangle{0, 0, 200, 200};
+    if (const auto* clip = std::get_if<PushClip>(&p))
+      clipped = clip->bounds == Rectangle{0, 0, 200, 200};
     if (const auto* t = std::get_if<PushTranslate>(&p)) shifted = t->offset == Vector{0, -120};
   }
   EXPECT_TRUE(clipped);
@@ -90,7 +95,8 @@ TEST(ScrollableContent, PressesReachTheRowUnderThePointer) {
   test::Harness<int> harness(*engine, {200, 200}, [&] {
     Scrollable<int> list(state);
     for (int i = 0; i < 20; ++i)
-      list.push(button(rows[i], Element<int>(space(Length::Fill, 40))).on_press(i).width(Length::Fill));
+      list.push(
+          button(rows[i], Element<int>(space(Length::Fill, 40))).on_press(i).width(Length::Fill));
     return Element<int>(std::move(list).width(Length::Fill).height(Length::Fill));
   });
   state.offset = 120;  // rows are 50 high with their padding: row 2 spans 100-150

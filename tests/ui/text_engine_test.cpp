@@ -50,8 +50,13 @@ TEST(TextEngine, UnchangedTextIsNeverShapedTwice) {
 // Invalid UTF-8, empty and very long texts, odd sizes: measured without a crash.
 TEST(TextEngine, BadTextIsMeasuredSafely) {
   auto engine = test_fonts::make_engine();
-  const std::string cases[] = {"", "\xff\xfe", "ab\xc3", "\xe2\x82", std::string(100000, 'w'),
-                               "line\n\nline", "\xf0\x9f\x98\x80 emoji"};
+  const std::string cases[] = {"",
+                               "\xff\xfe",
+                               "ab\xc3",
+                               "\xe2\x82",
+                               std::string(100000, 'w'),
+                               "line\n\nline",
+                               "\xf0\x9f\x98\x80 emoji"};
   for (const auto& s : cases) {
     for (float size : {0.0f, -1.0f, 16.0f, 1e9f}) {
       for (float width : {0.0f, 50.0f, kUnbounded}) {

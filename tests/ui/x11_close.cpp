@@ -49,4 +49,3 @@ void request_close(const std::string& display, const std::string& title) {
   }
   XCloseDisplay(d);
 }
-

@@ -245,15 +245,16 @@ struct Backend::Impl {
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     if (atlas.generation != atlas_generation || atlas.width != atlas_width ||
         atlas.height != atlas_height) {
-      glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, atlas.width, atlas.height, 0, GL_RED,
-                   GL_UNSIGNED_BYTE, atlas.pixels.data());
+      glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, atlas.width, atlas.height, 0, GL_RED, GL_UNSIGNED_BYTE,
+                   atlas.pixels.data());
       atlas_generation = atlas.generation;
       atlas_width = atlas.width;
       atlas_height = atlas.height;
     } else if (atlas.dirty_bottom > atlas.dirty_top) {
-      glTexSubImage2D(GL_TEXTURE_2D, 0, 0, atlas.dirty_top, atlas.width,
-                      atlas.dirty_bottom - atlas.dirty_top, GL_RED, GL_UNSIGNED_BYTE,
-                      atlas.pixels.data() + static_cast<std::size_t>(atlas.dirty_top) * atlas.width);
+      glTexSubImage2D(
+          GL_TEXTURE_2D, 0, 0, atlas.dirty_top, atlas.width, atlas.dirty_bottom - atlas.dirty_top,
+          GL_RED, GL_UNSIGNED_BYTE,
+          atlas.pixels.data() + static_cast<std::size_t>(atlas.dirty_top) * atlas.width);
     }
     atlas.dirty_top = atlas.dirty_bottom = 0;
   }
@@ -262,8 +263,8 @@ struct Backend::Impl {
     if (glyphs.empty()) return;
     upload_atlas(text.atlas());
     glUseProgram(glyph_program);
-    glUniform2f(glGetUniformLocation(glyph_program, "atlas_size"),
-                static_cast<float>(atlas_width), static_cast<float>(atlas_height));
+    glUniform2f(glGetUniformLocation(glyph_program, "atlas_size"), static_cast<float>(atlas_width),
+                static_cast<float>(atlas_height));
     glBindVertexArray(glyph_vao);
     glBindBuffer(GL_ARRAY_BUFFER, glyph_buffer);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(glyphs.size() * sizeof(GlyphInstance)),
@@ -330,7 +331,8 @@ struct Backend::Impl {
     mesh_scratch.clear();
     mesh_scratch.reserve(data.vertices.size() * 6);
     for (const auto& v : data.vertices) {
-      mesh_scratch.insert(mesh_scratch.end(), {v.x, v.y, v.color.r, v.color.g, v.color.b, v.color.a});
+      mesh_scratch.insert(mesh_scratch.end(),
+                          {v.x, v.y, v.color.r, v.color.g, v.color.b, v.color.a});
     }
     // Indices pointing past the vertices would read out of bounds on some drivers.
     for (auto index : data.indices)
@@ -445,7 +447,8 @@ void Backend::draw(const DisplayList& list, typeset::Engine& text, Size framebuf
   auto& d = *impl_;
   d.framebuffer = framebuffer;
   d.scale = std::isfinite(scale) && scale > 0 ? scale : 1;
-  glViewport(0, 0, static_cast<GLsizei>(framebuffer.width), static_cast<GLsizei>(framebuffer.height));
+  glViewport(0, 0, static_cast<GLsizei>(framebuffer.width),
+             static_cast<GLsizei>(framebuffer.height));
   glClearColor(background.r, background.g, background.b, background.a);
   glClear(GL_COLOR_BUFFER_BIT);
   glEnable(GL_BLEND);

@@ -19,7 +19,9 @@ class TitleBar {
     controls_ = std::move(controls);
     return *this;
   }
-  TitleBar&& controls(Element<M> controls) && { return std::move(this->controls(std::move(controls))); }
+  TitleBar&& controls(Element<M> controls) && {
+    return std::move(this->controls(std::move(controls)));
+  }
   TitleBar& padding(Padding p) & {
     padding_ = p.sanitized();
     return *this;

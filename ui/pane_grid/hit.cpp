@@ -20,7 +20,8 @@ std::optional<Pane> pane_at(const std::vector<PaneRegion>& panes, float x, float
   return std::nullopt;
 }
 
-const SplitRegion* split_at(const std::vector<SplitRegion>& splits, float x, float y, float leeway) {
+const SplitRegion* split_at(const std::vector<SplitRegion>& splits, float x, float y,
+                            float leeway) {
   const SplitRegion* best = nullptr;
   float best_distance = 0;
   for (const auto& split : splits) {

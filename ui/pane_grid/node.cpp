@@ -84,8 +84,8 @@ void layout_node(const Node& node, Rectangle bounds, float spacing, std::vector<
   const auto& s = std::get<Node::Split>(node.value);
   const float ratio = layout_ratio(s.ratio);
   auto [a, b] = divide(bounds, s.axis, ratio, spacing);
-  const float line = s.axis == Axis::Horizontal ? (a.y + a.height + b.y) / 2
-                                                : (a.x + a.width + b.x) / 2;
+  const float line =
+      s.axis == Axis::Horizontal ? (a.y + a.height + b.y) / 2 : (a.x + a.width + b.x) / 2;
   splits.push_back({s.id, s.axis, bounds, ratio, line});
   layout_node(*s.a, a, spacing, panes, splits);
   layout_node(*s.b, b, spacing, panes, splits);

@@ -24,7 +24,8 @@ struct Split {
 };
 
 // Horizontal: the dividing line runs horizontally, `a` above `b`, the ratio is `a`'s share of
-// the height. Vertical: the line runs vertically, `a` left of `b`, the ratio is `a`'s share of the width.
+// the height. Vertical: the line runs vertically, `a` left of `b`, the ratio is `a`'s share of the
+// width.
 enum class Axis : std::uint8_t { Horizontal, Vertical };
 
 enum class Direction : std::uint8_t { Up, Down, Left, Right };

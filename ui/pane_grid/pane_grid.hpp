@@ -38,20 +38,33 @@ class PaneGrid final : public Widget<M> {
     const auto* dragging = std::get_if<Action::Dragging>(&action.value);
     for (auto& [pane, value] : state.panes()) {
       std::optional<Focus> focus;
-      if (focused == pane) focus = dragging && dragging->pane == pane ? Focus::Dragging : Focus::Idle;
+      if (focused == pane)
+        focus = dragging && dragging->pane == pane ? Focus::Dragging : Focus::Idle;
       panes_.push_back(pane);
       contents_.push_back(view(pane, value, focus));
     }
   }
 
-  PaneGrid& width(Length w) & { width_ = w; return *this; }
+  PaneGrid& width(Length w) & {
+    width_ = w;
+    return *this;
+  }
   PaneGrid&& width(Length w) && { return std::move(width(w)); }
-  PaneGrid& height(Length h) & { height_ = h; return *this; }
+  PaneGrid& height(Length h) & {
+    height_ = h;
+    return *this;
+  }
   PaneGrid&& height(Length h) && { return std::move(height(h)); }
-  PaneGrid& spacing(float s) & { spacing_ = std::isfinite(s) && s > 0 ? s : 0; return *this; }
+  PaneGrid& spacing(float s) & {
+    spacing_ = std::isfinite(s) && s > 0 ? s : 0;
+    return *this;
+  }
   PaneGrid&& spacing(float s) && { return std::move(spacing(s)); }
   // Carrying a pane by its title bar reports Picked, then Dropped or Canceled.
-  PaneGrid& on_drag(std::function<M(DragEvent)> f) & { on_drag_ = std::move(f); return *this; }
+  PaneGrid& on_drag(std::function<M(DragEvent)> f) & {
+    on_drag_ = std::move(f);
+    return *this;
+  }
   PaneGrid&& on_drag(std::function<M(DragEvent)> f) && { return std::move(on_drag(std::move(f))); }
   // Dragging a divider grabbed within `leeway` of its line reports the new ratio.
   PaneGrid& on_resize(float leeway, std::function<M(ResizeEvent)> f) & {
@@ -108,20 +121,21 @@ class PaneGrid final : public Widget<M> {
         const Layout bar_layout = pane.child(0);
         detail::draw_style(renderer, bar->style(), bar_layout.bounds());
         Defaults bar_defaults{bar->style().text_color.value_or(inner.text_color)};
-        interaction = std::max(interaction, bar->title()->draw(renderer, bar_defaults,
-                                                               bar_layout.child(0), cursor, viewport));
+        interaction = std::max(
+            interaction,
+            bar->title()->draw(renderer, bar_defaults, bar_layout.child(0), cursor, viewport));
         if (bar->controls() && bounds.contains(cursor))
-          interaction = std::max(interaction, (*bar->controls())->draw(
-                                                  renderer, bar_defaults, bar_layout.child(1),
-                                                  cursor, viewport));
+          interaction = std::max(interaction, (*bar->controls())
+                                                  ->draw(renderer, bar_defaults,
+                                                         bar_layout.child(1), cursor, viewport));
         if (on_drag_ && grabs_title(pane, content, cursor))
           interaction = std::max(interaction, MouseInteraction::Grab);
         body = 1;
       }
       const Layout body_layout = pane.child(body);
       renderer.with_clip(body_layout.bounds(), [&] {
-        interaction = std::max(interaction, content.body()->draw(renderer, inner, body_layout,
-                                                                 cursor, viewport));
+        interaction = std::max(
+            interaction, content.body()->draw(renderer, inner, body_layout, cursor, viewport));
       });
     }
     const Action& action = internal_->action();
@@ -129,8 +143,8 @@ class PaneGrid final : public Widget<M> {
       if (auto target = pane_under(layout, cursor); target && *target != dragging->pane) {
         for (std::size_t i = 0; i < slots_.size(); ++i)
           if (panes_[slots_[i]] == *target)
-            renderer.fill_quad({layout.child(i).bounds(), Color{1, 1, 1, 0.15f}, 0, 1,
-                                Color{1, 1, 1, 0.4f}});
+            renderer.fill_quad(
+                {layout.child(i).bounds(), Color{1, 1, 1, 0.15f}, 0, 1, Color{1, 1, 1, 0.4f}});
       }
       return MouseInteraction::Grabbing;
     }
@@ -222,7 +236,9 @@ class PaneGrid final : public Widget<M> {
         if (std::holds_alternative<mouse::CursorMoved>(*mouse_event)) {
           for (const auto& split : splits_) {
             if (split.split != resizing->split) continue;
-            if (on_resize_) shell.publish(on_resize_(ResizeEvent{split.split, ratio_at(split, local.x, local.y)}));
+            if (on_resize_)
+              shell.publish(
+                  on_resize_(ResizeEvent{split.split, ratio_at(split, local.x, local.y)}));
             return Status::Captured;
           }
         }
@@ -314,8 +330,9 @@ class PaneGrid final : public Widget<M> {
         status = merge(status, bar->title()->on_event(event, bar_layout.child(0), cursor, renderer,
                                                       clipboard, shell));
         if (bar->controls() && pane.bounds().contains(cursor))
-          status = merge(status, (*bar->controls())->on_event(event, bar_layout.child(1), cursor,
-                                                              renderer, clipboard, shell));
+          status = merge(status, (*bar->controls())
+                                     ->on_event(event, bar_layout.child(1), cursor, renderer,
+                                                clipboard, shell));
         body = 1;
       }
       status = merge(status, content.body()->on_event(event, pane.child(body), cursor, renderer,

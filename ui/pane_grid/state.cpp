@@ -76,7 +76,8 @@ std::optional<Pane> Internal::close(Pane pane) {
   return parent->first_pane();
 }
 
-void Internal::swap(Pane a, Pane b) {
+// Exchanges two panes in the tree; not the std::swap protocol, so it may throw.
+void Internal::swap(Pane a, Pane b) {  // NOLINT(bugprone-exception-escape)
   if (a == b) return;
   swap_leaves(layout_, a, b);
 }
@@ -107,10 +108,18 @@ std::optional<Pane> Internal::adjacent(Pane pane, Direction direction) const {
   const float left = r.x, top = r.y, right = r.x + r.width, bottom = r.y + r.height;
   float px = 0, py = 0;
   switch (direction) {
-    case Direction::Up: px = left + 1, py = top - 1; break;
-    case Direction::Down: px = left + 1, py = bottom + 1; break;
-    case Direction::Left: px = left - 1, py = top + 1; break;
-    case Direction::Right: px = right + 1, py = top + 1; break;
+    case Direction::Up:
+      px = left + 1, py = top - 1;
+      break;
+    case Direction::Down:
+      px = left + 1, py = bottom + 1;
+      break;
+    case Direction::Left:
+      px = left - 1, py = top + 1;
+      break;
+    case Direction::Right:
+      px = right + 1, py = top + 1;
+      break;
   }
   for (const auto& region : panes) {
     if (region.pane != pane && region.bounds.contains({px, py})) return region.pane;

@@ -57,7 +57,7 @@ class Internal {
   const Node& layout() const { return layout_; }
   Node& layout_mut() { return layout_; }
   const Action& action() const { return action_; }
-  void set_action(Action action) { action_ = std::move(action); }
+  void set_action(Action action) { action_ = action; }
 
   // The focused pane, whatever the grid is doing.
   std::optional<Pane> active() const { return action_.focus(); }
@@ -149,7 +149,7 @@ class State {
     return removed;
   }
 
-  void swap(Pane a, Pane b) { internal_.swap(a, b); }
+  void swap(Pane a, Pane b) { internal_.swap(a, b); }  // NOLINT(bugprone-exception-escape)
   void resize(Split split, float ratio) { internal_.resize(split, ratio); }
   std::vector<Split> splits() const { return internal_.splits(); }
   std::optional<Pane> adjacent(Pane pane, Direction direction) const {

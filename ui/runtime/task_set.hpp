@@ -1,11 +1,11 @@
 #pragma once
 // A set of tasks running at once whose results are taken in completion order. Dropping the set
 // cancels the tasks still running.
+#include <boost/asio/as_tuple.hpp>
 #include <boost/asio/bind_cancellation_slot.hpp>
 #include <boost/asio/cancellation_signal.hpp>
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
-#include <boost/asio/as_tuple.hpp>
 #include <boost/asio/strand.hpp>
 #include <list>
 #include <memory>
@@ -68,8 +68,7 @@ class TaskSet {
     } catch (const std::exception&) {
       // A failed or cancelled task still counts as done.
     }
-    co_await state->results.async_send({}, std::move(result),
-                                       asio::as_tuple(asio::use_awaitable));
+    co_await state->results.async_send({}, std::move(result), asio::as_tuple(asio::use_awaitable));
   }
 
   std::shared_ptr<State> state_;

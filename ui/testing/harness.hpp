@@ -76,7 +76,7 @@ class Harness {
     rebuild();
     return messages;
   }
-  std::vector<M> send(Event event) { return send(std::vector<Event>{std::move(event)}); }
+  std::vector<M> send(Event event) { return send(std::vector<Event>{event}); }
 
   std::vector<M> move_cursor(Point p) { return send(mouse::Event{mouse::CursorMoved{p}}); }
   std::vector<M> press(Point p, MouseButton b = MouseButton::Left) {

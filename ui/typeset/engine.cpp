@@ -6,10 +6,9 @@
 #include <hb.h>
 #include <string.h>
 
-#include <cstring>
-
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <unordered_map>
 
 #include "ui/typeset/utf8.hpp"
@@ -27,7 +26,7 @@ struct Face {
   FT_Face ft = nullptr;
   hb_font_t* hb = nullptr;
   float units_per_em = 1000;
-  float ascender = 0.8f;   // in em
+  float ascender = 0.8f;  // in em
   float descender = -0.2f;
   float line_gap = 0;
 };
@@ -76,7 +75,9 @@ struct KeyEq {
   static bool eq(const KeyView& a, const KeyView& b) {
     return a.font == b.font && a.size == b.size && a.width == b.width && a.text == b.text;
   }
-  bool operator()(const Key& a, const Key& b) const { return eq(KeyHash::view(a), KeyHash::view(b)); }
+  bool operator()(const Key& a, const Key& b) const {
+    return eq(KeyHash::view(a), KeyHash::view(b));
+  }
   bool operator()(const KeyView& a, const Key& b) const { return eq(a, KeyHash::view(b)); }
   bool operator()(const Key& a, const KeyView& b) const { return eq(KeyHash::view(a), b); }
 };
@@ -117,7 +118,9 @@ struct Generations {
   }
 };
 
-float sane_size(float size) { return std::isfinite(size) && size > 0 ? std::min(size, 4096.0f) : 0; }
+float sane_size(float size) {
+  return std::isfinite(size) && size > 0 ? std::min(size, 4096.0f) : 0;
+}
 
 }  // namespace
 
@@ -173,8 +176,8 @@ struct Engine::Impl {
       return true;
     };
     if (has_default && try_face(default_face)) return true;
-    for (FontId id = 0; id < faces.size(); ++id)
-      if (try_face(id)) return true;
+    for (std::size_t id = 0; id < faces.size(); ++id)
+      if (try_face(static_cast<FontId>(id))) return true;
     return false;
   }
 
@@ -201,7 +204,8 @@ struct Engine::Impl {
     for (unsigned i = 0; i < count; ++i) {
       std::size_t at = info[i].cluster;
       char32_t cp = at < text.size() ? decode_utf8(text, at) : kReplacement;
-      ShapedGlyph g{info[i].codepoint, font, pos[i].x_offset / em, pos[i].y_offset / em,
+      ShapedGlyph g{info[i].codepoint,     font,
+                    pos[i].x_offset / em,  pos[i].y_offset / em,
                     pos[i].x_advance / em, cp == U' ' || cp == U'\t'};
       if (g.index == 0) find_fallback(cp, font, g);
       out.push_back(g);
@@ -216,7 +220,8 @@ struct Engine::Impl {
     std::size_t start = 0;
     while (true) {
       std::size_t end = text.find('\n', start);
-      auto para = text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+      auto para =
+          text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
       if (!para.empty() && para.back() == '\r') para.remove_suffix(1);
       auto& glyphs = result->paragraphs.emplace_back();
       shape_paragraph(para, font, glyphs);
@@ -229,7 +234,8 @@ struct Engine::Impl {
     return shaped.insert(key, std::move(result));
   }
 
-  std::shared_ptr<const Block> wrap(const Shaped& shaped, FontId font, float size, float max_width) {
+  std::shared_ptr<const Block> wrap(const Shaped& shaped, FontId font, float size,
+                                    float max_width) {
     auto block = std::make_shared<Block>();
     float ascender = 0.8f, descender = -0.2f, gap = 0;
     if (!faces.empty()) {
@@ -412,7 +418,8 @@ const Block& Engine::block(std::string_view content, FontId font, float size, fl
   if (std::isfinite(max_width) && shaped->widest * size <= max_width) {
     KeyView unbounded{content, font, size, kUnbounded};
     auto* hit = impl_->blocks.find(unbounded);
-    auto block = hit ? *hit : impl_->blocks.insert(unbounded, impl_->wrap(*shaped, font, size, kUnbounded));
+    auto block =
+        hit ? *hit : impl_->blocks.insert(unbounded, impl_->wrap(*shaped, font, size, kUnbounded));
     return *impl_->blocks.insert(key, block);
   }
   return *impl_->blocks.insert(key, impl_->wrap(*shaped, font, size, max_width));

@@ -53,7 +53,7 @@ struct Atlas {
   int height = 0;
   std::vector<std::uint8_t> pixels;
   int dirty_top = 0;
-  int dirty_bottom = 0;  // exclusive; equal to dirty_top when nothing changed
+  int dirty_bottom = 0;          // exclusive; equal to dirty_top when nothing changed
   std::uint64_t generation = 0;  // bumped when the atlas is cleared and restarted
 };
 

@@ -25,7 +25,7 @@ MouseInteraction draw_button_frame(Renderer& renderer, const ButtonLooks& looks,
                                    const ButtonState& state, bool enabled, Rectangle bounds,
                                    Point cursor, ButtonStyle& chosen) {
   bool hovered = bounds.contains(cursor);
-  chosen = !enabled          ? looks.disabled
+  chosen = !enabled           ? looks.disabled
            : state.is_pressed ? looks.pressed
            : hovered          ? looks.hovered
                               : looks.active;

@@ -28,17 +28,35 @@ class Button final : public Widget<M> {
  public:
   Button(ButtonState& state, Element<M> content) : state_(&state), content_(std::move(content)) {}
 
-  Button& on_press(M message) & { on_press_ = std::move(message); return *this; }
+  Button& on_press(M message) & {
+    on_press_ = std::move(message);
+    return *this;
+  }
   Button&& on_press(M message) && { return std::move(on_press(std::move(message))); }
-  Button& padding(Padding p) & { padding_ = p.sanitized(); return *this; }
+  Button& padding(Padding p) & {
+    padding_ = p.sanitized();
+    return *this;
+  }
   Button&& padding(Padding p) && { return std::move(padding(p)); }
-  Button& width(Length w) & { width_ = w; return *this; }
+  Button& width(Length w) & {
+    width_ = w;
+    return *this;
+  }
   Button&& width(Length w) && { return std::move(width(w)); }
-  Button& height(Length h) & { height_ = h; return *this; }
+  Button& height(Length h) & {
+    height_ = h;
+    return *this;
+  }
   Button&& height(Length h) && { return std::move(height(h)); }
-  Button& min_width(float w) & { min_width_ = w; return *this; }
+  Button& min_width(float w) & {
+    min_width_ = w;
+    return *this;
+  }
   Button&& min_width(float w) && { return std::move(min_width(w)); }
-  Button& min_height(float h) & { min_height_ = h; return *this; }
+  Button& min_height(float h) & {
+    min_height_ = h;
+    return *this;
+  }
   Button&& min_height(float h) && { return std::move(min_height(h)); }
   template <ButtonStyleSheet S>
   Button& style(const S& sheet) & {
@@ -70,8 +88,8 @@ class Button final : public Widget<M> {
   MouseInteraction draw(Renderer& renderer, const Defaults&, Layout layout, Point cursor,
                         const Rectangle& viewport) override {
     ButtonStyle style;
-    MouseInteraction own = detail::draw_button_frame(renderer, looks_, *state_, on_press_.has_value(),
-                                                     layout.bounds(), cursor, style);
+    MouseInteraction own = detail::draw_button_frame(
+        renderer, looks_, *state_, on_press_.has_value(), layout.bounds(), cursor, style);
     MouseInteraction inner =
         content_->draw(renderer, Defaults{style.text_color}, layout.child(0), cursor, viewport);
     return std::max(own, inner);

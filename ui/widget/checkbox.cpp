@@ -9,8 +9,7 @@ namespace ui::detail::checkbox {
 
 ui::Node layout(Renderer& renderer, const Limits& limits, Length width, const std::string& label,
                 float box, float spacing, float text_size, Font font) {
-  const Size text =
-      renderer.measure(label, text_size, font, {kUnbounded, kUnbounded}, false);
+  const Size text = renderer.measure(label, text_size, font, {kUnbounded, kUnbounded}, false);
   const Size intrinsic{box + spacing + text.width, std::max(box, text.height)};
   return ui::Node(limits.width(width).height(Length::Shrink).resolve(intrinsic));
 }
@@ -23,8 +22,8 @@ MouseInteraction draw(Renderer& renderer, const Defaults& defaults, const Looks&
   const bool hovered = bounds.contains(cursor);
   const CheckboxStyle& style = hovered ? looks.hovered : looks.active;
   const Rectangle square{bounds.x, std::round(bounds.center().y - box / 2), box, box};
-  renderer.fill_quad({square, style.background, style.border_radius, style.border_width,
-                      style.border_color});
+  renderer.fill_quad(
+      {square, style.background, style.border_radius, style.border_width, style.border_color});
   if (checked && box > 0) {
     // A tick drawn as a stroked path, so it needs no glyph of any font.
     canvas::Path tick;
@@ -39,15 +38,15 @@ MouseInteraction draw(Renderer& renderer, const Defaults& defaults, const Looks&
     mesh->indices = std::move(triangles.indices);
     renderer.draw_mesh(std::move(mesh));
   }
-  renderer.fill_text({.content = label,
-                      .bounds = {square.right() + spacing, bounds.y,
-                                 std::max(0.0f, bounds.right() - square.right() - spacing),
-                                 bounds.height},
-                      .color = text_color.value_or(defaults.text_color),
-                      .size = text_size,
-                      .font = font,
-                      .vertical = VerticalAlignment::Center,
-                      .wrap = false});
+  renderer.fill_text(
+      {.content = label,
+       .bounds = {square.right() + spacing, bounds.y,
+                  std::max(0.0f, bounds.right() - square.right() - spacing), bounds.height},
+       .color = text_color.value_or(defaults.text_color),
+       .size = text_size,
+       .font = font,
+       .vertical = VerticalAlignment::Center,
+       .wrap = false});
   return hovered ? MouseInteraction::Pointer : MouseInteraction::Idle;
 }
 

@@ -53,17 +53,35 @@ class Checkbox final : public Widget<M> {
   Checkbox(bool checked, std::string label, std::function<M(bool)> on_toggle)
       : checked_(checked), label_(std::move(label)), on_toggle_(std::move(on_toggle)) {}
 
-  Checkbox& size(float s) & { box_ = std::isfinite(s) && s > 0 ? s : 0; return *this; }
+  Checkbox& size(float s) & {
+    box_ = std::isfinite(s) && s > 0 ? s : 0;
+    return *this;
+  }
   Checkbox&& size(float s) && { return std::move(size(s)); }
-  Checkbox& spacing(float s) & { spacing_ = std::isfinite(s) && s > 0 ? s : 0; return *this; }
+  Checkbox& spacing(float s) & {
+    spacing_ = std::isfinite(s) && s > 0 ? s : 0;
+    return *this;
+  }
   Checkbox&& spacing(float s) && { return std::move(spacing(s)); }
-  Checkbox& text_size(float s) & { text_size_ = s; return *this; }
+  Checkbox& text_size(float s) & {
+    text_size_ = s;
+    return *this;
+  }
   Checkbox&& text_size(float s) && { return std::move(text_size(s)); }
-  Checkbox& font(Font f) & { font_ = f; return *this; }
+  Checkbox& font(Font f) & {
+    font_ = f;
+    return *this;
+  }
   Checkbox&& font(Font f) && { return std::move(font(f)); }
-  Checkbox& text_color(Color c) & { text_color_ = c; return *this; }
+  Checkbox& text_color(Color c) & {
+    text_color_ = c;
+    return *this;
+  }
   Checkbox&& text_color(Color c) && { return std::move(text_color(c)); }
-  Checkbox& width(Length w) & { width_ = w; return *this; }
+  Checkbox& width(Length w) & {
+    width_ = w;
+    return *this;
+  }
   Checkbox&& width(Length w) && { return std::move(width(w)); }
   template <CheckboxStyleSheet S>
   Checkbox& style(const S& sheet) & {

@@ -15,19 +15,40 @@ class Container final : public Widget<M> {
  public:
   explicit Container(Element<M> content) : content_(std::move(content)) {}
 
-  Container& padding(Padding p) & { padding_ = p.sanitized(); return *this; }
+  Container& padding(Padding p) & {
+    padding_ = p.sanitized();
+    return *this;
+  }
   Container&& padding(Padding p) && { return std::move(padding(p)); }
-  Container& width(Length w) & { width_ = w; return *this; }
+  Container& width(Length w) & {
+    width_ = w;
+    return *this;
+  }
   Container&& width(Length w) && { return std::move(width(w)); }
-  Container& height(Length h) & { height_ = h; return *this; }
+  Container& height(Length h) & {
+    height_ = h;
+    return *this;
+  }
   Container&& height(Length h) && { return std::move(height(h)); }
-  Container& max_width(float w) & { max_width_ = w; return *this; }
+  Container& max_width(float w) & {
+    max_width_ = w;
+    return *this;
+  }
   Container&& max_width(float w) && { return std::move(max_width(w)); }
-  Container& max_height(float h) & { max_height_ = h; return *this; }
+  Container& max_height(float h) & {
+    max_height_ = h;
+    return *this;
+  }
   Container&& max_height(float h) && { return std::move(max_height(h)); }
-  Container& align_x(Alignment a) & { align_x_ = a; return *this; }
+  Container& align_x(Alignment a) & {
+    align_x_ = a;
+    return *this;
+  }
   Container&& align_x(Alignment a) && { return std::move(align_x(a)); }
-  Container& align_y(Alignment a) & { align_y_ = a; return *this; }
+  Container& align_y(Alignment a) & {
+    align_y_ = a;
+    return *this;
+  }
   Container&& align_y(Alignment a) && { return std::move(align_y(a)); }
   Container& center_x() & { return align_x(Alignment::Center); }
   Container&& center_x() && { return std::move(center_x()); }

@@ -44,21 +44,45 @@ class Flex final : public Widget<M> {
  public:
   explicit Flex(std::vector<Element<M>> children = {}) : children_(std::move(children)) {}
 
-  Flex& push(Element<M> child) & { children_.push_back(std::move(child)); return *this; }
+  Flex& push(Element<M> child) & {
+    children_.push_back(std::move(child));
+    return *this;
+  }
   Flex&& push(Element<M> child) && { return std::move(push(std::move(child))); }
-  Flex& spacing(float s) & { spacing_ = s; return *this; }
+  Flex& spacing(float s) & {
+    spacing_ = s;
+    return *this;
+  }
   Flex&& spacing(float s) && { return std::move(spacing(s)); }
-  Flex& padding(Padding p) & { padding_ = p; return *this; }
+  Flex& padding(Padding p) & {
+    padding_ = p;
+    return *this;
+  }
   Flex&& padding(Padding p) && { return std::move(padding(p)); }
-  Flex& width(Length w) & { width_ = w; return *this; }
+  Flex& width(Length w) & {
+    width_ = w;
+    return *this;
+  }
   Flex&& width(Length w) && { return std::move(width(w)); }
-  Flex& height(Length h) & { height_ = h; return *this; }
+  Flex& height(Length h) & {
+    height_ = h;
+    return *this;
+  }
   Flex&& height(Length h) && { return std::move(height(h)); }
-  Flex& max_width(float w) & { max_width_ = w; return *this; }
+  Flex& max_width(float w) & {
+    max_width_ = w;
+    return *this;
+  }
   Flex&& max_width(float w) && { return std::move(max_width(w)); }
-  Flex& max_height(float h) & { max_height_ = h; return *this; }
+  Flex& max_height(float h) & {
+    max_height_ = h;
+    return *this;
+  }
   Flex&& max_height(float h) && { return std::move(max_height(h)); }
-  Flex& align_items(Alignment a) & { align_ = a; return *this; }
+  Flex& align_items(Alignment a) & {
+    align_ = a;
+    return *this;
+  }
   Flex&& align_items(Alignment a) && { return std::move(align_items(a)); }
 
   const std::vector<Element<M>>& children() const { return children_; }

@@ -66,20 +66,35 @@ class Menu final : public OverlayWidget<M> {
         on_picked_(std::move(on_picked)),
         width_(std::isfinite(width) && width > 0 ? width : 0) {}
 
-  Menu& padding(Padding p) & { padding_ = p.sanitized(); return *this; }
+  Menu& padding(Padding p) & {
+    padding_ = p.sanitized();
+    return *this;
+  }
   Menu&& padding(Padding p) && { return std::move(padding(p)); }
-  Menu& text_size(float s) & { text_size_ = s; return *this; }
+  Menu& text_size(float s) & {
+    text_size_ = s;
+    return *this;
+  }
   Menu&& text_size(float s) && { return std::move(text_size(s)); }
-  Menu& font(Font f) & { font_ = f; return *this; }
+  Menu& font(Font f) & {
+    font_ = f;
+    return *this;
+  }
   Menu&& font(Font f) && { return std::move(font(f)); }
-  Menu& max_height(float h) & { max_height_ = h; return *this; }
+  Menu& max_height(float h) & {
+    max_height_ = h;
+    return *this;
+  }
   Menu&& max_height(float h) && { return std::move(max_height(h)); }
-  Menu& style(const MenuStyle& s) & { style_ = s; return *this; }
+  Menu& style(const MenuStyle& s) & {
+    style_ = s;
+    return *this;
+  }
   Menu&& style(const MenuStyle& s) && { return std::move(style(s)); }
 
   ui::Node layout(Renderer& renderer, Size bounds, Point position) override {
-    metrics_ = detail::menu::measure(renderer, labels_.size(), text_size_, font_, padding_, max_height_,
-                             bounds.height - position.y);
+    metrics_ = detail::menu::measure(renderer, labels_.size(), text_size_, font_, padding_,
+                                     max_height_, bounds.height - position.y);
     const bool moved = *highlighted_ != state_->followed;
     state_->followed = *highlighted_;
     detail::menu::keep_visible(*state_, moved ? *highlighted_ : std::nullopt, metrics_,
@@ -91,7 +106,7 @@ class Menu final : public OverlayWidget<M> {
 
   MouseInteraction draw(Renderer& renderer, const Defaults&, Layout layout, Point cursor) override {
     detail::menu::draw(renderer, style_, labels_, *highlighted_, *state_, layout.bounds(),
-               metrics_.row_height, text_size_, font_, padding_);
+                       metrics_.row_height, text_size_, font_, padding_);
     return layout.bounds().contains(cursor) ? MouseInteraction::Pointer : MouseInteraction::Idle;
   }
 

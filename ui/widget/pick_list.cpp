@@ -20,18 +20,18 @@ MouseInteraction draw(Renderer& renderer, const Looks& looks, const PickListStat
                       Font font, const Padding& padding) {
   const bool hovered = bounds.contains(cursor);
   const PickListStyle& style = hovered || state.is_open ? looks.hovered : looks.active;
-  renderer.fill_quad({bounds, style.background, style.border_radius, style.border_width,
-                      style.border_color});
+  renderer.fill_quad(
+      {bounds, style.background, style.border_radius, style.border_width, style.border_color});
   if (selected) {
-    renderer.fill_text({.content = *selected,
-                        .bounds = {bounds.x + padding.left, bounds.y,
-                                   std::max(0.0f, bounds.width - padding.horizontal() - text_size),
-                                   bounds.height},
-                        .color = style.text_color,
-                        .size = text_size,
-                        .font = font,
-                        .vertical = VerticalAlignment::Center,
-                        .wrap = false});
+    renderer.fill_text(
+        {.content = *selected,
+         .bounds = {bounds.x + padding.left, bounds.y,
+                    std::max(0.0f, bounds.width - padding.horizontal() - text_size), bounds.height},
+         .color = style.text_color,
+         .size = text_size,
+         .font = font,
+         .vertical = VerticalAlignment::Center,
+         .wrap = false});
   }
   // A small downward arrow at the right end.
   const float w = text_size * std::clamp(style.icon_size, 0.0f, 1.0f);
@@ -40,7 +40,8 @@ MouseInteraction draw(Renderer& renderer, const Looks& looks, const PickListStat
   const float y = bounds.center().y - h / 2;
   if (w > 0 && std::isfinite(x) && std::isfinite(y)) {
     auto arrow = std::make_shared<MeshData>();
-    arrow->vertices = {{x, y, style.text_color}, {x + w, y, style.text_color},
+    arrow->vertices = {{x, y, style.text_color},
+                       {x + w, y, style.text_color},
                        {x + w / 2, y + h, style.text_color}};
     arrow->indices = {0, 1, 2};
     renderer.draw_mesh(std::move(arrow));

@@ -91,13 +91,25 @@ class PickList final : public Widget<M> {
     }
   }
 
-  PickList& font(Font f) & { font_ = f; return *this; }
+  PickList& font(Font f) & {
+    font_ = f;
+    return *this;
+  }
   PickList&& font(Font f) && { return std::move(font(f)); }
-  PickList& padding(Padding p) & { padding_ = p.sanitized(); return *this; }
+  PickList& padding(Padding p) & {
+    padding_ = p.sanitized();
+    return *this;
+  }
   PickList&& padding(Padding p) && { return std::move(padding(p)); }
-  PickList& text_size(float s) & { text_size_ = s; return *this; }
+  PickList& text_size(float s) & {
+    text_size_ = s;
+    return *this;
+  }
   PickList&& text_size(float s) && { return std::move(text_size(s)); }
-  PickList& width(Length w) & { width_ = w; return *this; }
+  PickList& width(Length w) & {
+    width_ = w;
+    return *this;
+  }
   PickList&& width(Length w) && { return std::move(width(w)); }
   template <PickListStyleSheet S>
   PickList& style(const S& sheet) & {
@@ -170,13 +182,14 @@ class PickList final : public Widget<M> {
     const Rectangle bounds = layout.bounds();
     auto shared = shared_;
     PickListState* state = state_;
-    Menu<M> list(state_->menu, shared_->labels, state_->hovered,
-                 [shared, state](std::size_t i) -> std::optional<M> {
-                   if (i >= shared->options.size()) return std::nullopt;
-                   state->close();
-                   return shared->on_selected(shared->options[i]);
-                 },
-                 bounds.width);
+    Menu<M> list(
+        state_->menu, shared_->labels, state_->hovered,
+        [shared, state](std::size_t i) -> std::optional<M> {
+          if (i >= shared->options.size()) return std::nullopt;
+          state->close();
+          return shared->on_selected(shared->options[i]);
+        },
+        bounds.width);
     list.padding(padding_).text_size(text_size_).font(font_).style(looks_.menu);
     return menu_overlay<M>({bounds.x, bounds.bottom()}, std::move(list));
   }

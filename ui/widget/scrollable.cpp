@@ -16,12 +16,12 @@ std::optional<Bar> bar(Rectangle bounds, float content_height, float offset, flo
   Bar b;
   b.max_offset = content_height - bounds.height;
   const float width = std::max(0.0f, std::isfinite(bar_width) ? bar_width : 0.0f);
-  const float inner = std::clamp(std::isfinite(scroller_width) ? scroller_width : 0.0f, 0.0f, width);
+  const float inner =
+      std::clamp(std::isfinite(scroller_width) ? scroller_width : 0.0f, 0.0f, width);
   b.track = {bounds.right() - width, bounds.y, width, bounds.height};
   // The scroller shows the visible share of the content, never shorter than it is wide.
-  const float height =
-      std::clamp(bounds.height * bounds.height / content_height, std::min(bounds.height, 10.0f),
-                 bounds.height);
+  const float height = std::clamp(bounds.height * bounds.height / content_height,
+                                  std::min(bounds.height, 10.0f), bounds.height);
   const float t = clamp_offset(offset, b.max_offset) / b.max_offset;
   b.scroller = {b.track.x + (width - inner) / 2, bounds.y + t * (bounds.height - height), inner,
                 height};
@@ -37,7 +37,7 @@ float offset_for(const Bar& bar, float pointer_y, float grabbed_at) {
 
 void draw_bar(Renderer& renderer, const Looks& looks, const ScrollableState& state, const Bar& bar,
               Point cursor) {
-  const ScrollbarStyle& style = state.is_scroller_grabbed() ? looks.dragging
+  const ScrollbarStyle& style = state.is_scroller_grabbed()  ? looks.dragging
                                 : bar.track.contains(cursor) ? looks.hovered
                                                              : looks.active;
   if (style.background || style.border_width > 0) {

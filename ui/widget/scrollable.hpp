@@ -10,7 +10,7 @@
 namespace ui {
 
 struct ScrollableState {
-  float offset = 0;                         // pixels scrolled from the top
+  float offset = 0;                          // pixels scrolled from the top
   std::optional<float> scroller_grabbed_at;  // where on the scroller it is held, 0 top to 1 bottom
 
   void snap_to_top() { offset = 0; }
@@ -79,23 +79,51 @@ class Scrollable final : public Widget<M> {
  public:
   explicit Scrollable(ScrollableState& state) : state_(&state) {}
 
-  Scrollable& push(Element<M> child) & { content_.push(std::move(child)); return *this; }
+  Scrollable& push(Element<M> child) & {
+    content_.push(std::move(child));
+    return *this;
+  }
   Scrollable&& push(Element<M> child) && { return std::move(push(std::move(child))); }
-  Scrollable& spacing(float s) & { content_.spacing(s); return *this; }
+  Scrollable& spacing(float s) & {
+    content_.spacing(s);
+    return *this;
+  }
   Scrollable&& spacing(float s) && { return std::move(spacing(s)); }
-  Scrollable& padding(Padding p) & { content_.padding(p); return *this; }
+  Scrollable& padding(Padding p) & {
+    content_.padding(p);
+    return *this;
+  }
   Scrollable&& padding(Padding p) && { return std::move(padding(p)); }
-  Scrollable& align_items(Alignment a) & { content_.align_items(a); return *this; }
+  Scrollable& align_items(Alignment a) & {
+    content_.align_items(a);
+    return *this;
+  }
   Scrollable&& align_items(Alignment a) && { return std::move(align_items(a)); }
-  Scrollable& width(Length w) & { width_ = w; content_.width(w); return *this; }
+  Scrollable& width(Length w) & {
+    width_ = w;
+    content_.width(w);
+    return *this;
+  }
   Scrollable&& width(Length w) && { return std::move(width(w)); }
-  Scrollable& height(Length h) & { height_ = h; return *this; }
+  Scrollable& height(Length h) & {
+    height_ = h;
+    return *this;
+  }
   Scrollable&& height(Length h) && { return std::move(height(h)); }
-  Scrollable& max_height(float h) & { max_height_ = h; return *this; }
+  Scrollable& max_height(float h) & {
+    max_height_ = h;
+    return *this;
+  }
   Scrollable&& max_height(float h) && { return std::move(max_height(h)); }
-  Scrollable& scrollbar_width(float w) & { bar_width_ = w; return *this; }
+  Scrollable& scrollbar_width(float w) & {
+    bar_width_ = w;
+    return *this;
+  }
   Scrollable&& scrollbar_width(float w) && { return std::move(scrollbar_width(w)); }
-  Scrollable& scroller_width(float w) & { scroller_width_ = w; return *this; }
+  Scrollable& scroller_width(float w) & {
+    scroller_width_ = w;
+    return *this;
+  }
   Scrollable&& scroller_width(float w) && { return std::move(scroller_width(w)); }
   template <ScrollbarStyleSheet S>
   Scrollable& style(const S& sheet) & {
@@ -160,7 +188,8 @@ class Scrollable final : public Widget<M> {
     if (const auto* mouse_event = std::get_if<mouse::Event>(&event); mouse_event && bar) {
       if (state_->scroller_grabbed_at) {
         if (std::holds_alternative<mouse::CursorMoved>(*mouse_event)) {
-          state_->offset = detail::scrollable::offset_for(*bar, cursor.y, *state_->scroller_grabbed_at);
+          state_->offset =
+              detail::scrollable::offset_for(*bar, cursor.y, *state_->scroller_grabbed_at);
           return Status::Captured;
         }
         if (const auto* release = std::get_if<mouse::ButtonReleased>(mouse_event);
@@ -182,8 +211,8 @@ class Scrollable final : public Widget<M> {
     }
     const float offset = bar ? state_->offset : 0;
     const Layout content(layout.child(0).node(), Vector{bounds.x, bounds.y});
-    const Status status = content_.on_event(event, content, content_cursor(bounds, bar, cursor, offset),
-                                            renderer, clipboard, shell);
+    const Status status = content_.on_event(
+        event, content, content_cursor(bounds, bar, cursor, offset), renderer, clipboard, shell);
     if (status == Status::Captured || !bar) return status;
     if (const auto* mouse_event = std::get_if<mouse::Event>(&event)) {
       if (const auto* wheel = std::get_if<mouse::WheelScrolled>(mouse_event);
@@ -214,7 +243,8 @@ class Scrollable final : public Widget<M> {
     return bar;
   }
 
-  // The pointer in the content's unscrolled coordinates; nowhere when off the viewport or on the bar.
+  // The pointer in the content's unscrolled coordinates; nowhere when off the viewport or on the
+  // bar.
   static Point content_cursor(Rectangle bounds, const std::optional<detail::scrollable::Bar>& bar,
                               Point cursor, float offset) {
     if (!bounds.contains(cursor) || (bar && bar->track.contains(cursor))) return kNoCursor;
@@ -228,7 +258,8 @@ class Scrollable final : public Widget<M> {
   float max_height_ = kUnbounded;
   float bar_width_ = 10;
   float scroller_width_ = 10;
-  detail::scrollable::Looks looks_{DefaultScrollbarStyle{}.active(), DefaultScrollbarStyle{}.hovered(),
+  detail::scrollable::Looks looks_{DefaultScrollbarStyle{}.active(),
+                                   DefaultScrollbarStyle{}.hovered(),
                                    DefaultScrollbarStyle{}.dragging()};
 };
 

@@ -77,11 +77,20 @@ class Slider final : public Widget<M> {
   Slider(SliderState& state, float start, float end, float value, std::function<M(float)> on_change)
       : state_(&state), start_(start), end_(end), value_(value), on_change_(std::move(on_change)) {}
 
-  Slider& step(float s) & { step_ = s; return *this; }
+  Slider& step(float s) & {
+    step_ = s;
+    return *this;
+  }
   Slider&& step(float s) && { return std::move(step(s)); }
-  Slider& width(Length w) & { width_ = w; return *this; }
+  Slider& width(Length w) & {
+    width_ = w;
+    return *this;
+  }
   Slider&& width(Length w) && { return std::move(width(w)); }
-  Slider& height(float h) & { height_ = h; return *this; }
+  Slider& height(float h) & {
+    height_ = h;
+    return *this;
+  }
   Slider&& height(float h) && { return std::move(height(h)); }
   template <SliderStyleSheet S>
   Slider& style(const S& sheet) & {

@@ -11,26 +11,50 @@ class Text {
  public:
   explicit Text(std::string content) : content_(std::move(content)) {}
 
-  Text& size(float size) & { size_ = size; return *this; }
+  Text& size(float size) & {
+    size_ = size;
+    return *this;
+  }
   Text&& size(float size) && { return std::move(this->size(size)); }
-  Text& color(Color color) & { color_ = color; return *this; }
+  Text& color(Color color) & {
+    color_ = color;
+    return *this;
+  }
   Text&& color(Color color) && { return std::move(this->color(color)); }
-  Text& font(Font font) & { font_ = font; return *this; }
+  Text& font(Font font) & {
+    font_ = font;
+    return *this;
+  }
   Text&& font(Font font) && { return std::move(this->font(font)); }
-  Text& width(Length width) & { width_ = width; return *this; }
+  Text& width(Length width) & {
+    width_ = width;
+    return *this;
+  }
   Text&& width(Length width) && { return std::move(this->width(width)); }
-  Text& height(Length height) & { height_ = height; return *this; }
+  Text& height(Length height) & {
+    height_ = height;
+    return *this;
+  }
   Text&& height(Length height) && { return std::move(this->height(height)); }
-  Text& horizontal_alignment(HorizontalAlignment a) & { horizontal_ = a; return *this; }
+  Text& horizontal_alignment(HorizontalAlignment a) & {
+    horizontal_ = a;
+    return *this;
+  }
   Text&& horizontal_alignment(HorizontalAlignment a) && {
     return std::move(this->horizontal_alignment(a));
   }
-  Text& vertical_alignment(VerticalAlignment a) & { vertical_ = a; return *this; }
+  Text& vertical_alignment(VerticalAlignment a) & {
+    vertical_ = a;
+    return *this;
+  }
   Text&& vertical_alignment(VerticalAlignment a) && {
     return std::move(this->vertical_alignment(a));
   }
   // Off: one line per line feed, however wide.
-  Text& wrap(bool on) & { wrap_ = on; return *this; }
+  Text& wrap(bool on) & {
+    wrap_ = on;
+    return *this;
+  }
   Text&& wrap(bool on) && { return std::move(this->wrap(on)); }
 
   template <class M>

@@ -125,7 +125,8 @@ TextInputCore::Outcome TextInputCore::on_event(const Event& event, Layout layout
   std::optional<std::pair<std::size_t, std::size_t>> selection;
   if (s.anchor_) {
     std::size_t anchor = clamp_position(v, *s.anchor_);
-    if (anchor != position) selection = std::pair{std::min(anchor, position), std::max(anchor, position)};
+    if (anchor != position)
+      selection = std::pair{std::min(anchor, position), std::max(anchor, position)};
   }
   auto offset = [&] { return scroll_offset(*this, renderer, position, text_bounds.width); };
   auto move = [&](std::size_t to, bool extend) {
@@ -315,8 +316,12 @@ MouseInteraction TextInputCore::draw(Renderer& renderer, Layout layout, Point cu
     renderer.fill_text({shown,
                         {text_bounds.x - offset, text_bounds.y,
                          std::max(text_bounds.width + offset, 0.0f), text_bounds.height},
-                        empty ? looks.placeholder : looks.value, size, font,
-                        HorizontalAlignment::Left, VerticalAlignment::Center, false});
+                        empty ? looks.placeholder : looks.value,
+                        size,
+                        font,
+                        HorizontalAlignment::Left,
+                        VerticalAlignment::Center,
+                        false});
     if (secure && !empty) typeset::wipe(shown);
   });
   return hovered ? MouseInteraction::Text : MouseInteraction::Idle;

@@ -18,7 +18,7 @@ namespace detail {
 struct TextInputCore;
 // Overwrites a string's bytes, spare capacity included (for secrets).
 void wipe(std::string& text) noexcept;
-}
+}  // namespace detail
 
 class TextInputState {
  public:
@@ -58,7 +58,7 @@ class TextInputState {
   static constexpr std::size_t kEnd = static_cast<std::size_t>(-1);
   bool focused_ = false;
   bool dragging_ = false;
-  std::size_t position_ = 0;  // byte offset into the value; kEnd = its end
+  std::size_t position_ = 0;           // byte offset into the value; kEnd = its end
   std::optional<std::size_t> anchor_;  // the other end of the selection
   Modifiers modifiers_;
 };
@@ -108,19 +108,40 @@ class TextInput final : public Widget<M> {
     core_.value.assign(value);  // no temporary copy left behind
   }
 
-  TextInput& on_submit(M message) & { on_submit_ = std::move(message); return *this; }
+  TextInput& on_submit(M message) & {
+    on_submit_ = std::move(message);
+    return *this;
+  }
   TextInput&& on_submit(M message) && { return std::move(on_submit(std::move(message))); }
-  TextInput& secure(bool on) & { core_.secure = on; return *this; }
+  TextInput& secure(bool on) & {
+    core_.secure = on;
+    return *this;
+  }
   TextInput&& secure(bool on) && { return std::move(secure(on)); }
-  TextInput& font(Font f) & { core_.font = f; return *this; }
+  TextInput& font(Font f) & {
+    core_.font = f;
+    return *this;
+  }
   TextInput&& font(Font f) && { return std::move(font(f)); }
-  TextInput& size(float s) & { core_.size = s; return *this; }
+  TextInput& size(float s) & {
+    core_.size = s;
+    return *this;
+  }
   TextInput&& size(float s) && { return std::move(size(s)); }
-  TextInput& padding(Padding p) & { core_.padding = p.sanitized(); return *this; }
+  TextInput& padding(Padding p) & {
+    core_.padding = p.sanitized();
+    return *this;
+  }
   TextInput&& padding(Padding p) && { return std::move(padding(p)); }
-  TextInput& width(Length w) & { core_.width = w; return *this; }
+  TextInput& width(Length w) & {
+    core_.width = w;
+    return *this;
+  }
   TextInput&& width(Length w) && { return std::move(width(w)); }
-  TextInput& max_width(float w) & { core_.max_width = w; return *this; }
+  TextInput& max_width(float w) & {
+    core_.max_width = w;
+    return *this;
+  }
   TextInput&& max_width(float w) && { return std::move(max_width(w)); }
   template <TextInputStyleSheet S>
   TextInput& style(const S& sheet) & {
@@ -163,7 +184,8 @@ template <class F>
 auto text_input(TextInputState& state, std::string_view placeholder, std::string_view value,
                 F on_change) {
   using M = std::invoke_result_t<F&, std::string>;
-  return TextInput<M>(state, placeholder, value, std::function<M(std::string)>(std::move(on_change)));
+  return TextInput<M>(state, placeholder, value,
+                      std::function<M(std::string)>(std::move(on_change)));
 }
 
 }  // namespace ui

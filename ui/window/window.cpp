@@ -1,7 +1,5 @@
 #include "ui/window/window.hpp"
 
-#include "ui/window/modifier_keys.hpp"
-
 #include <epoxy/gl.h>
 // GLFW after epoxy so that it does not include a GL header of its own.
 #include <GLFW/glfw3.h>
@@ -10,6 +8,8 @@
 #include <array>
 #include <cmath>
 #include <utility>
+
+#include "ui/window/modifier_keys.hpp"
 
 namespace ui {
 namespace {
@@ -30,6 +30,8 @@ KeyCode letter_or_digit(char c) {
   return KeyCode::Unknown;
 }
 
+// One key a line reads as the table it is.
+// clang-format off
 KeyCode translate_key(int key, int scancode) {
   // Letters follow the active keyboard layout, so shortcuts match the printed keys.
   if (key >= GLFW_KEY_A && key <= GLFW_KEY_Z) {
@@ -89,10 +91,11 @@ KeyCode translate_key(int key, int scancode) {
     default: return KeyCode::Unknown;
   }
 }
+// clang-format on
 
 Modifiers translate_mods(int mods) {
-  return {(mods & GLFW_MOD_SHIFT) != 0, (mods & GLFW_MOD_CONTROL) != 0,
-          (mods & GLFW_MOD_ALT) != 0, (mods & GLFW_MOD_SUPER) != 0};
+  return {(mods & GLFW_MOD_SHIFT) != 0, (mods & GLFW_MOD_CONTROL) != 0, (mods & GLFW_MOD_ALT) != 0,
+          (mods & GLFW_MOD_SUPER) != 0};
 }
 
 class GlfwClipboard final : public Clipboard {
@@ -169,7 +172,8 @@ struct Window::Impl {
       }
     });
     glfwSetCharCallback(window, [](GLFWwindow* w, unsigned int c) {
-      of(w).events.push_back(keyboard::Event{keyboard::CharacterReceived{static_cast<char32_t>(c)}});
+      of(w).events.push_back(
+          keyboard::Event{keyboard::CharacterReceived{static_cast<char32_t>(c)}});
     });
     glfwSetCursorPosCallback(window, [](GLFWwindow* w, double x, double y) {
       auto& self = of(w);
@@ -222,8 +226,7 @@ std::expected<std::unique_ptr<Window>, StartError> Window::create(const WindowSe
                                                                   Mode mode) {
   glfwSetErrorCallback(on_error);
   last_error_code = 0;
-  if (!glfwInit())
-    return std::unexpected(StartError{StartError::Kind::Window, last_error_text});
+  if (!glfwInit()) return std::unexpected(StartError{StartError::Kind::Window, last_error_text});
   auto impl = std::make_unique<Impl>();
   glfwDefaultWindowHints();
   glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
@@ -272,14 +275,14 @@ std::expected<std::unique_ptr<Window>, StartError> Window::create(const WindowSe
   if (settings.icon && settings.icon->width > 0 && settings.icon->height > 0 &&
       settings.icon->rgba.size() >=
           static_cast<std::size_t>(settings.icon->width) * settings.icon->height * 4) {
-    GLFWimage image{settings.icon->width, settings.icon->height,
-                    reinterpret_cast<unsigned char*>(
-                        const_cast<std::byte*>(settings.icon->rgba.data()))};
+    GLFWimage image{
+        settings.icon->width, settings.icon->height,
+        reinterpret_cast<unsigned char*>(const_cast<std::byte*>(settings.icon->rgba.data()))};
     glfwSetWindowIcon(impl->window, 1, &image);
   }
-  constexpr int shapes[] = {GLFW_ARROW_CURSOR,     GLFW_HAND_CURSOR,    GLFW_HAND_CURSOR,
-                            GLFW_IBEAM_CURSOR,     GLFW_CROSSHAIR_CURSOR, GLFW_ARROW_CURSOR,
-                            GLFW_HAND_CURSOR,      GLFW_HRESIZE_CURSOR, GLFW_VRESIZE_CURSOR};
+  constexpr int shapes[] = {GLFW_ARROW_CURSOR, GLFW_HAND_CURSOR,      GLFW_HAND_CURSOR,
+                            GLFW_IBEAM_CURSOR, GLFW_CROSSHAIR_CURSOR, GLFW_ARROW_CURSOR,
+                            GLFW_HAND_CURSOR,  GLFW_HRESIZE_CURSOR,   GLFW_VRESIZE_CURSOR};
   for (std::size_t i = 0; i < impl->cursors.size(); ++i)
     impl->cursors[i] = glfwCreateStandardCursor(shapes[i]);
   impl->clipboard = std::make_unique<GlfwClipboard>(impl->window);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "src/visualization/numbers.hpp"
 #include "src/visualization/table_widget.hpp"
 
 namespace visualization {
@@ -16,7 +17,7 @@ constexpr float kTrackAlpha = 0.5f;
 constexpr float kLiquidityBarHeight = 2;
 constexpr float kAskBarTop = 7;
 
-float finite_or_zero(double v) { return std::isfinite(v) ? static_cast<float>(v) : 0.0f; }
+double finite_or_zero(double v) { return std::isfinite(v) ? v : 0.0; }
 
 ui::Node sized_layout(const ui::Limits& limits, ui::Length w, ui::Length h) {
   ui::Size size = limits.width(w).height(h).resolve({0, 0});
@@ -35,12 +36,11 @@ ui::MouseInteraction RangeBar::draw(ui::Renderer& r, const ui::Defaults&, ui::La
   const auto& price = summary_->price;
   const double low = price.low.value, high = price.high.value, last = price.last.value;
   const double scale = finite_or_zero((b.width - kSpanMargin) / (high - low));
-  auto pos = [&](double v) { return static_cast<float>((v - low) * scale + kInset); };
+  auto pos = [&](double v) { return to_f32((v - low) * scale + kInset); };
   const float x_last = pos(last);
   const float x_open = pos(last - price.change.absolute.value);
   const float cy = b.y + b.height / 2;
-  filled_rectangle(r,
-                   {b.x + kInset, cy - 0.5f, static_cast<float>((high - low) * scale) + kInset, 1},
+  filled_rectangle(r, {b.x + kInset, cy - 0.5f, to_f32((high - low) * scale) + kInset, 1},
                    p[entry::kDimText].with_alpha(kTrackAlpha));
   if (price.change.percentage.value >= 0)
     filled_rectangle(r, {b.x + x_open, cy - 0.5f, x_last - x_open, 1}, p[entry::kGreen]);
@@ -69,9 +69,8 @@ ui::MouseInteraction LiquidityBar::draw(ui::Renderer& r, const ui::Defaults&, ui
   const double bid = liquidity_->bid.quote.within_100bp;
   const double ask = liquidity_->ask.quote.within_100bp;
   const double scale = finite_or_zero(b.width / std::max(bid, ask));
-  filled_rectangle(r, {b.x, b.y, static_cast<float>(bid * scale), kLiquidityBarHeight},
-                   p[entry::kRed]);
-  filled_rectangle(r, {b.x, b.y + kAskBarTop, static_cast<float>(ask * scale), kLiquidityBarHeight},
+  filled_rectangle(r, {b.x, b.y, to_f32(bid * scale), kLiquidityBarHeight}, p[entry::kRed]);
+  filled_rectangle(r, {b.x, b.y + kAskBarTop, to_f32(ask * scale), kLiquidityBarHeight},
                    p[entry::kGreen]);
   return ui::MouseInteraction::Idle;
 }

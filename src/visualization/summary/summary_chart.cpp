@@ -3,6 +3,7 @@
 #include <cfloat>
 #include <cmath>
 
+#include "src/visualization/numbers.hpp"
 #include "ui/canvas/path.hpp"
 #include "ui/canvas/style.hpp"
 
@@ -56,7 +57,7 @@ PriceLine price_line(std::span<const data::Candle> all, ui::Size size) {
   const float step = size.width / static_cast<float>(kSummaryCandles);
   auto [min, max] = extent(candles, [](const data::Candle& c) { return c.c.value; });
   const double scale = non_finite_to_zero(-band / (max - min));
-  auto y = [&](double v) { return static_cast<float>(band + scale * (v - min)); };
+  auto y = [&](double v) { return to_f32(band + scale * (v - min)); };
   const float y0 = y(candles[0].c.value);
   line.level = y0;
   if (!std::isfinite(y0)) return line;
@@ -124,7 +125,7 @@ void draw_summary_chart(ui::canvas::Frame& frame, std::span<const data::Candle> 
   frame.with_save([&](ui::canvas::Frame& f) {
     f.translate({0, static_cast<float>(band + kBarsGap)});
     for (std::size_t i = 0; i < candles.size(); ++i) {
-      const float height = static_cast<float>(std::floor((candles[i].v - vmin) * vscale));
+      const float height = to_f32(std::floor((candles[i].v - vmin) * vscale));
       const float left = step * static_cast<float>(i) + step / 6;
       const float top = static_cast<float>(bars_height) - height;
       if (!std::isfinite(height) || !std::isfinite(top)) continue;

@@ -55,6 +55,7 @@ constexpr SettingsCase kSettings[] = {
 
 TEST(Dashboard, ReadsTheSettingsWithTheirLimitsAndDefaults) {
   for (auto [members, scale, rate, zone] : kSettings) {
+    SCOPED_TRACE(members);
     auto result = read(dashboard(members));
     ASSERT_TRUE(result && *result) << members << (result ? "" : result.error().message);
     EXPECT_EQ((*result)->scale_factor, scale) << members;
@@ -112,6 +113,7 @@ TEST(Dashboard, RefusesBrokenDocumentsWithAReason) {
       {dashboard("", R"({"id":")" + std::string(kId) + R"(","name":"B","content":{"Module":{"Ticker":{"scale":1e400}}}})"), ""},
   };
   for (const auto& [text, message] : cases) {
+    SCOPED_TRACE(text);
     auto result = read(text);
     ASSERT_FALSE(result) << text;
     EXPECT_NE(result.error().message.find(message), std::string::npos)
@@ -130,8 +132,9 @@ TEST(Dashboard, AcceptsTheOtherForms) {
   EXPECT_EQ((*array)->update_rate, 5);
 
   // Ids in any accepted form are written back in the 36-character lower-case form.
-  for (std::string_view id : {"0A1B2C3D-4E5F-4071-8293-A4B5C6D7E8F9",
-                              "0a1b2c3d4e5f40718293a4b5c6d7e8f9"}) {
+  for (std::string_view id :
+       {"0A1B2C3D-4E5F-4071-8293-A4B5C6D7E8F9", "0a1b2c3d4e5f40718293a4b5c6d7e8f9"}) {
+    SCOPED_TRACE(id);
     auto result = read(dashboard("", board("", id)));
     ASSERT_TRUE(result && *result) << id;
     EXPECT_EQ((*result)->boards.selected.id.to_string(), kId);
@@ -173,8 +176,12 @@ TEST(Dashboard, StartingDashboardSurvivesARoundTrip) {
   ASSERT_TRUE(read_back && *read_back) << (read_back ? "" : read_back.error().message);
   EXPECT_EQ(**read_back, start);
   EXPECT_EQ((*read_back)->serialize().dump(), text);
-  for (std::string_view ratio : {"0.699999988079071", "0.3499999940395355", "0.33000001311302185"})
-    EXPECT_NE(text.find(std::string("\"ratio\":") + std::string(ratio)), std::string::npos) << ratio;
+  for (std::string_view ratio :
+       {"0.699999988079071", "0.3499999940395355", "0.33000001311302185"}) {
+    SCOPED_TRACE(ratio);
+    EXPECT_NE(text.find(std::string("\"ratio\":") + std::string(ratio)), std::string::npos)
+        << ratio;
+  }
 }
 
 TEST(Dashboard, NestingStopsAt127Levels) {

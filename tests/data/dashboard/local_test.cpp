@@ -13,6 +13,8 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace dashboard {
 namespace {
@@ -92,7 +94,10 @@ const ParseCase kParse[] = {
 };
 
 TEST(Local, ReadsTheRecordOrNothing) {
-  for (const auto& [text, read] : kParse) EXPECT_EQ(Local::parse(text), read) << text;
+  for (const auto& [text, read] : kParse) {
+    SCOPED_TRACE(text);
+    EXPECT_EQ(Local::parse(text), read) << text;
+  }
 }
 
 TEST(Local, WritesCompactTextInDeclarationOrder) {
@@ -163,6 +168,58 @@ TEST(Local, AnInterruptedSaveNeverLeavesAPartialFile) {
     auto read = Local::parse(folder.read());
     ASSERT_TRUE(read) << folder.read();
   }
+}
+
+TEST(Local, SavesRequestedFromSeveralThreadsKeepTheLastRequested) {
+  SettingsFolder folder;
+  // The threads take turns asking for saves, so the request order is known; then each runs its
+  // saves, the thread that asked last first, so the writes arrive out of request order.
+  constexpr std::uint32_t kThreads = 4, kSavesEach = 8;
+  using Save = asio::awaitable<std::expected<void, IoError>>;
+  std::vector<std::vector<Save>> saves(kThreads);
+  std::uint32_t requested = 0;
+  for (std::uint32_t round = 0; round < kSavesEach; ++round) {
+    for (std::uint32_t t = 0; t < kThreads; ++t) {
+      std::thread([&, t] {
+        ++requested;
+        saves[t].push_back(Local::save(Local{{500 + requested, 400}, false, requested}));
+      }).join();
+    }
+  }
+  std::vector<std::expected<void, IoError>> results;
+  for (std::uint32_t t = kThreads; t-- > 0;) {
+    std::thread([&, t] {
+      asio::io_context io;
+      std::vector<std::future<std::expected<void, IoError>>> futures;
+      for (Save& save : saves[t])
+        futures.push_back(asio::co_spawn(io, std::move(save), asio::use_future));
+      io.run();
+      for (auto& future : futures) results.push_back(future.get());
+    }).join();
+  }
+  for (const auto& result : results) EXPECT_TRUE(result);
+  EXPECT_EQ(Local::read(), (Local{{500 + requested, 400}, false, requested}));
+}
+
+TEST(Local, TheStartUpReadRemovesTheTemporariesOfInterruptedSaves) {
+  SettingsFolder folder;
+  ASSERT_TRUE(Local::save_now(Local{{800, 600}, false, 1}));
+  const fs::path dir = folder.file().parent_path();
+  struct Row {
+    std::string_view name;
+    bool removed;
+  };
+  const Row rows[] = {{"settings.json.a1B2c3", true},  {"settings.json.ZZZZZZ", true},
+                      {"settings.json.bak", false},    {"settings.json.a1B2c3d", false},
+                      {"settings.json.a1-2c3", false}, {"other.json.a1B2c3", false},
+                      {"settings.jsonXa1B2c3", false}};
+  for (const Row& row : rows) std::ofstream(dir / row.name) << "{";
+  EXPECT_EQ(Local::read(), (Local{{800, 600}, false, 1}));
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(fs::exists(dir / row.name), !row.removed);
+  }
+  EXPECT_TRUE(fs::exists(folder.file()));
 }
 
 TEST(Local, WindowSizeIsHeldBetweenTheMinimumAndTheWorkArea) {

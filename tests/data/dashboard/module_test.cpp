@@ -67,6 +67,7 @@ constexpr WriteCase kKnown[] = {
 
 TEST(Module, KnownModulesAreWrittenWithEveryKeySorted) {
   for (auto [input, written] : kKnown) {
+    SCOPED_TRACE(input);
     EXPECT_FALSE(is_unknown(input)) << input;
     EXPECT_EQ(round_trip(input), written) << input;
   }
@@ -121,6 +122,7 @@ constexpr std::string_view kUnknown[] = {
 
 TEST(Module, UnreadableModulesStayUnknownAndAreWrittenBackAsParsed) {
   for (std::string_view input : kUnknown) {
+    SCOPED_TRACE(input);
     EXPECT_TRUE(is_unknown(input)) << input;
     EXPECT_EQ(round_trip(input), nlohmann::json::parse(input).dump()) << input;
   }
@@ -165,6 +167,7 @@ constexpr WidthCase kWidths[] = {
 
 TEST(ChartModule, WidthIsLimitedAndRoundedToTwentieths) {
   for (auto [width, read] : kWidths) {
+    SCOPED_TRACE(width);
     std::string text = R"({"Chart": {"market": 87, "interval_width": )" + std::string(width) + "}}";
     auto module = Module::deserialize(text);
     ASSERT_TRUE(module) << width;
@@ -188,6 +191,7 @@ TEST(ChartModule, DefaultsAndWrittenForm) {
            R"({"Chart": {"market": 87, "reject_outliers": null}})",
            R"({"Chart": {"market": 87, "scale_type": "logarithmic"}})",
        }) {
+    SCOPED_TRACE(input);
     EXPECT_TRUE(is_unknown(input)) << input;
   }
 }
@@ -230,6 +234,7 @@ TEST(WatchListModule, BrokenOptionsLeaveTheModuleUnknown) {
            R"("label": null)",
            R"("label": 5)",
        }) {
+    SCOPED_TRACE(options);
     std::string input = "{\"WatchList\": {" + std::string(options) + "}}";
     EXPECT_TRUE(is_unknown(input)) << options;
   }

@@ -1,23 +1,21 @@
 // The account requests against the local service: sign-in by password, one-time code and
 // recovery code, account creation, and the permissions check admitted and refused.
+#include <gtest/gtest.h>
+#include <strings.h>
+
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/use_future.hpp>
+#include <memory>
 #include <nlohmann/json.hpp>
 
-#include <gtest/gtest.h>
-
-#include <strings.h>
-
-#include <memory>
-
-#include "tests/support/run_task.hpp"
-#include "tests/support/sha512_hex.hpp"
 #include "data/environment.hpp"
 #include "data/session/account_requests.hpp"
 #include "data/session/login.hpp"
 #include "data/session/permissions.hpp"
 #include "data/session/token_store.hpp"
+#include "tests/support/run_task.hpp"
+#include "tests/support/sha512_hex.hpp"
 #include "tests/support/sim_process.hpp"
 
 using session::LoginOutcome;
@@ -104,10 +102,12 @@ TEST_F(AccountFlow, PasswordSignInSendsTheSignInCookiesAndIsAdmitted) {
     std::string_view run;
     int kind;  // -1: admitted
   };
-  for (auto [run_list, kind] : {Case{R"(["^0.3", ">=0.2.0"])", -1}, Case{R"(["^0.3"])", 10},
-                                Case{R"([">0.2.2"])", 10}, Case{R"([])", 10},
-                                Case{R"(["^0.2", "no version"])", 8}}) {
-    ASSERT_EQ(sim_->post("/_sim/permissions", R"({"run":)" + std::string(run_list) + "}").status, 200);
+  for (auto [run_list, kind] :
+       {Case{R"(["^0.3", ">=0.2.0"])", -1}, Case{R"(["^0.3"])", 10}, Case{R"([">0.2.2"])", 10},
+        Case{R"([])", 10}, Case{R"(["^0.2", "no version"])", 8}}) {
+    SCOPED_TRACE(run_list);
+    ASSERT_EQ(sim_->post("/_sim/permissions", R"({"run":)" + std::string(run_list) + "}").status,
+              200);
     auto result = run(session::recheck_permissions(addresses_, t));
     EXPECT_EQ(result.has_value() ? -1 : result.error().kind(), kind) << run_list;
   }
@@ -119,8 +119,9 @@ TEST_F(AccountFlow, RefusedSignInsAndSessions) {
   ASSERT_FALSE(wrong.has_value());
   EXPECT_TRUE(std::holds_alternative<session::LoginError::InvalidCredentials>(wrong.error().value));
 
-  Token stranger{secret("ABCDEFGHIJKLMNOP"), secret("1"), secret("forged"), secret(""),
-                 session::token::to_count(std::chrono::system_clock::now() + std::chrono::hours(1))};
+  Token stranger{
+      secret("ABCDEFGHIJKLMNOP"), secret("1"), secret("forged"), secret(""),
+      session::token::to_count(std::chrono::system_clock::now() + std::chrono::hours(1))};
   auto refused = run(session::fetch_permissions(addresses_, std::move(stranger)));
   ASSERT_FALSE(refused.has_value());
   ASSERT_EQ(refused.error().kind(), 6);
@@ -189,7 +190,8 @@ TEST_F(AccountFlow, SecurityKeyOffersOpenTheKeyPageFirst) {
 
 TEST_F(AccountFlow, CreateAccountSignsTheNewAccountIn) {
   start();
-  auto created = run(token::create_account(addresses_, "new@example.test", "newcomer", secret("pw-0123456"), false));
+  auto created = run(token::create_account(addresses_, "new@example.test", "newcomer",
+                                           secret("pw-0123456"), false));
   ASSERT_TRUE(created.has_value());
   auto request = last_request("/account/create");
   EXPECT_EQ(header(request, "Cookie")->substr(0, 21), "_vts=" + std::string(created->id.expose()));
@@ -197,6 +199,7 @@ TEST_F(AccountFlow, CreateAccountSignsTheNewAccountIn) {
   std::string body = request["body"];
   std::size_t at = 0;
   for (auto name : {"email", "username", "password", "platform", "without-trial"}) {
+    SCOPED_TRACE(name);
     const auto next = body.find("name=\"" + std::string(name) + "\"", at);
     ASSERT_NE(next, std::string::npos) << name;
     at = next;
@@ -204,12 +207,14 @@ TEST_F(AccountFlow, CreateAccountSignsTheNewAccountIn) {
   EXPECT_EQ(body.find("marketing"), std::string::npos);
   EXPECT_TRUE(run(session::fetch_permissions(addresses_, *created)).has_value());
 
-  ASSERT_TRUE(run(token::create_account(addresses_, "b@example.test", "second", secret("pw-0123456"), true)));
+  ASSERT_TRUE(run(
+      token::create_account(addresses_, "b@example.test", "second", secret("pw-0123456"), true)));
   body = last_request("/account/create")["body"];
   EXPECT_GT(body.find("name=\"marketing\""), body.find("name=\"without-trial\""));
   EXPECT_NE(body.find("optin"), std::string::npos);
 
-  auto taken = run(token::create_account(addresses_, "c@example.test", "newcomer", secret("pw-0123456"), false));
+  auto taken = run(
+      token::create_account(addresses_, "c@example.test", "newcomer", secret("pw-0123456"), false));
   ASSERT_FALSE(taken.has_value());
   ASSERT_TRUE(std::holds_alternative<session::CreateAccountError::Server>(taken.error().value));
   EXPECT_EQ(std::get<session::CreateAccountError::Server>(taken.error().value).text,
@@ -258,6 +263,7 @@ TEST_F(AccountFlow, SignInRepliesMapToTheirErrors) {
       {R"("redirect_hops":11,"redirect_status":307)", 5},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.rest);
     faults(route("/account/login/basic", c.rest));
     auto outcome = sign_in();
     ASSERT_FALSE(outcome.has_value()) << c.rest;
@@ -278,10 +284,12 @@ TEST_F(AccountFlow, SecondFactorAndCreateRepliesMapToTheirErrors) {
   EXPECT_EQ(run(token::login_totp(addresses_, secret("123456"), pending)).error().kind(), 1);
 
   // Recovery succeeds only on "/account/security" exactly, after any redirects.
-  faults(R"({"routes":[{"path":"/account/recover-mfa","status":303,"headers":[["Location","/account/security?from=recovery"]]}]})");
+  faults(
+      R"({"routes":[{"path":"/account/recover-mfa","status":303,"headers":[["Location","/account/security?from=recovery"]]}]})");
   EXPECT_TRUE(run(token::recover_mfa(addresses_, secret("x"), pending)).has_value());
-  faults(R"({"routes":[{"path":"/account/recover-mfa","status":303,"headers":[["Location","/account/security/"]]},)"
-         R"({"path":"/account/security/","status":200,"body":"ok"}]})");
+  faults(
+      R"({"routes":[{"path":"/account/recover-mfa","status":303,"headers":[["Location","/account/security/"]]},)"
+      R"({"path":"/account/security/","status":200,"body":"ok"}]})");
   EXPECT_EQ(run(token::recover_mfa(addresses_, secret("x"), pending)).error().kind(), 10);
   faults(route("/account/recover-mfa", R"("status":200,"body":"ok")"));
   EXPECT_EQ(run(token::recover_mfa(addresses_, secret("x"), pending)).error().kind(), 10);
@@ -290,7 +298,8 @@ TEST_F(AccountFlow, SecondFactorAndCreateRepliesMapToTheirErrors) {
 
   using session::CreateAccountError;
   const auto create = [&] {
-    return run(token::create_account(addresses_, "e@example.test", "someone", secret("pw-0123456"), false));
+    return run(token::create_account(addresses_, "e@example.test", "someone", secret("pw-0123456"),
+                                     false));
   };
   faults(route("/account/create", R"("status":403,"body":"{\"error\":\"no\"}")"));
   auto forbidden = create();

@@ -11,6 +11,7 @@ TEST(DecodeBase64, DecodesPaddedStandardBase64) {
       {"", ""}, {"Zg==", "f"}, {"Zm8=", "fo"}, {"Zm9v", "foo"}, {"Zm9vYg==", "foob"},
       {"Zm9vYmE=", "fooba"}, {"Zm9vYmFy", "foobar"}, {"+/+/", "\xfb\xff\xbf"}};
   for (auto [text, decoded] : kGood) {
+    SCOPED_TRACE(text);
     auto out = session::decode_base64(text);
     ASSERT_TRUE(out.has_value()) << text;
     EXPECT_EQ(*out, bytes(decoded)) << text;
@@ -33,6 +34,7 @@ TEST(DecodeBase64, RefusesEverythingElse) {
       "Zm9=",      // non-zero left-over bits
       "Zm9v\xff\xff\xff\xff"};
   for (auto text : kBad) {
+    SCOPED_TRACE(text);
     auto out = session::decode_base64(text);
     ASSERT_FALSE(out.has_value()) << text;
     EXPECT_EQ(out.error(), "Invalid base64");

@@ -1,11 +1,11 @@
 #include "data/session/cookies.hpp"
 
-#include "tests/support/sha512_hex.hpp"
-
 #include <gtest/gtest.h>
 
 #include <set>
 #include <vector>
+
+#include "tests/support/sha512_hex.hpp"
 
 using session::kUnixEpochCount;
 using session::Token;
@@ -74,8 +74,10 @@ TEST(SessionCookieHeader, NamesTheFiveCookiesWithWholeSeconds) {
        "_vts=ID; vt_session_account_id=A; vt_session_token=T; vt_session_mfa_token=M; "
        "vt_session_expires=910692730085"},
   };
-  for (const auto& c : cases)
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.count);
     EXPECT_EQ(token::session_cookie_header(with_expiry(c.count, c.mfa)).expose(), c.header);
+  }
 }
 
 struct ReplyCase {
@@ -137,6 +139,7 @@ const ReplyCase kReplies[] = {
 
 TEST(FromCookies, AcceptsOnlyTheFullSetOfWellFormedCookies) {
   for (const auto& c : kReplies) {
+    SCOPED_TRACE(c.what);
     auto t = token::from_cookies(data::Secret(std::string_view("CLIENTID")), c.set_cookies);
     EXPECT_EQ(t.has_value(), c.token) << c.what;
   }

@@ -16,13 +16,17 @@ data::RequestError bad_status(data::ErrorStatus status, std::string body) {
 TEST(CreateAccountError, ReadsTheServersTextOnlyFromA400) {
   for (auto body : {R"({"error":"Username already taken"})", R"(["Username already taken"])",
                     R"({"code":7,"error":"Username already taken"})"}) {
-    auto e = CreateAccountError::from_request_error(bad_status(data::ErrorStatus::BadRequest, body));
+    SCOPED_TRACE(body);
+    auto e =
+        CreateAccountError::from_request_error(bad_status(data::ErrorStatus::BadRequest, body));
     ASSERT_TRUE(std::holds_alternative<CreateAccountError::Server>(e.value)) << body;
     EXPECT_EQ(std::get<CreateAccountError::Server>(e.value).text, "Username already taken");
   }
-  for (auto body : {"", "Bad Request", R"({"error":1})", R"({})",
-                    R"({"error":"a","error":"b"})", R"(["a","b"])", R"({"error":"a"} x)"}) {
-    auto e = CreateAccountError::from_request_error(bad_status(data::ErrorStatus::BadRequest, body));
+  for (auto body : {"", "Bad Request", R"({"error":1})", R"({})", R"({"error":"a","error":"b"})",
+                    R"(["a","b"])", R"({"error":"a"} x)"}) {
+    SCOPED_TRACE(body);
+    auto e =
+        CreateAccountError::from_request_error(bad_status(data::ErrorStatus::BadRequest, body));
     EXPECT_TRUE(std::holds_alternative<CreateAccountError::InvalidReply>(e.value)) << body;
   }
   auto forbidden = CreateAccountError::from_request_error(

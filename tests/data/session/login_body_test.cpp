@@ -76,6 +76,7 @@ TEST(LoginBody, RefusesMalformedReplies) {
       {R"({"options":{}})", "missing field `publicKey`"},
   };
   for (const auto& [text, mentions] : kBad) {
+    SCOPED_TRACE(text);
     auto body = session::read_login_body(text);
     ASSERT_FALSE(body.has_value()) << text;
     EXPECT_NE(body.error().find(mentions), std::string::npos) << text << " -> " << body.error();

@@ -19,10 +19,12 @@ TEST(PermissionsReply, AdmitsWhenOneRequirementHolds) {
 }
 
 TEST(PermissionsReply, AdmitsNothingWithoutAnAdmittingRequirement) {
-  for (auto reply : {R"({"features":{"run":["^0.3"]}})", R"({"features":{"run":[">0.2.2"]}})",
-                     R"({"features":{"run":[]}})", R"({"features":{}})", R"({})", R"([])",
-                     R"([[]])"})
+  for (auto reply :
+       {R"({"features":{"run":["^0.3"]}})", R"({"features":{"run":[">0.2.2"]}})",
+        R"({"features":{"run":[]}})", R"({"features":{}})", R"({})", R"([])", R"([[]])"}) {
+    SCOPED_TRACE(reply);
     EXPECT_FALSE(admitted(reply)) << reply;
+  }
 }
 
 TEST(PermissionsReply, RefusesUnreadableReplies) {

@@ -101,16 +101,37 @@ constexpr MatchCase kMatches[] = {
 };
 
 TEST(VersionReq, AdmitsByTheComparatorRules) {
-  for (const auto& c : kMatches)
+  for (const auto& c : kMatches) {
+    SCOPED_TRACE(std::string(c.req) + " with " + std::string(c.version));
     EXPECT_EQ(admits(c.req, c.version), c.admitted) << c.req << " vs " << c.version;
+  }
 }
 
 TEST(VersionReq, RefusesMalformedRequirements) {
-  constexpr std::string_view kBad[] = {
-      "", "   ", "abc", "^", ">=", "1.2.3.4", "01.2", "1.02", "1.2,", ",1.2", "1.2 1.3",
-      "1.*.3", ">=*", "1.2-alpha", "1.2.3-", "1.2.3-01", "~>1.2", "99999999999999999999",
-      "1.2.3-alpha..1", "=<1.0"};
-  for (auto text : kBad) EXPECT_FALSE(VersionReq::parse(text).has_value()) << '"' << text << '"';
+  constexpr std::string_view kBad[] = {"",
+                                       "   ",
+                                       "abc",
+                                       "^",
+                                       ">=",
+                                       "1.2.3.4",
+                                       "01.2",
+                                       "1.02",
+                                       "1.2,",
+                                       ",1.2",
+                                       "1.2 1.3",
+                                       "1.*.3",
+                                       ">=*",
+                                       "1.2-alpha",
+                                       "1.2.3-",
+                                       "1.2.3-01",
+                                       "~>1.2",
+                                       "99999999999999999999",
+                                       "1.2.3-alpha..1",
+                                       "=<1.0"};
+  for (auto text : kBad) {
+    SCOPED_TRACE(text);
+    EXPECT_FALSE(VersionReq::parse(text).has_value()) << '"' << text << '"';
+  }
 }
 
 TEST(Version, ParsesAndOrders) {
@@ -122,8 +143,10 @@ TEST(Version, ParsesAndOrders) {
       "1.0.0-beta.11", "1.0.0-rc.1", "1.0.0", "1.0.1", "1.1.0", "2.0.0", "10.0.0"};
   for (std::size_t i = 1; i < std::size(kChain); ++i)
     EXPECT_LT(v(kChain[i - 1]), v(kChain[i])) << kChain[i - 1] << " < " << kChain[i];
-  for (auto bad : {"1.2", "1.2.3.", "v1.2.3", "1.2.3 ", "-1.2.3", "1.2.3-"})
+  for (auto bad : {"1.2", "1.2.3.", "v1.2.3", "1.2.3 ", "-1.2.3", "1.2.3-"}) {
+    SCOPED_TRACE(bad);
     EXPECT_FALSE(Version::parse(bad).has_value()) << bad;
+  }
 }
 
 }  // namespace

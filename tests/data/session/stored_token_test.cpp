@@ -135,6 +135,7 @@ const ReadCase kReads[] = {
 
 TEST(StoredToken, ReadsTheAcceptedShapesAndRefusesTheRest) {
   for (const auto& c : kReads) {
+    SCOPED_TRACE(std::string(c.text.begin(), c.text.end()));
     const auto bytes = utf16le(c.text);
     auto token = decode_stored_token(bytes);
     ASSERT_EQ(token.has_value(), c.read) << std::string(c.text.begin(), c.text.end())
@@ -173,7 +174,9 @@ TEST(StoredToken, DeepNestingInAnUnknownKeyIsAnErrorNotACrash) {
   std::u16string text = u"{\"x\":";
   text.append(100000, u'[');
   text.append(100000, u']');
-  text += u",\"id\":\"I\",\"account_id\":\"A\",\"token\":\"T\",\"mfa_token\":\"M\",\"expires_at\":[5,0]}";
+  text +=
+      u",\"id\":\"I\",\"account_id\":\"A\",\"token\":\"T\",\"mfa_token\":\"M\",\"expires_at\":[5,0]"
+      u"}";
   EXPECT_FALSE(decode_stored_token(utf16le(text)).has_value());
 }
 

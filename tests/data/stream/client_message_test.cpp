@@ -70,6 +70,7 @@ TEST(ClientMessage, AuthenticationCarriesIdentityGrantAndKeys) {
       {"empty nonce and access list", "", {}, trades_42()},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
     const data::Secret token(std::string("tok")), nonce(c.nonce);
     const auto frame = authentication_frame(
         {"Vantorra", "0.2.2", token, nonce, c.access_list}, c.subscriptions);

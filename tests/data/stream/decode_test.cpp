@@ -70,6 +70,7 @@ data::Timestamp utc(sys_days day, hours h, minutes m, seconds s, nanoseconds ns 
 TEST(Decode, NonBinaryMessagesAreInvalidFormat) {
   using K = WebsocketMessage::Kind;
   for (auto kind : {K::Text, K::Ping, K::Pong, K::Close}) {
+    SCOPED_TRACE(static_cast<int>(kind));
     auto event = decode_message({kind, {0x0a, 0x00}});
     ASSERT_FALSE(event);
     EXPECT_TRUE(std::holds_alternative<StreamError::InvalidFormat>(event.error().value));
@@ -89,9 +90,13 @@ TEST(Decode, EnvelopeMembers) {
   EXPECT_EQ(kind_of(Bytes{}), "Other");
   EXPECT_EQ(kind_of(auth(1)), "Authenticated");
   EXPECT_EQ(kind_of(auth(4)), "TokenExpired");
-  for (int status : {0, 2, 3, 5, 6, 7, 9}) EXPECT_EQ(kind_of(auth(status)), "Other") << status;
+  for (int status : {0, 2, 3, 5, 6, 7, 9}) {
+    SCOPED_TRACE(status);
+    EXPECT_EQ(kind_of(auth(status)), "Other") << status;
+  }
   EXPECT_EQ(kind_of(Bytes{}.message(5, Bytes{})), "SubscriptionResult");
   for (int member : {3, 4, 6, 7, 8, 9, 10}) {
+    SCOPED_TRACE(member);
     EXPECT_EQ(kind_of(Bytes{}.message(member, Bytes{})), "Other") << member;
   }
   EXPECT_EQ(kind_of(Bytes{}.varint(1, 1)),
@@ -184,6 +189,7 @@ TEST(Decode, SpreadTimesAreMilliseconds) {
       {std::numeric_limits<std::int64_t>::min(), std::nullopt},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.count);
     w::MarketMessage market;
     market.mutable_market()->set_market_id(3);
     auto& spread = *market.mutable_spread();

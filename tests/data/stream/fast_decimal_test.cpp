@@ -27,6 +27,7 @@ TEST(FastDecimal, CommonShapesAreRead) {
       {"0.123456789", {0.123456789, 8}}, {"-0", {-0.0, 0}}, {"000123.4500", {123.45, 4}},
   };
   for (const auto& [text, value] : cases) {
+    SCOPED_TRACE(text);
     const auto fast = fast_decimal(text);
     ASSERT_TRUE(fast) << text;
     EXPECT_EQ(*fast, value) << text;

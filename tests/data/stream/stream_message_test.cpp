@@ -227,6 +227,7 @@ TEST(StreamMessage, MalformedFramesFailWithTheirReason) {
        ReadFailure::WrongWireType},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
     EXPECT_EQ(failure_of(c.bytes), c.failure) << c.name;
   }
 }
@@ -361,6 +362,7 @@ TEST(StreamMessage, RoundTripsOfMarketPayloads) {
     cases.push_back({m, {.market = {}, .payload = UnsupportedPayload{2, "z"}}});
   }
   for (const auto& [written, expected] : cases) {
+    SCOPED_TRACE(written.DebugString());
     w::StreamMessage envelope;
     *envelope.mutable_market_update() = written;
     const auto bytes = test::encoded(envelope);
@@ -475,6 +477,7 @@ TEST(StreamMessage, RoundTripsOfEnvelopeMembers) {
     cases.push_back({m, with<9>(OtherPayload9{true, 2, 3})});
   }
   for (const auto& [written, expected] : cases) {
+    SCOPED_TRACE(written.DebugString());
     EXPECT_EQ(parsed(test::encoded(written)), expected) << written.DebugString();
   }
 }

@@ -37,6 +37,7 @@ constexpr KeyTextCase kKeyTexts[] = {
 
 TEST(SubscriptionKey, TextIsMarketIdThenKind) {
   for (const auto& c : kKeyTexts) {
+    SCOPED_TRACE(c.text);
     EXPECT_EQ((SubscriptionKey{c.kind, c.market}.text()), c.text);
   }
   EXPECT_EQ((SubscriptionKey{SubscriptionKind::Trades, 42}.text().size()), 17u);
@@ -94,6 +95,7 @@ TEST(SubscriptionKey, OnlyTheDifferenceIsAddedOrDropped) {
        {"markets:2:summary"}},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
     const auto before = key_set(c.before);
     const auto after = key_set(c.after);
     EXPECT_EQ(resources(subscriptions_missing_from(after, before)), c.added) << c.name;

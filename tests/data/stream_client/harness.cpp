@@ -17,7 +17,6 @@ data::environment::Addresses addresses_of(const test_support::SimProcess& sim) {
 }
 
 void point_at(const test_support::SimProcess& sim) {
-  data::environment::set_addresses(addresses_of(sim));
   data::environment::Transport transport;
   transport.extra_ca_file = sim.ca_file();
   data::environment::set_transport(transport);
@@ -25,8 +24,8 @@ void point_at(const test_support::SimProcess& sim) {
 
 data::ClientIdentity signed_in(const test_support::SimProcess& sim) {
   point_at(sim);
-  auto outcome = test_support::run(
-      session::token::login(sim.username(), data::Secret(std::string_view(sim.password()))));
+  auto outcome = test_support::run(session::token::login(
+      addresses_of(sim), sim.username(), data::Secret(std::string_view(sim.password()))));
   EXPECT_TRUE(outcome.has_value());
   data::ClientIdentity identity{"VantorraDesktop", "0.2.2", {}};
   if (outcome) identity.token = std::get<session::LoginOutcome::LoggedIn>(outcome->value).token;

@@ -35,7 +35,7 @@ std::unique_ptr<test_support::SimProcess> start_service(std::vector<std::string>
 // The identity of a signed-in demo user (the snapshots need a session).
 data::ClientIdentity signed_in(const test_support::SimProcess& sim);
 
-// Points the REST requests at the service (and trusts its test authority in TLS mode).
+// Trusts the service's test authority (in TLS mode).
 void point_at(const test_support::SimProcess& sim);
 
 // The service's addresses, as the client is handed them.

@@ -15,7 +15,6 @@ TEST(SnapshotTasks, NoFetchOutlivesTheClient) {
   data::ClientIdentity identity = signed_in(*sim);
   data::environment::Addresses addresses = addresses_of(*sim);
   addresses.api_base = api.base() + "/v2";
-  data::environment::set_addresses(addresses);  // what the REST requests read
   Harness client(std::move(identity), addresses);
   client.take_ready();
   client.send(StreamCommand::SetSubscriptions{TopicSet{{Topic::Trades, data::MarketId{87}}}});

@@ -87,7 +87,8 @@ class Marker final : public Widget<Message> {
     Rectangle b = layout.bounds();
     r.fill_quad({{b.x, b.y, 24, 24}, kMarker, 12, 0, Color::TRANSPARENT});
     auto mesh = std::make_shared<MeshData>();
-    mesh->vertices = {{b.x + 32, b.y + 24, kMarker}, {b.x + 46, b.y, kAccent}, {b.x + 60, b.y + 24, kText}};
+    mesh->vertices = {
+        {b.x + 32, b.y + 24, kMarker}, {b.x + 46, b.y, kAccent}, {b.x + 60, b.y + 24, kText}};
     mesh->indices = {0, 1, 2};
     r.draw_mesh(mesh);
     return MouseInteraction::Idle;
@@ -150,7 +151,9 @@ struct Gallery {
   PickListState interval_list;
   std::optional<std::string> interval = "1H";
 
-  static std::pair<Gallery, Command<Message>> create(Flags) { return {Gallery{}, Command<Message>::none()}; }
+  static std::pair<Gallery, Command<Message>> create(Flags) {
+    return {Gallery{}, Command<Message>::none()};
+  }
   std::string title() const { return "Toolkit gallery"; }
   Mode mode() const { return Mode::Windowed; }
   double scale_factor() const { return 1.0; }
@@ -158,18 +161,22 @@ struct Gallery {
   Subscription<Message> subscription() const { return {}; }
 
   Command<Message> update(Message m) {
-    std::visit([&](auto& v) {
-      using T = std::decay_t<decltype(v)>;
-      if constexpr (std::is_same_v<T, Message::Pressed>) ++presses;
-      if constexpr (std::is_same_v<T, Message::NameChanged>) name = std::move(v.text);
-      if constexpr (std::is_same_v<T, Message::PasswordChanged>) password = std::move(v.text);
-      if constexpr (std::is_same_v<T, Message::Dragged>) {
-        if (const auto* drop = std::get_if<pane_grid::DragEvent::Dropped>(&v.event.value))
-          panes.swap(drop->pane, drop->target);
-      }
-      if constexpr (std::is_same_v<T, Message::Resized>) panes.resize(v.event.split, v.event.ratio);
-      if constexpr (std::is_same_v<T, Message::IntervalPicked>) interval = std::move(v.interval);
-    }, m.value);
+    std::visit(
+        [&](auto& v) {
+          using T = std::decay_t<decltype(v)>;
+          if constexpr (std::is_same_v<T, Message::Pressed>) ++presses;
+          if constexpr (std::is_same_v<T, Message::NameChanged>) name = std::move(v.text);
+          if constexpr (std::is_same_v<T, Message::PasswordChanged>) password = std::move(v.text);
+          if constexpr (std::is_same_v<T, Message::Dragged>) {
+            if (const auto* drop = std::get_if<pane_grid::DragEvent::Dropped>(&v.event.value))
+              panes.swap(drop->pane, drop->target);
+          }
+          if constexpr (std::is_same_v<T, Message::Resized>)
+            panes.resize(v.event.split, v.event.ratio);
+          if constexpr (std::is_same_v<T, Message::IntervalPicked>)
+            interval = std::move(v.interval);
+        },
+        m.value);
     return Command<Message>::none();
   }
 
@@ -179,37 +186,43 @@ struct Gallery {
                                text("x G d u").font(kIcons).size(18)})
                      .spacing(20)
                      .align_items(Alignment::Center);
-    auto buttons = row<Message>({button<Message>(primary, text("Pressed " + std::to_string(presses) + " times"))
-                                     .on_press(Message{Message::Pressed{}})
-                                     .padding(10)
-                                     .style(PrimaryStyle{}),
-                                 button<Message>(disabled, text("Disabled")).padding(10).style(PrimaryStyle{}),
-                                 Space::with_width(Length::Fill), Element<Message>(Marker{})})
-                       .spacing(10)
-                       .align_items(Alignment::Center)
-                       .width(Length::Fill);
-    auto inputs = column<Message>(
-                      {text_input(name_input, "Username", name,
-                                  [](std::string t) { return Message{Message::NameChanged{std::move(t)}}; })
-                           .padding(10)
-                           .size(20)
-                           .style(FieldStyle{}),
-                       text_input(password_input, "Password", password,
-                                  [](std::string t) { return Message{Message::PasswordChanged{std::move(t)}}; })
-                           .secure(true)
-                           .padding(10)
-                           .size(20)
-                           .style(FieldStyle{})})
-                      .spacing(10)
-                      .width(325);
-    auto wrapped = text("Long texts wrap at the width of their box; lines break after spaces and "
-                        "every line is measured with the font it is drawn in.")
+    auto buttons =
+        row<Message>(
+            {button<Message>(primary, text("Pressed " + std::to_string(presses) + " times"))
+                 .on_press(Message{Message::Pressed{}})
+                 .padding(10)
+                 .style(PrimaryStyle{}),
+             button<Message>(disabled, text("Disabled")).padding(10).style(PrimaryStyle{}),
+             Space::with_width(Length::Fill), Element<Message>(Marker{})})
+            .spacing(10)
+            .align_items(Alignment::Center)
+            .width(Length::Fill);
+    auto inputs =
+        column<Message>(
+            {text_input(name_input, "Username", name,
+                        [](std::string t) { return Message{Message::NameChanged{std::move(t)}}; })
+                 .padding(10)
+                 .size(20)
+                 .style(FieldStyle{}),
+             text_input(
+                 password_input, "Password", password,
+                 [](std::string t) { return Message{Message::PasswordChanged{std::move(t)}}; })
+                 .secure(true)
+                 .padding(10)
+                 .size(20)
+                 .style(FieldStyle{})})
+            .spacing(10)
+            .width(325);
+    auto wrapped = text(
+                       "Long texts wrap at the width of their box; lines break after spaces and "
+                       "every line is measured with the font it is drawn in.")
                        .font(kSans)
                        .width(Length::Fill);
-    auto panel = container<Message>(column<Message>({heading, sizes, buttons, inputs, wrapped}).spacing(20))
-                     .padding(20)
-                     .width(Length(640))
-                     .style(PanelStyle{});
+    auto panel =
+        container<Message>(column<Message>({heading, sizes, buttons, inputs, wrapped}).spacing(20))
+            .padding(20)
+            .width(Length(640))
+            .style(PanelStyle{});
     return container<Message>(row<Message>({panel, pane_view()}).spacing(20).height(Length(600)))
         .width(Length::Fill)
         .height(Length::Fill)
@@ -224,17 +237,20 @@ struct Gallery {
           kind == PaneKind::Chart
               ? Element<Message>(canvas::canvas<Message>(CandleChart{&chart}))
               : Element<Message>(
-                    container<Message>(
-                        PickList<Message, std::string>(
-                            interval_list, {"1m", "5m", "15m", "1H", "4H", "1D"}, interval,
-                            [](std::string s) { return Message{Message::IntervalPicked{std::move(s)}}; })
-                            .width(Length::Fill)
-                            .padding(8))
+                    container<Message>(PickList<Message, std::string>(
+                                           interval_list, {"1m", "5m", "15m", "1H", "4H", "1D"},
+                                           interval,
+                                           [](std::string s) {
+                                             return Message{Message::IntervalPicked{std::move(s)}};
+                                           })
+                                           .width(Length::Fill)
+                                           .padding(8))
                         .padding(10)
                         .width(Length::Fill));
       auto title = text(kind == PaneKind::Chart ? "Chart" : "Interval").font(kSans);
       return pane_grid::Content<Message>(std::move(body))
-          .title_bar(pane_grid::TitleBar<Message>(std::move(title)).padding(5).style(PaneTitleStyle{}))
+          .title_bar(
+              pane_grid::TitleBar<Message>(std::move(title)).padding(5).style(PaneTitleStyle{}))
           .style(PanelStyle{});
     };
     return pane_grid::PaneGrid<Message>(panes, content)

@@ -1,5 +1,4 @@
 // Loading and saving the dashboard against the local service's settings buckets.
-#include "tests/support/run_task.hpp"
 #include "data/dashboard/remote.hpp"
 
 #include <gtest/gtest.h>
@@ -12,6 +11,7 @@
 #include "data/dashboard/starting_dashboard.hpp"
 #include "data/environment.hpp"
 #include "tests/sim/sim_client.hpp"
+#include "tests/support/run_task.hpp"
 #include "tests/support/sim_process.hpp"
 
 namespace dashboard {
@@ -26,8 +26,8 @@ class Remote : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     sim_ = new test_support::SimProcess({"--quiet", "--demo-mfa", "none"});
-    addresses_ = new data::environment::Addresses{sim_->api_base(), sim_->web_base(),
-                                                   sim_->stream_url()};
+    addresses_ =
+        new data::environment::Addresses{sim_->api_base(), sim_->web_base(), sim_->stream_url()};
     sim_test::Cookies cookies = sim_test::signed_in(*sim_);
     identity_ = new data::ClientIdentity{"VantorraDesktop", "0.2.2", {}};
     identity_->token.id = data::Secret(cookies.client_id);
@@ -89,6 +89,7 @@ std::optional<std::uint64_t> first_ticker(const Dashboard& d) {
 
 TEST_F(Remote, WithoutAStoredDashboardTheStartingOneIsBuiltAndNotSaved) {
   for (std::string_view reply : {"null", "{}", R"({"dashboard":null})", R"({"other":[1]})"}) {
+    SCOPED_TRACE(reply);
     sim_->reset();
     answer_dashboard_bucket(reply);
     auto loaded = run(fetch_dashboard(*addresses_, *identity_));
@@ -114,6 +115,7 @@ TEST_F(Remote, TheWatchListOfTheAccountFillsTheTickers) {
       {R"({"global":{"watchlist":[42,43]},"theme":"x"})", 42},
   };
   for (auto [main, first] : cases) {
+    SCOPED_TRACE(main);
     sim_->post("/_sim/settings", R"({"username":"demo","main":)" + std::string(main) + "}");
     auto loaded = run(fetch_dashboard(*addresses_, *identity_));
     ASSERT_TRUE(loaded) << main;
@@ -127,7 +129,8 @@ TEST_F(Remote, TheWatchListOfTheAccountFillsTheTickers) {
     ASSERT_FALSE(loaded) << main;
     EXPECT_TRUE(loaded.error().is<RequestError::DecodingFailed>()) << main;
   }
-  sim_->set_faults(R"({"routes":[{"path":"/user/settings/","body":"{\"global\":{},\"global\":{}}"}]})");
+  sim_->set_faults(
+      R"({"routes":[{"path":"/user/settings/","body":"{\"global\":{},\"global\":{}}"}]})");
   auto twice = run(fetch_dashboard(*addresses_, *identity_));
   ASSERT_FALSE(twice);
   EXPECT_TRUE(twice.error().is<RequestError::DecodingFailed>());
@@ -136,9 +139,9 @@ TEST_F(Remote, TheWatchListOfTheAccountFillsTheTickers) {
 TEST_F(Remote, AStoredDashboardIsReturnedAsItIs) {
   Dashboard stored_dashboard = starting_dashboard(std::vector<MarketId>{MarketId{7}});
   stored_dashboard.update_rate = 9;
-  sim_->post("/_sim/settings", nlohmann::json{{"username", "demo"},
-                                              {"dashboard", stored_dashboard.serialize()}}
-                                   .dump());
+  sim_->post(
+      "/_sim/settings",
+      nlohmann::json{{"username", "demo"}, {"dashboard", stored_dashboard.serialize()}}.dump());
   auto loaded = run(fetch_dashboard(*addresses_, *identity_));
   ASSERT_TRUE(loaded);
   EXPECT_EQ(loaded->first, stored_dashboard);

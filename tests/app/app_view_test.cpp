@@ -1,0 +1,127 @@
+#include <gtest/gtest.h>
+
+#include "src/app/app.hpp"
+#include "src/app/sign_in_page.hpp"
+#include "src/font.hpp"
+#include "tests/app/fake_services.hpp"
+#include "ui/testing/harness.hpp"
+
+namespace app {
+namespace {
+
+const ui::Description* find_kind(const ui::Description& d, std::string_view kind) {
+  if (d.kind == kind) return &d;
+  for (const auto& c : d.children)
+    if (auto* f = find_kind(c, kind)) return f;
+  return nullptr;
+}
+
+class AppViewTest : public ::testing::Test {
+ protected:
+  AppViewTest() {
+    for (const EmbeddedFont& f : embedded_fonts()) engine.register_font(f.font.name, f.bytes);
+    dashboard::Local local;
+    local.logged_in_at = 1;
+    app.emplace(App::create({local, std::make_shared<test::RecordingServices>()}).first);
+  }
+  ui::test::Harness<Message> harness() {
+    return ui::test::Harness<Message>(engine, {1024, 768}, [this] { return app->view(); });
+  }
+  ui::typeset::Engine engine;
+  std::optional<App> app;
+};
+
+TEST_F(AppViewTest, LoadingPageIsTheCentredLogoAlone) {
+  app->screen.value = Screen::Loading{};
+  auto h = harness();
+  const ui::Description tree = h.tree();
+  const auto* logo = find_kind(tree, "logo");
+  ASSERT_TRUE(logo);
+  EXPECT_EQ(logo->bounds, (ui::Rectangle{460, 348, 104, 72}));
+  EXPECT_FALSE(h.find_text("v0.2.2"));
+}
+
+TEST_F(AppViewTest, UpgradePageWithVersionLabel) {
+  app->screen.value = Screen::UpgradeRequired{};
+  auto h = harness();
+  EXPECT_TRUE(h.find_text("Upgrade required"));
+  EXPECT_TRUE(h.find_text("This version is no longer supported."));
+  EXPECT_TRUE(h.find_text("v0.2.2"));
+  auto button = h.find_button("Upgrade");
+  ASSERT_TRUE(button);
+  EXPECT_TRUE(button->enabled);
+  auto messages = h.click_button("Upgrade");
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_TRUE(std::holds_alternative<Message::Upgrade>(messages[0].value));
+}
+
+TEST_F(AppViewTest, SignInButtonNeedsBothFields) {
+  struct Row {
+    const char* name;
+    std::string user, password;
+    bool enabled;
+  };
+  const Row rows[] = {{"empty", "", "", false},
+                      {"user only", "ann", "", false},
+                      {"password only", "", "pw", false},
+                      {"both", "ann", "pw", true}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    auto& screen = std::get<Screen::Session>(app->screen.value).screen;
+    auto& form = std::get<session::SignInForm>(screen.value);
+    form.user_name = row.user;
+    form.password = data::Secret(row.password);
+    auto h = harness();
+    auto button = h.find_button("Sign in");
+    ASSERT_TRUE(button);
+    EXPECT_EQ(button->enabled, row.enabled);
+    EXPECT_TRUE(h.find_text("v0.2.2"));
+  }
+}
+
+TEST_F(AppViewTest, BusyFormShowsOnlySigningIn) {
+  auto& form =
+      std::get<session::SignInForm>(std::get<Screen::Session>(app->screen.value).screen.value);
+  form.status = session::SignInForm::Submitting{};
+  form.error = session::LoginError{session::LoginError::InvalidCredentials{}};
+  auto h = harness();
+  EXPECT_TRUE(h.find_text("Signing in..."));
+  EXPECT_FALSE(h.find_button("Sign in"));
+  EXPECT_FALSE(h.find_button("Create Account"));
+  EXPECT_FALSE(h.find_text("Username or password incorrect"));
+}
+
+TEST(LoginErrorTextTest, Table) {
+  using E = data::RequestError;
+  auto failed = [](E::Value v) {
+    return session::LoginError{session::LoginError::RequestFailed{E{std::move(v)}}};
+  };
+  const std::string_view generic =
+      "You seem to have found a problem in the application. We are looking into it.";
+  struct Row {
+    session::LoginError error;
+    std::string_view text;
+  };
+  const Row rows[] = {
+      {failed(E::NetworkUnreachable{}),
+       "Network unreachable. Please, check your connection and try again."},
+      {failed(E::Timeout{}),
+       "The request has timed out. Please, check your connection and try again."},
+      {failed(E::Unknown{"x"}),
+       "A problem has occurred during the request. Please, check your "
+       "connection and try again."},
+      {{session::LoginError::InvalidCredentials{}}, "Username or password incorrect"},
+      {{session::LoginError::NoMfaMethods{}},
+       "There are no available MFA methods for your account at this moment."},
+      {failed(E::InvalidUrl{}), generic},
+      {failed(E::Redirect{}), generic},
+      {failed(E::DecodingFailed{"x"}), generic},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.text);
+    EXPECT_EQ(login_error_text(row.error), row.text);
+  }
+}
+
+}  // namespace
+}  // namespace app

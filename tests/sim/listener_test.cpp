@@ -1,0 +1,149 @@
+// The listener under abuse: broken HTTP, more connections than it takes, no files left, and
+// new connections beside hundreds of busy ones.
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+
+#include <algorithm>
+#include <atomic>
+#include <memory>
+#include <thread>
+
+#include "tests/sim/raw_peer.hpp"
+#include "tests/support/proc_cpu.hpp"
+
+namespace {
+
+using namespace std::chrono_literals;
+using sim_test::RawPeer;
+
+std::string get_request(std::string_view path) {
+  return "GET " + std::string(path) + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
+}
+
+// The reply head that arrives within `limit`.
+std::string reply_of(RawPeer& peer, std::chrono::milliseconds limit = 5000ms) {
+  std::string bytes;
+  peer.wait_for_end(limit, &bytes);
+  return bytes;
+}
+
+TEST(Listener, MalformedRequestsGetABadRequestReply) {
+  test_support::SimProcess sim({"--quiet"});
+  const std::string cases[] = {
+      "GET / HTTP/1.1\r\nHost: a\r\nno colon here\r\n\r\n",
+      "GET / HTTP/1.1\r\nHost: a\r\nContent-Length: many\r\n\r\n", "GET / HTTQ/1.1\r\n\r\n",
+      std::string("\x16\x03\x01\x02\x00\x01\x00\x01\xfc\x03\x03",
+                  11),  // a TLS hello on the plain port
+  };
+  for (const std::string& request : cases) {
+    SCOPED_TRACE(request);
+    RawPeer peer(sim.port());
+    ASSERT_TRUE(peer.send(request));
+    const std::string reply = reply_of(peer);
+    EXPECT_TRUE(reply.starts_with("HTTP/1.1 400")) << reply;
+    EXPECT_TRUE(peer.ended());
+  }
+}
+
+TEST(Listener, RefusesConnectionsPastTheLimitAndDropsSilentOnes) {
+  test_support::SimProcess sim({"--quiet", "--max-connections", "4"});
+  std::vector<std::unique_ptr<RawPeer>> silent;
+  for (int i = 0; i < 4; ++i) silent.push_back(std::make_unique<RawPeer>(sim.port()));
+  {
+    RawPeer extra(sim.port());
+    extra.send(get_request("/_sim/stream-stats"));
+    const std::string reply = reply_of(extra);
+    EXPECT_TRUE(reply.starts_with("HTTP/1.1 503")) << reply;
+  }
+  // Connections that never ask for anything give their places back.
+  for (auto& peer : silent) EXPECT_TRUE(peer->wait_for_end(20s));
+  RawPeer later(sim.port());
+  later.send(get_request("/_sim/stream-stats"));
+  const std::string reply = reply_of(later);
+  EXPECT_TRUE(reply.starts_with("HTTP/1.1 200")) << reply;
+}
+
+TEST(Listener, WaitsInsteadOfSpinningWhenOutOfFiles) {
+  // The service starts with few files allowed; this process keeps its own limit.
+  rlimit saved{};
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+  rlimit low = saved;
+  low.rlim_cur = 64;
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+  std::unique_ptr<test_support::SimProcess> sim;
+  try {
+    sim = std::make_unique<test_support::SimProcess>(std::vector<std::string>{"--quiet"});
+  } catch (...) {
+    ::setrlimit(RLIMIT_NOFILE, &saved);
+    throw;
+  }
+  ::setrlimit(RLIMIT_NOFILE, &saved);
+
+  std::vector<std::unique_ptr<RawPeer>> peers;
+  for (int i = 0; i < 120; ++i) peers.push_back(std::make_unique<RawPeer>(sim->port()));
+  std::this_thread::sleep_for(300ms);
+  const std::string stat = "/proc/" + std::to_string(sim->pid()) + "/stat";
+  const double cpu_before = test_support::cpu_seconds_of(stat);
+  std::this_thread::sleep_for(1s);
+  const double cpu = test_support::cpu_seconds_of(stat) - cpu_before;
+  EXPECT_LT(cpu, 0.3) << "the service spun on accept errors";
+  // A health check is answered, if only with a refusal.
+  RawPeer check(sim->port());
+  check.send(get_request("/_sim/stream-stats"));
+  EXPECT_TRUE(reply_of(check).starts_with("HTTP/1.1 ")) << "no answer";
+}
+
+// 512 stream connections receive market data all the time; each new connection's first request
+// must still be answered promptly.
+TEST(Listener, NewConnectionsAreServedBesideBusyOnes) {
+  test_support::SimProcess sim({"--quiet", "--tick-ms", "20"});
+  std::vector<std::unique_ptr<RawPeer>> busy;
+  for (int i = 0; i < 512; ++i) {
+    busy.push_back(std::make_unique<RawPeer>(sim.port()));
+    ASSERT_TRUE(busy.back()->upgrade());
+    busy.back()->authenticate(sim, {"markets:87:book:spread", "markets:87:orderbook:deltas",
+                                    "markets:579:book:spread", "markets:65:summary"});
+  }
+  std::atomic<bool> stop{false};
+  std::thread reader([&] {
+    std::vector<pollfd> fds;
+    for (auto& peer : busy) fds.push_back({peer->fd(), POLLIN, 0});
+    char buffer[65536];
+    while (!stop) {
+      if (::poll(fds.data(), fds.size(), 50) <= 0) continue;
+      for (pollfd& p : fds)
+        if (p.revents & POLLIN) ::recv(p.fd, buffer, sizeof buffer, MSG_DONTWAIT);
+    }
+  });
+
+  // A round of first requests one after another; its p99.9 in milliseconds.
+  auto round = [&]() -> double {
+    std::vector<double> latencies_ms;
+    for (int i = 0; i < 1000; ++i) {
+      const auto start = std::chrono::steady_clock::now();
+      RawPeer peer(sim.port());
+      peer.send(get_request("/_sim/stream-stats"));
+      const std::string head = peer.receive(5000ms);
+      latencies_ms.push_back(
+          std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+              .count());
+      if (!head.starts_with("HTTP/1.1 200")) ADD_FAILURE() << head;
+    }
+    std::sort(latencies_ms.begin(), latencies_ms.end());
+    const double p999 = latencies_ms[latencies_ms.size() * 999 / 1000];
+    std::printf("first request beside 512 live connections: p50 %.2f ms, p99.9 %.2f ms\n",
+                latencies_ms[latencies_ms.size() / 2], p999);
+    return p999;
+  };
+  // A machine shared with other work can stall any process for a moment; a service that makes
+  // new connections wait does so in every round.
+  double best = round();
+  for (int again = 0; again < 2 && best > 100.0; ++again) best = std::min(best, round());
+  stop = true;
+  reader.join();
+  EXPECT_LE(best, 100.0);
+}
+
+}  // namespace

@@ -1,0 +1,148 @@
+// The stream against peers that misbehave: ping floods, readers that stop reading, Close frames
+// behind a full queue, frames RFC 6455 forbids, and subscriptions without authentication.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <thread>
+
+#include "tests/sim/raw_peer.hpp"
+#include "tests/sim/stream_client.hpp"
+
+namespace {
+
+using namespace std::chrono_literals;
+using sim_test::RawPeer;
+using Message = vantorra::wire::StreamMessage;
+
+// Every topic of the first `count` markets of the default universe.
+std::vector<std::string> busy_keys(int count) {
+  static constexpr int kIds[] = {87, 579, 247,   65,    588,   96,  4961, 68,
+                                 95, 5,   11356, 61194, 52519, 133, 1128, 137};
+  std::vector<std::string> keys;
+  for (int i = 0; i < count; ++i)
+    for (const char* suffix : {":orderbook:snapshots", ":orderbook:deltas", ":book:spread",
+                               ":summary", ":trades", ":ohlc", ":book:liquidity"})
+      keys.push_back("markets:" + std::to_string(kIds[i]) + suffix);
+  return keys;
+}
+
+TEST(StreamAbuse, PingsWithoutReadingKeepMemoryBounded) {
+  test_support::SimProcess sim({"--quiet"});
+  RawPeer peer(sim.port(), 4096);
+  ASSERT_TRUE(peer.upgrade());
+  const std::size_t before = sim_test::resident_bytes(sim.pid());
+  // Largest pings, as fast as the service takes them, for a bounded time and volume.
+  std::string burst;
+  while (burst.size() < (1 << 20)) burst += RawPeer::frame(0x89, std::string(125, 'p'));
+  std::size_t sent = 0;
+  const auto until = std::chrono::steady_clock::now() + 2s;
+  while (std::chrono::steady_clock::now() < until && sent < (std::size_t{1} << 30) &&
+         peer.send(burst))
+    sent += burst.size();
+  const std::size_t after = sim_test::resident_bytes(sim.pid());
+  RecordProperty("ping_bytes_sent", static_cast<int>(sent >> 20));
+  std::printf("pings sent: %zu MiB; service memory %zu MiB -> %zu MiB\n", sent >> 20, before >> 20,
+              after >> 20);
+  ASSERT_GT(sent, std::size_t{64} << 20) << "the flood was too small to tell";
+  EXPECT_LT(after, before + (std::size_t{48} << 20));
+}
+
+TEST(StreamAbuse, AReaderThatStopsReadingIsDropped) {
+  test_support::SimProcess sim({"--quiet", "--tick-ms", "1"});
+  RawPeer peer(sim.port(), 4096);
+  ASSERT_TRUE(peer.upgrade());
+  peer.authenticate(sim, busy_keys(16));
+  // Read nothing while the queue fills and stays full past the service's patience.
+  std::this_thread::sleep_for(7s);
+  std::uint64_t skipped = 0;
+  {
+    test_support::SimReply stats = sim.get("/_sim/stream-stats");
+    skipped = nlohmann::json::parse(stats.body).at("skipped_frames").get<std::uint64_t>();
+  }
+  EXPECT_GT(skipped, 0u) << "the queue never filled";
+  EXPECT_TRUE(peer.wait_for_end(10s)) << "the connection went on after the reader stopped";
+}
+
+TEST(StreamAbuse, ACloseIsAnsweredAheadOfTheQueue) {
+  test_support::SimProcess sim({"--quiet", "--tick-ms", "1"});
+  RawPeer peer(sim.port(), 4096);
+  ASSERT_TRUE(peer.upgrade());
+  peer.authenticate(sim, busy_keys(16));
+  std::this_thread::sleep_for(1500ms);                                       // a full queue
+  ASSERT_TRUE(peer.send(RawPeer::frame(0x88, std::string("\x03\xe9", 2))));  // 1001, going away
+  std::string bytes;
+  // Only what was already on its way comes before the answer, and the service then closes.
+  ASSERT_TRUE(peer.wait_for_end(5s, &bytes));
+  std::vector<sim_test::ServerFrame> frames = sim_test::take_frames(bytes);
+  ASSERT_FALSE(frames.empty());
+  EXPECT_EQ(frames.back().opcode, 0x8) << "the last frame is the Close";
+  EXPECT_EQ(frames.back().payload, std::string("\x03\xe9", 2)) << "with the peer's status code";
+}
+
+TEST(StreamAbuse, ForbiddenFramesEndTheConnectionWithTheirCode) {
+  test_support::SimProcess sim({"--quiet"});
+  struct Case {
+    const char* name;
+    std::string frame;
+    std::string code;
+  };
+  const Case cases[] = {
+      {"reserved control opcode", RawPeer::frame(0x8b, "x"), std::string("\x03\xea", 2)},  // 1002
+      {"reserved data opcode", RawPeer::frame(0x83, "x"), std::string("\x03\xea", 2)},
+      {"text not UTF-8", RawPeer::frame(0x81, "caf\xe9"), std::string("\x03\xef", 2)},  // 1007
+      {"unmasked frame", std::string("\x82\x01x"), std::string("\x03\xea", 2)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RawPeer peer(sim.port());
+    ASSERT_TRUE(peer.upgrade());
+    ASSERT_TRUE(peer.send(c.frame));
+    std::string bytes;
+    ASSERT_TRUE(peer.wait_for_end(5s, &bytes));
+    auto frames = sim_test::take_frames(bytes);
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(frames[0].opcode, 0x8);
+    EXPECT_EQ(frames[0].payload, c.code);
+  }
+}
+
+TEST(StreamAbuse, SubscriptionsWaitForAuthentication) {
+  test_support::SimProcess sim({"--quiet", "--tick-ms", "20"});
+  struct Case {
+    const char* name;
+    std::optional<std::string> token;  // none: no authentication at all
+  };
+  for (const Case& c :
+       {Case{"never authenticated", std::nullopt}, Case{"refused", std::string("not-a-grant")}}) {
+    SCOPED_TRACE(c.name);
+    sim_test::StreamClient client(sim);
+    if (c.token) {
+      client.authenticate({}, *c.token);
+      auto result = client.read_message(2s);
+      ASSERT_TRUE(result);
+      ASSERT_EQ(result->body_case(), Message::kAuthenticationResult);
+    }
+    client.subscribe({"markets:87:orderbook:snapshots", "markets:87:summary"});
+    auto reply = client.read_message(2s);
+    ASSERT_TRUE(reply);
+    ASSERT_EQ(reply->body_case(), Message::kSubscriptionResult);
+    EXPECT_EQ(reply->subscription_result().subscriptions_size(), 0);
+    ASSERT_EQ(reply->subscription_result().string_1_size(), 2);
+    EXPECT_EQ(reply->subscription_result().string_1(0),
+              "not authenticated: markets:87:orderbook:snapshots");
+    EXPECT_FALSE(client.read_message(500ms)) << "market data without authentication";
+  }
+  // The same request after authenticating is served.
+  sim_test::StreamClient client(sim);
+  client.authenticate({});
+  ASSERT_TRUE(client.read_message(2s));
+  client.subscribe({"markets:87:summary"});
+  auto reply = client.read_message(2s);
+  ASSERT_TRUE(reply);
+  EXPECT_EQ(reply->subscription_result().subscriptions_size(), 1);
+  auto update = client.read_message(2s);
+  ASSERT_TRUE(update);
+  EXPECT_EQ(update->body_case(), Message::kMarketUpdate);
+}
+
+}  // namespace
