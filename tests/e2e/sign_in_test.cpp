@@ -148,8 +148,9 @@ TEST(SignInEndToEnd, PasswordAndOneTimeCodeReachTheDashboard) {
 
   // No secret in anything the program wrote.
   const std::string outputs = read_file(out) + read_file(err) + read_file(config / "settings.json");
-  for (std::string_view secret : {std::string_view(sim.password()), std::string_view(code),
-                                  stored->token.expose(), stored->mfa_token.expose()}) {
+  const std::string secrets[] = {sim.password(), code, std::string(stored->token.expose()),
+                                 std::string(stored->mfa_token.expose())};
+  for (const std::string& secret : secrets) {
     if (secret.empty()) continue;
     EXPECT_EQ(outputs.find(secret), std::string::npos);
   }

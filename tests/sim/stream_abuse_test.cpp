@@ -27,6 +27,10 @@ std::vector<std::string> busy_keys(int count) {
 }
 
 TEST(StreamAbuse, PingsWithoutReadingKeepMemoryBounded) {
+#if defined(__SANITIZE_ADDRESS__)
+  // The sanitizer keeps freed memory in quarantine, so the service's size says nothing here.
+  GTEST_SKIP() << "resident size is not meaningful under AddressSanitizer";
+#endif
   test_support::SimProcess sim({"--quiet"});
   RawPeer peer(sim.port(), 4096);
   ASSERT_TRUE(peer.upgrade());

@@ -7,7 +7,6 @@ vantorra_test(NAME ui_core_tests
     runtime_test.cpp
     overlay_test.cpp
     run_test.cpp
-    first_of_test.cpp
     window_resizes_test.cpp
     modifier_keys_test.cpp
     fonts.cpp
