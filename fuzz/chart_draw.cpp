@@ -70,7 +70,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     std::int64_t time = in.take<std::int32_t>();
     const std::size_t count = in.take<std::uint8_t>() * 4u;
     for (std::size_t i = 0; i < count && !in.empty(); ++i) {
-      time += kind & 4 ? in.take<std::int64_t>() : interval;
+      // Times wrap instead of overflowing: the harness wants any sequence, not undefined behaviour.
+      time = static_cast<std::int64_t>(
+          static_cast<std::uint64_t>(time) +
+          static_cast<std::uint64_t>(kind & 4 ? in.take<std::int64_t>() : interval));
       const double open = in.take<double>(), close = in.take<float>();
       series.candles.push_back(
           {time, open, open + in.take<float>(), close - in.take<float>(), close});

@@ -69,6 +69,12 @@ data::Timestamp time_at(std::int64_t nanoseconds) {
   return data::Timestamp(std::chrono::nanoseconds(nanoseconds));
 }
 
+// Advances a clock by wrapping, so any step sequence is defined behaviour.
+std::int64_t advance(std::int64_t clock, std::int64_t by) {
+  return static_cast<std::int64_t>(static_cast<std::uint64_t>(clock) +
+                                   static_cast<std::uint64_t>(by));
+}
+
 std::int64_t step(Bytes& in) {
   std::int64_t s = static_cast<std::int64_t>(in.byte()) * 1'000'000;
   return in.byte() == 255 ? std::numeric_limits<std::int64_t>::max() / 4 : s;
@@ -91,7 +97,7 @@ void fill_data(Bytes& in, data::MarketData& data) {
   }
   std::int64_t clock = static_cast<std::int64_t>(in.byte()) << 40;
   for (std::size_t i = in.count(kMostItems); i > 0; --i) {
-    clock += step(in);
+    clock = advance(clock, step(in));
     data::Spread s{
         kMarket, {in.decimal(), in.decimal()}, {in.decimal(), in.decimal()}, time_at(clock)};
     data.update({kMarket, data::MarketUpdate::Spread{s}});
@@ -102,7 +108,7 @@ void fill_data(Bytes& in, data::MarketData& data) {
     std::vector<data::Trade> trades;
     clock = static_cast<std::int64_t>(in.byte()) << 40;
     for (std::size_t i = in.count(kMostItems); i > 0; --i) {
-      clock += step(in);
+      clock = advance(clock, step(in));
       std::optional<data::Side> side;
       if (std::uint8_t b = in.byte() % 4; b < 3) side = static_cast<data::Side>(b);
       trades.push_back({in.decimal(), in.decimal(), time_at(clock), side});

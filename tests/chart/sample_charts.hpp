@@ -81,7 +81,8 @@ struct Bars {
   float gap = 0;
 };
 inline Bars bars_for(float zoom) {
-  const float b = std::clamp(std::round(zoom * 0.7f), 1.0f, 255.0f);
+  // A NaN zoom gives the narrowest body rather than an undefined conversion.
+  const float b = std::isnan(zoom) ? 1.0f : std::clamp(std::round(zoom * 0.7f), 1.0f, 255.0f);
   int body = static_cast<int>(b);
   body = body % 2 == 1 ? body : body - 1;
   float gap = zoom - static_cast<float>(body);
