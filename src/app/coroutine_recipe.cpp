@@ -7,6 +7,7 @@
 #include <boost/asio/detached.hpp>
 #include <boost/asio/strand.hpp>
 #include <boost/system/system_error.hpp>
+#include <exception>
 
 #include "ui/runtime/asio.hpp"
 
@@ -47,8 +48,11 @@ std::unique_ptr<ui::RunningRecipe> spawn_stream(ui::RecipeContext& context,
                                                 std::function<asio::awaitable<void>()> body) {
   auto state = std::make_shared<StopState>();
   auto strand = asio::make_strand(context.runtime.core().executor());
-  asio::co_spawn(strand, guarded(std::move(body)),
-                 asio::bind_cancellation_slot(state->signal.slot(), asio::detached));
+  // The completion handler keeps the signal alive until the coroutine ends: the coroutine clears
+  // its slot on every completion, so the signal must outlive the handle that emits it.
+  asio::co_spawn(
+      strand, guarded(std::move(body)),
+      asio::bind_cancellation_slot(state->signal.slot(), [state](const std::exception_ptr&) {}));
   return std::make_unique<Spawned>(state, strand);
 }
 
