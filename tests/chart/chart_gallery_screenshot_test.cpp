@@ -6,8 +6,6 @@
 #include <cstdlib>
 #include <optional>
 
-#include "platform/spawn.hpp"
-#include "tests/support/eventually.hpp"
 #include "tests/support/screenshot.hpp"
 #include "tests/support/xvfb.hpp"
 
@@ -32,17 +30,11 @@ constexpr int kMiddle = 620;
 TEST(ChartGalleryScreenshot, BothChartsDraw) {
   auto xvfb = test_support::Xvfb::start(1280, 800);
   ASSERT_TRUE(xvfb) << xvfb.error();
-  auto gallery =
-      platform::Child::start({.argv = {CHART_GALLERY_PATH}, .environment = xvfb->environment()});
-  ASSERT_TRUE(gallery) << gallery.error();
-  std::optional<Image> image;
-  // The window has drawn once the markers' amber is on screen.
-  const bool drawn = test_support::eventually(std::chrono::seconds(20), [&] {
-    image = test_support::screenshot(*xvfb);
-    return image && image->count(kMarker, kMiddle) > 100;
-  });
-  gallery->terminate();
-  ASSERT_TRUE(drawn);
+  // The window has drawn once its colours are on screen.
+  std::optional<Image> image = test_support::screenshot_once_drawn(
+      *xvfb, CHART_GALLERY_PATH,
+      [](const Image& shot) { return shot.count(kMarker, kMiddle) > 100; });
+  ASSERT_TRUE(image);
 
   // Candle chart: rising outlines and volume bars, filled falling bodies, axis texts.
   EXPECT_GT(image->count(kRising, 0, 0, kMiddle), 1000u);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/spawn.hpp"
+#include "tests/support/eventually.hpp"
 #include "tests/support/xvfb.hpp"
 
 namespace test_support {
@@ -42,6 +43,20 @@ std::optional<Image> screenshot(const Xvfb& xvfb) {
   if (!import || !import->wait().success()) return std::nullopt;
   std::optional<Image> image = read_ppm(shot);
   std::filesystem::remove(shot);
+  return image;
+}
+
+std::optional<Image> screenshot_once_drawn(const Xvfb& xvfb, const std::string& program,
+                                           const std::function<bool(const Image&)>& drawn) {
+  auto child = platform::Child::start({.argv = {program}, .environment = xvfb.environment()});
+  if (!child) return std::nullopt;
+  std::optional<Image> image;
+  const bool held = eventually(std::chrono::seconds(20), [&] {
+    image = screenshot(xvfb);
+    return image && drawn(*image);
+  });
+  child->terminate();
+  if (!held) return std::nullopt;
   return image;
 }
 

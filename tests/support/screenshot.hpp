@@ -2,7 +2,9 @@
 // Screenshots of a private X server, for tests that look at a window.
 #include <algorithm>
 #include <cstddef>
+#include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace test_support {
@@ -30,5 +32,10 @@ struct Image {
 
 // The whole screen of the server, through ImageMagick's `import`; nothing when it failed.
 std::optional<Image> screenshot(const Xvfb& xvfb);
+
+// Starts `program` on the server, waits (at most 20 s) for a screenshot on which `drawn` holds,
+// stops the program and returns that screenshot; nothing when it never held.
+std::optional<Image> screenshot_once_drawn(const Xvfb& xvfb, const std::string& program,
+                                           const std::function<bool(const Image&)>& drawn);
 
 }  // namespace test_support

@@ -5,8 +5,6 @@
 #include <chrono>
 #include <optional>
 
-#include "platform/spawn.hpp"
-#include "tests/support/eventually.hpp"
 #include "tests/support/screenshot.hpp"
 #include "tests/support/xvfb.hpp"
 
@@ -21,19 +19,10 @@ bool is_marker(int r, int g, int b) { return near(r, 0xE0) && near(g, 0x40) && n
 TEST(GalleryScreenshot, ShowsTextsAndColouredQuads) {
   auto xvfb = test_support::Xvfb::start(1280, 800);
   ASSERT_TRUE(xvfb) << xvfb.error();
-  auto gallery =
-      platform::Child::start({.argv = {GALLERY_PATH}, .environment = xvfb->environment()});
-  ASSERT_TRUE(gallery) << gallery.error();
-
-  std::optional<Image> image;
-  // The window has drawn once the marker's red is on screen.
-  const bool drawn = test_support::eventually(std::chrono::seconds(20), [&] {
-    image = test_support::screenshot(*xvfb);
-    return image && image->count(is_marker) > 100;
-  });
-  gallery->terminate();
-
-  ASSERT_TRUE(drawn);
+  // The window has drawn once its colours are on screen.
+  std::optional<Image> image = test_support::screenshot_once_drawn(
+      *xvfb, GALLERY_PATH, [](const Image& shot) { return shot.count(is_marker) > 100; });
+  ASSERT_TRUE(image);
   auto background =
       image->count([](int r, int g, int b) { return r == 0x16 && g == 0x1A && b == 0x23; });
   auto marker = image->count(is_marker);

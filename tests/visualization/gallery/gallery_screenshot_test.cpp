@@ -8,8 +8,6 @@
 #include <fstream>
 #include <optional>
 
-#include "platform/spawn.hpp"
-#include "tests/support/eventually.hpp"
 #include "tests/support/screenshot.hpp"
 #include "tests/support/xvfb.hpp"
 
@@ -34,17 +32,10 @@ void keep(const Image& image, const char* path) {
 TEST(VisualizationGalleryScreenshot, EveryBandOfPanesShowsContent) {
   auto xvfb = test_support::Xvfb::start(1280, 800);
   ASSERT_TRUE(xvfb) << xvfb.error();
-  auto gallery =
-      platform::Child::start({.argv = {GALLERY_PATH}, .environment = xvfb->environment()});
-  ASSERT_TRUE(gallery) << gallery.error();
-  std::optional<Image> image;
-  // Drawn once the charts' colours are on screen.
-  const bool drawn = test_support::eventually(std::chrono::seconds(20), [&] {
-    image = test_support::screenshot(*xvfb);
-    return image && image->count(green) > 2000;
-  });
-  gallery->terminate();
-  ASSERT_TRUE(drawn);
+  // The window has drawn once its colours are on screen.
+  std::optional<Image> image = test_support::screenshot_once_drawn(
+      *xvfb, GALLERY_PATH, [](const Image& shot) { return shot.count(green) > 2000; });
+  ASSERT_TRUE(image);
   if (const char* path = std::getenv("VISUALIZATION_GALLERY_SHOT")) keep(*image, path);
 
   // Three bands of panes: charts, books and sales; tick chart, book, summary; list and small
