@@ -12,6 +12,7 @@
 #include "data/environment.hpp"
 #include "data/identity.hpp"
 #include "data/market_data.hpp"
+#include "src/release/release_info.hpp"
 #include "src/screen/dashboard/active_board.hpp"
 #include "src/screen/dashboard/board_bar.hpp"
 #include "src/screen/dashboard/menu.hpp"
@@ -57,6 +58,7 @@ struct LoadedState {
   bool online = true;
   // A subscription set the full command channel refused; offered again on the next stream item.
   bool subscriptions_pending = false;
+  ReleaseInfo release = release::current();
   // The top bar's logo and menu buttons.
   ui::ButtonState logo_button{};
   ui::ButtonState menu_button{};
