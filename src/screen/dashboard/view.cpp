@@ -88,13 +88,14 @@ ui::Element<M> pane_grid(LoadedState& state, const visualization::ThemeHandle& t
   return ui::pane_grid::PaneGrid<M>(
              state.board.grid,
              [&](Pane id, BoardPane& pane, std::optional<ui::pane_grid::Focus> focus) {
-               return pane_content(id, pane, state, focus, theme);
+               return view_pane(id, pane, focus, state, theme);
              })
       .width(ui::Length::Fill)
       .height(ui::Length::Fill)
       .spacing(kPaneSpacing)
       .on_drag([](ui::pane_grid::DragEvent e) { return M{M::Dragged{e}}; })
-      .on_resize(kGrabLeeway, [](ui::pane_grid::ResizeEvent e) { return M{M::Resized{e}}; });
+      .on_resize(kGrabLeeway, [](ui::pane_grid::ResizeEvent e) { return M{M::Resized{e}}; })
+      .on_key_press(&pane_key_binding);
 }
 
 }  // namespace
