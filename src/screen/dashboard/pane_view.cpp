@@ -20,7 +20,8 @@ using visualization::PaneState;
 inline constexpr float kButtonSide = 20;
 inline constexpr float kControlSpacing = 4;
 inline constexpr float kTitleBarPadding = 5;
-// The settings, split and close glyphs of the icon font.
+// The settings, split and close glyphs of the icon font. The split marks draw the result: two
+// stacked panes for a horizontal split (a above b), two side by side for a vertical one.
 inline constexpr std::string_view kGear = "G";
 inline constexpr std::string_view kClose = "x";
 inline constexpr std::string_view kSplitHorizontal = "\uE901";
