@@ -251,16 +251,17 @@ TEST(PaneGrid, PastingWithoutAFocusedPaneChangesNoPane) {
 
 TEST(PaneGrid, ArrowKeysMoveTheFocusOnlyWithoutAnOverlay) {
   using ui::pane_grid::Direction;
-  for (const ScreenMode mode : {ScreenMode::Normal, ScreenMode::Menu, ScreenMode::Configure}) {
-    SCOPED_TRACE(static_cast<int>(mode));
+  for (const ScreenMode& mode : {ScreenMode{ScreenMode::Normal{}}, ScreenMode{ScreenMode::Menu{}},
+                                 ScreenMode{ScreenMode::Configure{}}}) {
+    SCOPED_TRACE(mode.value.index());
     Fixture f;
     f.load_board(split(Axis::Vertical, 0.5f, leaf(chart(1)), leaf(chart(2))));
     const auto panes = f.panes();
     f.screen.loaded->mode = mode;
     EXPECT_EQ(f.send_later(M{M::FocusAdjacent{Direction::Right}}), (Effect{false, false}));
-    EXPECT_EQ(f.board().grid.idle_focus(), mode == ScreenMode::Normal ? panes[1] : panes[0]);
+    EXPECT_EQ(f.board().grid.idle_focus(), mode.is<ScreenMode::Normal>() ? panes[1] : panes[0]);
     f.send(M{M::FocusAdjacent{Direction::Up}});  // nothing above: the focus stays
-    EXPECT_EQ(f.board().grid.idle_focus(), mode == ScreenMode::Normal ? panes[1] : panes[0]);
+    EXPECT_EQ(f.board().grid.idle_focus(), mode.is<ScreenMode::Normal>() ? panes[1] : panes[0]);
   }
 }
 
@@ -359,9 +360,9 @@ TEST(PaneModules, AMessageOfAClosedPaneOrAnEmptyPanesButtonActsAsItShould) {
   using MM = visualization::ModuleMessage;
   EXPECT_EQ(f.send_later(M{M::Module{ui::pane_grid::Pane{99}, MM{MM::Configure{}}}}),
             (Effect{false, false}));
-  EXPECT_EQ(f.screen.loaded->mode, ScreenMode::Normal);
+  EXPECT_TRUE(f.screen.loaded->mode.is<ScreenMode::Normal>());
   f.send(M{M::Module{f.panes()[0], MM{MM::Configure{}}}});
-  EXPECT_EQ(f.screen.loaded->mode, ScreenMode::Configure);
+  EXPECT_TRUE(f.screen.loaded->mode.is<ScreenMode::Configure>());
 }
 
 TEST(PaneGrid, PushUniqueBoundedAppendsOneNewMarketBelowFifty) {

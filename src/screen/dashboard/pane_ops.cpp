@@ -154,7 +154,7 @@ Edit paste_markets(LoadedState& state) {
 }
 
 void focus_adjacent(LoadedState& state, ui::pane_grid::Direction direction) {
-  if (state.mode != ScreenMode::Normal) return;
+  if (!state.mode.is<ScreenMode::Normal>()) return;
   auto& grid = state.board.grid;
   const auto focus = grid.idle_focus();
   if (!focus) return;
@@ -167,7 +167,7 @@ Edit apply_module_message(LoadedState& state, ui::pane_grid::Pane id,
   if (!pane) return Edit::None;
   using MM = visualization::ModuleMessage;
   if (std::holds_alternative<MM::Configure>(message.value)) {
-    state.mode = ScreenMode::Configure;
+    state.mode.value = ScreenMode::Configure{};
     return Edit::None;
   }
   if (const auto* m = std::get_if<MM::Chart>(&message.value)) {

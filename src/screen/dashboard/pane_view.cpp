@@ -101,7 +101,7 @@ ui::pane_grid::Content<M> view_pane(Pane id, BoardPane& pane,
   const Palette& p = theme.colors();
   const visualization::TimeSettings time{state.time_offset, state.use_utc};
   auto body = visualization::view_module(pane.state, state.catalogue, state.market_data,
-                                         state.mode == ScreenMode::Configure, focus.has_value(),
+                                         state.mode.is<ScreenMode::Configure>(), focus.has_value(),
                                          theme, time)
                   .map([id](visualization::ModuleMessage m) {
                     return M{M::Module{id, std::move(m)}};

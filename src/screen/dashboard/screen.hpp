@@ -6,14 +6,17 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <variant>
 #include <vector>
 
 #include "data/environment.hpp"
 #include "data/identity.hpp"
 #include "data/market_data.hpp"
 #include "platform/open_url.hpp"
+#include "src/release/release_info.hpp"
 #include "src/screen/dashboard/active_board.hpp"
 #include "src/screen/dashboard/board_bar.hpp"
+#include "src/screen/dashboard/menu.hpp"
 #include "src/screen/dashboard/message.hpp"
 #include "src/visualization/theme.hpp"
 #include "ui/command.hpp"
@@ -24,7 +27,21 @@ namespace dashboard {
 
 inline constexpr std::size_t kMaxPanes = 30;
 
-enum class ScreenMode : std::uint8_t { Normal, Menu, Configure };
+// Which overlay stands at the right of the board; the menu's widget states live only while it is
+// open.
+struct ScreenMode {
+  struct Menu {
+    MenuState state;
+  };
+  struct Normal {};
+  struct Configure {};
+  std::variant<Menu, Normal, Configure> value{Normal{}};
+
+  template <class Mode>
+  bool is() const {
+    return std::holds_alternative<Mode>(value);
+  }
+};
 
 // The state that exists once the dashboard is loaded.
 struct LoadedState {
@@ -38,12 +55,16 @@ struct LoadedState {
   std::uint16_t update_rate = 5;
   bool use_utc = false;
   std::int32_t time_offset = 0;
-  ScreenMode mode = ScreenMode::Normal;
+  ScreenMode mode{};
   bool online = true;
   // The module copied by Copy; stays until the next copy, across boards.
   std::optional<visualization::PaneState> clipboard{};
   // A subscription set the full command channel refused; offered again on the next stream item.
   bool subscriptions_pending = false;
+  ReleaseInfo release = release::current();
+  // The top bar's logo and menu buttons.
+  ui::ButtonState logo_button{};
+  ui::ButtonState menu_button{};
 };
 
 struct DashboardScreen {
@@ -104,6 +125,8 @@ ui::Command<DashboardMessage> load_dashboard(const data::environment::Addresses&
 DashboardScreen::Update update_board(DashboardScreen& screen, BoardMessage message);
 DashboardScreen::Update update_configuration(DashboardScreen& screen, ConfigureMessage message);
 
+// The pane grid's Ctrl shortcuts; the grid asks only while a pane is focused and idle.
+std::optional<DashboardMessage> pane_key_binding(ui::KeyCode key, ui::Modifiers modifiers);
 std::optional<DashboardMessage> dashboard_key_binding(const ui::keyboard::Event& event);
 std::optional<DashboardMessage> scale_wheel_binding(const ui::mouse::Event& event,
                                                     ui::Modifiers modifiers);

@@ -195,15 +195,18 @@ struct Step {
   Update operator()(M::ToggleMenu&) {
     if (!screen.loaded) return none();
     auto& mode = screen.loaded->mode;
-    mode = mode == ScreenMode::Menu ? ScreenMode::Normal : ScreenMode::Menu;
+    if (mode.is<ScreenMode::Menu>())
+      mode.value = ScreenMode::Normal{};
+    else
+      mode.value = ScreenMode::Menu{};
     return none();
   }
   Update operator()(M::CloseOverlay&) {
-    if (screen.loaded) screen.loaded->mode = ScreenMode::Normal;
+    if (screen.loaded) screen.loaded->mode.value = ScreenMode::Normal{};
     return none();
   }
   Update operator()(M::Configure&) {
-    if (screen.loaded) screen.loaded->mode = ScreenMode::Configure;
+    if (screen.loaded) screen.loaded->mode.value = ScreenMode::Configure{};
     return none();
   }
   Update operator()(M::FocusAdjacent& m) {
