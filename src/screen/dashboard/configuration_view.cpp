@@ -5,10 +5,6 @@
 
 namespace dashboard {
 
-std::optional<ConfigurationTarget> configuration_target(ActiveBoard&, const data::Catalogue&) {
-  return std::nullopt;
-}
-
 ui::Element<ConfigureMessage> view_configuration(ConfigurationEditor&, const data::Catalogue&,
                                                  BoardPane&, const Palette&) {
   return ui::Space::with_width(ui::Length::Shrink);
