@@ -435,11 +435,11 @@ TEST(ConfigurationUpdate, OptionsOfAnotherKindAreIgnored) {
 TEST(ConfigurationUpdate, DoneClosesThePanelAndKeepsTheEditor) {
   Panel p(Module{Module::Chart{MarketId{87}}});
   p.screen.update(p.identity, M{M::ToggleMenu{}});
-  p.screen.loaded->mode = ScreenMode::Configure;
+  p.screen.loaded->mode.value = ScreenMode::Configure{};
   p.editor_as<ConfigurationEditor::Options>()->markets->set_query("eth");
   const auto r = p.send(C{C::Done{}});
   EXPECT_FALSE(r.stamped || r.subscribed);
-  EXPECT_EQ(p.screen.loaded->mode, ScreenMode::Normal);
+  EXPECT_TRUE(p.screen.loaded->mode.is<ScreenMode::Normal>());
   EXPECT_EQ(p.editor_as<ConfigurationEditor::Options>()->markets->query(), "eth");
 }
 

@@ -163,17 +163,18 @@ TEST(DashboardUpdate, OverlayModesFollowTheirMessages) {
   const auto pane = *f.screen.loaded->board.grid.active();
   struct Step {
     M message;
-    ScreenMode mode;
+    std::size_t mode;  // index of the ScreenMode alternative
   };
-  const Step steps[] = {{M{M::Configure{pane}}, ScreenMode::Configure},
-                        {M{M::ToggleMenu{}}, ScreenMode::Menu},
-                        {M{M::ToggleMenu{}}, ScreenMode::Normal},
-                        {M{M::ToggleMenu{}}, ScreenMode::Menu},
-                        {M{M::CloseOverlay{}}, ScreenMode::Normal}};
+  constexpr std::size_t menu = 0, normal = 1, configure = 2;
+  const Step steps[] = {{M{M::Configure{pane}}, configure},
+                        {M{M::ToggleMenu{}}, menu},
+                        {M{M::ToggleMenu{}}, normal},
+                        {M{M::ToggleMenu{}}, menu},
+                        {M{M::CloseOverlay{}}, normal}};
   for (std::size_t i = 0; i < std::size(steps); ++i) {
     SCOPED_TRACE(i);
     f.send(steps[i].message);
-    EXPECT_EQ(f.screen.loaded->mode, steps[i].mode);
+    EXPECT_EQ(f.screen.loaded->mode.value.index(), steps[i].mode);
   }
   EXPECT_EQ(f.screen.changed_at, f.screen.saved_at);
 }

@@ -333,7 +333,7 @@ struct Configure {
   }
 
   Outcome operator()(ConfigureMessage::Done&) {
-    state.mode = ScreenMode::Normal;
+    state.mode.value = ScreenMode::Normal{};
     return kIgnored;
   }
 };

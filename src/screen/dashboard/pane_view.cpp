@@ -76,11 +76,12 @@ ui::pane_grid::Content<M> pane_content(Pane id, BoardPane& pane, LoadedState& st
   const Palette& p = theme.colors();
   const bool focused = focus.has_value();
   const visualization::TimeSettings time{state.time_offset, state.use_utc};
-  auto body = visualization::view_module(pane.state, state.catalogue, state.market_data,
-                                         state.mode == ScreenMode::Configure, focused, theme, time)
-                  .map([id](visualization::ModuleMessage m) {
-                    return M{M::Module{id, std::move(m)}};
-                  });
+  auto body =
+      visualization::view_module(pane.state, state.catalogue, state.market_data,
+                                 state.mode.is<ScreenMode::Configure>(), focused, theme, time)
+          .map([id](visualization::ModuleMessage m) {
+            return M{M::Module{id, std::move(m)}};
+          });
   const bool closable = state.board.grid.len() > 1;
   auto controls = ui::row<M>({control(pane.controls[0], "Split down",
                                       M{M::Split{ui::pane_grid::Axis::Horizontal, id}}, p),

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <variant>
 #include <vector>
 
 #include "data/environment.hpp"
@@ -13,6 +14,7 @@
 #include "data/market_data.hpp"
 #include "src/screen/dashboard/active_board.hpp"
 #include "src/screen/dashboard/board_bar.hpp"
+#include "src/screen/dashboard/menu.hpp"
 #include "src/screen/dashboard/message.hpp"
 #include "src/visualization/theme.hpp"
 #include "ui/command.hpp"
@@ -23,7 +25,21 @@ namespace dashboard {
 
 inline constexpr std::size_t kMaxPanes = 30;
 
-enum class ScreenMode : std::uint8_t { Normal, Menu, Configure };
+// Which overlay stands at the right of the board; the menu's widget states live only while it is
+// open.
+struct ScreenMode {
+  struct Menu {
+    MenuState state;
+  };
+  struct Normal {};
+  struct Configure {};
+  std::variant<Menu, Normal, Configure> value{Normal{}};
+
+  template <class Mode>
+  bool is() const {
+    return std::holds_alternative<Mode>(value);
+  }
+};
 
 // The state that exists once the dashboard is loaded.
 struct LoadedState {
@@ -37,18 +53,20 @@ struct LoadedState {
   std::uint16_t update_rate = 5;
   bool use_utc = false;
   std::int32_t time_offset = 0;
-  ScreenMode mode = ScreenMode::Normal;
+  ScreenMode mode{};
   bool online = true;
   // A subscription set the full command channel refused; offered again on the next stream item.
   bool subscriptions_pending = false;
+  // The top bar's logo and menu buttons.
+  ui::ButtonState logo_button{};
+  ui::ButtonState menu_button{};
 };
 
 struct DashboardScreen {
   using Clock = std::function<ui::Instant()>;
 
   DashboardScreen() = default;
-  explicit DashboardScreen(data::environment::Addresses service)
-      : addresses(std::move(service)) {}
+  explicit DashboardScreen(data::environment::Addresses service) : addresses(std::move(service)) {}
 
   data::environment::Addresses addresses;
   // The monotonic clock edits are stamped with; tests set a manual one.

@@ -176,17 +176,20 @@ struct Step {
   Update operator()(M::ToggleMenu&) {
     if (!screen.loaded) return none();
     auto& mode = screen.loaded->mode;
-    mode = mode == ScreenMode::Menu ? ScreenMode::Normal : ScreenMode::Menu;
+    if (mode.is<ScreenMode::Menu>())
+      mode.value = ScreenMode::Normal{};
+    else
+      mode.value = ScreenMode::Menu{};
     return none();
   }
   Update operator()(M::CloseOverlay&) {
-    if (screen.loaded) screen.loaded->mode = ScreenMode::Normal;
+    if (screen.loaded) screen.loaded->mode.value = ScreenMode::Normal{};
     return none();
   }
   Update operator()(M::Configure& m) {
     if (!screen.loaded) return none();
     screen.loaded->board.grid.focus(m.pane);
-    screen.loaded->mode = ScreenMode::Configure;
+    screen.loaded->mode.value = ScreenMode::Configure{};
     return none();
   }
 
