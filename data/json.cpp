@@ -454,11 +454,12 @@ bool Cursor::for_each_element(void* context, bool (*fn)(Cursor&, void*)) {
   if (++impl.depth > kMaxDepth) return impl.fail("recursion limit exceeded");
   od::value* outer = impl.value;
   for (auto element : array) {
-    od::value value;
-    if (auto e = element.get(value)) {
+    if (auto e = element.error()) {
       impl.value = outer;
       return impl.fail(e);
     }
+    // Referred to, not copied: a copy of the freshly built value costs a stalled load.
+    od::value& value = element.value_unsafe();
     impl.value = &value;
     bool ok = fn(*this, context);
     impl.value = outer;
@@ -478,12 +479,11 @@ bool Cursor::for_each_member(void* context, bool (*fn)(Cursor&, void*, std::stri
   if (++impl.depth > kMaxDepth) return impl.fail("recursion limit exceeded");
   od::value* outer = impl.value;
   for (auto member : object) {
-    od::field field;
     if (auto e = member.error()) return impl.fail(e);
-    field = std::move(member).value_unsafe();
+    od::field& field = member.value_unsafe();
     std::string_view key;
     if (auto e = field.unescaped_key().get(key)) return impl.fail(e);
-    od::value value = field.value();
+    od::value& value = field.value();
     impl.value = &value;
     bool ok = fn(*this, context, key);
     impl.value = outer;
@@ -503,8 +503,12 @@ bool read_field(Cursor& c, const FieldSpec& field, od::value& value, void* recor
 
 bool Cursor::read_record(const RecordSpec& spec, void* record) {
   Impl& impl = *impl_;
-  od::json_type type;
-  if (auto e = impl.value->type().get(type)) return impl.fail(e);
+  // The first byte tells a container's kind without the general type switch.
+  char first = *impl.start();
+  od::json_type type = first == '[' ? od::json_type::array : od::json_type::object;
+  if (first != '[' && first != '{') {
+    if (auto e = impl.value->type().get(type)) return impl.fail(e);
+  }
   if (++impl.depth > kMaxDepth) return impl.fail("recursion limit exceeded");
   od::value* outer = impl.value;
 
@@ -513,8 +517,8 @@ bool Cursor::read_record(const RecordSpec& spec, void* record) {
     if (auto e = impl.value->get_array().get(array)) return impl.fail(e);
     std::size_t index = 0;
     for (auto element : array) {
-      od::value value;
-      if (auto e = element.get(value)) return impl.fail(e);
+      if (auto e = element.error()) return impl.fail(e);
+      od::value& value = element.value_unsafe();
       if (index == spec.count) {
         impl.value = &value;
         impl.fail("trailing characters");
@@ -548,9 +552,8 @@ bool Cursor::read_record(const RecordSpec& spec, void* record) {
   std::size_t next = 0;    // the field expected next
   bool fast = shortcuts();
   for (auto member : object) {
-    od::field field;
     if (auto e = member.error()) return impl.fail(e);
-    field = std::move(member).value_unsafe();
+    od::field& field = member.value_unsafe();
     std::size_t i = spec.count;
     std::string_view key;
     const char* raw = field.key().raw();
@@ -564,7 +567,7 @@ bool Cursor::read_record(const RecordSpec& spec, void* record) {
       while (i < spec.count && spec.fields[i].key != key) ++i;
     }
     next = i + 1;
-    od::value value = field.value();
+    od::value& value = field.value();
     impl.value = &value;
     bool ok;
     if (i == spec.count) {
