@@ -581,9 +581,10 @@ bool Cursor::read_record(const RecordSpec& spec, void* record) {
     impl.value = outer;
     if (!ok) return false;
   }
-  for (std::size_t i = 0; i < spec.count; ++i) {
-    if (!(seen & (std::uint64_t{1} << i)) && !spec.fields[i].has_default)
-      return impl.fail("missing field `" + std::string(spec.fields[i].key) + "`");
+  if (std::uint64_t missing = spec.required & ~seen) {
+    // The first missing field in declared order.
+    std::string_view key = spec.fields[std::countr_zero(missing)].key;
+    return impl.fail("missing field `" + std::string(key) + "`");
   }
   --impl.depth;
   return true;

@@ -94,6 +94,7 @@ struct RecordSpec {
   const FieldSpec* fields;
   std::size_t count;
   const KeyPattern* keys;  // one per field
+  std::uint64_t required;  // a bit per field declared without a default
 };
 
 // Specialize with `name` and `fields` (an array of field(...) / optional_field(...)).
@@ -284,6 +285,14 @@ constexpr std::array<KeyPattern, N> key_patterns(const std::array<FieldSpec, N>&
   return out;
 }
 
+template <std::size_t N>
+constexpr std::uint64_t required_fields(const std::array<FieldSpec, N>& fields) {
+  std::uint64_t out = 0;
+  for (std::size_t i = 0; i < N; ++i)
+    if (!fields[i].has_default) out |= std::uint64_t{1} << i;
+  return out;
+}
+
 // Set by the differential fuzz target only: every value is then read by the general path, never
 // by the shortcuts for the common shapes, so the two can be compared on the same documents.
 extern bool general_path_only;
@@ -303,9 +312,11 @@ constexpr FieldSpec optional_field(std::string_view key) {
 
 template <IsRecord T>
 const RecordSpec& record_spec() {
+  static_assert(Record<T>::fields.size() <= 64, "a record has at most 64 fields");
   static constexpr auto keys = detail::key_patterns(Record<T>::fields);
-  static const RecordSpec spec{Record<T>::name, Record<T>::fields.data(), Record<T>::fields.size(),
-                               keys.data()};
+  static constexpr RecordSpec spec{Record<T>::name, Record<T>::fields.data(),
+                                   Record<T>::fields.size(), keys.data(),
+                                   detail::required_fields(Record<T>::fields)};
   return spec;
 }
 

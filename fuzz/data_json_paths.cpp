@@ -77,6 +77,12 @@ namespace {
 
 using data::Float;
 
+// Declared ahead so that the templates below find them for their elements.
+bool same(const Leaf& a, const Leaf& b);
+bool same(const data::Order& a, const data::Order& b);
+bool same(const data::EndpointTrade& a, const data::EndpointTrade& b);
+bool same(const data::ResponseMarket& a, const data::ResponseMarket& b);
+
 bool same(double a, double b) {
   return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
 }
