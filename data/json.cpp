@@ -930,10 +930,6 @@ bool shortcut(const char* text, std::string& out) {
   return true;
 }
 
-bool shortcut(const char* text, Float& out) {
-  return *text == '"' && ::data::detail::quoted_decimal(text + 1, out.value, out.precision);
-}
-
 bool shortcut_char(const char* text, std::string& out) {
   std::string_view view;
   if (!plain_string(text, view) || view.empty()) return false;

@@ -42,6 +42,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "data/fast_decimal.hpp"
 #include "data/float.hpp"
 #include "data/market_id.hpp"
 #include "data/secret.hpp"
@@ -231,7 +232,10 @@ bool shortcut(const char* text, std::uint16_t& out);
 bool shortcut(const char* text, std::uint8_t& out);
 bool shortcut(const char* text, std::string& out);
 bool shortcut(const char* text, MarketId& out);
-bool shortcut(const char* text, Float& out);  // a decimal string, also for FloatNumberOrString
+// A decimal string, also for FloatNumberOrString; inline, as it is the hottest of all.
+inline bool shortcut(const char* text, Float& out) {
+  return *text == '"' && ::data::detail::quoted_decimal(text + 1, out.value, out.precision);
+}
 bool shortcut_char(const char* text, std::string& out);
 
 template <class Reader, class M>
