@@ -31,7 +31,9 @@ void debug(DebugWriter& w, const OrderBookError& error) {
   if (auto* missing = std::get_if<OrderBookError::MissingSide>(&error.value)) {
     w.tuple("MissingSide").field(missing->side).finish();
   } else {
-    w.tuple("RequestFailed").field(std::get<OrderBookError::RequestFailed>(error.value).error).finish();
+    w.tuple("RequestFailed")
+        .field(std::get<OrderBookError::RequestFailed>(error.value).error)
+        .finish();
   }
 }
 

@@ -45,8 +45,12 @@ struct Spread {
 
 // The error of the top-of-book request.
 struct OrderBookError {
-  struct MissingSide { Side side; };
-  struct RequestFailed { RequestError error; };
+  struct MissingSide {
+    Side side;
+  };
+  struct RequestFailed {
+    RequestError error;
+  };
   std::variant<MissingSide, RequestFailed> value;
 };
 

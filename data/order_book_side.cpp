@@ -54,9 +54,13 @@ std::pair<std::size_t, bool> halving_search(const Order* levels, std::size_t n, 
 template <class Before>
 std::pair<std::size_t, bool> ordered_search(const Order* levels, std::size_t n, double price,
                                             Before before) {
-  const std::size_t walked = std::min(n, kWalked);
   std::size_t at = 0;
-  while (at < walked && before(levels[at].price.value, price)) ++at;
+  if (n < kWalked) {
+    for (std::size_t i = 0; i < n; ++i) at += before(levels[i].price.value, price) ? 1 : 0;
+    return {at, at < n && !before(price, levels[at].price.value)};
+  }
+#pragma GCC unroll 16
+  for (std::size_t i = 0; i < kWalked; ++i) at += before(levels[i].price.value, price) ? 1 : 0;
   if (at == kWalked) {
     const Order* base = levels + at;
     std::size_t len = n - at;
@@ -78,6 +82,20 @@ std::size_t room_for(std::size_t n) { return std::max<std::size_t>(16, n / 4); }
 
 BookSide::BookSide(std::vector<Order> levels)
     : levels_(std::move(levels)), head_(0), tail_(levels_.size()) {}
+
+BookSide::BookSide(BookSide&& other) noexcept { *this = std::move(other); }
+
+BookSide& BookSide::operator=(BookSide&& other) noexcept {
+  levels_ = std::move(other.levels_);
+  head_ = std::exchange(other.head_, 0);
+  tail_ = std::exchange(other.tail_, 0);
+  counted_ = std::exchange(other.counted_, false);
+  counted_order_ = other.counted_order_;
+  disorder_ = std::exchange(other.disorder_, 0);
+  nans_ = std::exchange(other.nans_, 0);
+  other.levels_.clear();
+  return *this;
+}
 
 bool operator==(const BookSide& a, std::span<const Order> b) { return std::ranges::equal(a, b); }
 
@@ -151,7 +169,9 @@ void BookSide::count_disorder(Before before) {
   const Order* l = begin();
   for (std::size_t i = 0, n = size(); i < n; ++i) {
     nans_ += static_cast<std::size_t>(is_nan(l[i].price.value));
-    if (i + 1 < n) disorder_ += static_cast<std::size_t>(out_of_order(l[i].price.value, l[i + 1].price.value, before));
+    if (i + 1 < n)
+      disorder_ +=
+          static_cast<std::size_t>(out_of_order(l[i].price.value, l[i + 1].price.value, before));
   }
   counted_ = true;
 }

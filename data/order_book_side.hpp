@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "data/float.hpp"
@@ -38,6 +39,11 @@ class BookSide {
   BookSide() = default;
   BookSide(std::vector<Order> levels);  // NOLINT: books arrive as lists in the server's order
   BookSide(std::initializer_list<Order> levels) : BookSide(std::vector<Order>(levels)) {}
+  BookSide(const BookSide&) = default;
+  BookSide& operator=(const BookSide&) = default;
+  // A moved-from side is empty.
+  BookSide(BookSide&& other) noexcept;
+  BookSide& operator=(BookSide&& other) noexcept;
 
   const Order* begin() const { return levels_.data() + head_; }
   const Order* end() const { return levels_.data() + tail_; }

@@ -5,8 +5,10 @@
 // to the baseline, from the medians when repetitions are asked for.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -35,48 +37,65 @@ const Traffic& traffic() {
   return t;
 }
 
-// Each iteration replays the whole traffic on a fresh copy of the first book; copies are made
-// with the timer paused, as the stream hands over deltas it owns.
+// Each iteration replays the whole traffic on a fresh copy of the first book. The deltas are
+// copied a few hundred at a time with the timer paused, so that they are as fresh in the cache
+// as the stream's just-decoded deltas; every book consumes them (frees their lists) as the store
+// does.
 template <class Apply, class Fresh>
 void Replay(benchmark::State& state, Fresh fresh, Apply apply) {
   const Traffic& t = traffic();
+  constexpr std::size_t kBatch = 500;
+  std::vector<BookDelta> batch;
+  batch.reserve(kBatch);
   for (auto _ : state) {
     state.PauseTiming();
     auto book = fresh(t.first);
-    std::vector<BookDelta> deltas = t.deltas;
-    state.ResumeTiming();
-    for (BookDelta& delta : deltas) apply(book, delta);
+    for (std::size_t from = 0; from < t.deltas.size(); from += kBatch) {
+      batch.assign(
+          t.deltas.begin() + static_cast<std::ptrdiff_t>(from),
+          t.deltas.begin() + static_cast<std::ptrdiff_t>(std::min(from + kBatch, t.deltas.size())));
+      state.ResumeTiming();
+      for (BookDelta& delta : batch) apply(book, delta);
+      state.PauseTiming();
+    }
     benchmark::DoNotOptimize(book);
+    state.ResumeTiming();
   }
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * t.changes));
   state.counters["changes"] = static_cast<double>(t.changes);
 }
 
 void SortedVectors(benchmark::State& state) {
-  Replay(state, [](const reference::Book& first) { return first; },
-         [](reference::Book& book, const BookDelta& delta) { book.apply_delta(delta); });
+  Replay(
+      state, [](const reference::Book& first) { return first; },
+      [](reference::Book& book, BookDelta& delta) {
+        BookDelta consumed = std::move(delta);
+        book.apply_delta(consumed);
+      });
 }
 
 void StoreBook(benchmark::State& state) {
-  Replay(state,
-         [](const reference::Book& first) {
-           return OrderBook{MarketId{1}, first.asks, first.bids, first.seq_num};
-         },
-         [](OrderBook& book, BookDelta& delta) { book.apply_delta(std::move(delta)); });
+  Replay(
+      state,
+      [](const reference::Book& first) {
+        return OrderBook{MarketId{1}, first.asks, first.bids, first.seq_num};
+      },
+      [](OrderBook& book, BookDelta& delta) { book.apply_delta(std::move(delta)); });
 }
 
 // The same through the store's update, as the stream client delivers deltas.
 void StoreUpdate(benchmark::State& state) {
-  Replay(state,
-         [](const reference::Book& first) {
-           auto store = std::make_unique<MarketData>();
-           store->update({MarketId{1}, MarketUpdate::OrderBookSnapshot{OrderBook{
-                                           MarketId{1}, first.asks, first.bids, first.seq_num}}});
-           return store;
-         },
-         [](std::unique_ptr<MarketData>& store, BookDelta& delta) {
-           store->update({MarketId{1}, MarketUpdate::OrderBookDelta{std::move(delta)}});
-         });
+  Replay(
+      state,
+      [](const reference::Book& first) {
+        auto store = std::make_unique<MarketData>();
+        store->update({MarketId{1}, MarketUpdate::OrderBookSnapshot{OrderBook{
+                                        MarketId{1}, first.asks, first.bids, first.seq_num}}});
+        return store;
+      },
+      [](std::unique_ptr<MarketData>& store, BookDelta& delta) {
+        store->update({MarketId{1}, MarketUpdate::OrderBookDelta{std::move(delta)}});
+      });
 }
 
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -94,9 +113,11 @@ class RatioReporter : public benchmark::ConsoleReporter {
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::RegisterBenchmark("OrderBook/sorted_vectors", SortedVectors)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("OrderBook/sorted_vectors", SortedVectors)
+      ->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("OrderBook/store_book", StoreBook)->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("OrderBook/store_update", StoreUpdate)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("OrderBook/store_update", StoreUpdate)
+      ->Unit(benchmark::kMillisecond);
   benchmark::Initialize(&argc, argv);
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -105,7 +126,8 @@ int main(int argc, char** argv) {
   const auto& t = reporter.times;
   auto ns = [&](const char* name) { return t.at(name) * 1e6 / changes; };  // times are in ms
   std::printf("\nCPU time per level change (target <= 50 ns), ratio to the sorted vectors:\n");
-  for (const char* name : {"OrderBook/sorted_vectors", "OrderBook/store_book", "OrderBook/store_update"})
+  for (const char* name :
+       {"OrderBook/sorted_vectors", "OrderBook/store_book", "OrderBook/store_update"})
     if (t.contains(name) && t.contains("OrderBook/sorted_vectors"))
       std::printf("  %-26s %6.1f ns   %.2f\n", name, ns(name),
                   t.at(name) / t.at("OrderBook/sorted_vectors"));

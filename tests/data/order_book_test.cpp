@@ -106,7 +106,7 @@ TEST(OrderBookDelta, MatchesThePlainSearchOnDeepBooks) {
     for (int i = 0; i < 20'000; ++i) {
       book.apply_delta(traffic.next(changes));
       ASSERT_TRUE(reference::same(book.asks, traffic.book().asks) &&
-                reference::same(book.bids, traffic.book().bids))
+                  reference::same(book.bids, traffic.book().bids))
           << "after delta " << i;
     }
   }
@@ -121,6 +121,9 @@ TEST(OrderBookDelta, SidesReadAsListsInBookOrder) {
   EXPECT_EQ(book.bids, levels({"99.25", "99", "98"}));
   EXPECT_EQ(book, (OrderBook{MarketId{1}, levels({"99.5", "100", "101"}),
                              levels({"99.25", "99", "98"}), 2}));
+  OrderBook kept = std::move(book);
+  EXPECT_TRUE(book.asks.empty() && book.bids.empty());  // NOLINT: a moved-from book is empty
+  EXPECT_EQ(kept.asks.size(), 3u);
 }
 
 }  // namespace

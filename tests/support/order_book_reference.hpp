@@ -122,12 +122,18 @@ class ChangeScript {
     const std::uint8_t b = byte();
     const std::uint8_t precision = static_cast<std::uint8_t>(b % 3 + 2);
     switch (b) {
-      case 251: return {0.0, 0};
-      case 252: return {-0.0, 1};
-      case 253: return {std::numeric_limits<double>::infinity(), 0};
-      case 254: return {-std::numeric_limits<double>::infinity(), 0};
-      case 255: return {std::numeric_limits<double>::quiet_NaN(), 0};
-      default: return {100 + (b % 125 - 62) * 0.25, precision};
+      case 251:
+        return {0.0, 0};
+      case 252:
+        return {-0.0, 1};
+      case 253:
+        return {std::numeric_limits<double>::infinity(), 0};
+      case 254:
+        return {-std::numeric_limits<double>::infinity(), 0};
+      case 255:
+        return {std::numeric_limits<double>::quiet_NaN(), 0};
+      default:
+        return {100 + (b % 125 - 62) * 0.25, precision};
     }
   }
   data::Float amount() { return {byte() * 0.5, static_cast<std::uint8_t>(byte() % 9)}; }
