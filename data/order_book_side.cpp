@@ -52,8 +52,10 @@ std::pair<std::size_t, bool> halving_search(const Order* levels, std::size_t n, 
 // On a side strictly in order without NaN, for a price that is a number, a search has one answer:
 // the first level not before the price. Walk the top levels, then halve the rest without branches.
 template <class Before>
-std::pair<std::size_t, bool> ordered_search(const Order* levels, std::size_t n, double price,
-                                            Before before) {
+[[gnu::always_inline]] inline std::pair<std::size_t, bool> ordered_search(const Order* levels,
+                                                                          std::size_t n,
+                                                                          double price,
+                                                                          Before before) {
   std::size_t at = 0;
   if (n < kWalked) {
     for (std::size_t i = 0; i < n; ++i) at += before(levels[i].price.value, price) ? 1 : 0;
@@ -125,12 +127,8 @@ void BookSide::apply_in_order(const SideDelta& delta, Before before) {
     if (!exists) continue;
     if (disorder_ || nans_) {
       const Order* l = begin();
-      const std::size_t n = size();
-      const double x = l[at].price.value;
-      if (at > 0) note_pair(l[at - 1].price.value, x, before, -1);
-      if (at + 1 < n) note_pair(x, l[at + 1].price.value, before, -1);
-      if (at > 0 && at + 1 < n) note_pair(l[at - 1].price.value, l[at + 1].price.value, before, 1);
-      nans_ -= static_cast<std::size_t>(is_nan(x));
+      count_level(at > 0 ? &l[at - 1] : nullptr, l[at].price.value,
+                  at + 1 < size() ? &l[at + 1] : nullptr, before, false);
     }
     erase(at);
   }
@@ -140,15 +138,11 @@ void BookSide::apply_in_order(const SideDelta& delta, Before before) {
       levels_[head_ + at].amount = level.amount;  // the stored price keeps the precision it had
       continue;
     }
-    // Only the halving search can place a NaN or land beside levels out of order.
+    // Only the halving search can place a NaN or put a level beside ones out of order.
     if (disorder_ || nans_ || std::isnan(level.price.value)) {
       const Order* l = begin();
-      const std::size_t n = size();
-      const double x = level.price.value;
-      if (at > 0 && at < n) note_pair(l[at - 1].price.value, l[at].price.value, before, -1);
-      if (at > 0) note_pair(l[at - 1].price.value, x, before, 1);
-      if (at < n) note_pair(x, l[at].price.value, before, 1);
-      nans_ += static_cast<std::size_t>(is_nan(x));
+      count_level(at > 0 ? &l[at - 1] : nullptr, level.price.value, at < size() ? &l[at] : nullptr,
+                  before, true);
     }
     insert(at, level);
   }
@@ -176,9 +170,24 @@ void BookSide::count_disorder(Before before) {
   counted_ = true;
 }
 
+// A level with price `x` enters (or leaves) the place between `prev` and `next` (either absent
+// at an end of the side): its two pairs replace (or are replaced by) the pair of its neighbours.
 template <class Before>
-void BookSide::note_pair(double a, double b, Before before, int sign) {
-  if (out_of_order(a, b, before)) disorder_ += static_cast<std::size_t>(sign);
+void BookSide::count_level(const Order* prev, double x, const Order* next, Before before,
+                           bool enters) {
+  std::size_t with = 0, without = 0;
+  if (prev) with += static_cast<std::size_t>(out_of_order(prev->price.value, x, before));
+  if (next) with += static_cast<std::size_t>(out_of_order(x, next->price.value, before));
+  if (prev && next)
+    without = static_cast<std::size_t>(out_of_order(prev->price.value, next->price.value, before));
+  const auto nan = static_cast<std::size_t>(is_nan(x));
+  if (enters) {
+    disorder_ = disorder_ + with - without;
+    nans_ += nan;
+  } else {
+    disorder_ = disorder_ - with + without;
+    nans_ -= nan;
+  }
 }
 
 void BookSide::erase_front(std::size_t count) {

@@ -79,7 +79,7 @@ class BookSide {
   template <class Before>
   void count_disorder(Before before);
   template <class Before>
-  void note_pair(double a, double b, Before before, int sign);
+  void count_level(const Order* prev, double x, const Order* next, Before before, bool enters);
 
   void insert(std::size_t at, const Order& level);
   void erase(std::size_t at);
