@@ -13,6 +13,7 @@
 #include <boost/asio/strand.hpp>
 #include <boost/asio/this_coro.hpp>
 #include <boost/asio/use_awaitable.hpp>
+#include <algorithm>
 #include <deque>
 #include <optional>
 #include <tuple>
@@ -150,6 +151,7 @@ struct Connected {
   std::deque<Item> items;  // events and errors, in arrival order
   bool ended = false;      // the read reported the end of the connection
   Round round;
+  SteadyClock::time_point received_at;  // when the messages being delivered arrived
 };
 
 // The client is gone.
@@ -254,7 +256,8 @@ class Core final : public std::enable_shared_from_this<Core>, private connection
   void message(WebsocketMessage::Kind kind, std::span<const std::uint8_t> payload) override {
     auto& connected = std::get<Connected>(state_);
     const bool waiting_for_input = connected.round.empty_tick_seen;
-    connected.round = Round{wake_.now()};
+    // Messages held back while reading paused arrived before the round that resumed it began.
+    connected.round = Round{std::max(connected.round.started, connected.received_at)};
     if (waiting_for_input) wake();  // the new round looks at the batch clock again
     if (kind == WebsocketMessage::Kind::Binary && payload.size() == 1)
       return;  // the server's heartbeat
@@ -274,6 +277,9 @@ class Core final : public std::enable_shared_from_this<Core>, private connection
     }
     wake();
   }
+
+  // One clock reading for all the messages of a socket read, not one per message.
+  void received() override { std::get<Connected>(state_).received_at = wake_.now(); }
 
   void ended(error_code) override {
     std::get<Connected>(state_).ended = true;
@@ -328,9 +334,13 @@ class Core final : public std::enable_shared_from_this<Core>, private connection
         const auto now = wake_.now();
         if (!from.disconnected_at || now - *from.disconnected_at > timing_.snapshot_after)
           snapshots_.start(identity_, {from.topics.begin(), from.topics.end()});
-        state_ = Connected{
-            connection, PendingUpdates(from.update_rate, now), std::move(from.topics), {}, false,
-            Round{now}};
+        state_ = Connected{connection,
+                           PendingUpdates(from.update_rate, now),
+                           std::move(from.topics),
+                           {},
+                           false,
+                           Round{now},
+                           now};
         connection->start(*this);
         co_return event(StreamEvent::Connected{});
       }
