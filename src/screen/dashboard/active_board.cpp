@@ -72,7 +72,7 @@ ui::pane_grid::Configuration<BoardPane> build_pane_layout(const Content& content
 }
 
 ActiveBoard ActiveBoard::from_board(const Board& board) {
-  ActiveBoard active{board.id, board.name, PaneGrid(build_pane_layout(board.content))};
+  ActiveBoard active{board.id, board.name, PaneGrid(build_pane_layout(board.content)), {}, {}};
   active.grid.focus(active.grid.layout().first_pane());
   return active;
 }

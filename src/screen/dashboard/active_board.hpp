@@ -3,11 +3,13 @@
 // its runtime state, so that a board goes back to its saved form without loss (modules written
 // by a newer version included).
 #include <array>
+#include <optional>
 #include <string>
 
 #include "data/dashboard/dashboard.hpp"
 #include "data/market_update.hpp"
 #include "data/stream/topic.hpp"
+#include "src/screen/dashboard/configuration_editor.hpp"
 #include "src/visualization/pane_state.hpp"
 #include "ui/pane_grid/state.hpp"
 #include "ui/widget/button.hpp"
@@ -30,6 +32,9 @@ struct ActiveBoard {
   Uuid id;
   std::string name;
   PaneGrid grid;
+  // The configuration panel's editor and the pane it was built for; rebuilt on its next use.
+  std::optional<ConfigurationEditor> editor;
+  ui::pane_grid::Pane editor_pane{};
 
   // The focus goes to the first pane of the layout.
   static ActiveBoard from_board(const Board& board);

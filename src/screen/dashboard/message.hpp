@@ -14,6 +14,8 @@
 #include "data/request_error.hpp"
 #include "data/session/semver.hpp"
 #include "data/stream/client.hpp"
+#include "src/screen/dashboard/board_message.hpp"
+#include "src/screen/dashboard/configure_message.hpp"
 #include "src/visualization/module_message.hpp"
 #include "ui/pane_grid/hit.hpp"
 #include "ui/runtime/runtime.hpp"
@@ -85,9 +87,27 @@ struct DashboardMessage {
     ui::pane_grid::Pane pane;
     visualization::ModuleMessage message;
   };
-  std::variant<Stream, Loaded, Tick, Saved, ReleaseFound, LogOut, ResetScale, ScaleUp, ScaleDown,
-               UpdateRateChanged, UseUtcToggled, ToggleMenu, CloseOverlay, Configure, FocusAdjacent,
-               Split, Close, Resized, Dragged, Module>
+  struct Board {
+    BoardMessage message;
+  };
+  struct Configuration {
+    ConfigureMessage message;
+  };
+  struct ResetLayout {};
+  struct Copy {};
+  struct Paste {};
+  struct PasteSettings {};
+  struct PasteMarkets {};
+  struct OpenWebsite {};
+  struct DownloadUpdate {};
+  struct OpenSupport {};
+  struct OpenGuide {};
+  struct OpenFeedback {};
+  std::variant<Stream, Loaded, Tick, Saved, Board, Resized, Dragged, Split, ResetLayout, Close,
+               Configure, Copy, Paste, PasteSettings, PasteMarkets, FocusAdjacent, Module,
+               Configuration, LogOut, ScaleDown, ScaleUp, ResetScale, UpdateRateChanged,
+               UseUtcToggled, CloseOverlay, ReleaseFound, OpenWebsite, DownloadUpdate, OpenSupport,
+               OpenGuide, OpenFeedback, ToggleMenu>
       value;
 };
 

@@ -12,6 +12,7 @@
 #include "data/identity.hpp"
 #include "data/market_data.hpp"
 #include "src/screen/dashboard/active_board.hpp"
+#include "src/screen/dashboard/board_bar.hpp"
 #include "src/screen/dashboard/message.hpp"
 #include "src/visualization/theme.hpp"
 #include "ui/command.hpp"
@@ -30,6 +31,7 @@ struct LoadedState {
   std::vector<Board> previous;
   ActiveBoard board;
   std::vector<Board> next;
+  BoardEditor board_editor;
   data::Catalogue catalogue;
   data::MarketData market_data;
   std::uint16_t update_rate = 5;
@@ -82,6 +84,10 @@ struct DashboardScreen {
 ui::Command<DashboardMessage> load_dashboard(const data::environment::Addresses& addresses,
                                              const data::ClientIdentity& identity,
                                              std::shared_ptr<stream::CommandSender> sender);
+
+// The board bar's and the configuration panel's arms of the update.
+DashboardScreen::Update update_board(DashboardScreen& screen, BoardMessage message);
+DashboardScreen::Update update_configuration(DashboardScreen& screen, ConfigureMessage message);
 
 std::optional<DashboardMessage> dashboard_key_binding(const ui::keyboard::Event& event);
 std::optional<DashboardMessage> scale_wheel_binding(const ui::mouse::Event& event,

@@ -103,6 +103,7 @@ struct Step {
                       .previous = std::move(saved.boards.previous),
                       .board = ActiveBoard::from_board(saved.boards.selected),
                       .next = std::move(saved.boards.next),
+                      .board_editor = {},
                       .catalogue = std::move(m.result->catalogue),
                       .market_data = data::MarketData{},
                       .update_rate = held_rate(saved.update_rate),
@@ -224,6 +225,16 @@ struct Step {
       screen.loaded->board.grid.swap(drop->pane, drop->target);
       return stamped();
     }
+    return none();
+  }
+
+  Update operator()(M::Board& m) { return update_board(screen, std::move(m.message)); }
+  Update operator()(M::Configuration& m) {
+    return update_configuration(screen, std::move(m.message));
+  }
+  // Messages whose handling is still to come.
+  template <class Other>
+  Update operator()(Other&) {
     return none();
   }
 
