@@ -126,6 +126,8 @@ TEST(DashboardUpdate, AnUnchangedUpdateRateIsNoEdit) {
   f.send(M{M::UpdateRateChanged{12}});
   EXPECT_EQ(f.screen.changed_at, f.now);
   EXPECT_EQ(f.screen.to_dashboard().update_rate, 12);
+  f.send(M{M::UpdateRateChanged{0}});
+  EXPECT_EQ(f.screen.to_dashboard().update_rate, 1);  // never a rate the stream divides by 0
 }
 
 TEST(DashboardUpdate, OverlayModesFollowTheirMessages) {

@@ -6,6 +6,7 @@
 
 #include "src/font.hpp"
 #include "src/release/release_info.hpp"
+#include "src/screen/dashboard/configuration_view.hpp"
 #include "src/screen/dashboard/screen.hpp"
 #include "src/style/button.hpp"
 #include "src/style/checkbox.hpp"
@@ -31,13 +32,6 @@ inline constexpr float kLogOutWidth = 80;
 inline constexpr float kScaleButtonWidth = 30;
 inline constexpr float kHelpTextSize = 14;
 
-// A label in DM Sans above its setting.
-ui::Element<M> menu_label_text(std::string label, ui::Element<M> content) {
-  return ui::column<M>({ui::text(std::move(label)).font(Font::DM_SANS_REGULAR), std::move(content)})
-      .spacing(5)
-      .align_items(ui::Alignment::Start);
-}
-
 // Menu buttons carry a label that fills them, centred.
 ui::Text centred(std::string label) {
   return ui::text(std::move(label))
@@ -59,10 +53,10 @@ ui::Element<M> update_section(MenuState& menu, const session::semver::Version& n
   auto button = menu_button(menu.update, centred("Update").font(Font::DM_SANS_REGULAR),
                             PrimaryButtonStyle{p}, 8, M{M::DownloadUpdate{}})
                     .width(ui::Length::Fill);
-  return menu_label_text("Update", ui::column<M>({std::move(available), std::move(button)})
-                                       .spacing(8)
-                                       .width(ui::Length::Fill)
-                                       .align_items(ui::Alignment::Center));
+  return menu_label_text<M>("Update", ui::column<M>({std::move(available), std::move(button)})
+                                          .spacing(8)
+                                          .width(ui::Length::Fill)
+                                          .align_items(ui::Alignment::Center));
 }
 
 ui::Element<M> connection_section(MenuState& menu, bool online, const Palette& p) {
@@ -74,9 +68,9 @@ ui::Element<M> connection_section(MenuState& menu, bool online, const Palette& p
   auto log_out =
       menu_button(menu.log_out, centred("Log out"), DangerButtonStyle{p}, 5, M{M::LogOut{}})
           .width(ui::Length(kLogOutWidth));
-  return menu_label_text("Connection status", ui::row<M>({std::move(status), std::move(log_out)})
-                                                  .spacing(10)
-                                                  .align_items(ui::Alignment::Center));
+  return menu_label_text<M>("Connection status", ui::row<M>({std::move(status), std::move(log_out)})
+                                                     .spacing(10)
+                                                     .align_items(ui::Alignment::Center));
 }
 
 ui::Element<M> update_rate_section(MenuState& menu, std::uint16_t rate, const Palette& p) {
@@ -86,10 +80,10 @@ ui::Element<M> update_rate_section(MenuState& menu, std::uint16_t rate, const Pa
                     .width(ui::Length::Fill)
                     .height(kRateSliderHeight)
                     .style(SliderStyle{p});
-  return menu_label_text("Update rate",
-                         ui::row<M>({std::move(slider), centred(update_rate_label(rate))})
-                             .spacing(2)
-                             .align_items(ui::Alignment::Center));
+  return menu_label_text<M>("Update rate",
+                            ui::row<M>({std::move(slider), centred(update_rate_label(rate))})
+                                .spacing(2)
+                                .align_items(ui::Alignment::Center));
 }
 
 ui::Element<M> scale_section(MenuState& menu, double scale, const Palette& p) {
@@ -100,7 +94,7 @@ ui::Element<M> scale_section(MenuState& menu, double scale, const Palette& p) {
         .width(ui::Length(kScaleButtonWidth));
   };
   const long percent = std::lround(scale * 100.0);
-  return menu_label_text(
+  return menu_label_text<M>(
       "Interface scale",
       ui::row<M>({step(menu.scale_down, "-", scale > Dashboard::kMinScale, M{M::ScaleDown{}}),
                   centred(std::to_string(percent) + "%"),

@@ -20,7 +20,8 @@ using visualization::PaneState;
 inline constexpr float kButtonSide = 20;
 inline constexpr float kControlSpacing = 4;
 inline constexpr float kTitleBarPadding = 5;
-// The settings, split and close glyphs of the icon font.
+// The settings, split and close glyphs of the icon font. The split marks draw the result: two
+// stacked panes for a horizontal split (a above b), two side by side for a vertical one.
 inline constexpr std::string_view kGear = "G";
 inline constexpr std::string_view kClose = "x";
 inline constexpr std::string_view kSplitHorizontal = "\uE901";
@@ -107,24 +108,25 @@ ui::pane_grid::Content<M> view_pane(Pane id, BoardPane& pane,
                   });
   const auto* text = std::get_if<PaneState::Text>(&pane.state.state);
   ui::pane_grid::Content<M> content(std::move(body));
+  // Styled in place: assigning a builder's result back to itself would move it onto itself.
   if (text && text->hide_background)
-    content = std::move(content).style(PlainStyle{});
+    content.style(PlainStyle{});
   else
-    content = std::move(content).style(PaneContainerStyle{p});
+    content.style(PaneContainerStyle{p});
   if (text && !focus) return content;
 
   const bool at_limit = state.board.grid.len() >= kMaxPanes;
   using ui::pane_grid::Axis;
-  auto controls = ui::row<M>({title_bar_button(pane.configure, kGear, 12, M{M::Configure{}}, p)})
-                      .spacing(kControlSpacing);
+  std::vector<ui::Element<M>> buttons;
+  buttons.push_back(title_bar_button(pane.configure, kGear, 12, M{M::Configure{}}, p));
   if (!at_limit) {
-    controls = std::move(controls)
-                   .push(title_bar_button(pane.split_vertical, kSplitVertical, 14,
-                                          M{M::Split{Axis::Vertical}}, p))
-                   .push(title_bar_button(pane.split_horizontal, kSplitHorizontal, 14,
-                                          M{M::Split{Axis::Horizontal}}, p));
+    buttons.push_back(
+        title_bar_button(pane.split_vertical, kSplitVertical, 14, M{M::Split{Axis::Vertical}}, p));
+    buttons.push_back(title_bar_button(pane.split_horizontal, kSplitHorizontal, 14,
+                                       M{M::Split{Axis::Horizontal}}, p));
   }
-  controls = std::move(controls).push(title_bar_button(pane.close, kClose, 14, M{M::Close{}}, p));
+  buttons.push_back(title_bar_button(pane.close, kClose, 14, M{M::Close{}}, p));
+  auto controls = ui::row<M>(std::move(buttons)).spacing(kControlSpacing);
   auto title = ui::text(pane_title(pane.state, state.catalogue));
   return std::move(content).title_bar(ui::pane_grid::TitleBar<M>(std::move(title))
                                           .controls(std::move(controls))

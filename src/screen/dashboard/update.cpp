@@ -175,10 +175,12 @@ struct Step {
   }
 
   Update operator()(M::UpdateRateChanged& m) {
-    if (!screen.loaded || screen.loaded->update_rate == m.rate) return none();
-    screen.loaded->update_rate = m.rate;
+    // Held within 1 to 30: the stream client divides a second by it.
+    const std::uint16_t rate = held_rate(m.rate);
+    if (!screen.loaded || screen.loaded->update_rate == rate) return none();
+    screen.loaded->update_rate = rate;
     if (screen.loaded->sender)
-      screen.loaded->sender->try_send(stream::StreamCommand::SetUpdateRate{m.rate});
+      screen.loaded->sender->try_send(stream::StreamCommand::SetUpdateRate{rate});
     return stamped();
   }
 
