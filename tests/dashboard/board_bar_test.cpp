@@ -41,7 +41,7 @@ struct BoardsFixture {
     d.boards.previous.assign(boards.begin(), boards.begin() + static_cast<std::ptrdiff_t>(active));
     d.boards.selected = boards[active];
     d.boards.next.assign(boards.begin() + static_cast<std::ptrdiff_t>(active) + 1, boards.end());
-    screen.update(identity, M{M::Loaded{LoadResult{std::move(d), now, {}}, nullptr}});
+    screen.update(identity, M{M::Loaded{LoadedDashboard{nullptr, {}, std::move(d), now}}});
     now += 5s;
   }
   static BoardsFixture abcd(std::size_t active) {
@@ -108,8 +108,7 @@ TEST(BoardBar, SelectingMovesOnlyTheSelectionAndAlwaysStampsAndSubscribes) {
 
 TEST(BoardBar, ABoardLeftKeepsItsEditsAndTwoBoardsOfOneNameAreToldApartById) {
   auto f = BoardsFixture({named("Twin", 1), named("Twin", 2), named("Other", 3)}, 2);
-  const auto pane = *f.s().board.grid.active();
-  f.screen.update(f.identity, M{M::Split{ui::pane_grid::Axis::Vertical, pane}});
+  f.screen.update(f.identity, M{M::Split{ui::pane_grid::Axis::Vertical}});
   const Board edited = f.s().board.into_board();
 
   f.select(named("Twin", 2));
@@ -213,8 +212,7 @@ TEST(BoardBar, SubmittedNamesMakeANewLastBoardThatBecomesActive) {
         {named("First", 1), Board{id_of(2), "Main", three_pane_board().content}, named("Last", 3)},
         1);
     // The copy takes the layout as it is now, not as it was loaded.
-    const auto pane = *f.s().board.grid.active();
-    f.screen.update(f.identity, M{M::Split{ui::pane_grid::Axis::Horizontal, pane}});
+    f.screen.update(f.identity, M{M::Split{ui::pane_grid::Axis::Horizontal}});
     const Board original = f.s().board.into_board();
 
     f.send(row.start);

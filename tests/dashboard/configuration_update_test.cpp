@@ -31,7 +31,7 @@ struct Panel {
     d.boards.selected =
         Board{Uuid{}, "Main",
               second ? split(Axis::Vertical, 0.5f, leaf(first), leaf(*second)) : leaf(first)};
-    screen.update(identity, M{M::Loaded{LoadResult{std::move(d), now, catalogue}, nullptr}});
+    screen.update(identity, M{M::Loaded{LoadedDashboard{nullptr, catalogue, std::move(d), now}}});
   }
 
   struct Result {

@@ -22,7 +22,7 @@ struct Drawn {
   ui::test::Harness<C> harness;
 
   explicit Drawn(Module module)
-      : pane(std::move(module)),
+      : pane(BoardPane::from_module(module)),
         editor(ConfigurationEditor::create(pane.state, catalogue)),
         harness(text_engine(), {250, 900},
                 [this] { return view_configuration(editor, catalogue, pane, palette); }) {}

@@ -25,13 +25,13 @@ std::optional<DashboardMessage> dashboard_key_binding(const ui::keyboard::Event&
     case KeyCode::Escape:
       return DashboardMessage{DashboardMessage::CloseOverlay{}};
     case KeyCode::Up:
-      return DashboardMessage{DashboardMessage::FocusAdjacent{0}};
+      return DashboardMessage{DashboardMessage::FocusAdjacent{ui::pane_grid::Direction::Up}};
     case KeyCode::Down:
-      return DashboardMessage{DashboardMessage::FocusAdjacent{1}};
+      return DashboardMessage{DashboardMessage::FocusAdjacent{ui::pane_grid::Direction::Down}};
     case KeyCode::Left:
-      return DashboardMessage{DashboardMessage::FocusAdjacent{2}};
+      return DashboardMessage{DashboardMessage::FocusAdjacent{ui::pane_grid::Direction::Left}};
     case KeyCode::Right:
-      return DashboardMessage{DashboardMessage::FocusAdjacent{3}};
+      return DashboardMessage{DashboardMessage::FocusAdjacent{ui::pane_grid::Direction::Right}};
     default:
       return std::nullopt;
   }

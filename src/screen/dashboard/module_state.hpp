@@ -1,5 +1,5 @@
 #pragma once
-// TEMPORARY stand-in until the branch that owns this file is merged; replaced by its version.
+// A pane's module between its live form and its saved form, and the market(s) it shows.
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -9,41 +9,26 @@
 
 namespace dashboard {
 
+// A chart's scroll when it opens: the newest bar with the most room right of it that dragging
+// allows.
 inline constexpr std::int32_t kInitialChartOffset = 3;
 
-inline visualization::PaneState pane_from_module(const Module& module) {
-  auto pane = visualization::PaneState::from_module(module);
-  if (auto* c = std::get_if<visualization::CandleChart>(&pane.state)) c->offset = 3;
-  if (auto* t = std::get_if<visualization::TickChart>(&pane.state)) t->offset = 3;
-  return pane;
-}
+// The live form of a saved module, charts scrolled to their initial offset.
+visualization::PaneState pane_from_module(const Module& module);
 
-inline visualization::PaneState with_market(const visualization::PaneState& pane, MarketId market) {
-  visualization::PaneState out = pane;
-  std::visit(
-      [&](auto& kind) {
-        if constexpr (requires { kind.market; }) kind.market = market;
-        if constexpr (requires { kind.markets; }) kind.markets = {market};
-        if constexpr (requires { kind.clear(); }) {
-          kind.clear();
-          kind.offset = 3;
-        }
-      },
-      out.state);
-  return out;
-}
+// The saved module of a live pane: its settings without offsets, caches or widget states.
+Module saved_module(const visualization::PaneState& pane);
 
-inline std::span<const MarketId> markets_of(const visualization::PaneState& pane) {
-  return std::visit(
-      [](const auto& kind) -> std::span<const MarketId> {
-        if constexpr (requires { kind.markets; })
-          return kind.markets;
-        else if constexpr (requires { kind.market; })
-          return {&kind.market, 1};
-        else
-          return {};
-      },
-      pane.state);
-}
+// The same kind and settings on another market, with empty caches and the initial scroll. A watch
+// list lists that one market; empty, text and unknown panes are copied unchanged.
+visualization::PaneState with_market(const visualization::PaneState& pane, MarketId market);
+
+// A copy of a pane's kind, markets and settings without its caches, for the clipboard.
+visualization::PaneState settings_copy(const visualization::PaneState& pane);
+
+// The one market of a chart, order book, tick chart, summary, ticker or time & sales pane.
+std::optional<MarketId> single_market(const visualization::PaneState& pane);
+// The markets a pane can give to another: its one market, or a watch list's list.
+std::span<const MarketId> markets_of(const visualization::PaneState& pane);
 
 }  // namespace dashboard

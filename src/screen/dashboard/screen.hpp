@@ -12,6 +12,7 @@
 #include "data/environment.hpp"
 #include "data/identity.hpp"
 #include "data/market_data.hpp"
+#include "platform/open_url.hpp"
 #include "src/screen/dashboard/active_board.hpp"
 #include "src/screen/dashboard/board_bar.hpp"
 #include "src/screen/dashboard/menu.hpp"
@@ -55,6 +56,8 @@ struct LoadedState {
   std::int32_t time_offset = 0;
   ScreenMode mode{};
   bool online = true;
+  // The module copied by Copy; stays until the next copy, across boards.
+  std::optional<visualization::PaneState> clipboard{};
   // A subscription set the full command channel refused; offered again on the next stream item.
   bool subscriptions_pending = false;
   // The top bar's logo and menu buttons.
@@ -71,6 +74,8 @@ struct DashboardScreen {
   data::environment::Addresses addresses;
   // The monotonic clock edits are stamped with; tests set a manual one.
   Clock clock = [] { return std::chrono::steady_clock::now(); };
+  // Opens a link in the browser without waiting; tests record the addresses instead.
+  std::function<void(std::string_view)> open_url = &platform::open_url;
 
   bool loading = true;
   double scale = 1.0;
@@ -79,6 +84,9 @@ struct DashboardScreen {
   ui::Instant saved_at{};
   std::optional<session::semver::Version> newest_release;
   std::optional<LoadedState> loaded;
+
+  // Set by a close request: unsaved edits are saved at once, not at the next tick.
+  bool closing = false;
 
   // Every pane's visualization cache is dropped (after a theme change).
   void clear_pane_caches();
@@ -94,6 +102,14 @@ struct DashboardScreen {
 
   // Sends the whole set of (topic, market) pairs the active board needs to the stream client.
   ui::Command<DashboardMessage> subscribe();
+  // The sending part of subscribe; a refused set is marked to be offered again.
+  void offer_subscriptions();
+  // Starts saving the current state; the result comes back as Saved.
+  ui::Command<DashboardMessage> start_save(const data::ClientIdentity& identity);
+  // On a close request: saves unsaved edits now unless a save runs (its Saved continues it).
+  ui::Command<DashboardMessage> flush(const data::ClientIdentity& identity);
+  // Nothing unsaved and no save in flight: the window may close.
+  bool settled() const;
   // The saved form of the current state.
   Dashboard to_dashboard() const;
 };

@@ -53,7 +53,7 @@ ui::Element<DashboardMessage> DashboardScreen::view(const visualization::ThemeHa
       ui::pane_grid::PaneGrid<M>(
           state.board.grid,
           [&](Pane id, BoardPane& pane, std::optional<ui::pane_grid::Focus> focus) {
-            return pane_content(id, pane, state, focus, theme);
+            return view_pane(id, pane, focus, state, theme);
           })
           .width(ui::Length::Fill)
           .height(ui::Length::Fill)
