@@ -6,15 +6,13 @@
 
 #include "src/font.hpp"
 #include "src/screen/dashboard/screen.hpp"
-#include "tests/dashboard/board_fixture.hpp"
+#include "tests/dashboard/screen_fixture.hpp"
 #include "ui/testing/harness.hpp"
 
 namespace dashboard {
 namespace {
 
-using namespace std::chrono_literals;
 using namespace dashboard::testing;
-using M = DashboardMessage;
 using B = BoardMessage;
 using Names = std::vector<std::string>;
 
@@ -29,38 +27,22 @@ Board named(const std::string& name, std::uint8_t n) {
   return Board{id_of(n), name, leaf(summary_on(n))};
 }
 
-// A loaded screen on a manual clock with the given boards, the one at `active` selected.
-struct BoardsFixture {
-  ui::Instant now = ui::Instant{} + 1000s;
-  data::ClientIdentity identity;
-  DashboardScreen screen;
-
+// A loaded screen with the given boards, the one at `active` selected.
+struct BoardsFixture : Fixture {
   explicit BoardsFixture(std::vector<Board> boards, std::size_t active) {
-    screen.clock = [this] { return now; };
-    Dashboard d;
+    Dashboard d = saved();
     d.boards.previous.assign(boards.begin(), boards.begin() + static_cast<std::ptrdiff_t>(active));
     d.boards.selected = boards[active];
     d.boards.next.assign(boards.begin() + static_cast<std::ptrdiff_t>(active) + 1, boards.end());
-    screen.update(identity, M{M::Loaded{LoadedDashboard{nullptr, {}, std::move(d), now}}});
-    now += 5s;
+    load(std::move(d));
   }
   static BoardsFixture abcd(std::size_t active) {
     return BoardsFixture({named("A", 1), named("B", 2), named("C", 3), named("D", 4)}, active);
   }
 
   LoadedState& s() { return *screen.loaded; }
-  // Sends a board message; true when it stamped a change and offered the subscription set.
-  struct Outcome {
-    bool stamped, subscribed;
-  };
-  Outcome send(BoardMessage message) {
-    s().subscriptions_pending = false;  // without a stream, every offer is left pending
-    now += 1s;
-    const ui::Instant before = screen.changed_at;
-    screen.update(identity, M{M::Board{std::move(message)}});
-    return {screen.changed_at != before, s().subscriptions_pending};
-  }
-  Outcome select(const Board& board) { return send(B{B::Select{{board.name, board.id}}}); }
+  Effect send(BoardMessage message) { return send_later(M{M::Board{std::move(message)}}); }
+  Effect select(const Board& board) { return send(B{B::Select{{board.name, board.id}}}); }
 
   static Names names(const std::vector<Board>& boards) {
     Names out;
@@ -108,7 +90,7 @@ TEST(BoardBar, SelectingMovesOnlyTheSelectionAndAlwaysStampsAndSubscribes) {
 
 TEST(BoardBar, ABoardLeftKeepsItsEditsAndTwoBoardsOfOneNameAreToldApartById) {
   auto f = BoardsFixture({named("Twin", 1), named("Twin", 2), named("Other", 3)}, 2);
-  f.screen.update(f.identity, M{M::Split{ui::pane_grid::Axis::Vertical}});
+  f.Fixture::send(M{M::Split{ui::pane_grid::Axis::Vertical}});
   const Board edited = f.s().board.into_board();
 
   f.select(named("Twin", 2));
@@ -212,7 +194,7 @@ TEST(BoardBar, SubmittedNamesMakeANewLastBoardThatBecomesActive) {
         {named("First", 1), Board{id_of(2), "Main", three_pane_board().content}, named("Last", 3)},
         1);
     // The copy takes the layout as it is now, not as it was loaded.
-    f.screen.update(f.identity, M{M::Split{ui::pane_grid::Axis::Horizontal}});
+    f.Fixture::send(M{M::Split{ui::pane_grid::Axis::Horizontal}});
     const Board original = f.s().board.into_board();
 
     f.send(row.start);
@@ -296,7 +278,7 @@ TEST_F(BoardBarView, EachStateShowsItsControls) {
   auto h = bar(f.s());
   auto sent = h.click_button("Delete");
   ASSERT_EQ(sent.size(), 1u);
-  f.screen.update(f.identity, M{M::Board{sent[0]}});
+  f.send(sent[0]);
   h.rebuild();
   EXPECT_TRUE(h.find_text("Delete board C?"));
   EXPECT_EQ(labels(h.all_buttons()), (Names{"Delete", "Cancel"}));

@@ -251,8 +251,8 @@ TEST(PaneGrid, PastingWithoutAFocusedPaneChangesNoPane) {
 
 TEST(PaneGrid, ArrowKeysMoveTheFocusOnlyWithoutAnOverlay) {
   using ui::pane_grid::Direction;
-  for (const ScreenMode mode : {ScreenMode{ScreenMode::Normal{}}, ScreenMode{ScreenMode::Menu{}},
-                                ScreenMode{ScreenMode::Configure{}}}) {
+  for (const ScreenMode& mode : {ScreenMode{ScreenMode::Normal{}}, ScreenMode{ScreenMode::Menu{}},
+                                 ScreenMode{ScreenMode::Configure{}}}) {
     SCOPED_TRACE(mode.value.index());
     Fixture f;
     f.load_board(split(Axis::Vertical, 0.5f, leaf(chart(1)), leaf(chart(2))));

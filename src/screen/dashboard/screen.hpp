@@ -13,6 +13,7 @@
 #include "data/identity.hpp"
 #include "data/market_data.hpp"
 #include "platform/open_url.hpp"
+#include "src/release/release_info.hpp"
 #include "src/screen/dashboard/active_board.hpp"
 #include "src/screen/dashboard/board_bar.hpp"
 #include "src/screen/dashboard/menu.hpp"
@@ -60,6 +61,7 @@ struct LoadedState {
   std::optional<visualization::PaneState> clipboard{};
   // A subscription set the full command channel refused; offered again on the next stream item.
   bool subscriptions_pending = false;
+  ReleaseInfo release = release::current();
   // The top bar's logo and menu buttons.
   ui::ButtonState logo_button{};
   ui::ButtonState menu_button{};
@@ -123,6 +125,8 @@ ui::Command<DashboardMessage> load_dashboard(const data::environment::Addresses&
 DashboardScreen::Update update_board(DashboardScreen& screen, BoardMessage message);
 DashboardScreen::Update update_configuration(DashboardScreen& screen, ConfigureMessage message);
 
+// The pane grid's Ctrl shortcuts; the grid asks only while a pane is focused and idle.
+std::optional<DashboardMessage> pane_key_binding(ui::KeyCode key, ui::Modifiers modifiers);
 std::optional<DashboardMessage> dashboard_key_binding(const ui::keyboard::Event& event);
 std::optional<DashboardMessage> scale_wheel_binding(const ui::mouse::Event& event,
                                                     ui::Modifiers modifiers);
