@@ -1,6 +1,7 @@
 #pragma once
 // The two horizontal axes of a chart and the view every element draws in.
 #include <cstdint>
+#include <type_traits>
 
 #include "chart/series.hpp"
 
@@ -31,6 +32,10 @@ struct IndexAxis {
   float spacing = 1;        // pixels per tick
   std::int32_t offset = 0;  // ticks of empty space right of the newest tick
 };
+
+// The type a chart uses on axis A: ForTime on a time axis, ForIndex on an index axis.
+template <class A, class ForTime, class ForIndex>
+using PerAxis = std::conditional_t<std::is_same_v<A, TimeAxis>, ForTime, ForIndex>;
 
 // The horizontal view of one draw pass.
 template <class A>

@@ -18,19 +18,8 @@
 namespace chart {
 
 template <class A>
-struct AxisMessage;
-template <>
-struct AxisMessage<TimeAxis> {
-  using type = ChartMessage;
-};
-template <>
-struct AxisMessage<IndexAxis> {
-  using type = TickChartMessage;
-};
-
-template <class A>
 struct Chart {
-  using Message = typename AxisMessage<A>::type;
+  using Message = PerAxis<A, ChartMessage, TickChartMessage>;
 
   ChartState& state;
   std::vector<Row<A>> rows;  // top to bottom

@@ -70,9 +70,7 @@ void DebugWriter::begin_item(std::string_view opener) {
     if (opener != ",") ++level_;
     out_ += '\n';
     out_.append(static_cast<std::size_t>(level_) * 4, ' ');
-  } else if (opener == ",") {
-    out_ += ' ';
-  } else if (opener == " {") {
+  } else if (opener == "," || opener == " {") {
     out_ += ' ';
   }
 }

@@ -9,7 +9,6 @@ namespace {
 
 struct State {
   std::mutex mutex;
-  Addresses addresses = build_addresses();
   Transport transport;
 };
 
@@ -21,16 +20,6 @@ State& state() {
 }  // namespace
 
 Addresses build_addresses() { return {VANTORRA_API_BASE, VANTORRA_WEB_BASE, VANTORRA_STREAM_URL}; }
-
-Addresses addresses() {
-  std::lock_guard lock(state().mutex);
-  return state().addresses;
-}
-
-void set_addresses(Addresses addresses) {
-  std::lock_guard lock(state().mutex);
-  state().addresses = std::move(addresses);
-}
 
 Transport transport() {
   std::lock_guard lock(state().mutex);

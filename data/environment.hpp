@@ -30,11 +30,6 @@ struct Transport {
 // The addresses this build was configured with.
 Addresses build_addresses();
 
-// The addresses of the build until replaced. Kept only for callers that do not yet hand their
-// addresses in.
-Addresses addresses();
-void set_addresses(Addresses addresses);
-
 Transport transport();
 void set_transport(Transport transport);
 

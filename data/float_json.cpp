@@ -7,7 +7,9 @@
 
 // g++ 12 with sanitizers reports the error variant's string as maybe-uninitialized when it is
 // moved into std::expected; it is always initialised.
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 
 namespace data {
 

@@ -260,6 +260,7 @@ class Engine {
       for (const FormField& field : form->fields) {
         curl_mimepart* part = curl_mime_addpart(t.mime);
         curl_mime_name(part, field.name.c_str());
+        // NOLINTNEXTLINE(bugprone-suspicious-stringview-data-usage): the size goes with it
         curl_mime_data(part, field.value.expose().data(), field.value.size());
       }
       curl_easy_setopt(e, CURLOPT_MIMEPOST, t.mime);

@@ -1,13 +1,14 @@
 #include "data/json.hpp"
 
-#include "data/fast_decimal.hpp"
-
 #include <simdjson.h>
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
+
+#include "data/fast_decimal.hpp"
 
 namespace data::json {
 
@@ -67,13 +68,27 @@ void append_escaped(std::string& out, std::string_view text) {
   for (char ch : text) {
     auto c = static_cast<unsigned char>(ch);
     switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      case '\b': out += "\\b"; break;
-      case '\f': out += "\\f"; break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\b':
+        out += "\\b";
+        break;
+      case '\f':
+        out += "\\f";
+        break;
       default:
         if (c < 0x20) {
           out += "\\u00";
@@ -88,21 +103,117 @@ void append_escaped(std::string& out, std::string_view text) {
 
 std::string_view describe_error(simdjson::error_code code) {
   switch (code) {
-    case simdjson::EMPTY: return "EOF while parsing a value";
-    case simdjson::DEPTH_ERROR: return "recursion limit exceeded";
-    case simdjson::UTF8_ERROR: return "invalid unicode code point";
-    case simdjson::UNESCAPED_CHARS: return "control character (\\u0000-\\u001F) found while parsing a string";
-    case simdjson::UNCLOSED_STRING: return "EOF while parsing a string";
-    case simdjson::STRING_ERROR: return "invalid escape";
-    case simdjson::NUMBER_ERROR: return "invalid number";
+    case simdjson::EMPTY:
+      return "EOF while parsing a value";
+    case simdjson::DEPTH_ERROR:
+      return "recursion limit exceeded";
+    case simdjson::UTF8_ERROR:
+      return "invalid unicode code point";
+    case simdjson::UNESCAPED_CHARS:
+      return "control character (\\u0000-\\u001F) found while parsing a string";
+    case simdjson::UNCLOSED_STRING:
+      return "EOF while parsing a string";
+    case simdjson::STRING_ERROR:
+      return "invalid escape";
+    case simdjson::NUMBER_ERROR:
+      return "invalid number";
     case simdjson::TAPE_ERROR:
-    case simdjson::INCOMPLETE_ARRAY_OR_OBJECT: return "EOF while parsing a list or an object";
-    case simdjson::CAPACITY: return "document too large";
-    default: return "expected value";
+    case simdjson::INCOMPLETE_ARRAY_OR_OBJECT:
+      return "EOF while parsing a list or an object";
+    case simdjson::CAPACITY:
+      return "document too large";
+    default:
+      return "expected value";
   }
 }
 
+// The shortcuts below: the common shapes of values read in one pass over their bytes, giving
+// exactly what the general path gives them; any other shape takes the general path. They read a
+// few bytes past a value's end, which the document's padding allows.
+static_assert(std::endian::native == std::endian::little, "the key patterns are little-endian");
+
+bool shortcuts() { return !detail::general_path_only; }
+
+std::uint64_t load64(const char* p) {
+  std::uint64_t v;
+  std::memcpy(&v, p, 8);
+  return v;
+}
+
+// The first quote or backslash from `p` on, eight bytes at a time (a string's content: stage one
+// has checked that it is closed).
+const char* quote_or_backslash(const char* p) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
+  for (;; p += 8) {
+    std::uint64_t v = load64(p);
+    std::uint64_t quote = v ^ 0x2222222222222222ull, backslash = v ^ 0x5C5C5C5C5C5C5C5Cull;
+    // Zero bytes; the lowest flagged byte is always a true one.
+    std::uint64_t hits = (((quote - kOnes) & ~quote) | ((backslash - kOnes) & ~backslash)) & kHighs;
+    if (hits) return p + (std::countr_zero(hits) >> 3);
+  }
+}
+
+// The content of a string written without escapes, from its opening quote.
+bool plain_string(const char* p, std::string_view& out) {
+  if (*p != '"') return false;
+  const char* end = quote_or_backslash(p + 1);
+  if (*end != '"') return false;
+  out = std::string_view(p + 1, static_cast<std::size_t>(end - p - 1));
+  return true;
+}
+
+// What may follow a number inside a document.
+bool ends_number(char c) { return c == ',' || c == ']' || c == '}' || is_space(c); }
+
+// A JSON integer of at most 19 digits that fits `Int`.
+template <class Int>
+bool plain_integer(const char* p, Int& out) {
+  bool negative = *p == '-';
+  if (negative) {
+    if constexpr (std::is_unsigned_v<Int>) return false;
+    ++p;
+  }
+  if (!::data::detail::is_digit(*p) || (*p == '0' && ::data::detail::is_digit(p[1]))) return false;
+  const char* start = p;
+  std::uint64_t value = 0;
+  while (::data::detail::is_digit(*p)) value = value * 10 + std::uint64_t(*p++ - '0');
+  if (p - start > 19 || !ends_number(*p)) return false;
+  if constexpr (std::is_unsigned_v<Int>) {
+    if (value > std::numeric_limits<Int>::max()) return false;
+    out = static_cast<Int>(value);
+  } else {
+    constexpr auto kMax = static_cast<std::uint64_t>(std::numeric_limits<Int>::max());
+    if (value > kMax + (negative ? 1 : 0)) return false;
+    out = static_cast<Int>(negative ? 0 - value : value);
+  }
+  return true;
+}
+
+// The index of the field whose key the document's key (its bytes from after the opening quote)
+// spells without escapes; `spec.count` when none does. Keys mostly come in declared order, so
+// the field after the last one read is tried first.
+std::size_t match_key(const RecordSpec& spec, const char* raw, std::size_t first) {
+  std::uint64_t low = load64(raw), high = load64(raw + 8);
+  auto matches = [&](std::size_t i) {
+    const KeyPattern& k = spec.keys[i];
+    if (k.packed) return (((low ^ k.word[0]) & k.mask[0]) | ((high ^ k.word[1]) & k.mask[1])) == 0;
+    std::string_view key = spec.fields[i].key;
+    if (key.find_first_of("\"\\") != std::string_view::npos) return false;
+    for (std::size_t j = 0; j < key.size(); ++j)
+      if (raw[j] != key[j]) return false;  // stops at the closing quote at the latest
+    return raw[key.size()] == '"';
+  };
+  if (first < spec.count && matches(first)) return first;
+  for (std::size_t i = 0; i < spec.count; ++i)
+    if (i != first && matches(i)) return i;
+  return spec.count;
+}
+
 }  // namespace
+
+namespace detail {
+bool general_path_only = false;
+}  // namespace detail
 
 struct Cursor::Impl {
   od::value* value = nullptr;
@@ -141,6 +252,9 @@ struct Cursor::Impl {
   bool fail(std::string_view message) { return fail_at(position(), message); }
   bool fail(simdjson::error_code code) { return fail(describe_error(code)); }
 
+  // Where the current value's text starts.
+  const char* start() { return value->raw_json_token().data(); }
+
   // The raw token of a scalar, without trailing white space.
   bool token(std::string_view& out) {
     out = trim_right(value->raw_json_token());
@@ -158,9 +272,12 @@ std::string found(Cursor::Impl& impl) {
   if (impl.value->type().get(type)) return "value";
   std::string_view token;
   switch (type) {
-    case od::json_type::array: return "sequence";
-    case od::json_type::object: return "map";
-    case od::json_type::null: return "null";
+    case od::json_type::array:
+      return "sequence";
+    case od::json_type::object:
+      return "map";
+    case od::json_type::null:
+      return "null";
     case od::json_type::boolean:
       token = impl.value->raw_json_token();
       return "boolean `" + std::string(trim_right(token)) + "`";
@@ -187,12 +304,18 @@ Kind Cursor::kind() {
   od::json_type type;
   if (impl_->value->type().get(type)) return Kind::Null;
   switch (type) {
-    case od::json_type::array: return Kind::Array;
-    case od::json_type::object: return Kind::Object;
-    case od::json_type::number: return Kind::Number;
-    case od::json_type::string: return Kind::String;
-    case od::json_type::boolean: return Kind::Boolean;
-    case od::json_type::null: return Kind::Null;
+    case od::json_type::array:
+      return Kind::Array;
+    case od::json_type::object:
+      return Kind::Object;
+    case od::json_type::number:
+      return Kind::Number;
+    case od::json_type::string:
+      return Kind::String;
+    case od::json_type::boolean:
+      return Kind::Boolean;
+    case od::json_type::null:
+      return Kind::Null;
   }
   return Kind::Null;
 }
@@ -213,11 +336,10 @@ bool Cursor::invalid_length(std::size_t length, std::string_view expected) {
                      std::string(expected));
 }
 
-bool Cursor::read_null() {
-  return trim_right(impl_->value->raw_json_token()) == "null";
-}
+bool Cursor::read_null() { return trim_right(impl_->value->raw_json_token()) == "null"; }
 
 bool Cursor::read_bool(bool& out) {
+  if (shortcuts() && detail::shortcut(impl_->start(), out)) return true;
   std::string_view token;
   if (!impl_->token(token)) return false;
   if (token == "true") {
@@ -239,6 +361,7 @@ namespace {
 // Reads an integer token: kind and grammar checks, then an exact range-checked conversion.
 template <class Int>
 bool read_integer(Cursor& c, Cursor::Impl& impl, Int& out, std::string_view expected) {
+  if (shortcuts() && plain_integer(impl.start(), out)) return true;
   std::string_view token;
   if (!impl.token(token)) return false;
   char first = token[0];
@@ -282,6 +405,7 @@ bool Cursor::read_f64(double& out) {
 }
 
 bool Cursor::read_string_view(std::string_view& out) {
+  if (shortcuts() && plain_string(impl_->start(), out)) return true;
   std::string_view token;
   if (!impl_->token(token)) return false;
   if (token[0] != '"') return invalid_type("a string");
@@ -301,6 +425,7 @@ bool Cursor::read_string(std::string& out) {
 }
 
 bool Cursor::read_unescaped(std::string_view& out) {
+  if (shortcuts() && plain_string(impl_->start(), out)) return true;
   std::string_view token;
   if (!impl_->token(token)) return false;
   if (token[0] != '"') return invalid_type("a string without escapes");
@@ -315,6 +440,10 @@ bool Cursor::read_unescaped(std::string_view& out) {
   return true;
 }
 
+bool Cursor::quoted_decimal(Float& out) {
+  return shortcuts() && detail::shortcut(impl_->start(), out);
+}
+
 bool Cursor::for_each_element(void* context, bool (*fn)(Cursor&, void*)) {
   Impl& impl = *impl_;
   od::array array;
@@ -325,11 +454,12 @@ bool Cursor::for_each_element(void* context, bool (*fn)(Cursor&, void*)) {
   if (++impl.depth > kMaxDepth) return impl.fail("recursion limit exceeded");
   od::value* outer = impl.value;
   for (auto element : array) {
-    od::value value;
-    if (auto e = element.get(value)) {
+    if (auto e = element.error()) {
       impl.value = outer;
       return impl.fail(e);
     }
+    // Referred to, not copied: a copy of the freshly built value costs a stalled load.
+    od::value& value = element.value_unsafe();
     impl.value = &value;
     bool ok = fn(*this, context);
     impl.value = outer;
@@ -339,8 +469,7 @@ bool Cursor::for_each_element(void* context, bool (*fn)(Cursor&, void*)) {
   return true;
 }
 
-bool Cursor::for_each_member(void* context,
-                             bool (*fn)(Cursor&, void*, std::string_view key)) {
+bool Cursor::for_each_member(void* context, bool (*fn)(Cursor&, void*, std::string_view key)) {
   Impl& impl = *impl_;
   od::json_type type;
   if (impl.value->type().get(type) == simdjson::SUCCESS && type != od::json_type::object)
@@ -350,12 +479,11 @@ bool Cursor::for_each_member(void* context,
   if (++impl.depth > kMaxDepth) return impl.fail("recursion limit exceeded");
   od::value* outer = impl.value;
   for (auto member : object) {
-    od::field field;
     if (auto e = member.error()) return impl.fail(e);
-    field = std::move(member).value_unsafe();
+    od::field& field = member.value_unsafe();
     std::string_view key;
     if (auto e = field.unescaped_key().get(key)) return impl.fail(e);
-    od::value value = field.value();
+    od::value& value = field.value();
     impl.value = &value;
     bool ok = fn(*this, context, key);
     impl.value = outer;
@@ -365,10 +493,22 @@ bool Cursor::for_each_member(void* context,
   return true;
 }
 
+namespace {
+bool read_field(Cursor& c, const FieldSpec& field, od::value& value, void* record) {
+  if (field.shortcut && shortcuts() && field.shortcut(value.raw_json_token().data(), record))
+    return true;
+  return field.read(c, record);
+}
+}  // namespace
+
 bool Cursor::read_record(const RecordSpec& spec, void* record) {
   Impl& impl = *impl_;
-  od::json_type type;
-  if (auto e = impl.value->type().get(type)) return impl.fail(e);
+  // The first byte tells a container's kind without the general type switch.
+  char first = *impl.start();
+  od::json_type type = first == '[' ? od::json_type::array : od::json_type::object;
+  if (first != '[' && first != '{') {
+    if (auto e = impl.value->type().get(type)) return impl.fail(e);
+  }
   if (++impl.depth > kMaxDepth) return impl.fail("recursion limit exceeded");
   od::value* outer = impl.value;
 
@@ -377,8 +517,8 @@ bool Cursor::read_record(const RecordSpec& spec, void* record) {
     if (auto e = impl.value->get_array().get(array)) return impl.fail(e);
     std::size_t index = 0;
     for (auto element : array) {
-      od::value value;
-      if (auto e = element.get(value)) return impl.fail(e);
+      if (auto e = element.error()) return impl.fail(e);
+      od::value& value = element.value_unsafe();
       if (index == spec.count) {
         impl.value = &value;
         impl.fail("trailing characters");
@@ -386,7 +526,7 @@ bool Cursor::read_record(const RecordSpec& spec, void* record) {
         return false;
       }
       impl.value = &value;
-      bool ok = spec.fields[index].read(*this, record);
+      bool ok = read_field(*this, spec.fields[index], value, record);
       impl.value = outer;
       if (!ok) return false;
       ++index;
@@ -409,16 +549,26 @@ bool Cursor::read_record(const RecordSpec& spec, void* record) {
   od::object object;
   if (auto e = impl.value->get_object().get(object)) return impl.fail(e);
   std::uint64_t seen = 0;  // records have at most 64 fields
+  std::size_t next = 0;    // the field expected next
+  bool fast = shortcuts();
   for (auto member : object) {
-    od::field field;
     if (auto e = member.error()) return impl.fail(e);
-    field = std::move(member).value_unsafe();
+    od::field& field = member.value_unsafe();
+    std::size_t i = spec.count;
     std::string_view key;
-    if (auto e = field.unescaped_key().get(key)) return impl.fail(e);
-    od::value value = field.value();
+    const char* raw = field.key().raw();
+    if (fast) i = match_key(spec, raw, next);
+    if (i < spec.count) {
+      key = spec.fields[i].key;
+    } else if (!fast || *quote_or_backslash(raw) == '\\') {
+      // Escapes may spell a known key.
+      if (auto e = field.unescaped_key().get(key)) return impl.fail(e);
+      i = 0;
+      while (i < spec.count && spec.fields[i].key != key) ++i;
+    }
+    next = i + 1;
+    od::value& value = field.value();
     impl.value = &value;
-    std::size_t i = 0;
-    while (i < spec.count && spec.fields[i].key != key) ++i;
     bool ok;
     if (i == spec.count) {
       ok = skip();
@@ -426,14 +576,15 @@ bool Cursor::read_record(const RecordSpec& spec, void* record) {
       ok = impl.fail("duplicate field `" + std::string(key) + "`");
     } else {
       seen |= std::uint64_t{1} << i;
-      ok = spec.fields[i].read(*this, record);
+      ok = read_field(*this, spec.fields[i], value, record);
     }
     impl.value = outer;
     if (!ok) return false;
   }
-  for (std::size_t i = 0; i < spec.count; ++i) {
-    if (!(seen & (std::uint64_t{1} << i)) && !spec.fields[i].has_default)
-      return impl.fail("missing field `" + std::string(spec.fields[i].key) + "`");
+  if (std::uint64_t missing = spec.required & ~seen) {
+    // The first missing field in declared order.
+    std::string_view key = spec.fields[std::countr_zero(missing)].key;
+    return impl.fail("missing field `" + std::string(key) + "`");
   }
   --impl.depth;
   return true;
@@ -682,6 +833,7 @@ bool read_value(Cursor& c, Secret& out) {
 }
 
 bool read_value(Cursor& c, Float& out) {
+  if (c.quoted_decimal(out)) return true;
   std::string_view text;
   if (!c.read_unescaped(text)) return false;
   if (::data::detail::fast_float(text, out.value, out.precision)) return true;
@@ -692,6 +844,7 @@ bool read_value(Cursor& c, Float& out) {
 }
 
 bool FloatNumberOrString::read(Cursor& c, Float& out) {
+  if (c.quoted_decimal(out)) return true;
   Kind kind = c.kind();
   if (kind == Kind::String) {
     std::string_view text;
@@ -708,7 +861,8 @@ bool FloatNumberOrString::read(Cursor& c, Float& out) {
     // The shortest text that reads back to the same double, in fixed notation: its decimals are
     // the precision (0.1 -> 1, 1e-9 -> 8, 100 -> 0).
     char buffer[400];
-    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, number, std::chars_format::fixed);
+    auto [end, ec] =
+        std::to_chars(buffer, buffer + sizeof buffer, number, std::chars_format::fixed);
     if (ec != std::errc{}) return c.fail("invalid float");
     auto value = Float::from_str(std::string_view(buffer, end));
     if (!value) return c.fail("invalid string");
@@ -747,5 +901,45 @@ bool Char::read(Cursor& c, std::string& out) {
   out.assign(text);
   return true;
 }
+
+namespace detail {
+
+bool shortcut(const char* text, bool& out) {
+  if (std::memcmp(text, "true", 4) == 0 && ends_number(text[4])) {
+    out = true;
+    return true;
+  }
+  if (std::memcmp(text, "false", 5) == 0 && ends_number(text[5])) {
+    out = false;
+    return true;
+  }
+  return false;
+}
+bool shortcut(const char* text, std::int64_t& out) { return plain_integer(text, out); }
+bool shortcut(const char* text, std::int32_t& out) { return plain_integer(text, out); }
+bool shortcut(const char* text, std::uint64_t& out) { return plain_integer(text, out); }
+bool shortcut(const char* text, std::uint32_t& out) { return plain_integer(text, out); }
+bool shortcut(const char* text, std::uint16_t& out) { return plain_integer(text, out); }
+bool shortcut(const char* text, std::uint8_t& out) { return plain_integer(text, out); }
+bool shortcut(const char* text, MarketId& out) { return plain_integer(text, out.value); }
+
+bool shortcut(const char* text, std::string& out) {
+  std::string_view view;
+  if (!plain_string(text, view)) return false;
+  out.assign(view);
+  return true;
+}
+
+bool shortcut_char(const char* text, std::string& out) {
+  std::string_view view;
+  if (!plain_string(text, view) || view.empty()) return false;
+  auto lead = static_cast<unsigned char>(view[0]);
+  std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+  if (view.size() != length) return false;
+  out.assign(view);
+  return true;
+}
+
+}  // namespace detail
 
 }  // namespace data::json

@@ -31,6 +31,7 @@
 // member's default value when the key is missing. A type of your own can also get a reader by
 // declaring `bool read_value(json::Cursor&, MyType&)` in its namespace.
 #include <array>
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <expected>
@@ -41,6 +42,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "data/fast_decimal.hpp"
 #include "data/float.hpp"
 #include "data/market_id.hpp"
 #include "data/secret.hpp"
@@ -73,12 +75,27 @@ struct FieldSpec {
   std::string_view key;
   bool (*read)(Cursor&, void* record);
   bool has_default;
+  // For the readers of plain values: reads the common shapes of the value from its first byte
+  // in one pass, exactly as `read` would; false (the record untouched) hands the value to `read`.
+  bool (*shortcut)(const char* text, void* record) = nullptr;
+};
+
+// A key as its bytes stand in the document when written without escapes, followed by the closing
+// quote, in two little-endian words with the mask of the bytes that count: a record key is told
+// from the document's key by two loads and compares. Keys of 16 bytes or more, and keys holding a
+// quote or a backslash, are not `packed` and are compared byte by byte.
+struct KeyPattern {
+  std::uint64_t word[2];
+  std::uint64_t mask[2];
+  bool packed;
 };
 
 struct RecordSpec {
   std::string_view name;  // without "struct "
   const FieldSpec* fields;
   std::size_t count;
+  const KeyPattern* keys;  // one per field
+  std::uint64_t required;  // a bit per field declared without a default
 };
 
 // Specialize with `name` and `fields` (an array of field(...) / optional_field(...)).
@@ -98,13 +115,17 @@ class Cursor {
   Kind kind();
 
   bool read_bool(bool& out);
-  bool read_i64(std::int64_t& out);   // a JSON integer within range
-  bool read_u64(std::uint64_t& out);  // a JSON integer from 0 up
-  bool read_f64(double& out);         // any JSON number, to the nearest double
-  bool read_string(std::string& out);          // escapes resolved
+  bool read_i64(std::int64_t& out);              // a JSON integer within range
+  bool read_u64(std::uint64_t& out);             // a JSON integer from 0 up
+  bool read_f64(double& out);                    // any JSON number, to the nearest double
+  bool read_string(std::string& out);            // escapes resolved
   bool read_string_view(std::string_view& out);  // escapes resolved; valid while reading
-  bool read_unescaped(std::string_view& out);  // a string written without any backslash
-  bool read_null();                            // true when the value was null (and consumed)
+  bool read_unescaped(std::string_view& out);    // a string written without any backslash
+  bool read_null();                              // true when the value was null (and consumed)
+  // A string of the common decimal shape "[sign]digits[.digits]" without escapes, read in one
+  // pass; false (nothing consumed) for any other value, which the caller reads by the general
+  // path of Float::from_str.
+  bool quoted_decimal(Float& out);
 
   // Calls `fn` for every element (array) or member (object), the cursor standing on it.
   bool for_each_element(void* context, bool (*fn)(Cursor&, void* context));
@@ -169,7 +190,9 @@ bool read_value(Cursor& c, std::optional<T>& out);
 // Field readers for the number rules of the market-data payloads.
 struct Default {
   template <class T>
-  static bool read(Cursor& c, T& out) { return read_value(c, out); }
+  static bool read(Cursor& c, T& out) {
+    return read_value(c, out);
+  }
 };
 // A JSON number or a JSON string (escapes allowed) holding a decimal number.
 struct FloatNumberOrString {
@@ -199,22 +222,105 @@ bool read_member(Cursor& c, void* record) {
   return Reader::read(c, static_cast<typename Traits::record*>(record)->*Member);
 }
 
+// The shortcuts of the leaf readers (see FieldSpec::shortcut), from a value's first byte.
+bool shortcut(const char* text, bool& out);
+bool shortcut(const char* text, std::int64_t& out);
+bool shortcut(const char* text, std::int32_t& out);
+bool shortcut(const char* text, std::uint64_t& out);
+bool shortcut(const char* text, std::uint32_t& out);
+bool shortcut(const char* text, std::uint16_t& out);
+bool shortcut(const char* text, std::uint8_t& out);
+bool shortcut(const char* text, std::string& out);
+bool shortcut(const char* text, MarketId& out);
+// A decimal string, also for FloatNumberOrString; inline, as it is the hottest of all.
+inline bool shortcut(const char* text, Float& out) {
+  return *text == '"' && ::data::detail::quoted_decimal(text + 1, out.value, out.precision);
+}
+bool shortcut_char(const char* text, std::string& out);
+
+template <class Reader, class M>
+concept HasShortcut = (std::is_same_v<Reader, Default> ||
+                       (std::is_same_v<Reader, FloatNumberOrString> && std::is_same_v<M, Float>)) &&
+                      requires(const char* text, M& out) {
+  { shortcut(text, out) } -> std::same_as<bool>;
+};
+
+template <auto Member, class Reader>
+bool shortcut_member(const char* text, void* record) {
+  using Traits = member_of<decltype(Member)>;
+  auto& member = static_cast<typename Traits::record*>(record)->*Member;
+  if constexpr (std::is_same_v<Reader, Char>) {
+    return shortcut_char(text, member);
+  } else {
+    return shortcut(text, member);
+  }
+}
+
+template <auto Member, class Reader>
+constexpr bool (*shortcut_of())(const char*, void*) {
+  using M = typename member_of<decltype(Member)>::type;
+  if constexpr (HasShortcut<Reader, M> ||
+                (std::is_same_v<Reader, Char> && std::is_same_v<M, std::string>)) {
+    return &shortcut_member<Member, Reader>;
+  } else {
+    return nullptr;
+  }
+}
+
 std::string record_name(std::string_view name);
+
+constexpr KeyPattern key_pattern(std::string_view key) {
+  KeyPattern pattern{};
+  if (key.size() >= 16 || key.find_first_of("\"\\") != std::string_view::npos) return pattern;
+  pattern.packed = true;
+  for (std::size_t i = 0; i <= key.size(); ++i) {
+    auto byte =
+        static_cast<std::uint64_t>(static_cast<unsigned char>(i < key.size() ? key[i] : '"'));
+    pattern.word[i / 8] |= byte << (8 * (i % 8));
+    pattern.mask[i / 8] |= std::uint64_t{0xFF} << (8 * (i % 8));
+  }
+  return pattern;
+}
+
+template <std::size_t N>
+constexpr std::array<KeyPattern, N> key_patterns(const std::array<FieldSpec, N>& fields) {
+  std::array<KeyPattern, N> out{};
+  for (std::size_t i = 0; i < N; ++i) out[i] = key_pattern(fields[i].key);
+  return out;
+}
+
+template <std::size_t N>
+constexpr std::uint64_t required_fields(const std::array<FieldSpec, N>& fields) {
+  std::uint64_t out = 0;
+  for (std::size_t i = 0; i < N; ++i)
+    if (!fields[i].has_default) out |= std::uint64_t{1} << i;
+  return out;
+}
+
+// Set by the differential fuzz target only: every value is then read by the general path, never
+// by the shortcuts for the common shapes, so the two can be compared on the same documents.
+extern bool general_path_only;
 }  // namespace detail
 
 template <auto Member, class Reader = Default>
 constexpr FieldSpec field(std::string_view key) {
-  return FieldSpec{key, &detail::read_member<Member, Reader>, false};
+  return FieldSpec{key, &detail::read_member<Member, Reader>, false,
+                   detail::shortcut_of<Member, Reader>()};
 }
 
 template <auto Member, class Reader = Default>
 constexpr FieldSpec optional_field(std::string_view key) {
-  return FieldSpec{key, &detail::read_member<Member, Reader>, true};
+  return FieldSpec{key, &detail::read_member<Member, Reader>, true,
+                   detail::shortcut_of<Member, Reader>()};
 }
 
 template <IsRecord T>
 const RecordSpec& record_spec() {
-  static const RecordSpec spec{Record<T>::name, Record<T>::fields.data(), Record<T>::fields.size()};
+  static_assert(Record<T>::fields.size() <= 64, "a record has at most 64 fields");
+  static constexpr auto keys = detail::key_patterns(Record<T>::fields);
+  static constexpr RecordSpec spec{Record<T>::name, Record<T>::fields.data(),
+                                   Record<T>::fields.size(), keys.data(),
+                                   detail::required_fields(Record<T>::fields)};
   return spec;
 }
 

@@ -92,7 +92,7 @@ void MarketData::update(MarketUpdate update) {
         return;
       }
       auto& list = store.spreads_[market];
-      list.push_back(std::move(*u.result));
+      list.push_back(*u.result);
       keep_newest(list, kSpreadLimit);
     }
     void operator()(MarketUpdate::Summary& u) {

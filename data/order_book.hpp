@@ -2,30 +2,15 @@
 // Order books as the client keeps them, the stream's book deltas, and the top of book.
 #include <cstdint>
 #include <variant>
-#include <vector>
 
-#include "data/float.hpp"
 #include "data/market_id.hpp"
+#include "data/order_book_side.hpp"
 #include "data/request_error.hpp"
 #include "data/timestamp.hpp"
 
 namespace data {
 
 enum class Side : std::uint8_t { Bid, Ask, Both };
-
-// One price level.
-struct Order {
-  Float price;
-  Float amount;  // base-asset units resting at that price
-  friend bool operator==(const Order&, const Order&) = default;
-};
-
-// Changes to one side: levels to set (new or changed amount) and prices to remove.
-struct SideDelta {
-  std::vector<Order> set;
-  std::vector<Float> remove;
-  friend bool operator==(const SideDelta&, const SideDelta&) = default;
-};
 
 struct BookDelta {
   MarketId market;
@@ -37,8 +22,8 @@ struct BookDelta {
 
 struct OrderBook {
   MarketId market;
-  std::vector<Order> asks;  // lowest price first
-  std::vector<Order> bids;  // highest price first
+  BookSide asks;  // lowest price first
+  BookSide bids;  // highest price first
   std::int64_t seq_num = 0;
 
   // Removals first, then sets, per side (binary search by price value; a new level goes to its
@@ -60,8 +45,12 @@ struct Spread {
 
 // The error of the top-of-book request.
 struct OrderBookError {
-  struct MissingSide { Side side; };
-  struct RequestFailed { RequestError error; };
+  struct MissingSide {
+    Side side;
+  };
+  struct RequestFailed {
+    RequestError error;
+  };
   std::variant<MissingSide, RequestFailed> value;
 };
 

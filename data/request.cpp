@@ -124,10 +124,6 @@ Request Request::with_identity(const environment::Addresses& addresses,
   return std::move(request).header("User-Agent", agent);
 }
 
-Request Request::with_session(const session::Token& token) && {
-  return std::move(*this).with_session(environment::addresses(), token);
-}
-
 Request Request::with_custom_header() && {
   headers.set(environment::kMarkerHeader, environment::kMarkerValue);
   return std::move(*this);
@@ -199,10 +195,6 @@ std::expected<Url, RequestError> api_url(const environment::Addresses& addresses
 std::expected<Url, RequestError> web_url(const environment::Addresses& addresses,
                                          std::string_view path) {
   return join_url(addresses.web_base, path);
-}
-
-std::expected<Url, RequestError> web_url(std::string_view path) {
-  return web_url(environment::addresses(), path);
 }
 
 // ---- sending

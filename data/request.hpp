@@ -112,8 +112,6 @@ struct Request {
   Request with_session(const environment::Addresses& addresses, const session::Token& token) &&;
   // with_session of the identity's token, then User-Agent = "<name>/<version>".
   Request with_identity(const environment::Addresses& addresses, const ClientIdentity& identity) &&;
-  // with_session at the process-wide addresses, for callers that do not yet hand theirs in.
-  Request with_session(const session::Token& token) &&;
   // The client marker only.
   Request with_custom_header() &&;
 };
@@ -154,8 +152,6 @@ std::expected<Url, RequestError> api_url(const environment::Addresses& addresses
                                          std::string_view path);
 std::expected<Url, RequestError> web_url(const environment::Addresses& addresses,
                                          std::string_view path);
-// web_url at the process-wide addresses, for callers that do not yet hand theirs in.
-std::expected<Url, RequestError> web_url(std::string_view path);
 
 // Sends the request; a 2xx reply, or the error. Cancelling the awaiting operation abandons the
 // exchange and closes its connection.

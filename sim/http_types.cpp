@@ -63,20 +63,24 @@ std::optional<std::string_view> HttpRequest::cookie(std::string_view name) const
   return std::nullopt;
 }
 
-HttpResponse HttpResponse::json(int status, std::string body) {
+namespace {
+
+HttpResponse typed(int status, std::string_view content_type, std::string body) {
   HttpResponse r;
   r.status = status;
-  r.headers.emplace_back("Content-Type", "application/json");
+  r.headers.emplace_back("Content-Type", content_type);
   r.body = std::move(body);
   return r;
 }
 
+}  // namespace
+
+HttpResponse HttpResponse::json(int status, std::string body) {
+  return typed(status, "application/json", std::move(body));
+}
+
 HttpResponse HttpResponse::text(int status, std::string body) {
-  HttpResponse r;
-  r.status = status;
-  r.headers.emplace_back("Content-Type", "text/plain; charset=utf-8");
-  r.body = std::move(body);
-  return r;
+  return typed(status, "text/plain; charset=utf-8", std::move(body));
 }
 
 }  // namespace sim

@@ -94,6 +94,7 @@ void Market::build_book() {
 }
 
 void Market::record_trade(const Trade& trade) {
+  ++candles_version_;
   trades_.push_back(trade);
   if (trades_.size() > kTradeHistory) trades_.pop_front();
   roll_candles(floor_div(trade.time_ns, 1'000'000'000));
@@ -118,6 +119,7 @@ void Market::roll_candles(std::int64_t now_s) {
     // After a long pause start at the present interval instead of filling every gap.
     std::int64_t open_time = list.back().close_time;
     if ((now_s - open_time) / length > 100) open_time = interval_open(now_s, length);
+    ++candles_version_;
     while (open_time <= now_s) {
       list.push_back(Candle{open_time, open_time + length, close, close, close, close, 0, 0});
       open_time += length;

@@ -118,6 +118,9 @@ class Market {
   std::int64_t seq_num() const { return seq_num_; }
   const std::deque<Trade>& trades() const { return trades_; }
   const std::deque<Candle>& candles(std::size_t interval) const { return candles_[interval]; }
+  // Changes whenever a trade or a new interval changes the candles, the trades or the summary
+  // (which is worked out from them), so that what is built from them can be kept until then.
+  std::uint64_t candles_version() const { return candles_version_; }
   Summary summary() const;
   Liquidity liquidity() const;
   double price_scale() const { return price_scale_; }
@@ -156,6 +159,7 @@ class Market {
   mutable DepthSums<Asks, kLiquidityDepthsBp.size()> ask_sums_;
   std::deque<Trade> trades_;
   std::array<std::deque<Candle>, kIntervals.size()> candles_;
+  std::uint64_t candles_version_ = 0;
   // The 24-hour summary of the finished minutes, worked out again only when a minute ends.
   mutable Summary finished_minutes_;
   mutable std::int64_t finished_until_ = -1;

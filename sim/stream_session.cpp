@@ -50,7 +50,8 @@ class StreamHub {
       : main_(main),
         service_(service),
         timer_(hub_io_),
-        wanted_(service.universe().markets().size() * kTopicCount) {
+        wanted_(service.universe().markets().size() * kTopicCount),
+        kept_(wanted_.size()) {
     for (std::size_t i = 0; i < service.universe().markets().size(); ++i)
       index_[service.universe().markets()[i].info().id] = i;
     tick();
@@ -100,10 +101,21 @@ class StreamHub {
         last_step_[i] = now_ns;
         const StepResult step = markets[i].step(now_ns);
         for (int t = 0; t < kTopicCount; ++t) {
-          if (wanted_[i * kTopicCount + t].load(std::memory_order_relaxed) <= 0) continue;
-          if (auto frame = build(markets[i], i, step, static_cast<Topic>(t), now_ns / 1'000'000))
-            batch->frames[i * kTopicCount + t] =
-                std::make_shared<const std::string>(std::move(*frame));
+          const std::size_t slot = i * kTopicCount + t;
+          if (wanted_[slot].load(std::memory_order_relaxed) <= 0) continue;
+          const auto topic = static_cast<Topic>(t);
+          // The candle and summary frames are sent every tick but change only with a trade or
+          // a new interval: most ticks send the frame built before.
+          const bool keepable = topic == Topic::Ohlc || topic == Topic::Summary;
+          Kept& kept = kept_[slot];
+          if (keepable && kept.frame && kept.version == markets[i].candles_version()) {
+            batch->frames[slot] = kept.frame;
+            continue;
+          }
+          if (auto frame = build(markets[i], i, step, topic, now_ns / 1'000'000)) {
+            batch->frames[slot] = std::make_shared<const std::string>(std::move(*frame));
+            if (keepable) kept = {markets[i].candles_version(), batch->frames[slot]};
+          }
         }
       }
     }
@@ -160,6 +172,13 @@ class StreamHub {
   std::unordered_map<std::uint64_t, std::size_t> index_;
   std::unordered_set<StreamSessionBase*> sessions_;
   std::vector<std::atomic<int>> wanted_;
+  // The last frame built per (market, topic) that can be sent again while its market's candles
+  // have not changed.
+  struct Kept {
+    std::uint64_t version = 0;
+    Frame frame;
+  };
+  std::vector<Kept> kept_;
   std::vector<std::int64_t> last_step_;
   std::int64_t ticks_ = 0;
   std::atomic<bool> paused_{false};

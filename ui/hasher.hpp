@@ -25,6 +25,12 @@ class Hasher {
     write(text.size());
     write_bytes(text.data(), text.size());
   }
+  // A widget's layout identity: its kind, then the fields its layout depends on, in order.
+  template <class... T>
+  void write_kind(std::string_view kind, const T&... fields) {
+    write(kind);
+    (write(fields), ...);
+  }
   std::uint64_t finish() const { return state_; }
 
  private:

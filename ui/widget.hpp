@@ -62,6 +62,12 @@ struct Description {
   bool enabled = true;
   Rectangle bounds;
   std::vector<Description> children;
+
+  // The kind and bounds every widget's description starts with.
+  void start(std::string_view widget_kind, const Rectangle& widget_bounds) {
+    kind = widget_kind;
+    bounds = widget_bounds;
+  }
 };
 
 // The part of a widget that does not depend on its message type.
@@ -77,8 +83,7 @@ class WidgetBase {
   // Feeds what the layout depends on into the hasher.
   virtual void hash_layout(Hasher& hasher) const = 0;
   virtual void describe(Description& out, Layout layout) const {
-    out.kind = "widget";
-    out.bounds = layout.bounds();
+    out.start("widget", layout.bounds());
   }
 };
 

@@ -1,10 +1,12 @@
 #include "webauthn/assertion_json.hpp"
 
+#include "data/json_quote.hpp"
 #include "webauthn/base64url.hpp"
-#include "webauthn/client_data.hpp"
 
 namespace webauthn {
 namespace {
+
+using data::append_json_string;
 
 void member(std::string& out, std::string_view key, std::string_view value) {
   append_json_string(out, key);

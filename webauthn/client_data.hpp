@@ -10,8 +10,4 @@ namespace webauthn {
 
 std::string collected_client_data(std::span<const std::uint8_t> challenge, std::string_view origin);
 
-// A JSON string: quote and backslash escaped, \b \f \n \r \t, other controls as \u00xx (lower
-// case), everything else (non-ASCII included) as it stands.
-void append_json_string(std::string& out, std::string_view text);
-
 }  // namespace webauthn

@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 #include <simdjson.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -247,15 +248,37 @@ void AppendTrades(benchmark::State& state) {
   state.counters["allocations_per_batch"] = static_cast<double>(allocations) / static_cast<double>(batches);
 }
 
-// Collects each run's time so the ratios can be printed at the end.
+// Collects each benchmark's median CPU time so the ratios can be printed at the end: the median
+// aggregate when there are repetitions (also with --benchmark_report_aggregates_only, when only
+// aggregates arrive here), else the median of the single runs.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs)
-      if (!run.error_occurred) times[run.benchmark_name()] = run.GetAdjustedCPUTime();
+    for (const Run& run : runs) {
+      if (run.error_occurred) continue;
+      std::string name = run.run_name.str();
+      if (run.run_type == Run::RT_Aggregate) {
+        if (run.aggregate_name == "median") medians[name] = run.GetAdjustedCPUTime();
+      } else {
+        singles[name].push_back(run.GetAdjustedCPUTime());
+      }
+    }
     ConsoleReporter::ReportRuns(runs);
   }
-  std::map<std::string, double> times;
+
+  double median(const std::string& name) {
+    if (auto it = medians.find(name); it != medians.end()) return it->second;
+    auto it = singles.find(name);
+    if (it == singles.end() || it->second.empty()) return 0;
+    std::vector<double>& times = it->second;
+    std::sort(times.begin(), times.end());
+    std::size_t n = times.size();
+    return n % 2 ? times[n / 2] : (times[n / 2 - 1] + times[n / 2]) / 2;
+  }
+
+ private:
+  std::map<std::string, double> medians;
+  std::map<std::string, std::vector<double>> singles;
 };
 
 }  // namespace
@@ -287,12 +310,9 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
 
   std::printf("\nTyped reading against the DOM parse of the same bytes (target <= 2.0), and\n"
-              "nlohmann::json against typed reading (target >= 8.0):\n");
+              "nlohmann::json against typed reading (target >= 8.0), from median CPU times:\n");
   for (const Payload& p : payloads()) {
-    auto get = [&](const char* kind) {
-      auto it = reporter.times.find(std::string(kind) + "/" + p.name);
-      return it == reporter.times.end() ? 0.0 : it->second;
-    };
+    auto get = [&](const char* kind) { return reporter.median(std::string(kind) + "/" + p.name); };
     double dom = get("Dom"), typed = get("Typed"), slow = get("Nlohmann");
     if (dom > 0 && typed > 0)
       std::printf("  %-18s typed/dom %.2f   nlohmann/typed %.1f\n", p.name, typed / dom,

@@ -113,7 +113,7 @@ std::vector<ValueLabel> BarElement<A>::value_labels() const {
   const Record& last = series_.back();
   const auto& stroke = paint(colors_, first_paint(colors_, last)).stroke;
   if (!stroke) return {};
-  return {ValueLabel{.value = value_of(last), .text = std::nullopt, .color = *stroke}};
+  return {ValueLabel{.value = value_of(last), .text = std::nullopt, .color = stroke}};
 }
 
 template class BarElement<TimeAxis>;

@@ -32,20 +32,9 @@ struct BarColors {
 };
 
 template <class A>
-struct BarRecord;
-template <>
-struct BarRecord<TimeAxis> {
-  using type = VolumeBar;
-};
-template <>
-struct BarRecord<IndexAxis> {
-  using type = TickBar;
-};
-
-template <class A>
 class BarElement final : public ChartElement<A> {
  public:
-  using Record = typename BarRecord<A>::type;
+  using Record = PerAxis<A, VolumeBar, TickBar>;
   using X = typename A::X;
 
   BarElement(std::span<const Record> series, std::optional<double> lower,

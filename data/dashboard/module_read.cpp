@@ -307,8 +307,9 @@ Read<Visibility> read_visibility(element e) {
   }
   std::array<bool, 9> flags{};
   for (std::size_t i = 0; i < v.size(); ++i) {
-    if (!v[i]) return fail;
-    auto flag = read_bool(*v[i]);
+    const auto& item = v[i];
+    if (!item) return fail;
+    auto flag = read_bool(*item);
     if (!flag) return fail;
     flags[i] = *flag;
   }

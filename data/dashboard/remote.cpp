@@ -85,8 +85,9 @@ std::expected<std::optional<std::vector<MarketId>>, RequestError> read_global_re
     std::string_view body) {
   auto read = data::json::read<std::optional<GlobalResponse>>(body);
   if (!read) return std::unexpected(data::request::decoding_failed(read.error().message));
-  if (!*read || !(*read)->global) return std::nullopt;
-  return std::move((*read)->global->watchlist);
+  std::optional<GlobalResponse>& response = *read;
+  if (!response || !response->global) return std::nullopt;
+  return std::move(response->global->watchlist);
 }
 
 // GET of `url` with the identity: the whole body, or the failure (a body cut short included).
@@ -121,7 +122,8 @@ boost::asio::awaitable<std::expected<std::pair<Dashboard, Stamp>, RequestError>>
   if (!body) co_return std::unexpected(std::move(body.error()));
   auto stored = read_dashboard_reply(*body);
   if (!stored) co_return std::unexpected(std::move(stored.error()));
-  if (*stored) co_return std::pair{std::move(**stored), std::chrono::steady_clock::now()};
+  if (std::optional<Dashboard>& dashboard = *stored)
+    co_return std::pair{std::move(*dashboard), std::chrono::steady_clock::now()};
 
   // Only a successful reply without a dashboard leads to the starting dashboard.
   auto global = fetch_global(std::move(addresses), identity);

@@ -101,20 +101,4 @@ boost::asio::awaitable<std::expected<Token, CreateAccountError>> create_account(
   co_return std::move(*token);
 }
 
-boost::asio::awaitable<std::expected<Token, MfaError>> login_totp(data::Secret code,
-                                                                  Token pending) {
-  return login_totp(data::environment::addresses(), std::move(code), std::move(pending));
-}
-
-boost::asio::awaitable<std::expected<Token, MfaError>> recover_mfa(data::Secret recovery_code,
-                                                                   Token pending) {
-  return recover_mfa(data::environment::addresses(), std::move(recovery_code), std::move(pending));
-}
-
-boost::asio::awaitable<std::expected<Token, CreateAccountError>> create_account(
-    std::string email, std::string user_name, data::Secret password, bool marketing) {
-  return create_account(data::environment::addresses(), std::move(email), std::move(user_name),
-                        std::move(password), marketing);
-}
-
 }  // namespace session::token

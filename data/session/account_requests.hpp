@@ -27,11 +27,4 @@ boost::asio::awaitable<std::expected<Token, CreateAccountError>> create_account(
     data::environment::Addresses addresses, std::string email, std::string user_name,
     data::Secret password, bool marketing);
 
-// The same three at the process-wide addresses, for callers that do not yet hand theirs in.
-boost::asio::awaitable<std::expected<Token, MfaError>> login_totp(data::Secret code, Token pending);
-boost::asio::awaitable<std::expected<Token, MfaError>> recover_mfa(data::Secret recovery_code,
-                                                                   Token pending);
-boost::asio::awaitable<std::expected<Token, CreateAccountError>> create_account(
-    std::string email, std::string user_name, data::Secret password, bool marketing);
-
 }  // namespace session::token

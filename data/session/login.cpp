@@ -47,9 +47,4 @@ boost::asio::awaitable<std::expected<LoginOutcome, LoginError>> login(
   co_return decide_login(std::move(*body), std::move(*token));
 }
 
-boost::asio::awaitable<std::expected<LoginOutcome, LoginError>> login(std::string user_name,
-                                                                      data::Secret password) {
-  return login(data::environment::addresses(), std::move(user_name), std::move(password));
-}
-
 }  // namespace session::token

@@ -79,9 +79,5 @@ namespace token {
 boost::asio::awaitable<std::expected<LoginOutcome, LoginError>> login(
     data::environment::Addresses addresses, std::string user_name, data::Secret password);
 
-// The same at the process-wide addresses, for the stream client's tests until they hand in theirs.
-boost::asio::awaitable<std::expected<LoginOutcome, LoginError>> login(std::string user_name,
-                                                                      data::Secret password);
-
 }  // namespace token
 }  // namespace session

@@ -271,7 +271,7 @@ std::expected<VersionReq, std::string> VersionReq::parse(std::string_view text) 
   while (true) {
     auto cmp = read_comparator(c);
     if (!cmp) return Failure(cmp.error());
-    if (*cmp) req.comparators.push_back(std::move(**cmp));
+    if (auto& comparator = *cmp) req.comparators.push_back(std::move(*comparator));
     c.skip_spaces();
     if (c.done()) break;
     if (!c.take(',')) return Failure("expected ',' between comparators");

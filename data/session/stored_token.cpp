@@ -8,6 +8,8 @@
 #include <optional>
 #include <string_view>
 
+#include "data/json_quote.hpp"
+
 namespace session {
 namespace {
 
@@ -23,6 +25,8 @@ struct WipeOnExit {
 
 data::Secret take_secret(std::string& text) {
   data::Secret secret(std::move(text));
+  // A short text stays in the moved-from string's own buffer: wipe it there too.
+  // NOLINTNEXTLINE(bugprone-use-after-move)
   if (text.capacity() > 0) OPENSSL_cleanse(text.data(), text.capacity());
   text.clear();
   return secret;
@@ -50,11 +54,13 @@ bool is_high(std::uint32_t u) { return u >= 0xD800 && u <= 0xDBFF; }
 bool is_low(std::uint32_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
 
 // UTF-16LE blob to UTF-8 text. Odd sizes and unpaired surrogates fail.
-std::expected<void, std::string> utf16le_to_utf8(std::span<const std::byte> blob, std::string& out) {
+std::expected<void, std::string> utf16le_to_utf8(std::span<const std::byte> blob,
+                                                 std::string& out) {
   if (blob.size() % 2 != 0) return Failure("odd byte count");
   out.reserve(blob.size() / 2);
   const auto unit = [&](std::size_t k) {
-    return static_cast<std::uint32_t>(blob[2 * k]) | (static_cast<std::uint32_t>(blob[2 * k + 1]) << 8);
+    return static_cast<std::uint32_t>(blob[2 * k]) |
+           (static_cast<std::uint32_t>(blob[2 * k + 1]) << 8);
   };
   const std::size_t n = blob.size() / 2;
   for (std::size_t k = 0; k < n; ++k) {
@@ -113,31 +119,7 @@ std::expected<void, std::string> utf8_to_utf16le(std::string_view text, std::str
   return {};
 }
 
-void append_json_string(std::string& out, std::string_view text) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  out.push_back('"');
-  for (const char ch : text) {
-    const auto c = static_cast<unsigned char>(ch);
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\b': out += "\\b"; break;
-      case '\f': out += "\\f"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default:
-        if (c < 0x20) {
-          out += "\\u00";
-          out.push_back(kHex[c >> 4]);
-          out.push_back(kHex[c & 0xF]);
-        } else {
-          out.push_back(ch);
-        }
-    }
-  }
-  out.push_back('"');
-}
+using data::append_json_string;
 
 // A strict reader for this one small format; it only needs to skip unknown values generically.
 class Reader {
@@ -181,10 +163,14 @@ class Reader {
     for (int k = 0; k < 4; ++k) {
       const char c = s_[i_++];
       v <<= 4;
-      if (c >= '0' && c <= '9') v |= static_cast<std::uint32_t>(c - '0');
-      else if (c >= 'a' && c <= 'f') v |= static_cast<std::uint32_t>(c - 'a' + 10);
-      else if (c >= 'A' && c <= 'F') v |= static_cast<std::uint32_t>(c - 'A' + 10);
-      else return Failure("bad \\u escape");
+      if (c >= '0' && c <= '9')
+        v |= static_cast<std::uint32_t>(c - '0');
+      else if (c >= 'a' && c <= 'f')
+        v |= static_cast<std::uint32_t>(c - 'a' + 10);
+      else if (c >= 'A' && c <= 'F')
+        v |= static_cast<std::uint32_t>(c - 'A' + 10);
+      else
+        return Failure("bad \\u escape");
     }
     return v;
   }
@@ -202,32 +188,26 @@ class Reader {
         continue;
       }
       if (at_end()) return Failure("unterminated string");
-      switch (s_[i_++]) {
-        case '"': out.push_back('"'); break;
-        case '\\': out.push_back('\\'); break;
-        case '/': out.push_back('/'); break;
-        case 'b': out.push_back('\b'); break;
-        case 'f': out.push_back('\f'); break;
-        case 'n': out.push_back('\n'); break;
-        case 'r': out.push_back('\r'); break;
-        case 't': out.push_back('\t'); break;
-        case 'u': {
-          auto u = hex4();
-          if (!u) return Failure(u.error());
-          std::uint32_t cp = *u;
-          if (is_low(cp)) return Failure("unpaired surrogate escape");
-          if (is_high(cp)) {
-            if (!eat('\\') || !eat('u')) return Failure("unpaired surrogate escape");
-            auto low = hex4();
-            if (!low) return Failure(low.error());
-            if (!is_low(*low)) return Failure("unpaired surrogate escape");
-            cp = 0x10000 + ((cp - 0xD800) << 10) + (*low - 0xDC00);
-          }
-          append_utf8(out, cp);
-          break;
-        }
-        default: return Failure("invalid escape");
+      // The one-letter escapes and the characters they stand for, then \uXXXX.
+      static constexpr std::string_view kEscapes = "\"\\/bfnrt", kMeanings = "\"\\/\b\f\n\r\t";
+      const char escape = s_[i_++];
+      if (const auto k = kEscapes.find(escape); k != std::string_view::npos) {
+        out.push_back(kMeanings[k]);
+        continue;
       }
+      if (escape != 'u') return Failure("invalid escape");
+      auto u = hex4();
+      if (!u) return Failure(u.error());
+      std::uint32_t cp = *u;
+      if (is_low(cp)) return Failure("unpaired surrogate escape");
+      if (is_high(cp)) {
+        if (!eat('\\') || !eat('u')) return Failure("unpaired surrogate escape");
+        auto low = hex4();
+        if (!low) return Failure(low.error());
+        if (!is_low(*low)) return Failure("unpaired surrogate escape");
+        cp = 0x10000 + ((cp - 0xD800) << 10) + (*low - 0xDC00);
+      }
+      append_utf8(out, cp);
     }
   }
 
@@ -320,8 +300,28 @@ class Reader {
     return {};
   }
 
+  // The members of an object whose '{' has been read, up to and with its '}': each key goes to
+  // `member`, which reads the value.
+  template <class ReadMember>
+  std::expected<void, std::string> members(ReadMember member) {
+    space();
+    if (eat('}')) return {};
+    do {
+      space();
+      std::string key;
+      if (auto ok = string(key); !ok) return Failure(ok.error());
+      space();
+      if (!eat(':')) return Failure("expected ':'");
+      if (auto ok = member(key); !ok) return Failure(ok.error());
+      space();
+    } while (eat(','));
+    if (!eat('}')) return Failure("expected ',' or '}'");
+    return {};
+  }
+
   // Seconds and nanoseconds since 1970 to the 100-ns count since 1601, checked.
-  static std::expected<std::int64_t, std::string> to_count(std::uint64_t secs, std::uint64_t nanos) {
+  static std::expected<std::int64_t, std::string> to_count(std::uint64_t secs,
+                                                           std::uint64_t nanos) {
     if (nanos > UINT32_MAX) return Failure("nanos_since_epoch out of range");
     if (__builtin_add_overflow(secs, nanos / 1'000'000'000, &secs))
       return Failure("overflow in expires_at");
@@ -350,29 +350,18 @@ class Reader {
       return to_count(*s, *n);
     }
     if (!eat('{')) return Failure("invalid type, expected struct SystemTime");
-    space();
-    if (!eat('}')) {
-      do {
-        space();
-        std::string key;
-        if (auto ok = string(key); !ok) return Failure(ok.error());
-        space();
-        if (!eat(':')) return Failure("expected ':'");
-        std::optional<std::uint64_t>* slot = key == "secs_since_epoch"    ? &secs
-                                             : key == "nanos_since_epoch" ? &nanos
-                                                                          : nullptr;
-        if (slot == nullptr) {
-          if (auto ok = skip_value(); !ok) return Failure(ok.error());
-        } else {
-          if (*slot) return Failure("duplicate field `" + key + "`");
-          auto v = unsigned_integer();
-          if (!v) return Failure(v.error());
-          *slot = *v;
-        }
-        space();
-      } while (eat(','));
-      if (!eat('}')) return Failure("expected ',' or '}'");
-    }
+    auto read = members([&](const std::string& key) -> std::expected<void, std::string> {
+      std::optional<std::uint64_t>* slot = key == "secs_since_epoch"    ? &secs
+                                           : key == "nanos_since_epoch" ? &nanos
+                                                                        : nullptr;
+      if (slot == nullptr) return skip_value();
+      if (*slot) return Failure("duplicate field `" + key + "`");
+      auto v = unsigned_integer();
+      if (!v) return Failure(v.error());
+      *slot = *v;
+      return {};
+    });
+    if (!read) return Failure(read.error());
     if (!secs) return Failure("missing field `secs_since_epoch`");
     if (!nanos) return Failure("missing field `nanos_since_epoch`");
     return to_count(*secs, *nanos);
@@ -383,38 +372,35 @@ class Reader {
                                                                "mfa_token"};
     std::array<std::optional<data::Secret>, 4> texts;
     std::optional<std::int64_t> expiry;
-    space();
-    if (!eat('}')) {
-      do {
-        space();
-        std::string key;
-        if (auto ok = string(key); !ok) return Failure(ok.error());
-        space();
-        if (!eat(':')) return Failure("expected ':'");
-        std::size_t k = 0;
-        while (k < kTexts.size() && kTexts[k] != key) ++k;
-        if (k < kTexts.size()) {
-          if (texts[k]) return Failure("duplicate field `" + key + "`");
-          auto text = secret_text();
-          if (!text) return Failure(text.error());
-          texts[k] = std::move(*text);
-        } else if (key == "expires_at") {
-          if (expiry) return Failure("duplicate field `expires_at`");
-          auto e = expires_at();
-          if (!e) return Failure(e.error());
-          expiry = *e;
-        } else if (auto ok = skip_value(); !ok) {
-          return Failure(ok.error());
-        }
-        space();
-      } while (eat(','));
-      if (!eat('}')) return Failure("expected ',' or '}'");
+    auto read = members([&](const std::string& key) -> std::expected<void, std::string> {
+      std::size_t k = 0;
+      while (k < kTexts.size() && kTexts[k] != key) ++k;
+      if (k < kTexts.size()) {
+        if (texts[k]) return Failure("duplicate field `" + key + "`");
+        auto text = secret_text();
+        if (!text) return Failure(text.error());
+        texts[k] = std::move(*text);
+      } else if (key == "expires_at") {
+        if (expiry) return Failure("duplicate field `expires_at`");
+        auto e = expires_at();
+        if (!e) return Failure(e.error());
+        expiry = *e;
+      } else {
+        return skip_value();
+      }
+      return {};
+    });
+    if (!read) return Failure(read.error());
+    Token t;
+    data::Secret* const fields[] = {&t.id, &t.account_id, &t.token, &t.mfa_token};
+    for (std::size_t k = 0; k < kTexts.size(); ++k) {
+      auto& text = texts[k];
+      if (!text) return Failure("missing field `" + std::string(kTexts[k]) + "`");
+      *fields[k] = std::move(*text);
     }
-    for (std::size_t k = 0; k < kTexts.size(); ++k)
-      if (!texts[k]) return Failure("missing field `" + std::string(kTexts[k]) + "`");
     if (!expiry) return Failure("missing field `expires_at`");
-    return Token{std::move(*texts[0]), std::move(*texts[1]), std::move(*texts[2]),
-                 std::move(*texts[3]), *expiry};
+    t.expires_at = *expiry;
+    return t;
   }
 
   std::expected<Token, std::string> token_array() {
@@ -450,7 +436,8 @@ class Reader {
 }  // namespace
 
 std::expected<platform::SecretBlob, std::string> encode_stored_token(const Token& token) {
-  if (token.expires_at < kUnixEpochCount) return Failure("SystemTime must be later than UNIX_EPOCH");
+  if (token.expires_at < kUnixEpochCount)
+    return Failure("SystemTime must be later than UNIX_EPOCH");
   const auto since = static_cast<std::uint64_t>(token.expires_at - kUnixEpochCount);
   const std::uint64_t secs = since / static_cast<std::uint64_t>(kCountsPerSecond);
   const std::uint64_t nanos = (since % static_cast<std::uint64_t>(kCountsPerSecond)) * 100;

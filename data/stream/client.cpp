@@ -13,6 +13,7 @@
 #include <boost/asio/strand.hpp>
 #include <boost/asio/this_coro.hpp>
 #include <boost/asio/use_awaitable.hpp>
+#include <algorithm>
 #include <deque>
 #include <optional>
 #include <tuple>
@@ -150,6 +151,7 @@ struct Connected {
   std::deque<Item> items;  // events and errors, in arrival order
   bool ended = false;      // the read reported the end of the connection
   Round round;
+  SteadyClock::time_point received_at;  // when the messages being delivered arrived
 };
 
 // The client is gone.
@@ -198,8 +200,8 @@ class Core final : public std::enable_shared_from_this<Core>, private connection
         sender_(std::make_shared<CommandSender::Channel>(strand_)),
         receiver_(std::make_shared<Receiver>(strand_, sender_.channel())),
         snapshots_(strand_.get_inner_executor(), addresses_, sender_),
-        wake_(strand_),
-        delay_(strand_) {}
+        wake_(strand_, timing_.clock),
+        delay_(strand_, timing_.clock) {}
 
   const Strand& strand() const { return strand_; }
 
@@ -253,7 +255,10 @@ class Core final : public std::enable_shared_from_this<Core>, private connection
   // lets a round that saw an empty tick look at the batch clock again.
   void message(WebsocketMessage::Kind kind, std::span<const std::uint8_t> payload) override {
     auto& connected = std::get<Connected>(state_);
-    connected.round.started = SteadyClock::now();
+    const bool waiting_for_input = connected.round.empty_tick_seen;
+    // Messages held back while reading paused arrived before the round that resumed it began.
+    connected.round = Round{std::max(connected.round.started, connected.received_at)};
+    if (waiting_for_input) wake();  // the new round looks at the batch clock again
     if (kind == WebsocketMessage::Kind::Binary && payload.size() == 1)
       return;  // the server's heartbeat
     std::expected<StreamEvent, StreamError> decoded =
@@ -263,7 +268,6 @@ class Core final : public std::enable_shared_from_this<Core>, private connection
     if (decoded) {
       if (auto* update = std::get_if<StreamEvent::Update>(&decoded->value)) {
         connected.pending.push(std::move(update->update));
-        if (connected.round.empty_tick_seen) wake();
         return;
       }
       if (std::holds_alternative<StreamEvent::Other>(decoded->value)) return;
@@ -273,6 +277,9 @@ class Core final : public std::enable_shared_from_this<Core>, private connection
     }
     wake();
   }
+
+  // One clock reading for all the messages of a socket read, not one per message.
+  void received() override { std::get<Connected>(state_).received_at = wake_.now(); }
 
   void ended(error_code) override {
     std::get<Connected>(state_).ended = true;
@@ -324,12 +331,16 @@ class Core final : public std::enable_shared_from_this<Core>, private connection
       auto sending = connection->send({bytes, frame.size()});
       const error_code sent = co_await std::move(sending);
       if (!sent && !closed()) {
-        const auto now = SteadyClock::now();
+        const auto now = wake_.now();
         if (!from.disconnected_at || now - *from.disconnected_at > timing_.snapshot_after)
           snapshots_.start(identity_, {from.topics.begin(), from.topics.end()});
-        state_ = Connected{
-            connection, PendingUpdates(from.update_rate, now), std::move(from.topics), {}, false,
-            Round{now}};
+        state_ = Connected{connection,
+                           PendingUpdates(from.update_rate, now),
+                           std::move(from.topics),
+                           {},
+                           false,
+                           Round{now},
+                           now};
         connection->start(*this);
         co_return event(StreamEvent::Connected{});
       }
@@ -340,9 +351,11 @@ class Core final : public std::enable_shared_from_this<Core>, private connection
 
     if (closed()) co_return error(StreamError::ConnectionFailed{});
     // Attempts begin at least the failure delay apart, counted from the failure.
-    delay_.expires_after(timing_.failure_delay);
-    auto delaying = delay_.async_wait(kTuple);
-    co_await std::move(delaying);
+    const auto retry_at = delay_.now() + timing_.failure_delay;
+    while (!closed() && delay_.now() < retry_at) {
+      auto delaying = delay_.wait_until(retry_at);
+      co_await std::move(delaying);
+    }
     if (!closed()) state_ = std::move(from);
     co_return error(StreamError::ConnectionFailed{});
   }
@@ -353,7 +366,7 @@ class Core final : public std::enable_shared_from_this<Core>, private connection
   // looked up again after every wait: a shutdown replaces it.
   asio::awaitable<Item> run_connected() {
     for (;;) {
-      std::get<Connected>(state_).round = Round{SteadyClock::now()};
+      std::get<Connected>(state_).round = Round{wake_.now()};
       for (;;) {
         auto* connected = std::get_if<Connected>(&state_);
         if (!connected) co_return error(StreamError::Disconnected{});
@@ -369,7 +382,7 @@ class Core final : public std::enable_shared_from_this<Core>, private connection
           co_await std::move(handling);
           break;  // the next round
         }
-        const auto now = SteadyClock::now();
+        const auto now = wake_.now();
         Round& round = connected->round;
         if (!round.empty_tick_seen) {
           if (auto batch = connected->pending.take_tick(now)) {
@@ -382,13 +395,8 @@ class Core final : public std::enable_shared_from_this<Core>, private connection
         if (now >= silence_deadline) co_return end_connection(*connected);
         auto deadline = silence_deadline;
         if (!round.empty_tick_seen) deadline = std::min(deadline, connected->pending.next_tick());
-        const auto started = round.started;
-        wake_.expires_at(deadline);
-        auto waiting = wake_.async_wait(kTuple);
+        auto waiting = wake_.wait_until(deadline);
         co_await std::move(waiting);
-        connected = std::get_if<Connected>(&state_);
-        if (connected && connected->round.started != started)
-          connected->round.empty_tick_seen = false;  // messages came: a new round
       }
     }
   }
@@ -436,7 +444,7 @@ class Core final : public std::enable_shared_from_this<Core>, private connection
   // The connection is gone. Updates already received still go out, in one last batch, before
   // the disconnection is reported: a reconnection soon after fetches no snapshots to replace them.
   Item end_connection(Connected& connected) {
-    const auto now = SteadyClock::now();
+    const auto now = wake_.now();
     connected.connection->close();
     std::vector<data::MarketUpdate> left = connected.pending.take_all();
     Disconnected next{connected.pending.carried_rate(), std::move(connected.topics), now};
@@ -455,8 +463,8 @@ class Core final : public std::enable_shared_from_this<Core>, private connection
   CommandSender sender_;
   std::shared_ptr<Receiver> receiver_;
   SnapshotTasks snapshots_;
-  asio::steady_timer wake_;                   // the loop's wait; inputs cancel it
-  asio::steady_timer delay_;                  // the wait after a failed attempt
+  Timer wake_;                                // the loop's wait; inputs cancel it
+  Timer delay_;                               // the wait after a failed attempt
   asio::cancellation_signal attempt_cancel_;  // abandons a running attempt at shutdown
   State state_;
 };

@@ -19,6 +19,7 @@
 
 #include "data/environment.hpp"
 #include "data/identity.hpp"
+#include "data/stream/clock.hpp"
 #include "data/stream/command.hpp"
 #include "data/stream/event.hpp"
 
@@ -27,11 +28,13 @@ namespace stream {
 // One item of the client's stream.
 using Item = std::expected<StreamEvent, StreamError>;
 
-// The client's waits. Tests shorten them; the program keeps the defaults.
+// The client's waits and the clock they are counted on. Tests shorten them or move a clock of
+// their own; the program keeps the defaults.
 struct Timing {
   std::chrono::milliseconds failure_delay{5'000};    // after a failed attempt, from the failure
   std::chrono::milliseconds read_timeout{15'000};    // silence that ends the connection
   std::chrono::milliseconds snapshot_after{30'000};  // a reconnection later than this refetches
+  std::shared_ptr<Clock> clock = steady_clock();
 };
 
 // The sending end of the command channel (100 commands). Copies share the channel; it is safe

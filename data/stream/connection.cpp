@@ -114,6 +114,7 @@ class WebsocketConnection final : public std::enable_shared_from_this<WebsocketC
       if (self->closed_) co_return;
       if (error) co_return self->end(error);
       frames.received(size);
+      self->reader_->received();
     }
   }
 

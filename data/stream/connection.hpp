@@ -29,6 +29,8 @@ inline constexpr std::chrono::seconds kSendLimit{15};
 class Reader {
  public:
   virtual ~Reader() = default;
+  // Bytes came in: the messages delivered until the next call arrived together, now.
+  virtual void received() {}
   // One message; the payload is valid during the call only.
   virtual void message(WebsocketMessage::Kind kind, std::span<const std::uint8_t> payload) = 0;
   // The error that ended the connection; the last call.

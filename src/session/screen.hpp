@@ -23,11 +23,11 @@ struct Update {
 // Where the update reaches outside: the service the requests go to, and the browser for the
 // terms page. Tests pass their own.
 struct SessionEffects {
-  data::environment::Addresses addresses = data::environment::addresses();
+  data::environment::Addresses addresses;
   void (*open_url)(std::string_view url) = &platform::open_url;
 };
 
-Update update(SessionScreen& screen, SessionMessage message, const SessionEffects& effects = {});
+Update update(SessionScreen& screen, SessionMessage message, const SessionEffects& effects);
 
 // Key presses only, modifiers ignored: the main Enter and Tab (Shift+Tab too); nothing else.
 std::optional<SignInMessage> sign_in_key_binding(const ui::keyboard::Event& event);

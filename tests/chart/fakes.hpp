@@ -52,6 +52,12 @@ struct PaneCells {
     return Chart<TimeAxis>{
         .state = state, .rows = {}, .axis = axis, .modifiers = modifiers, .drag = drag};
   }
+  // A time chart of one plain row (weight 1, no padding) for the test's elements.
+  Chart<TimeAxis> one_row_time_chart() {
+    auto chart = time_chart();
+    chart.rows.push_back(portion_row<TimeAxis>(1, 0));
+    return chart;
+  }
   Chart<IndexAxis> index_chart(IndexAxis axis = {}) {
     return Chart<IndexAxis>{
         .state = state, .rows = {}, .axis = axis, .modifiers = modifiers, .drag = drag};

@@ -63,8 +63,7 @@ TEST(ChartLayout, FixedRowsTakeTheirPixelsFirst) {
 
 TEST(ChartLayout, XRangeMergesFirstAndLast) {
   PaneCells cells;
-  auto chart = cells.time_chart();
-  chart.rows.push_back(portion_row<TimeAxis>(1, 0));
+  auto chart = cells.one_row_time_chart();
   chart.rows[0].elements.push_back(fake<TimeAxis>(XRange<std::int64_t>{5, 9}));
   chart.rows[0].elements.push_back(fake<TimeAxis>(XRange<std::int64_t>{2, 7}));
   const auto layout = chart.layout({600, 435});
@@ -86,8 +85,7 @@ TEST(ChartLayout, XRangeMergesFirstAndLast) {
 
 TEST(ChartLayout, RowRangeIsTheUnionOfTheAnswers) {
   PaneCells cells;
-  auto chart = cells.time_chart();
-  chart.rows.push_back(portion_row<TimeAxis>(1, 0));
+  auto chart = cells.one_row_time_chart();
   chart.rows[0].elements.push_back(fake<TimeAxis>(XRange<std::int64_t>{0, 1}));  // nothing in view
   chart.rows[0].elements.push_back(fake<TimeAxis>(XRange<std::int64_t>{0, 1}, ValueRange{10, 20}));
   chart.rows[0].elements.push_back(fake<TimeAxis>(std::nullopt, ValueRange{-5, 50}));  // empty
@@ -104,8 +102,7 @@ TEST(ChartLayout, RowRangeIsTheUnionOfTheAnswers) {
 
 TEST(ChartLayout, AllEmptyDrawsNothing) {
   PaneCells cells;
-  auto chart = cells.time_chart();
-  chart.rows.push_back(portion_row<TimeAxis>(1, 0));
+  auto chart = cells.one_row_time_chart();
   chart.rows[0].elements.push_back(fake<TimeAxis>(std::nullopt));
   EXPECT_FALSE(chart.layout({600, 435}));
   EXPECT_TRUE(chart.draw({0, 0, 600, 435}, {}).empty());
@@ -133,7 +130,7 @@ TEST(RowScale, ScalesAndPaddingByTable) {
     float padding;
     double scale, inverse;
   };
-  const double nan = std::nan("");
+  const float nan = std::nanf("");
   const Case cases[] = {
       {100, 200, 0, 320, 20, false, -20, -2.8, 1 / -2.8},
       {100, 10000, 0, 320, 20, true, -20, -140, 1 / -140.0},

@@ -46,7 +46,7 @@ struct Answer {
 };
 
 inline std::string reply(int status, std::string_view body = {},
-                         std::vector<std::string> headers = {}) {
+                         const std::vector<std::string>& headers = {}) {
   std::string out = "HTTP/1.1 " + std::to_string(status) + " Status\r\n";
   for (auto& h : headers) out += h + "\r\n";
   out += "Content-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n";
@@ -66,7 +66,7 @@ class HttpPeer {
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     address.sin_port = 0;
-    ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    (void)::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
     ::listen(listener_, 64);
     socklen_t length = sizeof address;
     ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);

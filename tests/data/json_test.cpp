@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <tuple>
+#include <utility>
+
 namespace data {
 namespace {
 
@@ -21,6 +25,18 @@ struct Level {
 };
 struct OneChar {
   std::string c;
+};
+struct Mixed {
+  Float p;
+  Float a;
+  std::string s;
+  std::string c;
+  bool b = false;
+  std::int64_t i = 0;
+  std::int32_t j = 0;
+  std::uint64_t u = 0;
+  std::uint16_t w = 0;
+  MarketId m;
 };
 
 }  // namespace
@@ -49,10 +65,27 @@ struct json::Record<OneChar> {
   static constexpr std::array fields = {json::field<&OneChar::c, json::Char>("c")};
 };
 
+template <>
+struct json::Record<Mixed> {
+  static constexpr std::string_view name = "Mixed";
+  static constexpr std::array fields = {
+      json::field<&Mixed::p>("p"),
+      json::optional_field<&Mixed::a, json::FloatNumberOrString>("a"),
+      json::optional_field<&Mixed::s>("s"),
+      json::optional_field<&Mixed::c, json::Char>("c"),
+      json::optional_field<&Mixed::b>("b"),
+      json::optional_field<&Mixed::i>("i"),
+      json::optional_field<&Mixed::j>("j"),
+      json::optional_field<&Mixed::u>("u"),
+      json::optional_field<&Mixed::w>("w"),
+      json::optional_field<&Mixed::m>("a longer key, past sixteen bytes")};
+};
+
 namespace {
 
 TEST(Json, ObjectAndArrayFormsReadAlike) {
-  auto a = json::read<Outer>(R"({"ids":[1,2],"inner":{"s":"x","n":-3},"flag":null,"zz":{"q":[1,{}]}})");
+  auto a =
+      json::read<Outer>(R"({"ids":[1,2],"inner":{"s":"x","n":-3},"flag":null,"zz":{"q":[1,{}]}})");
   ASSERT_TRUE(a) << a.error().message;
   EXPECT_EQ(a->inner.n, -3);
   EXPECT_EQ(a->inner.s, "x");
@@ -80,16 +113,23 @@ const ErrorCase kErrors[] = {
     {R"({"inner":{"n":1},"ids":[],"flag":true})", "missing field `s`"},
     {R"([[1,"a"],[]])", "invalid length 2, expected struct Outer with 4 elements"},
     {R"([[1,"a"],[],true,1,2])", "trailing characters"},
-    {R"({"inner":[1],"ids":[],"flag":true})", "invalid length 1, expected struct Inner with 2 elements"},
+    {R"({"inner":[1],"ids":[],"flag":true})",
+     "invalid length 1, expected struct Inner with 2 elements"},
     {R"("text")", "invalid type: string \"text\", expected struct Outer"},
     {R"(null)", "invalid type: null, expected struct Outer"},
-    {R"({"inner":{"n":1.5,"s":""},"ids":[],"flag":true})", "invalid type: floating point `1.5`, expected i64"},
-    {R"({"inner":{"n":"1","s":""},"ids":[],"flag":true})", "invalid type: string \"1\", expected i64"},
-    {R"({"inner":{"n":9223372036854775808,"s":""},"ids":[],"flag":true})", "invalid value: integer `9223372036854775808`, expected i64"},
-    {R"({"inner":{"n":1,"s":""},"ids":[-1],"flag":true})", "invalid value: integer `-1`, expected u64"},
-    {R"({"inner":{"n":1,"s":""},"ids":[18446744073709551616],"flag":true})", "invalid value: integer `18446744073709551616`, expected u64"},
+    {R"({"inner":{"n":1.5,"s":""},"ids":[],"flag":true})",
+     "invalid type: floating point `1.5`, expected i64"},
+    {R"({"inner":{"n":"1","s":""},"ids":[],"flag":true})",
+     "invalid type: string \"1\", expected i64"},
+    {R"({"inner":{"n":9223372036854775808,"s":""},"ids":[],"flag":true})",
+     "invalid value: integer `9223372036854775808`, expected i64"},
+    {R"({"inner":{"n":1,"s":""},"ids":[-1],"flag":true})",
+     "invalid value: integer `-1`, expected u64"},
+    {R"({"inner":{"n":1,"s":""},"ids":[18446744073709551616],"flag":true})",
+     "invalid value: integer `18446744073709551616`, expected u64"},
     {R"({"inner":{"n":1,"s":""},"ids":{},"flag":true})", "invalid type: map, expected a sequence"},
-    {R"({"inner":{"n":1,"s":""},"ids":[],"flag":true,"extra":4294967296})", "invalid value: integer `4294967296`, expected u32"},
+    {R"({"inner":{"n":1,"s":""},"ids":[],"flag":true,"extra":4294967296})",
+     "invalid value: integer `4294967296`, expected u32"},
     {R"({"inner":{"n":1,"s":""},"ids":[],"flag":true} x)", "trailing characters"},
     {R"({"inner":{"n":1,"s":""},"ids":[],"flag":true}})", ""},
     {R"({"inner":{"n":1,"s":""},"ids":[],"flag":tru})", "expected value"},
@@ -141,7 +181,8 @@ TEST(Json, PricesAndAmountsFollowTheirRules) {
   EXPECT_EQ(b->amount.precision, 8);
   EXPECT_EQ(json::read<Level>(R"(["1.0", 0.1])")->amount.precision, 1);
   EXPECT_EQ(json::read<Level>(R"(["1.0", 42])")->amount, (Float{42, 0}));
-  EXPECT_EQ(json::read<Level>(R"(["1.0", 123456789012345678901234567890])")->amount.value, 1.2345678901234568e29);
+  EXPECT_EQ(json::read<Level>(R"(["1.0", 123456789012345678901234567890])")->amount.value,
+            1.2345678901234568e29);
   EXPECT_EQ(json::read<Level>(R"(["1.0", "1\u002e5"])")->amount, (Float{1.5, 1}));
 
   const ErrorCase errors[] = {
@@ -162,6 +203,97 @@ TEST(Json, PricesAndAmountsFollowTheirRules) {
     EXPECT_NE(r.error().message.find(c.message), std::string::npos)
         << c.json << " gave " << r.error().message;
   }
+}
+
+// The shortcuts for common value shapes must give exactly what the general path gives: the same
+// values (bit for bit) or the same error text.
+TEST(Json, ShortcutsReadAsTheGeneralPath) {
+  const std::string_view documents[] = {
+      R"({"p":"0.0731","a":"1.50000000","s":"x","c":"b","b":true,"i":-9223372036854775808,)"
+      R"("j":-2147483648,"u":18446744073709551615,"w":65535,)"
+      R"("a longer key, past sixteen bytes":7})",
+      R"(["1","2","s","c",false,1,2,3,4,5])",
+      R"({"p":"1","i":9223372036854775807})",
+      R"({"p":"1","i":9223372036854775808})",
+      R"({"p":"1","i":-9223372036854775809})",
+      R"({"p":"1","j":2147483648})",
+      R"({"p":"1","u":18446744073709551616})",
+      R"({"p":"1","w":65536})",
+      R"({"p":"1","u":-0})",
+      R"({"p":"1","i":-0})",
+      R"({"p":"1","i":01})",
+      R"({"p":"1","i":1.0})",
+      R"({"p":"1","i":1e2})",
+      R"({"p":"1","i":12345678901234567890123})",
+      R"({"p":"1","i":1x})",
+      R"({"p":"1","i":-})",
+      R"({"p":"1","i" : 5 })",
+      R"({"p":"-0.0"})",
+      R"({"p":"+5."})",
+      R"({"p":".5"})",
+      R"({"p":"."})",
+      R"({"p":"-"})",
+      R"({"p":""})",
+      R"({"p":"1e5"})",
+      R"({"p":"inf"})",
+      R"({"p":"-NaN"})",
+      R"({"p":"9007199254740993"})",
+      R"({"p":"0.12345678901234567890"})",
+      R"({"p":"12345678901.12345678"})",
+      R"({"p":"123456789012.1234567"})",
+      R"({"p":"1.1234567890123"})",
+      R"({"p":"1\u002e5"})",
+      R"({"p":"1.5 "})",
+      R"({"p":" 1.5"})",
+      R"({"p":"1","a":"1\u002e5"})",
+      R"({"p":"1","a":"-1.25"})",
+      R"({"p":"1","a":1.25})",
+      R"({"p":1.5})",
+      R"({"p":"1","s":"a\"b"})",
+      R"({"p":"1","s":"0123456789abcdefghij"})",
+      R"({"p":"1","s":"\\"})",
+      R"({"p":"1","s":5})",
+      "{\"p\":\"1\",\"c\":\"\xc3\xa9\"}",
+      R"({"p":"1","c":"ab"})",
+      R"({"p":"1","c":""})",
+      R"({"p":"1","c":"\u00e9"})",
+      R"({"p":"1","b":truex})",
+      R"({"p":"1","b":false })",
+      R"({"p":"1","b":null})",
+      R"({"p":"1","\u0070":"2"})",
+      R"({"\u0070":"2"})",
+      R"({"pp":"1"})",
+      R"({"p":"1","":1,"p\u0000":1,"s\"":1})",
+      R"({"p":"1","a longer key, past sixteen bytes":1,"a longer key, past sixteen bytes":2})",
+      R"({"p":"1","a longer key, past sixteen byte":1})",
+      R"({"a":"1","p":"2","p":"3"})",
+  };
+  for (std::string_view document : documents) {
+    SCOPED_TRACE(document);
+    auto fast = json::read<Mixed>(document);
+    json::detail::general_path_only = true;
+    auto general = json::read<Mixed>(document);
+    json::detail::general_path_only = false;
+    ASSERT_EQ(fast.has_value(), general.has_value())
+        << (fast ? general.error().message : fast.error().message);
+    if (!fast) {
+      EXPECT_EQ(fast.error().message, general.error().message);
+      continue;
+    }
+    auto bits = [](const Float& f) {
+      return std::pair(std::bit_cast<std::uint64_t>(f.value), f.precision);
+    };
+    EXPECT_EQ(bits(fast->p), bits(general->p));
+    EXPECT_EQ(bits(fast->a), bits(general->a));
+    EXPECT_EQ(std::tie(fast->s, fast->c, fast->b, fast->i, fast->j, fast->u, fast->w, fast->m),
+              std::tie(general->s, general->c, general->b, general->i, general->j, general->u,
+                       general->w, general->m));
+  }
+  // Keys spelled with escapes are still the record's keys, and still repeat.
+  EXPECT_EQ(json::read<Mixed>(R"({"\u0070":"2.5"})")->p, (Float{2.5, 1}));
+  auto repeated = json::read<Mixed>(R"({"p":"1","\u0070":"2"})");
+  ASSERT_FALSE(repeated);
+  EXPECT_EQ(repeated.error().message, "duplicate field `p` at line 1 column 19");
 }
 
 TEST(Json, OneCharacter) {

@@ -19,11 +19,7 @@ namespace data {
 namespace {
 
 namespace asio = boost::asio;
-using test::Answer;
-using test::HttpPeer;
-using test::reply;
-using test::SeenRequest;
-
+using namespace test;  // the scripted HTTP peer
 using test_support::run;
 
 std::expected<Reply, RequestError> get(const std::string& url) {

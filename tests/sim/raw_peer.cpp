@@ -13,6 +13,7 @@
 #include <stdexcept>
 
 #include "proto/stream.pb.h"
+#include "tests/sim/client_frame.hpp"
 
 namespace sim_test {
 
@@ -46,20 +47,7 @@ bool RawPeer::send(std::string_view bytes) {
 }
 
 std::string RawPeer::frame(std::uint8_t first_byte, std::string_view payload) {
-  std::string out;
-  out.push_back(static_cast<char>(first_byte));
-  if (payload.size() < 126) {
-    out.push_back(static_cast<char>(0x80 | payload.size()));
-  } else {
-    out.push_back(static_cast<char>(0x80 | 126));
-    out.push_back(static_cast<char>(payload.size() >> 8));
-    out.push_back(static_cast<char>(payload.size() & 0xff));
-  }
-  const char key[4] = {0x11, 0x22, 0x33, 0x44};
-  out.append(key, 4);
-  for (std::size_t i = 0; i < payload.size(); ++i)
-    out.push_back(static_cast<char>(payload[i] ^ key[i % 4]));
-  return out;
+  return client_frame(first_byte, payload);
 }
 
 std::string RawPeer::receive(std::chrono::milliseconds timeout) {

@@ -2,25 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/sim/client_frame.hpp"
+
 namespace {
 
-// A client frame: masked with the key 01 02 03 04.
-std::string client_frame(std::uint8_t first, std::string_view payload) {
-  std::string out;
-  out.push_back(static_cast<char>(first));
-  if (payload.size() < 126) {
-    out.push_back(static_cast<char>(0x80 | payload.size()));
-  } else {
-    out.push_back(static_cast<char>(0x80 | 126));
-    out.push_back(static_cast<char>(payload.size() >> 8));
-    out.push_back(static_cast<char>(payload.size() & 0xff));
-  }
-  const char key[4] = {1, 2, 3, 4};
-  out.append(key, 4);
-  for (std::size_t i = 0; i < payload.size(); ++i)
-    out.push_back(static_cast<char>(payload[i] ^ key[i % 4]));
-  return out;
-}
+using sim_test::client_frame;
 
 TEST(WsFrames, ServerFramesCarryTheirLengthInTheShortestForm) {
   struct Case {

@@ -38,11 +38,16 @@ struct Chart {
   }
 };
 
-TEST(CanvasWidget, DrawsCachedGeometryAtItsBounds) {
-  auto engine = test_fonts::make_engine();
+// A canvas program's cache, what it saw and how often it drew.
+class CanvasWidget : public testing::Test {
+ protected:
+  std::unique_ptr<typeset::Engine> engine = test_fonts::make_engine();
   Cache cache;
   Seen seen;
   int draws = 0;
+};
+
+TEST_F(CanvasWidget, DrawsCachedGeometryAtItsBounds) {
   test::Harness<int> harness(*engine, {300, 200}, [&] {
     return Element<int>(
         Container<int>(Element<int>(canvas<int>(Chart{&cache, &seen, &draws}))).padding(20));
@@ -71,11 +76,7 @@ TEST(CanvasWidget, DrawsCachedGeometryAtItsBounds) {
   EXPECT_EQ(harness.interaction(), MouseInteraction::Crosshair);
 }
 
-TEST(CanvasWidget, EveryMouseAndKeyEventReachesTheProgram) {
-  auto engine = test_fonts::make_engine();
-  Cache cache;
-  Seen seen;
-  int draws = 0;
+TEST_F(CanvasWidget, EveryMouseAndKeyEventReachesTheProgram) {
   test::Harness<int> harness(*engine, {100, 100}, [&] {
     return Element<int>(canvas<int>(Chart{&cache, &seen, &draws}).width(50).height(50));
   });

@@ -58,15 +58,10 @@ class Canvas final : public Widget<M> {
     }
   }
 
-  void hash_layout(Hasher& h) const override {
-    h.write(std::string_view("canvas"));
-    h.write(width_);
-    h.write(height_);
-  }
+  void hash_layout(Hasher& h) const override { h.write_kind("canvas", width_, height_); }
 
   void describe(Description& out, Layout layout) const override {
-    out.kind = "canvas";
-    out.bounds = layout.bounds();
+    out.start("canvas", layout.bounds());
   }
 
   Status on_event(const Event& event, Layout layout, Point cursor, Renderer&, Clipboard&,

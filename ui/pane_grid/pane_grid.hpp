@@ -159,10 +159,7 @@ class PaneGrid final : public Widget<M> {
   }
 
   void hash_layout(Hasher& h) const override {
-    h.write(std::string_view("pane_grid"));
-    h.write(width_);
-    h.write(height_);
-    h.write(spacing_);
+    h.write_kind("pane_grid", width_, height_, spacing_);
     detail::hash_tree(h, internal_->layout());
     for (const auto& c : contents_) {
       if (const auto& bar = c.title_bar()) {
@@ -175,8 +172,7 @@ class PaneGrid final : public Widget<M> {
   }
 
   void describe(Description& out, Layout layout) const override {
-    out.kind = "pane_grid";
-    out.bounds = layout.bounds();
+    out.start("pane_grid", layout.bounds());
     out.children.resize(slots_.size());
     for (std::size_t i = 0; i < slots_.size() && i < layout.child_count(); ++i) {
       const Content<M>& content = contents_[slots_[i]];

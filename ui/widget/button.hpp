@@ -96,19 +96,13 @@ class Button final : public Widget<M> {
   }
 
   void hash_layout(Hasher& h) const override {
-    h.write(std::string_view("button"));
-    h.write(padding_);
-    h.write(width_);
-    h.write(height_);
-    h.write(min_width_);
-    h.write(min_height_);
+    h.write_kind("button", padding_, width_, height_, min_width_, min_height_);
     content_->hash_layout(h);
   }
 
   void describe(Description& out, Layout layout) const override {
-    out.kind = "button";
+    out.start("button", layout.bounds());
     out.enabled = on_press_.has_value();
-    out.bounds = layout.bounds();
     out.children.resize(1);
     content_->describe(out.children[0], layout.child(0));
   }

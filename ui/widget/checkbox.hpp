@@ -108,19 +108,13 @@ class Checkbox final : public Widget<M> {
   }
 
   void hash_layout(Hasher& h) const override {
-    h.write(std::string_view("checkbox"));
-    h.write(std::string_view(label_));
-    h.write(box_);
-    h.write(spacing_);
-    h.write(text_size_);
-    h.write(width_);
+    h.write_kind("checkbox", std::string_view(label_), box_, spacing_, text_size_, width_);
   }
 
   void describe(Description& out, Layout layout) const override {
-    out.kind = "checkbox";
+    out.start("checkbox", layout.bounds());
     out.text = label_;
     out.enabled = checked_;
-    out.bounds = layout.bounds();
   }
 
   Status on_event(const Event& event, Layout layout, Point cursor, Renderer&, Clipboard&,

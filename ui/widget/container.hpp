@@ -91,20 +91,13 @@ class Container final : public Widget<M> {
   }
 
   void hash_layout(Hasher& h) const override {
-    h.write(std::string_view("container"));
-    h.write(padding_);
-    h.write(width_);
-    h.write(height_);
-    h.write(max_width_);
-    h.write(max_height_);
-    h.write(align_x_);
-    h.write(align_y_);
+    h.write_kind("container", padding_, width_, height_, max_width_, max_height_, align_x_,
+                 align_y_);
     content_->hash_layout(h);
   }
 
   void describe(Description& out, Layout layout) const override {
-    out.kind = "container";
-    out.bounds = layout.bounds();
+    out.start("container", layout.bounds());
     out.children.resize(1);
     content_->describe(out.children[0], layout.child(0));
   }

@@ -108,20 +108,13 @@ class Flex final : public Widget<M> {
   }
 
   void hash_layout(Hasher& h) const override {
-    h.write(A);
-    h.write(spacing_);
-    h.write(padding_);
-    h.write(width_);
-    h.write(height_);
-    h.write(max_width_);
-    h.write(max_height_);
-    h.write(align_);
+    h.write_kind(A == flex::Axis::Vertical ? "column" : "row", spacing_, padding_, width_, height_,
+                 max_width_, max_height_, align_);
     for (const auto& c : children_) c->hash_layout(h);
   }
 
   void describe(Description& out, Layout layout) const override {
-    out.kind = A == flex::Axis::Vertical ? "column" : "row";
-    out.bounds = layout.bounds();
+    out.start(A == flex::Axis::Vertical ? "column" : "row", layout.bounds());
     out.children.resize(children_.size());
     for (std::size_t i = 0; i < children_.size() && i < layout.child_count(); ++i)
       children_[i]->describe(out.children[i], layout.child(i));

@@ -138,16 +138,12 @@ class PickList final : public Widget<M> {
   }
 
   void hash_layout(Hasher& h) const override {
-    h.write(std::string_view("pick_list"));
-    h.write(width_);
-    h.write(padding_);
-    h.write(text_size_);
+    h.write_kind("pick_list", width_, padding_, text_size_);
     for (const auto& label : shared_->labels) h.write(std::string_view(label));
   }
 
   void describe(Description& out, Layout layout) const override {
-    out.kind = "pick_list";
-    out.bounds = layout.bounds();
+    out.start("pick_list", layout.bounds());
     out.text = selected_ ? shared_->labels[*selected_] : std::string();
   }
 

@@ -167,16 +167,12 @@ class Scrollable final : public Widget<M> {
   }
 
   void hash_layout(Hasher& h) const override {
-    h.write(std::string_view("scrollable"));
-    h.write(width_);
-    h.write(height_);
-    h.write(max_height_);
+    h.write_kind("scrollable", width_, height_, max_height_);
     content_.hash_layout(h);
   }
 
   void describe(Description& out, Layout layout) const override {
-    out.kind = "scrollable";
-    out.bounds = layout.bounds();
+    out.start("scrollable", layout.bounds());
     out.children.resize(1);
     content_.describe(out.children[0], layout.child(0));
   }

@@ -115,15 +115,10 @@ class Slider final : public Widget<M> {
                                 value_);
   }
 
-  void hash_layout(Hasher& h) const override {
-    h.write(std::string_view("slider"));
-    h.write(width_);
-    h.write(height_);
-  }
+  void hash_layout(Hasher& h) const override { h.write_kind("slider", width_, height_); }
 
   void describe(Description& out, Layout layout) const override {
-    out.kind = "slider";
-    out.bounds = layout.bounds();
+    out.start("slider", layout.bounds());
   }
 
   Status on_event(const Event& event, Layout layout, Point cursor, Renderer&, Clipboard&,

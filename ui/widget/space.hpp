@@ -23,15 +23,8 @@ class Space {
   MouseInteraction draw(Renderer&, const Defaults&, Layout, Point, const Rectangle&) const {
     return MouseInteraction::Idle;
   }
-  void hash_layout(Hasher& hasher) const {
-    hasher.write(std::string_view("space"));
-    hasher.write(width_);
-    hasher.write(height_);
-  }
-  void describe(Description& out, Layout layout) const {
-    out.kind = "space";
-    out.bounds = layout.bounds();
-  }
+  void hash_layout(Hasher& hasher) const { hasher.write_kind("space", width_, height_); }
+  void describe(Description& out, Layout layout) const { out.start("space", layout.bounds()); }
 
  private:
   Length width_;

@@ -17,18 +17,13 @@ MouseInteraction Text::draw(Renderer& renderer, const Defaults& defaults, Layout
 }
 
 void Text::hash_layout(Hasher& hasher) const {
-  hasher.write(std::string_view("text"));
-  hasher.write(std::string_view(content_));
-  hasher.write(size_.value_or(kDefaultTextSize));
-  hasher.write(font_.name);
-  hasher.write(width_);
-  hasher.write(height_);
+  hasher.write_kind("text", std::string_view(content_), size_.value_or(kDefaultTextSize),
+                    font_.name, width_, height_);
 }
 
 void Text::describe(Description& out, Layout layout) const {
-  out.kind = "text";
+  out.start("text", layout.bounds());
   out.text = content_;
-  out.bounds = layout.bounds();
 }
 
 }  // namespace ui

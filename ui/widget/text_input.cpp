@@ -328,17 +328,13 @@ MouseInteraction TextInputCore::draw(Renderer& renderer, Layout layout, Point cu
 }
 
 void TextInputCore::hash_layout(Hasher& h) const {
-  h.write(std::string_view("text_input"));
-  h.write(padding);
-  h.write(width);
-  h.write(max_width);
+  h.write_kind("text_input", padding, width, max_width);
   h.write(text_size(*this));
 }
 
 void TextInputCore::describe(Description& out, Layout layout) const {
-  out.kind = "text_input";
+  out.start("text_input", layout.bounds());
   out.text = displayed(*this, value);
-  out.bounds = layout.bounds();
 }
 
 }  // namespace ui::detail

@@ -1,12 +1,10 @@
 // The chart gallery: a candle chart with its volume row and a tick chart with lines, trade
 // markers and amounts, side by side and live to the mouse and keys. Used by hand and by the
 // screenshot test under Xvfb.
-#include <cstdio>
 
-#include "assets/embedded.hpp"
 #include "tests/chart/sample_charts.hpp"
+#include "tests/support/gallery.hpp"
 #include "ui/canvas/canvas.hpp"
-#include "ui/run.hpp"
 #include "ui/widget/container.hpp"
 #include "ui/widget/flex.hpp"
 #include "ui/widget/text.hpp"
@@ -15,8 +13,7 @@ namespace {
 
 using namespace ui;
 
-constexpr Font kSans{"DM Sans Regular"};
-constexpr Font kBold{"DM Sans Bold"};
+constexpr Font kBold = test_fonts::DM_SANS_BOLD;
 const chart::samples::Palette kPalette;
 constexpr std::int64_t kHour = 3600;
 // 2021-01-20 12:00 UTC: the newest candle.
@@ -127,18 +124,6 @@ struct ChartGallery {
 }  // namespace
 
 int main() {
-  Settings<std::monostate> settings;
-  settings.window.size = {1240, 700};
-  settings.window.min_size = Size{426, 240};
-  settings.window.icon = WindowIcon{32, 32, assets::window_icon()};
-  settings.fonts = {{Font::DEFAULT, assets::iosevka()},
-                    {kSans, assets::dm_sans_regular()},
-                    {kBold, assets::dm_sans_bold()}};
-  settings.default_text_color = kPalette.text;
-  auto result = run<ChartGallery>(std::move(settings));
-  if (!result) {
-    std::fprintf(stderr, "chart gallery: %s\n", result.error().message.c_str());
-    return 1;
-  }
-  return 0;
+  return test_support::run_gallery<ChartGallery>(
+      "chart gallery", test_support::gallery_settings({1240, 700}, kPalette.text));
 }

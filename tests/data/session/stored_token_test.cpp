@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "tests/data/session/utf16le.hpp"
+
 using session::decode_stored_token;
 using session::encode_stored_token;
 using session::kUnixEpochCount;
@@ -13,15 +15,7 @@ using session::Token;
 namespace {
 
 using namespace std::literals;
-
-std::vector<std::byte> utf16le(std::u16string_view text) {
-  std::vector<std::byte> out;
-  for (char16_t u : text) {
-    out.push_back(static_cast<std::byte>(u & 0xFF));
-    out.push_back(static_cast<std::byte>(u >> 8));
-  }
-  return out;
-}
+using session::test::utf16le;
 
 std::u16string blob_text(const platform::SecretBlob& blob) {
   std::u16string out;

@@ -1,14 +1,15 @@
-#include "tests/support/run_task.hpp"
 #include "data/session/token_store.hpp"
+
+#include <gtest/gtest.h>
 
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/use_future.hpp>
 
-#include <gtest/gtest.h>
-
 #include "data/session/stored_token.hpp"
+#include "tests/data/session/utf16le.hpp"
 #include "tests/support/keyring_session.hpp"
+#include "tests/support/run_task.hpp"
 
 using session::Token;
 using session::token::SaveOutcome;
@@ -28,14 +29,7 @@ Token token_expiring(std::chrono::system_clock::time_point at, std::string_view 
                data::Secret(std::string_view("mfa")), session::token::to_count(at)};
 }
 
-std::vector<std::byte> utf16le(std::u16string_view text) {
-  std::vector<std::byte> out;
-  for (char16_t u : text) {
-    out.push_back(static_cast<std::byte>(u & 0xFF));
-    out.push_back(static_cast<std::byte>(u >> 8));
-  }
-  return out;
-}
+using session::test::utf16le;
 
 TEST(TokenStore, SavedTokensLoadBackWhileUnexpired) {
   platform::MemoryCredentialStore store;

@@ -49,14 +49,20 @@ std::set<std::string> resources(const Item& item) {
 
 TEST(StreamClient, ReadyComesFirstAndAnUnreachableServiceFailsAfterTheDelay) {
   data::environment::set_transport({});
+  auto clock = std::make_shared<ManualClock>();
+  const Timing timing = timing_on(clock);
   Harness client(data::ClientIdentity{"VantorraDesktop", "0.2.2", {}},
-                 {"http://127.0.0.1:1/v2", "http://127.0.0.1:1", "ws://127.0.0.1:1"});
+                 {"http://127.0.0.1:1/v2", "http://127.0.0.1:1", "ws://127.0.0.1:1"}, timing);
   client.take_ready();
   for (int attempt = 0; attempt < 2; ++attempt) {
-    const auto start = Clock::now();
+    SCOPED_TRACE(attempt);
+    // The attempt fails at once; its failure is given when the clock reaches the delay.
+    const auto failed_at = clock->now();
+    auto before = client.run_clock_to(*clock, failed_at + timing.failure_delay);
+    ASSERT_TRUE(before);
+    EXPECT_TRUE(before->empty());
     auto item = client.next();
     ASSERT_TRUE(item && is_error<StreamError::ConnectionFailed>(*item));
-    EXPECT_GE(Clock::now() - start, quick_timing().failure_delay);
   }
 }
 
@@ -136,23 +142,43 @@ TEST(StreamClient, ANewSetSubscribesOnlyTheDifferenceAndFetchesOnlyNewPairs) {
 
 TEST(StreamClient, BatchesComeNoFasterThanTheRateAllows) {
   auto sim = start_service({"--tick-ms", "5"});
-  Harness client(signed_in(*sim), addresses_of(*sim));
+  auto clock = std::make_shared<ManualClock>();
+  Harness client(signed_in(*sim), addresses_of(*sim), timing_on(clock));
   client.take_ready();
   client.send(StreamCommand::SetSubscriptions{topics({{Topic::OrderBook, kMarket}})});
-  // Taken before the connection exists, so the first tick at rate 5 is at least 200 ms later.
-  const auto asked_at = Clock::now();
   ASSERT_TRUE(client.until(is_event<StreamEvent::Connected>, 5000ms));
-  ASSERT_TRUE(client.until(is_event<StreamEvent::Updates>, 5000ms));
-  EXPECT_GE(Clock::now() - asked_at, 200ms);
 
-  // At 4 batches a second, ten batches take 2.5 s from their first tick. Ticks missed while
-  // nobody looked come late in a burst, so a slow start can shorten the span, never by a lot.
+  // The client waits for every tick in turn, one period apart from the connection, and gives at
+  // most one batch per tick: none before the first.
+  auto tick = clock->now();
+  std::size_t batches = 0;
+  // Moves the clock to the next time the client waits for, at most `longest` after the last
+  // tick; the period since that tick.
+  auto next_tick = [&](std::chrono::milliseconds longest, std::ptrdiff_t most_batches) {
+    std::vector<Item> items;
+    auto moved_to = client.advance_to_wait(*clock, tick + longest, items);
+    EXPECT_TRUE(moved_to) << "the client does not wait for a tick";
+    const auto given = std::count_if(items.begin(), items.end(), is_event<StreamEvent::Updates>);
+    EXPECT_LE(given, most_batches);
+    batches += static_cast<std::size_t>(given);
+    const auto period = std::chrono::duration_cast<std::chrono::milliseconds>(
+        moved_to.value_or(tick + longest) - tick);
+    tick += period;
+    return period;
+  };
+  EXPECT_EQ(next_tick(200ms, 0), 200ms);  // rate 5
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(next_tick(200ms, 1), 200ms);
+
+  // A new rate starts at a tick of the old schedule (the next or, when the client had not yet
+  // taken the command, the one after); from there the ticks are its period apart.
   client.send(StreamCommand::SetUpdateRate{4});
-  ASSERT_TRUE(client.until(is_event<StreamEvent::Updates>, 5000ms));
-  ASSERT_TRUE(client.until(is_event<StreamEvent::Updates>, 5000ms));  // the first at the new period
-  const auto start = Clock::now();
-  for (int i = 0; i < 10; ++i) ASSERT_TRUE(client.until(is_event<StreamEvent::Updates>, 5000ms));
-  EXPECT_GE(Clock::now() - start, 1500ms);
+  std::vector<std::chrono::milliseconds> periods;
+  for (int i = 0; i < 12; ++i) periods.push_back(next_tick(250ms, 1));
+  const auto first_new = std::find(periods.begin(), periods.end(), 250ms);
+  EXPECT_LE(first_new - periods.begin(), 2);
+  EXPECT_TRUE(std::all_of(periods.begin(), first_new, [](auto p) { return p == 200ms; }));
+  EXPECT_TRUE(std::all_of(first_new, periods.end(), [](auto p) { return p == 250ms; }));
+  EXPECT_GT(batches, 0u);
 }
 
 }  // namespace

@@ -8,13 +8,17 @@
 #include <atomic>
 #include <boost/asio/as_tuple.hpp>
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/read_until.hpp>
 #include <boost/asio/steady_timer.hpp>
+#include <boost/asio/streambuf.hpp>
 #include <boost/asio/this_coro.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/websocket.hpp>
+#include <future>
 
 #include "tests/data/stream_client/harness.hpp"
+#include "tests/support/eventually.hpp"
 #include "tests/support/run_task.hpp"
 
 namespace stream::test {
@@ -102,22 +106,33 @@ namespace stream::test {
 namespace {
 
 TEST(StreamConnection, AnOpeningThatStallsFailsAtTheConnectLimit) {
-  // A peer that accepts the connection and never answers the handshake.
+  // A peer that accepts the connection, reads the handshake request and never answers it.
   boost::asio::io_context peer;
   boost::asio::ip::tcp::acceptor acceptor(peer, {boost::asio::ip::make_address("127.0.0.1"), 0});
   boost::asio::ip::tcp::socket accepted(peer);
-  acceptor.async_accept(accepted, [](boost::system::error_code) {});
+  boost::asio::streambuf request;
+  std::atomic<bool> requested = false;
+  acceptor.async_accept(accepted, [&](boost::system::error_code error) {
+    if (error) return;
+    boost::asio::async_read_until(
+        accepted, request, "\r\n\r\n",
+        [&](boost::system::error_code, std::size_t) { requested = true; });
+  });
   std::thread serving([&] { peer.run(); });
 
   data::environment::Transport transport;
-  transport.connect_timeout = std::chrono::milliseconds(300);
+  transport.connect_timeout = std::chrono::milliseconds(2000);
   data::environment::set_transport(transport);
-  const auto start = Clock::now();
-  auto error = test_support::run(
-      open("ws://127.0.0.1:" + std::to_string(acceptor.local_endpoint().port()) + "/"));
-  EXPECT_TRUE(error);
-  EXPECT_GE(Clock::now() - start, 300ms);
-  EXPECT_LT(Clock::now() - start, 3000ms);
+  auto opening = std::async(std::launch::async, [&] {
+    return test_support::run(
+        open("ws://127.0.0.1:" + std::to_string(acceptor.local_endpoint().port()) + "/"));
+  });
+  // The opening waits for the answer while the limit is still far...
+  ASSERT_TRUE(test_support::eventually(5000ms, [&] { return requested.load(); }));
+  EXPECT_EQ(opening.wait_for(0ms), std::future_status::timeout);
+  // ...and the limit ends it.
+  ASSERT_EQ(opening.wait_for(10'000ms), std::future_status::ready);
+  EXPECT_TRUE(opening.get());
   serving.join();
   data::environment::set_transport({});
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "tests/data/stream_client/harness.hpp"
+#include "tests/support/eventually.hpp"
 
 namespace stream::test {
 namespace {
@@ -112,42 +113,47 @@ TEST_F(StreamFaults, AClosingServiceIsSeenAsAMessageThenAnEnd) {
 }
 
 TEST_F(StreamFaults, SilenceEndsTheConnectionAfterTheReadTimeout) {
-  connect({"--fault", R"({"stream":{"silent":true}})"});
-  const auto start = Clock::now();
-  auto ended = client_->until([](const Item& item) { return !item.has_value(); }, 5000ms);
-  ASSERT_TRUE(ended);
-  EXPECT_TRUE(is_error<StreamError::Disconnected>(*ended));
-  EXPECT_GE(Clock::now() - start, quick_timing().read_timeout);
+  auto clock = std::make_shared<ManualClock>();
+  const Timing timing = timing_on(clock);
+  connect({"--fault", R"({"stream":{"silent":true}})"}, timing);
+  // Nothing arrives after the connection: the client moves on with the clock, batch tick after
+  // batch tick, and the connection ends when the silence reaches the read timeout (counted from
+  // the client's last round, which began within the first ticks).
+  const auto connected_at = clock->now();
+  std::vector<Item> items;
+  auto ended_at = connected_at;
+  while (std::none_of(items.begin(), items.end(), is_error<StreamError::Disconnected>)) {
+    ended_at = clock->now();
+    ASSERT_TRUE(client_->advance_to_wait(*clock, stream::Clock::time_point::max(), items));
+  }
+  for (const Item& item : items)
+    EXPECT_TRUE(item.has_value() || is_error<StreamError::Disconnected>(item));
+  EXPECT_GE(ended_at - connected_at, timing.read_timeout);
+  EXPECT_LT(ended_at - connected_at, timing.read_timeout + 1000ms);
 }
 
 TEST_F(StreamFaults, SnapshotsAreFetchedAgainOnlyAfterALongDisconnection) {
-  Timing timing = quick_timing();
-  timing.snapshot_after = 1500ms;
+  auto clock = std::make_shared<ManualClock>();
+  const Timing timing = timing_on(clock);
   connect({"--fault", R"({"stream":{"drop_after":4}})"}, timing);
   auto trades_fetched = [&] { return requests(*sim_, "/v2/markets/87/trades").size(); };
 
-  // A quick reconnection keeps what the client has.
   ASSERT_TRUE(client_->until(is_error<StreamError::Disconnected>, 5000ms));
+  const auto dropped_at = clock->now();
   sim_->set_faults(R"({"stream":{"refuse":true}})");
+
+  // Attempts fail one failure delay apart until the disconnection is older than the limit.
+  auto failed =
+      client_->run_clock_to(*clock, dropped_at + timing.snapshot_after + timing.failure_delay);
+  ASSERT_TRUE(failed);
+  EXPECT_GE(failed->size(), 6u);
+  for (const Item& item : *failed) EXPECT_TRUE(is_error<StreamError::ConnectionFailed>(item));
   EXPECT_EQ(trades_fetched(), 1u);
 
-  // Failed attempts for longer than the limit, then a connection: everything is fetched again.
-  const auto refused_at = Clock::now();
-  while (Clock::now() - refused_at < timing.snapshot_after + 200ms) {
-    auto item = client_->next();
-    ASSERT_TRUE(item && is_error<StreamError::ConnectionFailed>(*item));
-  }
+  // The connection after that fetches everything again.
   sim_->set_faults("{}");
   ASSERT_TRUE(client_->until(is_event<StreamEvent::Connected>, 5000ms));
-  ASSERT_TRUE(client_->until(
-      [](const Item& item) {
-        if (!is_event<StreamEvent::Updates>(item)) return false;
-        for (const auto& update : std::get<StreamEvent::Updates>(item->value).updates)
-          if (std::holds_alternative<data::MarketUpdate::Trades>(update.kind)) return true;
-        return false;
-      },
-      5000ms));
-  EXPECT_EQ(trades_fetched(), 2u);
+  EXPECT_TRUE(test_support::eventually(5000ms, [&] { return trades_fetched() == 2u; }));
 }
 
 TEST_F(StreamFaults, ARefusedStreamFailsTheAttemptWithoutPrintingAndAFailedGrantIsPrinted) {
@@ -159,12 +165,9 @@ TEST_F(StreamFaults, ARefusedStreamFailsTheAttemptWithoutPrintingAndAFailedGrant
   sim_->set_faults(
       R"({"stream":{"refuse":true},"routes":[{"path":"/internal/stream/auth*","delay_ms":3000}]})");
   testing::internal::CaptureStderr();
-  const auto start = Clock::now();
-  auto failed = client_->next();
-  const auto elapsed = Clock::now() - start;
+  auto failed = client_->next(2500ms);  // well before the grant would come
   std::string printed = testing::internal::GetCapturedStderr();
   ASSERT_TRUE(failed && is_error<StreamError::ConnectionFailed>(*failed));
-  EXPECT_LT(elapsed, 2500ms);
   EXPECT_EQ(printed, "");
 
   // A grant without its nonce: the reader's complaint is printed, then the attempt fails.

@@ -73,15 +73,45 @@ std::optional<Item> Harness::next(std::chrono::milliseconds limit) {
 
 std::optional<Item> Harness::until(const std::function<bool(const Item&)>& wanted,
                                    std::chrono::milliseconds limit, std::vector<Item>* seen) {
-  const auto deadline = Clock::now() + limit;
-  while (Clock::now() < deadline) {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+  const auto deadline = WallClock::now() + limit;
+  while (WallClock::now() < deadline) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - WallClock::now());
     auto item = next(std::max(left, 1ms));
     if (!item) return std::nullopt;
     if (seen) seen->push_back(*item);
     if (wanted(*item)) return item;
   }
   return std::nullopt;
+}
+
+std::optional<stream::Clock::time_point> Harness::advance_to_wait(ManualClock& clock,
+                                                                  stream::Clock::time_point latest,
+                                                                  std::vector<Item>& items,
+                                                                  std::chrono::milliseconds limit) {
+  const auto give_up = WallClock::now() + limit;
+  while (WallClock::now() < give_up) {
+    if (auto item = next(0ms)) {
+      items.push_back(std::move(*item));
+      continue;
+    }
+    if (auto wait = clock.earliest_wait(); wait && *wait <= latest) {
+      clock.advance_to(*wait);
+      return wait;
+    }
+    std::this_thread::sleep_for(1ms);
+  }
+  return std::nullopt;
+}
+
+std::optional<std::vector<Item>> Harness::run_clock_to(ManualClock& clock,
+                                                       stream::Clock::time_point deadline,
+                                                       std::chrono::milliseconds limit) {
+  std::vector<Item> items;
+  for (;;) {
+    auto moved_to = advance_to_wait(clock, deadline, items, limit);
+    if (!moved_to) return std::nullopt;
+    if (*moved_to == deadline) return items;
+  }
 }
 
 void Harness::take_ready() {

@@ -19,15 +19,23 @@
 
 #include "data/environment.hpp"
 #include "data/stream/client.hpp"
+#include "tests/data/stream_client/manual_clock.hpp"
 #include "tests/support/sim_process.hpp"
 
 namespace stream::test {
 
 using namespace std::chrono_literals;
-using Clock = std::chrono::steady_clock;
+using WallClock = std::chrono::steady_clock;
 
 // Short waits so that failures, silences and reconnections happen within a test's time.
 inline Timing quick_timing() { return Timing{300ms, 800ms, 30'000ms}; }
+
+// The program's waits, counted on `clock`.
+inline Timing timing_on(std::shared_ptr<ManualClock> clock) {
+  Timing timing;
+  timing.clock = std::move(clock);
+  return timing;
+}
 
 // Starts the local service with the demo account signed in without a second factor.
 std::unique_ptr<test_support::SimProcess> start_service(std::vector<std::string> args = {});
@@ -57,6 +65,20 @@ class Harness {
   // on the way, the matching one included, is appended to `seen` when given.
   std::optional<Item> until(const std::function<bool(const Item&)>& wanted,
                             std::chrono::milliseconds limit, std::vector<Item>* seen = nullptr);
+
+  // For a client on `clock`: takes the items it gives (appended to `items`) until it waits for a
+  // time no later than `latest`, then moves the clock there. That time, or nullopt when the
+  // client neither gave an item nor waited so within `limit`.
+  std::optional<stream::Clock::time_point> advance_to_wait(
+      ManualClock& clock, stream::Clock::time_point latest, std::vector<Item>& items,
+      std::chrono::milliseconds limit = 5000ms);
+  // For a client on `clock`: takes the items it gives and moves the clock to each time it waits
+  // for, up to `deadline`, until it waits for `deadline` itself; the clock then stands there. The
+  // items given on the way, or nullopt when the client neither gave an item nor came to wait for
+  // `deadline` within `limit`.
+  std::optional<std::vector<Item>> run_clock_to(ManualClock& clock,
+                                                stream::Clock::time_point deadline,
+                                                std::chrono::milliseconds limit = 5000ms);
 
   // Takes Ready and keeps its sender.
   void take_ready();

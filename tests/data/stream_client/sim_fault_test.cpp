@@ -41,8 +41,8 @@ class SimFaults : public testing::Test {
   // Items until the service has sent `frames` injected frames and stream updates came after.
   std::vector<Item> run_until_injected(std::uint64_t frames) {
     std::vector<Item> seen;
-    const auto deadline = Clock::now() + 5000ms;
-    while (injected_frames(*sim_) < frames && Clock::now() < deadline)
+    const auto deadline = WallClock::now() + 5000ms;
+    while (injected_frames(*sim_) < frames && WallClock::now() < deadline)
       client_->until(has_stream_update, 200ms, &seen);
     EXPECT_EQ(injected_frames(*sim_), frames);
     EXPECT_TRUE(client_->until(has_stream_update, 5000ms, &seen)) << "updates stopped";

@@ -1,13 +1,13 @@
 // The toolkit's gallery: one window showing every core widget, used by hand and by the
 // screenshot test under Xvfb.
+#include "tests/support/gallery.hpp"
+
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 
-#include "assets/embedded.hpp"
 #include "ui/canvas/canvas.hpp"
 #include "ui/pane_grid/pane_grid.hpp"
-#include "ui/run.hpp"
 #include "ui/widget/button.hpp"
 #include "ui/widget/container.hpp"
 #include "ui/widget/flex.hpp"
@@ -20,9 +20,9 @@ namespace {
 
 using namespace ui;
 
-constexpr Font kSans{"DM Sans Regular"};
-constexpr Font kBold{"DM Sans Bold"};
-constexpr Font kIcons{"Icons"};
+constexpr Font kSans = test_fonts::DM_SANS_REGULAR;
+constexpr Font kBold = test_fonts::DM_SANS_BOLD;
+constexpr Font kIcons = test_fonts::ICONS;
 constexpr Color kBackground = Color::rgb8(0x16, 0x1A, 0x23);
 constexpr Color kText = Color::rgb8(0xE0, 0xE4, 0xEE);
 constexpr Color kAccent = Color::rgb8(0x3B, 0x99, 0xFC);
@@ -263,19 +263,6 @@ struct Gallery {
 }  // namespace
 
 int main() {
-  Settings<std::monostate> settings;
-  settings.window.size = {1240, 700};
-  settings.window.min_size = Size{426, 240};
-  settings.window.icon = WindowIcon{32, 32, assets::window_icon()};
-  settings.fonts = {{Font::DEFAULT, assets::iosevka()},
-                    {kSans, assets::dm_sans_regular()},
-                    {kBold, assets::dm_sans_bold()},
-                    {kIcons, assets::icons()}};
-  settings.default_text_color = kText;
-  auto result = run<Gallery>(std::move(settings));
-  if (!result) {
-    std::fprintf(stderr, "gallery: %s\n", result.error().message.c_str());
-    return 1;
-  }
-  return 0;
+  return test_support::run_gallery<Gallery>("gallery",
+                                            test_support::gallery_settings({1240, 700}, kText));
 }

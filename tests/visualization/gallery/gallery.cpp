@@ -1,15 +1,14 @@
 // The pane bodies in one window, fed from a small market fixture: every module kind, both order
 // book layouts and the placeholders, as the dashboard shows them. Used by hand and by the
 // screenshot test under Xvfb.
-#include <cstdio>
+#include "tests/support/gallery.hpp"
+
 #include <string>
 #include <vector>
 
-#include "assets/embedded.hpp"
 #include "src/font.hpp"
 #include "src/visualization/view_module.hpp"
 #include "tests/visualization/market_fixture.hpp"
-#include "ui/run.hpp"
 #include "ui/widget/container.hpp"
 #include "ui/widget/flex.hpp"
 #include "ui/widget/text.hpp"
@@ -177,10 +176,5 @@ int main() {
   for (const EmbeddedFont& font : embedded_fonts())
     settings.fonts.push_back({font.font, font.bytes});
   settings.default_text_color = ui::Color::WHITE;
-  auto result = ui::run<Gallery>(std::move(settings));
-  if (!result) {
-    std::fprintf(stderr, "gallery: %s\n", result.error().message.c_str());
-    return 1;
-  }
-  return 0;
+  return test_support::run_gallery<Gallery>("gallery", std::move(settings));
 }
