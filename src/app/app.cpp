@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "src/app/mappers.hpp"
 #include "src/session/screen.hpp"
 
 namespace app {
@@ -42,6 +43,11 @@ std::pair<App, ui::Command<Message>> App::create(Flags flags) {
 double App::scale_factor() const {
   const auto* d = std::get_if<Screen::Dashboard>(&screen.value);
   return d && !d->dashboard.loading ? d->dashboard.scale : 1.0;
+}
+
+bool App::should_exit() const {
+  const auto* d = std::get_if<Screen::Dashboard>(&screen.value);
+  return saves_in_flight == 0 && (!d || d->dashboard.settled());
 }
 
 void App::set_theme(Theme next) {
@@ -196,6 +202,11 @@ ui::Command<Message> App::update(Message message) {
     ui::Command<Message> operator()(Message::SettingsSaved&) {
       app.saves_in_flight = std::max(0, app.saves_in_flight - 1);
       return {};
+    }
+    ui::Command<Message> operator()(Message::CloseRequested&) {
+      auto* d = std::get_if<Screen::Dashboard>(&app.screen.value);
+      if (!d) return {};
+      return d->dashboard.flush(d->session).map(&wrap_dashboard_message);
     }
   };
   return std::visit(Route{*this}, message.value);

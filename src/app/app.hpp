@@ -64,8 +64,9 @@ class App {
 
   // Back to the sign-in form with the default colours; the command deletes the stored session.
   ui::Command<Message> sign_out();
-  // After a close request: true once no settings write is in flight.
-  bool should_exit() const { return saves_in_flight == 0; }
+  // After a close request: true once no settings write is in flight and the dashboard has
+  // nothing unsaved (the runner's grace period bounds the wait).
+  bool should_exit() const;
 
   Screen screen;
   SharedPalette palette;

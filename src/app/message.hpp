@@ -61,10 +61,12 @@ struct Message {
   struct ToggleFullscreen {};
   struct ExitFullscreen {};
   struct SettingsSaved {};
+  // The window's close button: the last dashboard edit is saved before the program ends.
+  struct CloseRequested {};
 
   std::variant<Session, Upgrade, Dashboard, Authorized, Reauthorized, CheckPermissions,
                SessionStored, SessionDeleted, ThemeFetched, AnalyticsSent, WindowResized,
-               ReloadTheme, ToggleFullscreen, ExitFullscreen, SettingsSaved>
+               ReloadTheme, ToggleFullscreen, ExitFullscreen, SettingsSaved, CloseRequested>
       value;
 };
 

@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "src/app/app.hpp"
+#include "src/app/close_requests.hpp"
 #include "src/app/key_binding.hpp"
 #include "src/app/mappers.hpp"
 #include "src/release/release_check.hpp"
@@ -68,6 +69,7 @@ ui::Subscription<Message> App::subscription() const {
   all.push_back(ui::window_resizes().map(
       [](ui::WindowResize r) { return window_resized_message(r.width, r.height, r.settled); }));
   all.push_back(ui::keyboard_subscription(&app_key_binding));
+  all.push_back(close_requests());
   all.push_back(ui::every(kRecheckPeriod).map(&check_permissions_tick));
   all.push_back(std::visit(ScreenSet{*this}, screen.value));
   return ui::Subscription<Message>::batch(std::move(all));

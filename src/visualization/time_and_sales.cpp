@@ -273,7 +273,7 @@ ui::MouseInteraction TradeTable::draw(ui::Renderer& r, const ui::Defaults&, ui::
     if (settings_.highlight && row.amount.value >= settings_.highlight_threshold)
       filled_rectangle(r, {b.x, y, W, kWashHeight}, colors.wash);
     if (columns.time != TradeColumns::Time::Hidden)
-      table_text(r, clock_text(row.time, *offset_, columns.time == TradeColumns::Time::Long, clock),
+      table_text(r, clock_text(row.time, offset_, columns.time == TradeColumns::Time::Long, clock),
                  time_x, y, columns.time_width(), colors.text, ui::HorizontalAlignment::Left);
     if (columns.side != TradeColumns::SideColumn::Hidden)
       table_text(r, side_text(row.side, columns.side == TradeColumns::SideColumn::Long), side_x, y,

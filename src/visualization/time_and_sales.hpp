@@ -89,8 +89,8 @@ struct TradeTableSettings {
 class TradeTable {
  public:
   TradeTable(std::span<const data::Trade> trades, TradeTableSettings settings,
-             std::shared_ptr<const Palette> palette, const std::int32_t& time_offset)
-      : trades_(trades), settings_(settings), palette_(std::move(palette)), offset_(&time_offset) {}
+             std::shared_ptr<const Palette> palette, std::int32_t time_offset)
+      : trades_(trades), settings_(settings), palette_(std::move(palette)), offset_(time_offset) {}
 
   template <class M>
   operator ui::Element<M>() const {
@@ -109,7 +109,9 @@ class TradeTable {
   std::span<const data::Trade> trades_;
   TradeTableSettings settings_;
   std::shared_ptr<const Palette> palette_;
-  const std::int32_t* offset_;
+  // By value: the table is drawn after the view that built it has returned, when the caller's
+  // time settings may be gone.
+  std::int32_t offset_;
 };
 
 }  // namespace visualization

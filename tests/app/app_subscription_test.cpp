@@ -42,29 +42,29 @@ bool contains_all(const Ids& big, const Ids& small) {
 TEST_F(AppSubscriptionTest, SetsPerScreen) {
   app.screen.value = Screen::Loading{};
   const Ids always = ids();
-  EXPECT_EQ(always.size(), 3u);  // resizes, app keys, hourly re-check
+  EXPECT_EQ(always.size(), 4u);  // resizes, app keys, close requests, hourly re-check
 
   app.screen.value = Screen::UpgradeRequired{};
   EXPECT_EQ(ids(), always);
 
   app.screen.value = Screen::Session{session::SessionScreen{session::SignInForm{}}};
   const Ids sign_in = ids();
-  EXPECT_EQ(sign_in.size(), 4u);
+  EXPECT_EQ(sign_in.size(), 5u);
   EXPECT_TRUE(contains_all(sign_in, always));
 
   app.screen.value = Screen::Session{session::SessionScreen{session::CreateAccountForm{}}};
   const Ids create = ids();
-  EXPECT_EQ(create.size(), 4u);
+  EXPECT_EQ(create.size(), 5u);
   EXPECT_NE(create, sign_in);
 
   auto& loading = show_dashboard(false);
   loading.changed_at = ui::Instant(std::chrono::seconds(5));
   const Ids while_loading = ids();
-  EXPECT_EQ(while_loading.size(), 6u);  // + stream, dashboard keys and wheel; no autosave, no release
+  EXPECT_EQ(while_loading.size(), 7u);  // + stream, dashboard keys and wheel; no autosave, no release
 
   auto& loaded = show_dashboard(true);
   const Ids idle = ids();
-  EXPECT_EQ(idle.size(), 7u);  // + release check
+  EXPECT_EQ(idle.size(), 8u);  // + release check
   EXPECT_TRUE(contains_all(idle, while_loading));
 
   loaded.changed_at = ui::Instant(std::chrono::seconds(5));
@@ -72,7 +72,7 @@ TEST_F(AppSubscriptionTest, SetsPerScreen) {
   EXPECT_EQ(ids(), idle);  // equal stamps: no autosave
   loaded.changed_at += std::chrono::nanoseconds(1);
   const Ids unsaved = ids();
-  EXPECT_EQ(unsaved.size(), 8u);
+  EXPECT_EQ(unsaved.size(), 9u);
   loaded.saving = true;
   EXPECT_EQ(ids(), idle);
 }

@@ -300,6 +300,35 @@ TEST_F(AppTest, ExitWaitsForSettingsWrites) {
   EXPECT_TRUE(a.should_exit());
 }
 
+// Closing the window saves the dashboard's last edit at once, and the program waits for that
+// save, and for one more when an edit came in while it ran.
+TEST_F(AppTest, CloseSavesTheLastDashboardEditBeforeExit) {
+  using D = dashboard::DashboardMessage;
+  App a = on(Kind::Dashboard);
+  auto& shown = std::get<Screen::Dashboard>(a.screen.value);
+  auto& screen = shown.dashboard;
+  ui::Instant now = ui::Instant{} + std::chrono::seconds(100);
+  screen.clock = [&now] { return now; };
+  auto dashboard = [&](D m) { return a.update({Message::Dashboard{std::move(m)}}); };
+  dashboard(D{D::Loaded{dashboard::LoadedDashboard{nullptr, {}, dashboard::Dashboard{}, now}}});
+  EXPECT_TRUE(a.should_exit());
+
+  now += std::chrono::milliseconds(300);
+  dashboard(D{D::ScaleUp{}});  // an edit the autosave has not reached yet
+  const ui::Instant first_edit = now;
+  EXPECT_FALSE(a.should_exit());
+  EXPECT_FALSE(a.update({Message::CloseRequested{}}).empty());
+  EXPECT_TRUE(screen.saving);
+
+  now += std::chrono::milliseconds(300);
+  dashboard(D{D::ScaleUp{}});  // while that save runs
+  EXPECT_FALSE(dashboard(D{D::Saved{first_edit}}).empty());
+  EXPECT_TRUE(screen.saving);
+  EXPECT_FALSE(a.should_exit());
+  EXPECT_TRUE(dashboard(D{D::Saved{now}}).empty());
+  EXPECT_TRUE(a.should_exit());
+}
+
 TEST_F(AppTest, ScaleFactorOnlyOnTheLoadedDashboard) {
   App loading = on(Kind::Dashboard, false);
   std::get<Screen::Dashboard>(loading.screen.value).dashboard.scale = 2.0;

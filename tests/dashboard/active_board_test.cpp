@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "src/screen/dashboard/module_state.hpp"
 #include "tests/dashboard/board_fixture.hpp"
 
 namespace dashboard {
@@ -25,12 +26,50 @@ TEST(ActiveBoard, GoesBackToTheBoardItCameFrom) {
   }
 }
 
+// Only settings are saved: a watch list keeps its first 50 markets, a zoomed chart its bar width
+// (reopening scrolled to its initial offset), summary and ticker their own saved names.
+TEST(ActiveBoard, SavesThePanesSettingsAsTheyAreNow) {
+  WatchList sixty;
+  for (std::uint64_t i = 0; i < 60; ++i) sixty.markets.push_back(m(i));
+  WatchList fifty = sixty;
+  fifty.markets.resize(50);
+  const Board board{
+      Uuid{}, "b",
+      split(Axis::Vertical, 0.5f, leaf(Module{sixty}),
+            split(Axis::Horizontal, 0.5f, leaf(summary_on(4)), leaf(ticker_on(5, false))))};
+  ActiveBoard active = ActiveBoard::from_board(board);
+  for (auto& [id, pane] : active.grid.panes()) {
+    if (auto* list = std::get_if<visualization::PaneState::WatchList>(&pane.state.state)) {
+      EXPECT_EQ(list->markets.size(), 50u);
+    }
+  }
+  const Board expected{
+      Uuid{}, "b",
+      split(Axis::Vertical, 0.5f, leaf(Module{fifty}),
+            split(Axis::Horizontal, 0.5f, leaf(summary_on(4)), leaf(ticker_on(5, false))))};
+  EXPECT_EQ(active.into_board(), expected);
+
+  ActiveBoard charted = ActiveBoard::from_board(Board{Uuid{}, "c", leaf(chart_on(7))});
+  auto& chart =
+      std::get<visualization::CandleChart>(charted.grid.panes().begin()->second.state.state);
+  chart.interval_width = 12.5f;
+  chart.offset = -40;
+  Module::Chart zoomed{m(7)};
+  zoomed.interval_width = 12.5f;
+  const Board saved = charted.into_board();
+  EXPECT_EQ(saved.content, leaf(Module{zoomed}));
+  const auto reopened = ActiveBoard::from_board(saved);
+  EXPECT_EQ(std::get<visualization::CandleChart>(reopened.grid.panes().begin()->second.state.state)
+                .offset,
+            kInitialChartOffset);
+}
+
 TEST(ActiveBoard, FocusesTheFirstPaneOfTheLayout) {
   const ActiveBoard board = ActiveBoard::from_board(three_pane_board());
   ASSERT_TRUE(board.grid.active());
   const BoardPane* focused = board.grid.get(*board.grid.active());
   ASSERT_NE(focused, nullptr);
-  EXPECT_EQ(focused->module, chart_on(7));
+  EXPECT_EQ(saved_module(focused->state), chart_on(7));
 }
 
 TEST(ActiveBoard, WantsEachPairOnceForWhatThePanesShow) {

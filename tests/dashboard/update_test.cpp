@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "src/screen/dashboard/screen.hpp"
-#include "tests/dashboard/board_fixture.hpp"
+#include "tests/dashboard/screen_fixture.hpp"
 
 namespace dashboard {
 namespace {
@@ -9,38 +9,6 @@ namespace {
 using namespace std::chrono_literals;
 using namespace dashboard::testing;
 using M = DashboardMessage;
-
-// A screen on a manual clock, loaded from a dashboard whose selected board is `board`.
-struct Fixture {
-  ui::Instant now = ui::Instant{} + 1000s;
-  data::ClientIdentity identity;
-  DashboardScreen screen;
-
-  Fixture() {
-    screen.clock = [this] { return now; };
-  }
-
-  Dashboard saved(double scale = 1.0, std::uint16_t rate = 5) const {
-    Dashboard d;
-    d.boards.previous = {Board{Uuid{}, "Before", leaf(summary_on(1))}};
-    d.boards.selected = three_pane_board();
-    d.scale_factor = scale;
-    d.update_rate = rate;
-    d.time_zone = TimeZone::Utc;
-    return d;
-  }
-  DashboardScreen::Update send(M message) { return screen.update(identity, std::move(message)); }
-  void load(Dashboard d) {
-    send(M{M::Loaded{LoadResult{std::move(d), now, {}}, nullptr}});
-    ASSERT_TRUE(screen.loaded);
-  }
-  void edit() { send(M{M::ResetScale{}}); }
-  bool tick_saves(ui::Instant at) {
-    const bool before = screen.saving;
-    send(M{M::Tick{at}});
-    return !before && screen.saving;
-  }
-};
 
 TEST(DashboardUpdate, LoadsTheSelectedBoardWithNothingToSave) {
   Fixture f;
@@ -69,7 +37,10 @@ TEST(DashboardUpdate, AFailedLoadSignsOutKeepingTheCredentialOnlyWhenOffline) {
   for (const bool network : {false, true}) {
     SCOPED_TRACE(network);
     Fixture f;
-    auto out = f.send(M{M::Loaded{std::unexpected(LoadError{"error", network}), nullptr}});
+    const auto kind = network ? data::RequestError{data::RequestError::Timeout{}}
+                              : data::RequestError{data::RequestError::InvalidUrl{}};
+    auto out = f.send(M{M::Loaded{std::unexpected(
+        LoadError{LoadError::Side::Dashboard, data::FetchError::request_failed(kind)})}});
     EXPECT_TRUE(out.log_out);
     EXPECT_EQ(out.keep_credential, network);
   }
@@ -155,52 +126,29 @@ TEST(DashboardUpdate, AnUnchangedUpdateRateIsNoEdit) {
   f.send(M{M::UpdateRateChanged{12}});
   EXPECT_EQ(f.screen.changed_at, f.now);
   EXPECT_EQ(f.screen.to_dashboard().update_rate, 12);
+  f.send(M{M::UpdateRateChanged{0}});
+  EXPECT_EQ(f.screen.to_dashboard().update_rate, 1);  // never a rate the stream divides by 0
 }
 
 TEST(DashboardUpdate, OverlayModesFollowTheirMessages) {
   Fixture f;
   f.load(f.saved());
-  const auto pane = *f.screen.loaded->board.grid.active();
   struct Step {
     M message;
-    ScreenMode mode;
+    std::size_t mode;  // index of the ScreenMode alternative
   };
-  const Step steps[] = {{M{M::Configure{pane}}, ScreenMode::Configure},
-                        {M{M::ToggleMenu{}}, ScreenMode::Menu},
-                        {M{M::ToggleMenu{}}, ScreenMode::Normal},
-                        {M{M::ToggleMenu{}}, ScreenMode::Menu},
-                        {M{M::CloseOverlay{}}, ScreenMode::Normal}};
+  constexpr std::size_t menu = 0, normal = 1, configure = 2;
+  const Step steps[] = {{M{M::Configure{}}, configure},
+                        {M{M::ToggleMenu{}}, menu},
+                        {M{M::ToggleMenu{}}, normal},
+                        {M{M::ToggleMenu{}}, menu},
+                        {M{M::CloseOverlay{}}, normal}};
   for (std::size_t i = 0; i < std::size(steps); ++i) {
     SCOPED_TRACE(i);
     f.send(steps[i].message);
-    EXPECT_EQ(f.screen.loaded->mode, steps[i].mode);
+    EXPECT_EQ(f.screen.loaded->mode.value.index(), steps[i].mode);
   }
   EXPECT_EQ(f.screen.changed_at, f.screen.saved_at);
-}
-
-TEST(DashboardUpdate, SplitsUpToThirtyPanesAndNeverClosesTheLast) {
-  Fixture f;
-  Dashboard single = f.saved();
-  single.boards.selected.content = leaf(chart_on(7));
-  f.load(single);
-  auto& grid = f.screen.loaded->board.grid;
-  const auto first = *grid.active();
-  f.send(M{M::Close{first}});
-  EXPECT_EQ(grid.len(), 1u);
-  EXPECT_EQ(f.screen.changed_at, f.screen.saved_at);
-
-  while (grid.len() < kMaxPanes) f.send(M{M::Split{ui::pane_grid::Axis::Vertical, *grid.active()}});
-  f.now += 1s;
-  f.send(M{M::Split{ui::pane_grid::Axis::Vertical, first}});
-  EXPECT_EQ(grid.len(), kMaxPanes);
-  EXPECT_LT(f.screen.changed_at, f.now);  // the refused split is no edit
-
-  f.send(M{M::Close{first}});
-  EXPECT_EQ(grid.len(), kMaxPanes - 1);
-  EXPECT_EQ(f.screen.changed_at, f.now);
-  // The new panes are empty ones, and what is left of the board is saved as it is shown.
-  const Board saved = f.screen.to_dashboard().boards.selected;
-  EXPECT_EQ(ActiveBoard::from_board(saved).grid.len(), kMaxPanes - 1);
 }
 
 TEST(DashboardUpdate, StreamDropsAndReconnectsSetTheOnlineFlag) {
@@ -210,6 +158,53 @@ TEST(DashboardUpdate, StreamDropsAndReconnectsSetTheOnlineFlag) {
   EXPECT_FALSE(f.screen.loaded->online);
   f.send(M{M::Stream{stream::StreamEvent{stream::StreamEvent::Connected{}}}});
   EXPECT_TRUE(f.screen.loaded->online);
+}
+
+TEST(DashboardUpdate, WhileLoadingOnlyTheStreamTheLoadLogOutAndLinksAct) {
+  struct Row {
+    const char* name;
+    M message;
+    bool log_out;
+    std::vector<std::string> opened;
+  };
+  const std::string web = "https://web.test";
+  const Row rows[] = {
+      {"log out", M{M::LogOut{}}, true, {}},
+      {"website", M{M::OpenWebsite{}}, false, {web}},
+      {"support", M{M::OpenSupport{}}, false, {web + "/support"}},
+      {"guide", M{M::OpenGuide{}}, false, {web + "/apps/desktop/guide"}},
+      {"feedback", M{M::OpenFeedback{}}, false, {web + "/apps/desktop"}},
+      {"download without a release", M{M::DownloadUpdate{}}, false, {}},
+      {"split", M{M::Split{ui::pane_grid::Axis::Vertical}}, false, {}},
+      {"scale", M{M::ScaleUp{}}, false, {}},
+      {"menu", M{M::ToggleMenu{}}, false, {}},
+      {"release", M{M::ReleaseFound{session::semver::Version{9, 0, 0, {}}}}, false, {}},
+      {"tick", M{M::Tick{ui::Instant{} + 5000s}}, false, {}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Fixture f;
+    f.screen.addresses.web_base = web;
+    const auto out = f.send(row.message);
+    EXPECT_EQ(out.log_out, row.log_out);
+    EXPECT_TRUE(out.command.empty());
+    EXPECT_EQ(f.opened, row.opened);
+    EXPECT_TRUE(f.screen.loading);
+    EXPECT_FALSE(f.screen.newest_release);
+    EXPECT_EQ(f.screen.scale, 1.0);
+    EXPECT_TRUE(f.screen.subscribe().empty());
+  }
+}
+
+TEST(DashboardUpdate, TheDownloadPageOpensOnceANewerReleaseIsKnown) {
+  Fixture f;
+  f.screen.addresses.web_base = "https://web.test";
+  f.load(f.saved());
+  f.send(M{M::DownloadUpdate{}});
+  EXPECT_TRUE(f.opened.empty());
+  f.send(M{M::ReleaseFound{session::semver::Version{9, 0, 0, {}}}});
+  f.send(M{M::DownloadUpdate{}});
+  EXPECT_EQ(f.opened, std::vector<std::string>{"https://web.test/apps/desktop/download"});
 }
 
 }  // namespace

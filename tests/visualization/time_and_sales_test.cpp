@@ -216,5 +216,22 @@ TEST(TradeTable, HighlightFromTheThresholdOnAndOffsetTimes) {
   EXPECT_EQ(v.draw({400, 28}).texts()[0].text, "06:00:01.000");
 }
 
+// The table is drawn after the view that built it returned: it keeps the offset it was given,
+// whatever becomes of the caller's variable.
+TEST(TradeTable, DrawsTimesWithTheOffsetItWasBuiltWith) {
+  const std::vector<data::Trade> trades = {trade(5, 0, 2, 0, 3600 * 5 + 1)};
+  const ThemeHandle theme = fixture::default_theme();
+  std::int32_t offset = 3600;
+  auto drawn = fixture::draw<ModuleMessage>(
+      [&]() -> ui::Element<ModuleMessage> {
+        ui::Element<ModuleMessage> table =
+            TradeTable(trades, TradeTableSettings{}, theme.palette, offset);
+        offset = -7 * 3600;
+        return table;
+      },
+      {400, 14});
+  EXPECT_EQ(drawn.texts()[0].text, "06:00:01.000");
+}
+
 }  // namespace
 }  // namespace visualization

@@ -4,6 +4,7 @@
 // also move it from the keyboard; a pick goes to the owner's callback, which may return a message.
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -60,8 +61,14 @@ class Menu final : public OverlayWidget<M> {
   // `highlighted` belongs to the owner; `on_picked` gets the picked row's index.
   Menu(MenuState& state, std::vector<std::string> labels, std::optional<std::size_t>& highlighted,
        std::function<std::optional<M>(std::size_t)> on_picked, float width)
+      : Menu(state, std::make_shared<const std::vector<std::string>>(std::move(labels)),
+             highlighted, std::move(on_picked), width) {}
+  // Rows an owner keeps between view passes (a long search result list): shared, not copied.
+  Menu(MenuState& state, std::shared_ptr<const std::vector<std::string>> labels,
+       std::optional<std::size_t>& highlighted,
+       std::function<std::optional<M>(std::size_t)> on_picked, float width)
       : state_(&state),
-        labels_(std::move(labels)),
+        labels_(labels ? std::move(labels) : std::make_shared<const std::vector<std::string>>()),
         highlighted_(&highlighted),
         on_picked_(std::move(on_picked)),
         width_(std::isfinite(width) && width > 0 ? width : 0) {}
@@ -93,19 +100,19 @@ class Menu final : public OverlayWidget<M> {
   Menu&& style(const MenuStyle& s) && { return std::move(style(s)); }
 
   ui::Node layout(Renderer& renderer, Size bounds, Point position) override {
-    metrics_ = detail::menu::measure(renderer, labels_.size(), text_size_, font_, padding_,
+    metrics_ = detail::menu::measure(renderer, labels_->size(), text_size_, font_, padding_,
                                      max_height_, bounds.height - position.y);
     const bool moved = *highlighted_ != state_->followed;
     state_->followed = *highlighted_;
     detail::menu::keep_visible(*state_, moved ? *highlighted_ : std::nullopt, metrics_,
-                               labels_.size());
+                               labels_->size());
     ui::Node node(Size{width_, metrics_.height});
     node.move_to(position);
     return node;
   }
 
   MouseInteraction draw(Renderer& renderer, const Defaults&, Layout layout, Point cursor) override {
-    detail::menu::draw(renderer, style_, labels_, *highlighted_, *state_, layout.bounds(),
+    detail::menu::draw(renderer, style_, *labels_, *highlighted_, *state_, layout.bounds(),
                        metrics_.row_height, text_size_, font_, padding_);
     return layout.bounds().contains(cursor) ? MouseInteraction::Pointer : MouseInteraction::Idle;
   }
@@ -116,7 +123,7 @@ class Menu final : public OverlayWidget<M> {
     const Rectangle bounds = layout.bounds();
     if (!mouse_event || !bounds.contains(cursor)) return Status::Ignored;
     const auto row =
-        detail::menu::row_at(bounds, cursor, metrics_.row_height, state_->scroll, labels_.size());
+        detail::menu::row_at(bounds, cursor, metrics_.row_height, state_->scroll, labels_->size());
     if (std::holds_alternative<mouse::CursorMoved>(*mouse_event)) {
       if (row) *highlighted_ = row;
       return Status::Ignored;  // widgets beneath still learn where the pointer went
@@ -133,7 +140,7 @@ class Menu final : public OverlayWidget<M> {
                            ? wheel->delta.y * metrics_.row_height
                            : wheel->delta.y;
       if (std::isfinite(by)) state_->scroll -= by;
-      detail::menu::keep_visible(*state_, std::nullopt, metrics_, labels_.size());
+      detail::menu::keep_visible(*state_, std::nullopt, metrics_, labels_->size());
       return Status::Captured;
     }
     return Status::Ignored;
@@ -141,7 +148,7 @@ class Menu final : public OverlayWidget<M> {
 
  private:
   MenuState* state_;
-  std::vector<std::string> labels_;
+  std::shared_ptr<const std::vector<std::string>> labels_;
   std::optional<std::size_t>* highlighted_;
   std::function<std::optional<M>(std::size_t)> on_picked_;
   float width_;

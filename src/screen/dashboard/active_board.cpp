@@ -1,5 +1,6 @@
 #include "src/screen/dashboard/active_board.hpp"
 
+#include "src/screen/dashboard/module_state.hpp"
 #include "src/visualization/view_module.hpp"
 
 namespace dashboard {
@@ -15,15 +16,6 @@ ui::pane_grid::Axis grid_axis(Axis axis) {
 
 Axis saved_axis(ui::pane_grid::Axis axis) {
   return axis == ui::pane_grid::Axis::Horizontal ? Axis::Horizontal : Axis::Vertical;
-}
-
-Content saved_content(const PaneGrid& grid, const ui::pane_grid::Node& node) {
-  if (const auto* pane = std::get_if<ui::pane_grid::Node::Pane>(&node.value)) {
-    const BoardPane* found = grid.get(pane->id);
-    return leaf(found ? found->module : Module{});
-  }
-  const auto& s = std::get<ui::pane_grid::Node::Split>(node.value);
-  return split(saved_axis(s.axis), s.ratio, saved_content(grid, *s.a), saved_content(grid, *s.b));
 }
 
 struct AddTopics {
@@ -62,10 +54,23 @@ std::optional<data::MarketId> drawn_market(const PaneState& pane) {
 
 }  // namespace
 
+BoardPane BoardPane::from_module(const Module& module) {
+  return BoardPane{pane_from_module(module)};
+}
+
+Content save_layout(const PaneGrid& grid, const ui::pane_grid::Node& node) {
+  if (const auto* pane = std::get_if<ui::pane_grid::Node::Pane>(&node.value)) {
+    const BoardPane* found = grid.get(pane->id);
+    return leaf(found ? saved_module(found->state) : Module{});
+  }
+  const auto& s = std::get<ui::pane_grid::Node::Split>(node.value);
+  return split(saved_axis(s.axis), s.ratio, save_layout(grid, *s.a), save_layout(grid, *s.b));
+}
+
 ui::pane_grid::Configuration<BoardPane> build_pane_layout(const Content& content) {
   using Config = ui::pane_grid::Configuration<BoardPane>;
   if (const auto* m = std::get_if<Content::Module>(&content.value))
-    return Config::pane(BoardPane{m->module});
+    return Config::pane(BoardPane::from_module(m->module));
   const auto& s = std::get<Content::Split>(content.value);
   return Config::split(grid_axis(s.axis), s.ratio, build_pane_layout(*s.a),
                        build_pane_layout(*s.b));
@@ -77,9 +82,7 @@ ActiveBoard ActiveBoard::from_board(const Board& board) {
   return active;
 }
 
-Board ActiveBoard::into_board() const {
-  return Board{id, name, saved_content(grid, grid.layout())};
-}
+Board ActiveBoard::into_board() const { return Board{id, name, save_layout(grid, grid.layout())}; }
 
 stream::TopicSet wanted_topics(const PaneGrid& grid) {
   stream::TopicSet set;

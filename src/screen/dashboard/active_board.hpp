@@ -1,8 +1,6 @@
 #pragma once
-// The selected board as a live pane grid. Each pane keeps the saved module it came from next to
-// its runtime state, so that a board goes back to its saved form without loss (modules written
-// by a newer version included).
-#include <array>
+// The selected board as a live pane grid of module states. Its saved form is made on demand from
+// the panes' settings (modules written by a newer version travel through unchanged).
 #include <optional>
 #include <string>
 
@@ -17,13 +15,15 @@
 namespace dashboard {
 
 struct BoardPane {
-  Module module;
   visualization::PaneState state;
-  // The title bar's split-down, split-right and close buttons.
-  std::array<ui::ButtonState, 3> controls{};
+  // The title bar's buttons; never saved.
+  ui::ButtonState close{};
+  ui::ButtonState configure{};
+  ui::ButtonState split_horizontal{};
+  ui::ButtonState split_vertical{};
 
-  explicit BoardPane(Module saved)
-      : module(std::move(saved)), state(visualization::PaneState::from_module(module)) {}
+  explicit BoardPane(visualization::PaneState module) : state(std::move(module)) {}
+  static BoardPane from_module(const Module& module);
 };
 
 using PaneGrid = ui::pane_grid::State<BoardPane>;
@@ -43,6 +43,10 @@ struct ActiveBoard {
 
 // A saved layout tree as a pane grid configuration.
 ui::pane_grid::Configuration<BoardPane> build_pane_layout(const Content& content);
+
+// The saved tree of a layout node: splits with their current ratios, panes as saved modules (a
+// leaf without a pane as an empty module).
+Content save_layout(const PaneGrid& grid, const ui::pane_grid::Node& node);
 
 // The (topic, market) pairs the panes of a grid need from the stream.
 stream::TopicSet wanted_topics(const PaneGrid& grid);

@@ -3,6 +3,32 @@
 
 namespace dashboard {
 
+std::optional<DashboardMessage> pane_key_binding(ui::KeyCode key, ui::Modifiers modifiers) {
+  using ui::KeyCode;
+  using M = DashboardMessage;
+  switch (key) {
+    case KeyCode::C:
+      return M{M::Copy{}};
+    case KeyCode::D:
+      return M{M::Close{}};
+    case KeyCode::E:
+      return M{M::Configure{}};
+    case KeyCode::H:
+      return M{M::Split{ui::pane_grid::Axis::Horizontal}};
+    case KeyCode::J:
+      return M{M::Split{ui::pane_grid::Axis::Vertical}};
+    case KeyCode::U:
+      return M{M::ResetLayout{}};
+    case KeyCode::V:
+      if (modifiers.shift && modifiers.alt) return std::nullopt;
+      if (modifiers.alt) return M{M::PasteSettings{}};
+      if (modifiers.shift) return M{M::PasteMarkets{}};
+      return M{M::Paste{}};
+    default:
+      return std::nullopt;
+  }
+}
+
 std::optional<DashboardMessage> dashboard_key_binding(const ui::keyboard::Event& event) {
   const auto* press = std::get_if<ui::keyboard::KeyPressed>(&event);
   if (!press) return std::nullopt;
@@ -25,13 +51,13 @@ std::optional<DashboardMessage> dashboard_key_binding(const ui::keyboard::Event&
     case KeyCode::Escape:
       return DashboardMessage{DashboardMessage::CloseOverlay{}};
     case KeyCode::Up:
-      return DashboardMessage{DashboardMessage::FocusAdjacent{0}};
+      return DashboardMessage{DashboardMessage::FocusAdjacent{ui::pane_grid::Direction::Up}};
     case KeyCode::Down:
-      return DashboardMessage{DashboardMessage::FocusAdjacent{1}};
+      return DashboardMessage{DashboardMessage::FocusAdjacent{ui::pane_grid::Direction::Down}};
     case KeyCode::Left:
-      return DashboardMessage{DashboardMessage::FocusAdjacent{2}};
+      return DashboardMessage{DashboardMessage::FocusAdjacent{ui::pane_grid::Direction::Left}};
     case KeyCode::Right:
-      return DashboardMessage{DashboardMessage::FocusAdjacent{3}};
+      return DashboardMessage{DashboardMessage::FocusAdjacent{ui::pane_grid::Direction::Right}};
     default:
       return std::nullopt;
   }

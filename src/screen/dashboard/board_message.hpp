@@ -13,6 +13,8 @@ struct BoardChoice {
   std::string name;
   Uuid id;
   friend bool operator==(const BoardChoice&, const BoardChoice&) = default;
+  // The pick list shows the name.
+  friend std::string to_string(const BoardChoice& choice) { return choice.name; }
 };
 
 struct BoardMessage {

@@ -1,9 +1,102 @@
 #pragma once
 // The configuration panel's cached state for one pane: its controls' states, the texts of its
-// number inputs and its search lists. The pane's settings live in the pane alone.
+// number inputs and its search lists. The pane's settings live in the pane alone. The editor is
+// built when the panel first targets a pane and kept while the pane and its kind stay the same,
+// so queries, texts and scroll positions survive view passes and closing the panel.
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "data/dashboard/options.hpp"
+#include "data/market.hpp"
+#include "src/screen/dashboard/search.hpp"
+#include "src/visualization/pane_state.hpp"
+#include "ui/widget/button.hpp"
+#include "ui/widget/pick_list.hpp"
+#include "ui/widget/scrollable.hpp"
+#include "ui/widget/slider.hpp"
+#include "ui/widget/text_input.hpp"
 
 namespace dashboard {
 
-struct ConfigurationEditor {};
+using visualization::ModuleKind;
+
+// The module kind a pick stands for, and back; Empty and Unknown have no pick.
+ModuleKind kind_of_pick(ModulePick pick);
+std::optional<ModulePick> pick_of_kind(ModuleKind kind);
+// Whether a pane of the pick shows one market (the text and the watch list do not).
+bool needs_market(ModulePick pick);
+
+// A watch list without markets, name or sorting, showing the default columns.
+visualization::PaneState new_watch_list();
+
+// The characters of a number text: ASCII digits and '.', in order.
+std::string keep_number_chars(std::string_view text);
+
+struct ChartControls {
+  ui::PickListState interval, style, scale_type, color_mode;
+  ui::SliderState zoom;
+};
+struct OrderBookControls {
+  ui::TextInputState grouping_input;
+  std::string grouping;
+  ui::PickListState bar_mode, orientation;
+};
+struct TimeSalesControls {
+  ui::TextInputState minimum_amount_input;
+  std::string minimum_amount;
+  ui::TextInputState highlight_threshold_input;
+  std::string highlight_threshold;
+  ui::PickListState color_mode;
+};
+struct TickChartControls {
+  ui::PickListState spread_mode;
+  ui::SliderState spacing;
+};
+struct TickerControls {
+  ui::SliderState scale;
+};
+struct TextControls {
+  ui::TextInputState content;
+  ui::SliderState scale;
+};
+struct WatchListControls {
+  ui::TextInputState label;
+  // Move up, move down and remove of each listed market's row, in row order.
+  std::vector<std::array<ui::ButtonState, 3>> rows;
+};
+
+struct ConfigurationEditor {
+  // A pane without a module (or one this version cannot read): choose a type, then, for a type
+  // that shows one market, the market.
+  struct ModulePicker {
+    struct Pending {
+      ModuleKind kind;
+      SearchList<data::Market> markets;
+    };
+    SearchList<ModulePick> kinds;
+    std::optional<Pending> pending;
+  };
+  struct Options {
+    SearchList<ModulePick> kinds;
+    std::optional<SearchList<data::Market>> markets;  // absent for a text pane
+    // The controls of the kind the pane had when the editor was built; none for a summary.
+    std::variant<std::monostate, ChartControls, OrderBookControls, TimeSalesControls,
+                 TickChartControls, TickerControls, TextControls, WatchListControls>
+        controls;
+    ui::ButtonState done;
+    ui::ScrollableState scroll;
+  };
+  std::variant<ModulePicker, Options> value;
+
+  // The editor for a pane's module; the market searches list the whole catalogue.
+  static ConfigurationEditor create(const visualization::PaneState& pane,
+                                    const data::Catalogue& catalogue);
+  // The picker waiting for a market for `kind`.
+  static ConfigurationEditor picking_market(ModuleKind kind, const data::Catalogue& catalogue);
+};
 
 }  // namespace dashboard

@@ -10,6 +10,7 @@
 #include <variant>
 
 #include "data/dashboard/dashboard.hpp"
+#include "data/debug.hpp"
 #include "data/market.hpp"
 #include "data/request_error.hpp"
 #include "data/session/semver.hpp"
@@ -22,26 +23,33 @@
 
 namespace dashboard {
 
-// What the load task brings back: the saved dashboard, the moment it was read, and the markets.
-struct LoadResult {
+// What the load task brings back: the stream's command sender handed through, the markets, the
+// saved dashboard and the moment it was read.
+struct LoadedDashboard {
+  std::shared_ptr<stream::CommandSender> sender;
+  data::Catalogue catalogue;
   Dashboard dashboard;
   ui::Instant loaded_at;
-  data::Catalogue catalogue;
 };
 
-// Why the load failed, in its debug form; `network` marks the failures that keep the credential.
+// Which side of the load failed, with its request failure.
 struct LoadError {
-  std::string text;
-  bool network = false;
+  enum class Side : std::uint8_t { Market, Dashboard };
+  Side side = Side::Market;
+  data::FetchError error;
+
+  // A failure for want of a network, after which the stored credential is kept.
+  bool network() const;
 };
+// "Market(RequestFailed(Timeout))", the side named by its variant.
+void debug(data::DebugWriter& w, const LoadError& error);
 
 struct DashboardMessage {
   struct Stream {
     stream::Item item;
   };
   struct Loaded {
-    std::expected<LoadResult, LoadError> result;
-    std::shared_ptr<stream::CommandSender> sender;
+    std::expected<LoadedDashboard, LoadError> result;
   };
   struct Tick {
     ui::Instant at;
@@ -64,19 +72,15 @@ struct DashboardMessage {
   };
   struct ToggleMenu {};
   struct CloseOverlay {};
-  struct Configure {
-    ui::pane_grid::Pane pane;
-  };
+  // Split, Close, Configure, Copy and the pastes act on the focused pane of an idle grid.
+  struct Configure {};
   struct FocusAdjacent {
-    std::uint8_t direction;  // up 0, down 1, left 2, right 3
+    ui::pane_grid::Direction direction;  // up 0, down 1, left 2, right 3
   };
   struct Split {
     ui::pane_grid::Axis axis;
-    ui::pane_grid::Pane pane;
   };
-  struct Close {
-    ui::pane_grid::Pane pane;
-  };
+  struct Close {};
   struct Resized {
     ui::pane_grid::ResizeEvent event;
   };

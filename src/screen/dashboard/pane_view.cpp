@@ -1,10 +1,11 @@
-// A pane of the board: a title bar (market, controls while hovered) over its module body.
 #include "src/screen/dashboard/pane_view.hpp"
 
-#include <string>
-
+#include "src/font.hpp"
 #include "src/style/button.hpp"
+#include "src/style/container.hpp"
 #include "src/visualization/view_module.hpp"
+#include "ui/widget/button.hpp"
+#include "ui/widget/container.hpp"
 #include "ui/widget/flex.hpp"
 #include "ui/widget/text.hpp"
 
@@ -14,88 +15,123 @@ namespace {
 
 using M = DashboardMessage;
 using ui::pane_grid::Pane;
+using visualization::PaneState;
 
-inline constexpr float kTitleSize = 13;
+inline constexpr float kButtonSide = 20;
+inline constexpr float kControlSpacing = 4;
+inline constexpr float kTitleBarPadding = 5;
+// The settings, split and close glyphs of the icon font. The split marks draw the result: two
+// stacked panes for a horizontal split (a above b), two side by side for a vertical one.
+inline constexpr std::string_view kGear = "G";
+inline constexpr std::string_view kClose = "x";
+inline constexpr std::string_view kSplitHorizontal = "\uE901";
+inline constexpr std::string_view kSplitVertical = "\uE902";
 
-struct TitleBarStyle {
-  const Palette& p;
-  bool focused;
-  ui::ContainerStyle style() const {
-    return {focused ? p[4] : p[3], p[0], 0, 0, ui::Color::TRANSPARENT};
+std::string market_label(const data::Catalogue& catalogue, data::MarketId market,
+                         std::string_view otherwise) {
+  const auto it = catalogue.find(market);
+  return it == catalogue.end() ? std::string(otherwise) : it->second.fmt();
+}
+
+struct Title {
+  const data::Catalogue& catalogue;
+
+  std::string operator()(const PaneState::Empty&) const { return "New Module"; }
+  std::string operator()(const visualization::CandleChart& c) const {
+    const auto it = catalogue.find(c.market);
+    if (it == catalogue.end()) return "Chart";
+    return it->second.fmt() + ", " + std::string(data::label(c.interval));
   }
+  std::string operator()(const PaneState::OrderBook& b) const {
+    return market_label(catalogue, b.market, "Order Book");
+  }
+  std::string operator()(const visualization::TickChart& t) const {
+    return market_label(catalogue, t.market, "Spread Chart");
+  }
+  std::string operator()(const PaneState::Summary& s) const {
+    return market_label(catalogue, s.market, "Summary");
+  }
+  std::string operator()(const PaneState::Ticker& t) const {
+    return market_label(catalogue, t.market, "Ticker");
+  }
+  std::string operator()(const PaneState::TimeSales& t) const {
+    return market_label(catalogue, t.market, "Time & Sales");
+  }
+  std::string operator()(const PaneState::Text&) const { return "Text module"; }
+  std::string operator()(const PaneState::WatchList& w) const {
+    return w.label.empty() ? std::string("Watch List") : w.label;
+  }
+  std::string operator()(const PaneState::Unknown&) const { return "Unsupported"; }
 };
-struct PaneFrameStyle {
-  const Palette& p;
-  bool focused;
-  ui::ContainerStyle style() const { return {std::nullopt, p[1], 0, 1, focused ? p[17] : p[7]}; }
-};
-// What a pane's title says: its market, or what the module is when it has none.
-std::string pane_title(const visualization::PaneState& pane, const data::Catalogue& catalogue) {
-  using visualization::PaneState;
-  auto market_title = [&](data::MarketId id, std::string_view kind) {
-    auto it = catalogue.find(id);
-    std::string out = it == catalogue.end() ? std::string("Unknown market") : it->second.fmt();
-    return out + " · " + std::string(kind);
-  };
-  return std::visit(
-      [&]<class S>(const S& s) -> std::string {
-        if constexpr (std::is_same_v<S, visualization::CandleChart>)
-          return market_title(s.market, "Chart");
-        else if constexpr (std::is_same_v<S, visualization::TickChart>)
-          return market_title(s.market, "Tick chart");
-        else if constexpr (std::is_same_v<S, PaneState::OrderBook>)
-          return market_title(s.market, "Order book");
-        else if constexpr (std::is_same_v<S, PaneState::Summary>)
-          return market_title(s.market, "Summary");
-        else if constexpr (std::is_same_v<S, PaneState::Ticker>)
-          return market_title(s.market, "Ticker");
-        else if constexpr (std::is_same_v<S, PaneState::TimeSales>)
-          return market_title(s.market, "Time & sales");
-        else if constexpr (std::is_same_v<S, PaneState::WatchList>)
-          return s.label.empty() ? std::string("Watch list") : s.label;
-        else if constexpr (std::is_same_v<S, PaneState::Text>)
-          return "Text";
-        else
-          return "";
-      },
-      pane.state);
+
+// The highlight of the focused pane's title bar: stronger while it is carried.
+std::optional<bool> highlight(std::optional<ui::pane_grid::Focus> focus) {
+  if (!focus) return std::nullopt;
+  return *focus == ui::pane_grid::Focus::Dragging;
 }
 
-ui::Element<M> control(ui::ButtonState& state, const char* label, M message, const Palette& p) {
-  return ui::button<M>(state, ui::text(label).size(kTitleSize - 1))
-      .padding({2, 8, 2, 8})
-      .on_press(std::move(message))
-      .style(SecondaryButtonStyle{p});
-}
+struct PlainStyle {
+  ui::ContainerStyle style() const { return {}; }
+};
 
 }  // namespace
 
-ui::pane_grid::Content<M> pane_content(Pane id, BoardPane& pane, LoadedState& state,
-                                       std::optional<ui::pane_grid::Focus> focus,
-                                       const visualization::ThemeHandle& theme) {
+std::string pane_title(const PaneState& pane, const data::Catalogue& catalogue) {
+  return std::visit(Title{catalogue}, pane.state);
+}
+
+ui::Element<M> title_bar_button(ui::ButtonState& state, std::string_view icon, float icon_size,
+                                M message, const Palette& palette) {
+  auto glyph = ui::container<M>(ui::text(std::string(icon)).font(Font::ICONS).size(icon_size))
+                   .width(ui::Length::Fill)
+                   .height(ui::Length::Fill)
+                   .center_x()
+                   .center_y();
+  return ui::button<M>(state, std::move(glyph))
+      .width(ui::Length(kButtonSide))
+      .height(ui::Length(kButtonSide))
+      .padding(ui::Padding(0))
+      .on_press(std::move(message))
+      .style(SecondaryButtonStyle{palette});
+}
+
+ui::pane_grid::Content<M> view_pane(Pane id, BoardPane& pane,
+                                    std::optional<ui::pane_grid::Focus> focus, LoadedState& state,
+                                    const visualization::ThemeHandle& theme) {
   const Palette& p = theme.colors();
-  const bool focused = focus.has_value();
   const visualization::TimeSettings time{state.time_offset, state.use_utc};
   auto body = visualization::view_module(pane.state, state.catalogue, state.market_data,
-                                         state.mode == ScreenMode::Configure, focused, theme, time)
+                                         state.mode.is<ScreenMode::Configure>(), focus.has_value(),
+                                         theme, time)
                   .map([id](visualization::ModuleMessage m) {
                     return M{M::Module{id, std::move(m)}};
                   });
-  const bool closable = state.board.grid.len() > 1;
-  auto controls = ui::row<M>({control(pane.controls[0], "Split down",
-                                      M{M::Split{ui::pane_grid::Axis::Horizontal, id}}, p),
-                              control(pane.controls[1], "Split right",
-                                      M{M::Split{ui::pane_grid::Axis::Vertical, id}}, p)})
-                      .spacing(4);
-  if (closable)
-    controls = std::move(controls).push(control(pane.controls[2], "Close", M{M::Close{id}}, p));
-  auto title = ui::text(pane_title(pane.state, state.catalogue)).size(kTitleSize);
-  return ui::pane_grid::Content<M>(std::move(body))
-      .title_bar(ui::pane_grid::TitleBar<M>(std::move(title))
-                     .controls(std::move(controls))
-                     .padding({4, 8, 4, 8})
-                     .style(TitleBarStyle{p, focused}))
-      .style(PaneFrameStyle{p, focused});
+  const auto* text = std::get_if<PaneState::Text>(&pane.state.state);
+  ui::pane_grid::Content<M> content(std::move(body));
+  // Styled in place: assigning a builder's result back to itself would move it onto itself.
+  if (text && text->hide_background)
+    content.style(PlainStyle{});
+  else
+    content.style(PaneContainerStyle{p});
+  if (text && !focus) return content;
+
+  const bool at_limit = state.board.grid.len() >= kMaxPanes;
+  using ui::pane_grid::Axis;
+  std::vector<ui::Element<M>> buttons;
+  buttons.push_back(title_bar_button(pane.configure, kGear, 12, M{M::Configure{}}, p));
+  if (!at_limit) {
+    buttons.push_back(
+        title_bar_button(pane.split_vertical, kSplitVertical, 14, M{M::Split{Axis::Vertical}}, p));
+    buttons.push_back(title_bar_button(pane.split_horizontal, kSplitHorizontal, 14,
+                                       M{M::Split{Axis::Horizontal}}, p));
+  }
+  buttons.push_back(title_bar_button(pane.close, kClose, 14, M{M::Close{}}, p));
+  auto controls = ui::row<M>(std::move(buttons)).spacing(kControlSpacing);
+  auto title = ui::text(pane_title(pane.state, state.catalogue));
+  return std::move(content).title_bar(ui::pane_grid::TitleBar<M>(std::move(title))
+                                          .controls(std::move(controls))
+                                          .padding(ui::Padding(kTitleBarPadding))
+                                          .style(PaneHighlightStyle{p, highlight(focus)}));
 }
 
 }  // namespace dashboard

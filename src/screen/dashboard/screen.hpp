@@ -6,13 +6,17 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <variant>
 #include <vector>
 
 #include "data/environment.hpp"
 #include "data/identity.hpp"
 #include "data/market_data.hpp"
+#include "platform/open_url.hpp"
+#include "src/release/release_info.hpp"
 #include "src/screen/dashboard/active_board.hpp"
 #include "src/screen/dashboard/board_bar.hpp"
+#include "src/screen/dashboard/menu.hpp"
 #include "src/screen/dashboard/message.hpp"
 #include "src/visualization/theme.hpp"
 #include "ui/command.hpp"
@@ -23,7 +27,21 @@ namespace dashboard {
 
 inline constexpr std::size_t kMaxPanes = 30;
 
-enum class ScreenMode : std::uint8_t { Normal, Menu, Configure };
+// Which overlay stands at the right of the board; the menu's widget states live only while it is
+// open.
+struct ScreenMode {
+  struct Menu {
+    MenuState state;
+  };
+  struct Normal {};
+  struct Configure {};
+  std::variant<Menu, Normal, Configure> value{Normal{}};
+
+  template <class Mode>
+  bool is() const {
+    return std::holds_alternative<Mode>(value);
+  }
+};
 
 // The state that exists once the dashboard is loaded.
 struct LoadedState {
@@ -37,22 +55,29 @@ struct LoadedState {
   std::uint16_t update_rate = 5;
   bool use_utc = false;
   std::int32_t time_offset = 0;
-  ScreenMode mode = ScreenMode::Normal;
+  ScreenMode mode{};
   bool online = true;
+  // The module copied by Copy; stays until the next copy, across boards.
+  std::optional<visualization::PaneState> clipboard{};
   // A subscription set the full command channel refused; offered again on the next stream item.
   bool subscriptions_pending = false;
+  ReleaseInfo release = release::current();
+  // The top bar's logo and menu buttons.
+  ui::ButtonState logo_button{};
+  ui::ButtonState menu_button{};
 };
 
 struct DashboardScreen {
   using Clock = std::function<ui::Instant()>;
 
   DashboardScreen() = default;
-  explicit DashboardScreen(data::environment::Addresses service)
-      : addresses(std::move(service)) {}
+  explicit DashboardScreen(data::environment::Addresses service) : addresses(std::move(service)) {}
 
   data::environment::Addresses addresses;
   // The monotonic clock edits are stamped with; tests set a manual one.
   Clock clock = [] { return std::chrono::steady_clock::now(); };
+  // Opens a link in the browser without waiting; tests record the addresses instead.
+  std::function<void(std::string_view)> open_url = &platform::open_url;
 
   bool loading = true;
   double scale = 1.0;
@@ -61,6 +86,9 @@ struct DashboardScreen {
   ui::Instant saved_at{};
   std::optional<session::semver::Version> newest_release;
   std::optional<LoadedState> loaded;
+
+  // Set by a close request: unsaved edits are saved at once, not at the next tick.
+  bool closing = false;
 
   // Every pane's visualization cache is dropped (after a theme change).
   void clear_pane_caches();
@@ -76,6 +104,14 @@ struct DashboardScreen {
 
   // Sends the whole set of (topic, market) pairs the active board needs to the stream client.
   ui::Command<DashboardMessage> subscribe();
+  // The sending part of subscribe; a refused set is marked to be offered again.
+  void offer_subscriptions();
+  // Starts saving the current state; the result comes back as Saved.
+  ui::Command<DashboardMessage> start_save(const data::ClientIdentity& identity);
+  // On a close request: saves unsaved edits now unless a save runs (its Saved continues it).
+  ui::Command<DashboardMessage> flush(const data::ClientIdentity& identity);
+  // Nothing unsaved and no save in flight: the window may close.
+  bool settled() const;
   // The saved form of the current state.
   Dashboard to_dashboard() const;
 };
@@ -89,6 +125,8 @@ ui::Command<DashboardMessage> load_dashboard(const data::environment::Addresses&
 DashboardScreen::Update update_board(DashboardScreen& screen, BoardMessage message);
 DashboardScreen::Update update_configuration(DashboardScreen& screen, ConfigureMessage message);
 
+// The pane grid's Ctrl shortcuts; the grid asks only while a pane is focused and idle.
+std::optional<DashboardMessage> pane_key_binding(ui::KeyCode key, ui::Modifiers modifiers);
 std::optional<DashboardMessage> dashboard_key_binding(const ui::keyboard::Event& event);
 std::optional<DashboardMessage> scale_wheel_binding(const ui::mouse::Event& event,
                                                     ui::Modifiers modifiers);

@@ -4,6 +4,9 @@
 
 #include "data/dashboard/remote.hpp"
 #include "data/debug.hpp"
+#include "data/request.hpp"
+#include "data/stop.hpp"
+#include "src/screen/dashboard/pane_ops.hpp"
 #include "src/screen/dashboard/screen.hpp"
 #include "src/visualization/view_module.hpp"
 #include "ui/perform.hpp"
@@ -15,10 +18,6 @@ namespace {
 using M = DashboardMessage;
 using Update = DashboardScreen::Update;
 using std::chrono::seconds;
-
-void print_line(std::string_view what, const std::string& text) {
-  std::fprintf(stderr, "%.*s: %s\n", static_cast<int>(what.size()), what.data(), text.c_str());
-}
 
 std::int32_t local_offset_seconds() {
   const std::time_t now = std::time(nullptr);
@@ -35,20 +34,6 @@ std::uint16_t held_rate(std::uint16_t rate) {
   return std::clamp(rate, Dashboard::kMinUpdateRate, Dashboard::kMaxUpdateRate);
 }
 
-ui::pane_grid::Direction direction_of(std::uint8_t code) {
-  using D = ui::pane_grid::Direction;
-  switch (code) {
-    case 0:
-      return D::Up;
-    case 1:
-      return D::Down;
-    case 2:
-      return D::Left;
-    default:
-      return D::Right;
-  }
-}
-
 struct Step {
   DashboardScreen& screen;
   const data::ClientIdentity& identity;
@@ -63,10 +48,28 @@ struct Step {
     stamp();
     return {false, false, screen.subscribe()};
   }
+  Update edited(Edit edit) {
+    switch (edit) {
+      case Edit::None:
+        return none();
+      case Edit::Stamp:
+        return stamped();
+      case Edit::StampAndSubscribe:
+        return stamped_and_subscribed();
+    }
+    return none();
+  }
+  // Runs a pane-grid edit on the loaded screen; nothing while loading.
+  template <class Op, class... Args>
+  Update on_grid(Op op, Args&&... args) {
+    if (!screen.loaded) return none();
+    return edited(op(*screen.loaded, std::forward<Args>(args)...));
+  }
 
   Update operator()(M::Stream& m) {
     if (!m.item) {
-      print_line("error", m.item.error().debug());
+      data::debug_report_text(std::source_location::current(), "&error",
+                              m.item.error().pretty_debug());
       if (screen.loaded &&
           std::holds_alternative<stream::StreamError::Disconnected>(m.item.error().value))
         screen.loaded->online = false;
@@ -79,8 +82,8 @@ struct Step {
       return none();
     }
     auto& loaded = *screen.loaded;
-    Update out;
-    if (loaded.subscriptions_pending) out.command = screen.subscribe();
+    // A set the full channel refused goes out again; no answer is awaited for it.
+    if (loaded.subscriptions_pending) screen.offer_subscriptions();
     if (std::holds_alternative<stream::StreamEvent::Connected>(event)) loaded.online = true;
     auto apply = [&](data::MarketUpdate& update) {
       invalidate_panes(loaded.board.grid, update);
@@ -89,17 +92,17 @@ struct Step {
     if (auto* one = std::get_if<stream::StreamEvent::Update>(&event)) apply(one->update);
     if (auto* many = std::get_if<stream::StreamEvent::Updates>(&event))
       for (auto& update : many->updates) apply(update);
-    return out;
+    return none();
   }
 
   Update operator()(M::Loaded& m) {
     if (!m.result) {
-      print_line("error", m.result.error().text);
-      return {true, m.result.error().network, {}};
+      data::debug_report("error", m.result.error());
+      return {true, m.result.error().network(), {}};
     }
     if (screen.loaded) return none();
     Dashboard& saved = m.result->dashboard;
-    LoadedState state{.sender = std::move(m.sender),
+    LoadedState state{.sender = std::move(m.result->sender),
                       .previous = std::move(saved.boards.previous),
                       .board = ActiveBoard::from_board(saved.boards.selected),
                       .next = std::move(saved.boards.next),
@@ -122,22 +125,36 @@ struct Step {
   Update operator()(M::Tick& m) {
     if (!screen.loaded || screen.saving || screen.changed_at <= screen.saved_at) return none();
     if (m.at < screen.changed_at + seconds(1)) return none();
-    screen.saving = true;
-    auto save = SaveDashboard::create(screen.to_dashboard(), screen.addresses, identity);
-    return {false, false, ui::Command<M>::perform(save_dashboard(std::move(save)), [](auto result) {
-              return M{M::Saved{std::move(result)}};
-            })};
+    return {false, false, screen.start_save(identity)};
   }
 
   Update operator()(M::Saved& m) {
     if (!screen.loaded) return none();
     if (m.result) screen.saved_at = *m.result;
     screen.saving = false;
+    // Closing: edits made during the save go out at once; a failed save waits for the tick.
+    if (screen.closing && m.result) return {false, false, screen.flush(identity)};
     return none();
   }
 
   Update operator()(M::ReleaseFound& m) {
-    screen.newest_release = std::move(m.version);
+    if (screen.loaded) screen.newest_release = std::move(m.version);
+    return none();
+  }
+
+  Update open(std::string_view path) {
+    screen.open_url(screen.addresses.web_base + std::string(path));
+    return none();
+  }
+  Update operator()(M::OpenWebsite&) { return open(""); }
+  Update operator()(M::OpenSupport&) { return open("/support"); }
+  Update operator()(M::OpenGuide&) { return open("/apps/desktop/guide"); }
+  Update operator()(M::OpenFeedback&) { return open("/apps/desktop"); }
+  Update operator()(M::DownloadUpdate&) {
+    if (!screen.loaded || !screen.newest_release) return none();
+    auto url = data::request::join_url(screen.addresses.web_base, "/apps/desktop/download");
+    if (!url) data::stop_program("Generate download URL");
+    screen.open_url(url->text);
     return none();
   }
   Update operator()(M::LogOut&) { return {true, false, {}}; }
@@ -158,10 +175,12 @@ struct Step {
   }
 
   Update operator()(M::UpdateRateChanged& m) {
-    if (!screen.loaded || screen.loaded->update_rate == m.rate) return none();
-    screen.loaded->update_rate = m.rate;
+    // Held within 1 to 30: the stream client divides a second by it.
+    const std::uint16_t rate = held_rate(m.rate);
+    if (!screen.loaded || screen.loaded->update_rate == rate) return none();
+    screen.loaded->update_rate = rate;
     if (screen.loaded->sender)
-      screen.loaded->sender->try_send(stream::StreamCommand::SetUpdateRate{m.rate});
+      screen.loaded->sender->try_send(stream::StreamCommand::SetUpdateRate{rate});
     return stamped();
   }
 
@@ -176,75 +195,49 @@ struct Step {
   Update operator()(M::ToggleMenu&) {
     if (!screen.loaded) return none();
     auto& mode = screen.loaded->mode;
-    mode = mode == ScreenMode::Menu ? ScreenMode::Normal : ScreenMode::Menu;
+    if (mode.is<ScreenMode::Menu>())
+      mode.value = ScreenMode::Normal{};
+    else
+      mode.value = ScreenMode::Menu{};
     return none();
   }
   Update operator()(M::CloseOverlay&) {
-    if (screen.loaded) screen.loaded->mode = ScreenMode::Normal;
+    if (screen.loaded) screen.loaded->mode.value = ScreenMode::Normal{};
     return none();
   }
-  Update operator()(M::Configure& m) {
-    if (!screen.loaded) return none();
-    screen.loaded->board.grid.focus(m.pane);
-    screen.loaded->mode = ScreenMode::Configure;
+  Update operator()(M::Configure&) {
+    if (screen.loaded) screen.loaded->mode.value = ScreenMode::Configure{};
     return none();
   }
-
   Update operator()(M::FocusAdjacent& m) {
-    if (!screen.loaded) return none();
-    auto& grid = screen.loaded->board.grid;
-    const auto focus = grid.idle_focus();
-    if (!focus) return none();
-    if (auto next = grid.adjacent(*focus, direction_of(m.direction))) grid.focus(*next);
+    if (screen.loaded) focus_adjacent(*screen.loaded, m.direction);
     return none();
   }
-
-  Update operator()(M::Split& m) {
-    if (!screen.loaded) return none();
-    auto& grid = screen.loaded->board.grid;
-    if (grid.len() >= kMaxPanes) return none();
-    if (!grid.split(m.axis, m.pane, BoardPane{Module{}})) return none();
-    return stamped();
-  }
-
-  Update operator()(M::Close& m) {
-    if (!screen.loaded) return none();
-    if (!screen.loaded->board.grid.close(m.pane)) return none();
-    return stamped_and_subscribed();
-  }
-
+  Update operator()(M::Split& m) { return on_grid(split_focused, m.axis); }
+  Update operator()(M::Close&) { return on_grid(close_focused); }
+  Update operator()(M::ResetLayout&) { return on_grid(reset_layout); }
   Update operator()(M::Resized& m) {
     if (!screen.loaded) return none();
     screen.loaded->board.grid.resize(m.event.split, m.event.ratio);
     return stamped();
   }
-
-  Update operator()(M::Dragged& m) {
-    if (!screen.loaded) return none();
-    if (const auto* drop = std::get_if<ui::pane_grid::DragEvent::Dropped>(&m.event.value)) {
-      screen.loaded->board.grid.swap(drop->pane, drop->target);
-      return stamped();
-    }
+  Update operator()(M::Dragged& m) { return on_grid(drop_pane, m.event); }
+  Update operator()(M::Copy&) {
+    if (screen.loaded) copy_focused(*screen.loaded);
     return none();
   }
+  Update operator()(M::Paste&) { return on_grid(paste); }
+  Update operator()(M::PasteSettings&) { return on_grid(paste_settings); }
+  Update operator()(M::PasteMarkets&) { return on_grid(paste_markets); }
+  Update operator()(M::Module& m) { return on_grid(apply_module_message, m.pane, m.message); }
 
-  Update operator()(M::Board& m) { return update_board(screen, std::move(m.message)); }
+  Update operator()(M::Board& m) {
+    if (!screen.loaded) return none();
+    return update_board(screen, std::move(m.message));
+  }
   Update operator()(M::Configuration& m) {
-    return update_configuration(screen, std::move(m.message));
-  }
-  // Messages whose handling is still to come.
-  template <class Other>
-  Update operator()(Other&) {
-    return none();
-  }
-
-  Update operator()(M::Module& m) {
     if (!screen.loaded) return none();
-    if (std::holds_alternative<visualization::ModuleMessage::Configure>(m.message.value)) {
-      M::Configure configure{m.pane};
-      return (*this)(configure);
-    }
-    return none();
+    return update_configuration(screen, std::move(m.message));
   }
 };
 
@@ -261,13 +254,36 @@ void DashboardScreen::clear_pane_caches() {
     visualization::clear_visualization_cache(pane.state);
 }
 
-ui::Command<DashboardMessage> DashboardScreen::subscribe() {
-  if (!loaded) return {};
+ui::Command<DashboardMessage> DashboardScreen::start_save(const data::ClientIdentity& identity) {
+  saving = true;
+  auto save = SaveDashboard::create(to_dashboard(), addresses, identity);
+  return ui::Command<DashboardMessage>::perform(save_dashboard(std::move(save)), [](auto result) {
+    return DashboardMessage{DashboardMessage::Saved{std::move(result)}};
+  });
+}
+
+ui::Command<DashboardMessage> DashboardScreen::flush(const data::ClientIdentity& identity) {
+  closing = true;
+  if (!loaded || saving || changed_at <= saved_at) return {};
+  return start_save(identity);
+}
+
+bool DashboardScreen::settled() const { return !loaded || (!saving && changed_at <= saved_at); }
+
+void DashboardScreen::offer_subscriptions() {
+  if (!loaded) return;
   auto& state = *loaded;
   const bool sent = state.sender && state.sender->try_send(stream::StreamCommand::SetSubscriptions{
                                         wanted_topics(state.board.grid)});
   state.subscriptions_pending = !sent;
-  return {};
+}
+
+ui::Command<DashboardMessage> DashboardScreen::subscribe() {
+  if (!loaded) return {};
+  offer_subscriptions();
+  // The stream answers with a subscription result the screen never reads.
+  return ui::Command<DashboardMessage>::done(DashboardMessage{
+      DashboardMessage::Stream{stream::StreamEvent{stream::StreamEvent::SubscriptionResult{}}}});
 }
 
 Dashboard DashboardScreen::to_dashboard() const {

@@ -1,13 +1,15 @@
-// The signed-in screen's view: the board bar above the selected board's pane grid; each pane a
-// title bar (market, controls while hovered) over its module body.
+// The signed-in screen's view: the top bar (logo, board bar, menu button) above the active
+// board's pane grid, with the settings menu or the configuration panel at its right.
 #include <string>
 
+#include "src/font.hpp"
+#include "src/screen/dashboard/configuration_view.hpp"
 #include "src/screen/dashboard/pane_view.hpp"
 #include "src/screen/dashboard/screen.hpp"
 #include "src/style/button.hpp"
-#include "src/style/container.hpp"
-#include "src/visualization/view_module.hpp"
 #include "src/widget/loading_page.hpp"
+#include "src/widget/logo.hpp"
+#include "src/widget/panel.hpp"
 #include "ui/pane_grid/pane_grid.hpp"
 #include "ui/widget/container.hpp"
 #include "ui/widget/flex.hpp"
@@ -21,52 +23,121 @@ namespace {
 using M = DashboardMessage;
 using ui::pane_grid::Pane;
 
-inline constexpr float kPaneSpacing = 4;
-inline constexpr float kGrabLeeway = 6;
-inline constexpr float kBarHeight = 30;
+inline constexpr float kFramePadding = 5;
+inline constexpr float kFrameSpacing = 5;
+inline constexpr std::uint16_t kPanelSpacing = 8;
+inline constexpr float kPaneSpacing = 8;
+inline constexpr float kGrabLeeway = 10;
+inline constexpr float kBrandSize = 17;
+inline constexpr float kMenuGlyphSize = 18;
+inline constexpr float kMenuButtonHeight = 32;
+inline constexpr char32_t kUpdateGlyph = 0xEB29;
+inline constexpr const char* kMenuGlyph = "G";
 
-struct BoardBarStyle {
-  const Palette& p;
-  ui::ContainerStyle style() const { return {p[4], p[0], 0, 0, ui::Color::TRANSPARENT}; }
-};
+M wrap_board_message(BoardMessage m) { return M{M::Board{std::move(m)}}; }
+M wrap_configure_message(ConfigureMessage m) { return M{M::Configuration{std::move(m)}}; }
 
-ui::Element<M> board_bar(const LoadedState& state, const Palette& p) {
-  auto row = ui::row<M>({ui::text(state.board.name).size(14)})
-                 .spacing(12)
-                 .align_items(ui::Alignment::Center);
-  row = std::move(row).push(ui::Space::with_width(ui::Length::Fill));
-  if (!state.online) row = std::move(row).push(ui::text("Offline").size(13).color(p[14]));
-  return ui::container<M>(std::move(row).height(ui::Length::Fill))
+ui::Element<M> logo_button(ui::ButtonState& state, const Palette& p) {
+  auto brand = ui::row<M>({widget::Logo::top_bar(p),
+                           ui::text("Vantorra").font(Font::DM_SANS_BOLD).size(kBrandSize),
+                           ui::text("Desktop").font(Font::DM_SANS_REGULAR).size(kBrandSize)})
+                   .spacing(5)
+                   .align_items(ui::Alignment::Center);
+  return ui::container<M>(ui::button<M>(state, std::move(brand))
+                              .padding(5)
+                              .style(LinkButtonStyle{p})
+                              .on_press(M{M::OpenWebsite{}}))
+      .width(ui::Length::Fill);
+}
+
+std::string utf8(char32_t c) {
+  std::string out;
+  out += static_cast<char>(0xE0 | (c >> 12));
+  out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+  out += static_cast<char>(0x80 | (c & 0x3F));
+  return out;
+}
+
+ui::Element<M> menu_button(const DashboardScreen& screen, ui::ButtonState& state,
+                           const Palette& p) {
+  const MenuGlyph look =
+      menu_glyph(screen.newest_release, screen.loaded->release.version, screen.loaded->online);
+  auto glyph = ui::text(look.update ? utf8(kUpdateGlyph) : std::string(kMenuGlyph))
+                   .font(Font::ICONS)
+                   .size(kMenuGlyphSize);
+  if (look.color) glyph.color(p[*look.color]);
+  return ui::button<M>(state, std::move(glyph))
+      .padding(7)
+      .height(ui::Length(kMenuButtonHeight))
+      .style(SecondaryButtonStyle{p})
+      .on_press(M{M::ToggleMenu{}});
+}
+
+ui::Element<M> top_bar(DashboardScreen& screen, const Palette& p) {
+  LoadedState& state = *screen.loaded;
+  return ui::row<M>({logo_button(state.logo_button, p),
+                     state.board_editor.view(state.previous, state.board, state.next, p)
+                         .map(&wrap_board_message),
+                     ui::Space::with_width(ui::Length(kPanelSpacing)),
+                     menu_button(screen, state.menu_button, p)})
+      .spacing(0)
+      .align_items(ui::Alignment::Center);
+}
+
+ui::Element<M> pane_grid(LoadedState& state, const visualization::ThemeHandle& theme) {
+  return ui::pane_grid::PaneGrid<M>(
+             state.board.grid,
+             [&](Pane id, BoardPane& pane, std::optional<ui::pane_grid::Focus> focus) {
+               return view_pane(id, pane, focus, state, theme);
+             })
       .width(ui::Length::Fill)
-      .height(ui::Length(kBarHeight))
-      .padding({0, 10, 0, 10})
-      .center_y()
-      .style(BoardBarStyle{p});
+      .height(ui::Length::Fill)
+      .spacing(kPaneSpacing)
+      .on_drag([](ui::pane_grid::DragEvent e) { return M{M::Dragged{e}}; })
+      .on_resize(kGrabLeeway, [](ui::pane_grid::ResizeEvent e) { return M{M::Resized{e}}; })
+      .on_key_press(&pane_key_binding);
 }
 
 }  // namespace
 
+MenuGlyph menu_glyph(const std::optional<session::semver::Version>& newest,
+                     const session::semver::Version& running, bool online) {
+  if (newest) {
+    const bool big = newest->major > running.major || newest->minor > running.minor;
+    return {true, big ? 14u : 20u};
+  }
+  if (online) return {false, std::nullopt};
+  return {false, 14u};
+}
+
 ui::Element<DashboardMessage> DashboardScreen::view(const visualization::ThemeHandle& theme) {
-  if (!loaded) return widget::loading_page<DashboardMessage>(theme.colors());
+  const Palette& p = theme.colors();
+  if (!loaded) return widget::loading_page<DashboardMessage>(p);
   LoadedState& state = *loaded;
-  auto grid =
-      ui::pane_grid::PaneGrid<M>(
-          state.board.grid,
-          [&](Pane id, BoardPane& pane, std::optional<ui::pane_grid::Focus> focus) {
-            return pane_content(id, pane, state, focus, theme);
-          })
-          .width(ui::Length::Fill)
-          .height(ui::Length::Fill)
-          .spacing(kPaneSpacing)
-          .on_drag([](ui::pane_grid::DragEvent e) { return M{M::Dragged{e}}; })
-          .on_resize(kGrabLeeway, [](ui::pane_grid::ResizeEvent e) { return M{M::Resized{e}}; });
-  return ui::column<M>({board_bar(state, theme.colors()),
-                        ui::container<M>(std::move(grid))
-                            .width(ui::Length::Fill)
-                            .height(ui::Length::Fill)
-                            .padding({kPaneSpacing, kPaneSpacing, kPaneSpacing, kPaneSpacing})})
+  // The editor follows the focused pane whatever the mode, so the panel opens on a current one.
+  auto target = configuration_target(state.board, state.catalogue);
+
+  std::optional<ui::Element<M>> side;
+  if (auto* menu = std::get_if<ScreenMode::Menu>(&state.mode.value))
+    side = side_panel(settings_menu(menu->state, *this, p), p);
+  else if (state.mode.is<ScreenMode::Configure>() && target)
+    side = side_panel(view_configuration(target->editor, state.catalogue, target->pane, p)
+                          .map(&wrap_configure_message),
+                      p);
+
+  auto body =
+      ui::row<M>({widget::panel<M>(pane_grid(state, theme), std::move(side), kPanelSpacing)});
+  auto frame = ui::column<M>({top_bar(*this, p), std::move(body)})
+                   .spacing(kFrameSpacing)
+                   .width(ui::Length::Fill)
+                   .height(ui::Length::Fill)
+                   .align_items(ui::Alignment::End);
+  return ui::container<M>(std::move(frame))
+      .padding(kFramePadding)
       .width(ui::Length::Fill)
-      .height(ui::Length::Fill);
+      .height(ui::Length::Fill)
+      .center_x()
+      .center_y();
 }
 
 }  // namespace dashboard

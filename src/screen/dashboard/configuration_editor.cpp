@@ -1,0 +1,107 @@
+#include "src/screen/dashboard/configuration_editor.hpp"
+
+#include "src/screen/dashboard/configuration_view.hpp"
+
+namespace dashboard {
+
+namespace {
+
+using visualization::PaneState;
+
+// The control states and number texts of a pane's kind.
+struct ControlsOf {
+  using Controls = decltype(ConfigurationEditor::Options::controls);
+  Controls operator()(const visualization::CandleChart&) const { return ChartControls{}; }
+  Controls operator()(const PaneState::OrderBook& b) const {
+    OrderBookControls c;
+    if (b.grouping) c.grouping = b.grouping->to_string();
+    return c;
+  }
+  Controls operator()(const PaneState::TimeSales& t) const {
+    TimeSalesControls c;
+    c.minimum_amount = t.minimum_amount.to_string();
+    c.highlight_threshold = t.highlight_threshold.to_string();
+    return c;
+  }
+  Controls operator()(const visualization::TickChart&) const { return TickChartControls{}; }
+  Controls operator()(const PaneState::Ticker&) const { return TickerControls{}; }
+  Controls operator()(const PaneState::Text&) const { return TextControls{}; }
+  Controls operator()(const PaneState::WatchList&) const { return WatchListControls{}; }
+  Controls operator()(const auto&) const { return std::monostate{}; }
+};
+
+}  // namespace
+
+ModuleKind kind_of_pick(ModulePick pick) {
+  switch (pick) {
+    case ModulePick::CandleChart:
+      return ModuleKind::Chart;
+    case ModulePick::OrderBook:
+      return ModuleKind::OrderBook;
+    case ModulePick::Summary:
+      return ModuleKind::Summary;
+    case ModulePick::TickChart:
+      return ModuleKind::TickChart;
+    case ModulePick::Ticker:
+      return ModuleKind::Ticker;
+    case ModulePick::TimeSales:
+      return ModuleKind::TimeSales;
+    case ModulePick::Text:
+      return ModuleKind::Text;
+    case ModulePick::WatchList:
+      break;
+  }
+  return ModuleKind::WatchList;
+}
+
+std::optional<ModulePick> pick_of_kind(ModuleKind kind) {
+  for (const ModulePick pick : kModulePicks)
+    if (kind_of_pick(pick) == kind) return pick;
+  return std::nullopt;
+}
+
+bool needs_market(ModulePick pick) {
+  return pick != ModulePick::Text && pick != ModulePick::WatchList;
+}
+
+std::string keep_number_chars(std::string_view text) {
+  std::string out;
+  for (const char c : text)
+    if (c == '.' || (c >= '0' && c <= '9')) out += c;
+  return out;
+}
+
+ConfigurationEditor ConfigurationEditor::create(const PaneState& pane,
+                                                const data::Catalogue& catalogue) {
+  const ModuleKind kind = pane.kind();
+  if (kind == ModuleKind::Empty || kind == ModuleKind::Unknown)
+    return {ModulePicker{index_module_kinds(kModulePicks), std::nullopt}};
+  Options options{.kinds = index_module_kinds(kModulePicks),
+                  .markets = std::nullopt,
+                  .controls = std::visit(ControlsOf{}, pane.state),
+                  .done = {},
+                  .scroll = {}};
+  if (kind != ModuleKind::Text) options.markets = search_markets(catalogue);
+  return {std::move(options)};
+}
+
+ConfigurationEditor ConfigurationEditor::picking_market(ModuleKind kind,
+                                                        const data::Catalogue& catalogue) {
+  return {ModulePicker{index_module_kinds(kModulePicks),
+                       ModulePicker::Pending{kind, search_markets(catalogue)}}};
+}
+
+std::optional<ConfigurationTarget> configuration_target(ActiveBoard& board,
+                                                        const data::Catalogue& catalogue) {
+  const auto focus = board.grid.active();
+  if (!focus) return std::nullopt;
+  BoardPane* pane = board.grid.get(*focus);
+  if (!pane) return std::nullopt;
+  if (!board.editor || board.editor_pane != *focus) {
+    board.editor = ConfigurationEditor::create(pane->state, catalogue);
+    board.editor_pane = *focus;
+  }
+  return ConfigurationTarget{*pane, *board.editor};
+}
+
+}  // namespace dashboard

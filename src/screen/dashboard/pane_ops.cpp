@@ -1,0 +1,188 @@
+#include "src/screen/dashboard/pane_ops.hpp"
+
+#include <algorithm>
+
+#include "src/screen/dashboard/module_state.hpp"
+#include "src/visualization/view_module.hpp"
+
+namespace dashboard {
+
+namespace {
+
+using visualization::kWatchListLimit;
+using visualization::PaneState;
+
+BoardPane* focused_pane(LoadedState& state) {
+  const auto focus = state.board.grid.idle_focus();
+  return focus ? state.board.grid.get(*focus) : nullptr;
+}
+
+// The next sort of a clicked column: descending, then ascending, then unsorted.
+std::optional<Sorting> next_sorting(const std::optional<Sorting>& current, Column column) {
+  if (!current || current->kind != column) return Sorting{column, SortOrder::Descending};
+  if (current->order == SortOrder::Descending) return Sorting{column, SortOrder::Ascending};
+  return std::nullopt;
+}
+
+Edit chart_message(visualization::CandleChart& chart, const chart::ChartMessage& message) {
+  using C = chart::ChartMessage;
+  if (const auto* offset = std::get_if<C::Offset>(&message.value)) {
+    chart.offset = offset->bars;
+    chart.clear();
+    return Edit::None;
+  }
+  if (const auto* zoom = std::get_if<C::Zoom>(&message.value)) {
+    chart.interval_width = zoom->spacing;
+    chart.clear();
+    return Edit::Stamp;
+  }
+  const auto index = static_cast<std::size_t>(chart.interval);
+  const bool longer = std::holds_alternative<C::CtrlUp>(message.value);
+  if (longer ? index + 1 >= data::kIntervalCount : index == 0) return Edit::None;
+  chart.interval = data::kIntervals[longer ? index + 1 : index - 1];
+  chart.clear();
+  return Edit::Stamp;
+}
+
+Edit tick_chart_message(visualization::TickChart& chart, const chart::TickChartMessage& message) {
+  using T = chart::TickChartMessage;
+  if (const auto* offset = std::get_if<T::Offset>(&message.value)) {
+    chart.offset = offset->ticks;
+    chart.clear();
+    return Edit::None;
+  }
+  chart.spacing = std::get<T::Spacing>(message.value).level;
+  chart.clear();
+  return Edit::Stamp;
+}
+
+// A pane that shows one market takes the clipboard's first market; its drawings go stale.
+void take_first_market(PaneState& pane, MarketId current, std::span<const MarketId> given) {
+  if (given.empty() || given.front() == current) return;
+  std::visit(
+      [&](auto& kind) {
+        if constexpr (requires { kind.market; }) kind.market = given.front();
+      },
+      pane.state);
+  visualization::clear_visualization_cache(pane);
+}
+
+}  // namespace
+
+bool push_unique_bounded(std::vector<MarketId>& list, std::vector<MarketId> candidates) {
+  if (list.size() >= kWatchListLimit) return false;
+  for (const MarketId candidate : candidates) {
+    if (std::ranges::find(list, candidate) != list.end()) continue;
+    list.push_back(candidate);
+    return true;
+  }
+  return false;
+}
+
+Edit split_focused(LoadedState& state, ui::pane_grid::Axis axis) {
+  auto& grid = state.board.grid;
+  if (grid.len() >= kMaxPanes) return Edit::None;
+  if (const auto focus = grid.idle_focus()) {
+    if (grid.split(axis, *focus, BoardPane{PaneState{PaneState::Empty{}}}))
+      state.board.editor.reset();
+  }
+  return Edit::Stamp;
+}
+
+Edit close_focused(LoadedState& state) {
+  if (const auto focus = state.board.grid.idle_focus()) state.board.grid.close(*focus);
+  return Edit::StampAndSubscribe;
+}
+
+Edit reset_layout(LoadedState& state) {
+  for (const auto split : state.board.grid.splits()) state.board.grid.resize(split, 0.5F);
+  return Edit::Stamp;
+}
+
+Edit drop_pane(LoadedState& state, const ui::pane_grid::DragEvent& event) {
+  const auto* drop = std::get_if<ui::pane_grid::DragEvent::Dropped>(&event.value);
+  if (!drop) return Edit::None;
+  state.board.grid.swap(drop->pane, drop->target);
+  return Edit::Stamp;
+}
+
+void copy_focused(LoadedState& state) {
+  if (const BoardPane* pane = focused_pane(state)) state.clipboard = settings_copy(pane->state);
+}
+
+Edit paste(LoadedState& state) {
+  if (!state.clipboard) return Edit::None;
+  if (BoardPane* pane = focused_pane(state)) {
+    pane->state = *state.clipboard;
+    state.board.editor.reset();
+  }
+  return Edit::StampAndSubscribe;
+}
+
+Edit paste_settings(LoadedState& state) {
+  if (!state.clipboard) return Edit::None;
+  BoardPane* pane = focused_pane(state);
+  const PaneState& copied = *state.clipboard;
+  using K = visualization::ModuleKind;
+  const auto kind = copied.kind();
+  if (!pane || pane->state.kind() != kind || kind == K::Empty || kind == K::Text ||
+      kind == K::Unknown)
+    return Edit::Stamp;
+  const auto kept = markets_of(pane->state);
+  if (kept.empty()) return Edit::Stamp;  // a watch list without markets
+  pane->state = with_market(copied, kept.front());
+  state.board.editor.reset();
+  return Edit::Stamp;
+}
+
+Edit paste_markets(LoadedState& state) {
+  if (!state.clipboard) return Edit::None;
+  const auto given = markets_of(*state.clipboard);
+  using K = visualization::ModuleKind;
+  const auto kind = state.clipboard->kind();
+  if (kind == K::Empty || kind == K::Text || kind == K::Unknown) return Edit::None;
+  BoardPane* pane = focused_pane(state);
+  if (!pane) return Edit::StampAndSubscribe;
+  if (const auto current = single_market(pane->state)) {
+    take_first_market(pane->state, *current, given);
+  } else if (auto* list = std::get_if<PaneState::WatchList>(&pane->state.state)) {
+    if (push_unique_bounded(list->markets, {given.begin(), given.end()}))
+      visualization::clear_visualization_cache(pane->state);
+  }
+  state.board.editor.reset();
+  return Edit::StampAndSubscribe;
+}
+
+void focus_adjacent(LoadedState& state, ui::pane_grid::Direction direction) {
+  if (!state.mode.is<ScreenMode::Normal>()) return;
+  auto& grid = state.board.grid;
+  const auto focus = grid.idle_focus();
+  if (!focus) return;
+  if (const auto next = grid.adjacent(*focus, direction)) grid.focus(*next);
+}
+
+Edit apply_module_message(LoadedState& state, ui::pane_grid::Pane id,
+                          const visualization::ModuleMessage& message) {
+  BoardPane* pane = state.board.grid.get(id);
+  if (!pane) return Edit::None;
+  using MM = visualization::ModuleMessage;
+  if (std::holds_alternative<MM::Configure>(message.value)) {
+    state.mode.value = ScreenMode::Configure{};
+    return Edit::None;
+  }
+  if (const auto* m = std::get_if<MM::Chart>(&message.value)) {
+    auto* chart = std::get_if<visualization::CandleChart>(&pane->state.state);
+    return chart ? chart_message(*chart, m->message) : Edit::None;
+  }
+  if (const auto* m = std::get_if<MM::TickChart>(&message.value)) {
+    auto* chart = std::get_if<visualization::TickChart>(&pane->state.state);
+    return chart ? tick_chart_message(*chart, m->message) : Edit::None;
+  }
+  const auto& sort = std::get<MM::SortWatchList>(message.value);
+  auto* list = std::get_if<PaneState::WatchList>(&pane->state.state);
+  if (!list) return Edit::None;
+  list->sorting = next_sorting(list->sorting, sort.column);
+  return Edit::Stamp;
+}
+
+}  // namespace dashboard

@@ -1,0 +1,107 @@
+#pragma once
+// Searchable lists of markets and module types: every entry gets a key of its ASCII letters and
+// digits, lower-cased, once when the list is built; a query matches the entries whose key holds
+// every query word. The list keeps the query, the matches and the highlighted match between view
+// passes, so the search input widget (search_input.hpp) only borrows it.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "data/dashboard/options.hpp"
+#include "data/market.hpp"
+#include "ui/widget/menu.hpp"
+#include "ui/widget/text_input.hpp"
+
+namespace dashboard {
+
+// The key of a display text: its ASCII letters and digits, lower-cased ("exa XBT-USD" ->
+// "exaxbtusd").
+std::string search_key(std::string_view display);
+
+// The words of a query: lower-cased (full Unicode mapping), split at white space, empty ones
+// dropped. Written into `words`, whose storage is reused.
+void query_words(std::string_view query, std::vector<std::string>& words);
+
+// What a search list holds apart from its entries: the query, the keys and display texts, and
+// the matches as positions into the entries.
+class SearchIndex {
+ public:
+  ui::TextInputState input;
+  ui::MenuState list;
+  // The match that Enter chooses; a position into the results.
+  std::optional<std::size_t> highlighted = 0;
+
+  SearchIndex() = default;
+  // `labels` are the entries' display texts in entry order.
+  explicit SearchIndex(std::vector<std::string> labels);
+
+  const std::string& query() const { return query_; }
+  // Sets the query and recomputes the matches; the first match becomes highlighted.
+  void set_query(std::string query);
+  // Back to an empty query listing every entry, the drop-down scrolled to the top.
+  void clear_query();
+
+  // Positions of the matching entries, in entry order.
+  const std::vector<std::uint32_t>& results() const { return results_; }
+  // The display texts of the matches; shared with an open drop-down list.
+  const std::shared_ptr<const std::vector<std::string>>& result_labels() const {
+    return result_labels_;
+  }
+  std::size_t size() const { return keys_.size(); }
+  const std::string& label(std::size_t entry) const { return (*labels_)[entry]; }
+  const std::string& key(std::size_t entry) const { return keys_[entry]; }
+
+  // Up and Down in the drop-down list, held within the results.
+  void highlight_previous();
+  void highlight_next();
+  // The entry the highlighted match stands for, if any.
+  std::optional<std::size_t> highlighted_entry() const;
+
+ private:
+  void match_all();
+
+  std::string query_;
+  std::vector<std::string> keys_;
+  std::shared_ptr<const std::vector<std::string>> labels_ =
+      std::make_shared<const std::vector<std::string>>();
+  std::vector<std::uint32_t> results_;
+  std::shared_ptr<const std::vector<std::string>> result_labels_ = labels_;
+  std::vector<std::string> words_;  // kept to reuse its storage between keystrokes
+};
+
+template <class T>
+struct SearchList : SearchIndex {
+  std::vector<T> entries;
+  // A match chosen in the drop-down list or by Enter and not yet handed on.
+  std::optional<T> picked;
+
+  SearchList() = default;
+  SearchList(std::vector<T> items, std::vector<std::string> labels)
+      : SearchIndex(std::move(labels)), entries(std::move(items)) {}
+
+  // Takes the picked entry out and starts the list afresh: empty query, every entry listed,
+  // the input without focus.
+  std::optional<T> take_picked() {
+    if (!picked) return std::nullopt;
+    std::optional<T> out = std::move(picked);
+    picked.reset();
+    clear_query();
+    input.unfocus();
+    return out;
+  }
+};
+
+// The catalogue's markets by rank, then slug; unranked markets last.
+SearchList<data::Market> search_markets(const data::Catalogue& catalogue);
+// The module types in pick order.
+SearchList<ModulePick> index_module_kinds(std::span<const ModulePick> picks);
+
+// The eight module types the configuration panel offers, in pick order.
+inline constexpr ModulePick kModulePicks[] = {
+    ModulePick::CandleChart, ModulePick::OrderBook, ModulePick::Summary, ModulePick::TickChart,
+    ModulePick::Ticker,      ModulePick::TimeSales, ModulePick::Text,    ModulePick::WatchList};
+
+}  // namespace dashboard

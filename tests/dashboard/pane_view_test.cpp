@@ -1,0 +1,123 @@
+// What a pane shows above its body: the title, the focus highlight and the title-bar buttons.
+#include "src/screen/dashboard/pane_view.hpp"
+
+#include <gtest/gtest.h>
+
+#include "tests/dashboard/screen_fixture.hpp"
+#include "tests/visualization/drawing.hpp"
+#include "tests/visualization/market_fixture.hpp"
+
+namespace dashboard {
+namespace {
+
+using namespace dashboard::testing;
+using visualization::PaneState;
+
+const std::string kGear = "G", kClose = "x", kSplitRight = "\uE902", kSplitDown = "\uE901";
+
+data::Catalogue catalogue_with(std::uint64_t id) {
+  data::Market market;
+  market.id = MarketId{id};
+  market.slug = "exa:btc-usd";
+  market.exchange = {"Exa", "exa"};
+  market.instrument.label = "BTC-USD";
+  return {{market.id, market}};
+}
+
+TEST(PaneView, TitlesNameTheMarketOrTheModule) {
+  const auto catalogue = catalogue_with(7);
+  Module::Chart day{MarketId{7}};
+  day.interval = data::Interval::OneDay;
+  WatchList named;
+  named.label = "Majors";
+  struct Row {
+    Module module;
+    std::string title;
+  };
+  const Row rows[] = {
+      {Module{}, "New Module"},
+      {Module{day}, "exa BTC-USD, 1D"},
+      {chart_on(8), "Chart"},
+      {tick_chart_on(7), "exa BTC-USD"},
+      {tick_chart_on(8), "Spread Chart"},
+      {summary_on(8), "Summary"},
+      {ticker_on(8, false), "Ticker"},
+      {Module{Module::TimeSales{MarketId{8}}}, "Time & Sales"},
+      {Module{Text{"hello"}}, "Text module"},
+      {Module{WatchList{}}, "Watch List"},
+      {Module{named}, "Majors"},
+      {Module{Module::Unknown{nlohmann::json{{"Future", 1}}}}, "Unsupported"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.title);
+    EXPECT_EQ(pane_title(PaneState::from_module(row.module), catalogue), row.title);
+  }
+}
+
+// The board drawn as the dashboard's grid draws it, in a 1000 x 600 window.
+struct DrawnBoard {
+  Fixture f;
+  visualization::ThemeHandle theme = fixture::default_theme();
+  fixture::Drawn<M> drawn;
+
+  explicit DrawnBoard(Content content) {
+    f.load_board(std::move(content));
+    LoadedState& state = *f.screen.loaded;
+    drawn = fixture::draw<M>(
+        [this, &state]() -> ui::Element<M> {
+          return ui::pane_grid::PaneGrid<M>(state.board.grid,
+                                            [&](ui::pane_grid::Pane id, BoardPane& pane,
+                                                std::optional<ui::pane_grid::Focus> focus) {
+                                              return view_pane(id, pane, focus, state, theme);
+                                            });
+        },
+        {1000, 600});
+  }
+  std::vector<std::string> buttons() const {
+    std::vector<std::string> out;
+    for (const auto& b : drawn.harness->all_buttons()) out.push_back(b.text);
+    return out;
+  }
+  bool shows(const std::string& text) const { return drawn.harness->find_text(text).has_value(); }
+};
+
+TEST(PaneView, ButtonsShowWhileThePointerIsOverThePane) {
+  DrawnBoard board(leaf(chart_on(7)));
+  EXPECT_TRUE(board.shows("Chart"));
+  EXPECT_FALSE(board.shows(kClose));
+  board.drawn.harness->move_cursor({500, 400});  // over the body
+  EXPECT_TRUE(board.shows(kClose));
+  EXPECT_TRUE(board.shows(kGear));
+  EXPECT_TRUE(board.shows(kSplitRight));
+  EXPECT_TRUE(board.shows(kSplitDown));
+  // Pressing one sends its message; the pane grid has focused the pane by then.
+  auto sent =
+      board.drawn.harness->click(board.drawn.harness->find_text(kSplitDown)->bounds.center());
+  ASSERT_EQ(sent.size(), 1u);
+  const auto* split = std::get_if<M::Split>(&sent[0].value);
+  ASSERT_NE(split, nullptr);
+  EXPECT_EQ(split->axis, ui::pane_grid::Axis::Horizontal);
+}
+
+TEST(PaneView, AFullBoardOffersNoSplit) {
+  Content thirty = leaf(summary_on(30));
+  for (std::uint64_t i = 29; i > 0; --i)
+    thirty = split(Axis::Vertical, 0.5f, leaf(summary_on(i)), std::move(thirty));
+  DrawnBoard board(std::move(thirty));
+  board.drawn.harness->move_cursor({2, 300});  // over the first pane
+  EXPECT_TRUE(board.shows(kClose));
+  EXPECT_FALSE(board.shows(kSplitRight));
+  EXPECT_FALSE(board.shows(kSplitDown));
+}
+
+TEST(PaneView, ATextPaneHasATitleBarOnlyWhileFocused) {
+  DrawnBoard board(
+      split(Axis::Vertical, 0.5f, leaf(Module{Text{"left"}}), leaf(Module{Text{"right"}})));
+  EXPECT_EQ(board.drawn.harness->find_text("Text module")->bounds.x, 0 + 5);  // the first only
+  board.f.board().grid.focus(board.f.panes()[1]);
+  board.drawn.harness->rebuild();
+  EXPECT_GT(board.drawn.harness->find_text("Text module")->bounds.x, 400);
+}
+
+}  // namespace
+}  // namespace dashboard

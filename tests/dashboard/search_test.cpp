@@ -1,0 +1,182 @@
+#include "src/screen/dashboard/search.hpp"
+
+#include <gtest/gtest.h>
+
+#include "src/screen/dashboard/search_input.hpp"
+#include "src/theme/palette.hpp"
+#include "tests/dashboard/market_fixture.hpp"
+#include "ui/testing/harness.hpp"
+#include "ui/widget/flex.hpp"
+
+namespace dashboard {
+namespace {
+
+using namespace dashboard::testing;
+
+std::vector<std::string> labels_of(const SearchIndex& index) {
+  std::vector<std::string> out;
+  for (const auto i : index.results()) out.push_back(index.label(i));
+  return out;
+}
+
+using Labels = std::vector<std::string>;
+
+TEST(MarketSearch, KeysKeepOnlyLowerCasedAsciiLettersAndDigits) {
+  EXPECT_EQ(search_key("exa XBT-USD-PERP"), "exaxbtusdperp");
+  EXPECT_EQ(search_key("Time & Sales"), "timesales");
+  EXPECT_EQ(search_key("bÿt 1/2"), "bt12");
+}
+
+TEST(MarketSearch, ListsRankedMarketsFirstThenBySlugBytes) {
+  const auto list = search_markets(catalogue_of({
+      market(1, "exb:btcusd"),          // unranked
+      market(2, "exa:ethusd", 5),       //
+      market(3, "exa:btcusd", 5),       // same rank: slug decides
+      market(4, "exa:btcusd-perp", 5),  // a longer slug after its prefix
+      market(5, "exa:solusd", 0),       //
+      market(6, "exa:adausd"),          // unranked, before exb by slug
+  }));
+  EXPECT_EQ(labels_of(list), (Labels{"exa SOLUSD", "exa BTCUSD", "exa BTCUSD-PERP", "exa ETHUSD",
+                                     "exa ADAUSD", "exb BTCUSD"}));
+  ASSERT_EQ(list.entries.size(), 6U);
+  EXPECT_EQ(list.entries[0].id, data::MarketId{5});
+  EXPECT_EQ(list.highlighted, 0U);
+}
+
+struct QueryRow {
+  const char* name;
+  const char* query;
+  Labels expected;
+};
+
+TEST(MarketSearch, EveryQueryWordMustOccurInTheKey) {
+  const auto catalogue =
+      catalogue_of({market(1, "exa:btcusd", 0), market(2, "exb:btc-usd-perpetual", 1),
+                    market(3, "exa:ethbtc", 2), market(4, "exb:ethusd", 3)});
+  const QueryRow rows[] = {
+      {"empty", "", {"exa BTCUSD", "exb BTC-USD-PERP", "exa ETHBTC", "exb ETHUSD"}},
+      {"blanks only", "  \t ", {"exa BTCUSD", "exb BTC-USD-PERP", "exa ETHBTC", "exb ETHUSD"}},
+      {"two words any order, any case", "USD Btc", {"exa BTCUSD", "exb BTC-USD-PERP"}},
+      {"a word spanning the punctuation", "btcusdperp", {"exb BTC-USD-PERP"}},
+      {"the exchange", "exb", {"exb BTC-USD-PERP", "exb ETHUSD"}},
+      {"a slash inside a word", "btc/usd", {}},
+      {"a dash inside a word", "btc-usd", {}},
+      {"a letter outside ASCII", "bтc", {}},
+      {"full-width blank separates words", "eth\u3000usd", {"exb ETHUSD"}},
+  };
+  auto list = search_markets(catalogue);
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    list.set_query(row.query);
+    EXPECT_EQ(labels_of(list), row.expected);
+    EXPECT_EQ(list.query(), row.query);
+    EXPECT_EQ(list.highlighted, 0U);
+  }
+}
+
+TEST(MarketSearch, ModuleTypesAreFoundByTheirNames) {
+  auto list = index_module_kinds(kModulePicks);
+  EXPECT_EQ(list.results().size(), 8U);
+  list.set_query("chart");
+  EXPECT_EQ(labels_of(list), (Labels{"Candle Chart", "Tick Chart"}));
+  list.set_query("time&");
+  EXPECT_EQ(labels_of(list), Labels{});
+  list.set_query("TIMES");
+  ASSERT_EQ(list.results().size(), 1U);
+  EXPECT_EQ(list.entries[list.results()[0]], ModulePick::TimeSales);
+}
+
+TEST(MarketSearch, HighlightStaysWithinTheResults) {
+  auto list = index_module_kinds(kModulePicks);
+  list.set_query("chart");
+  list.highlight_previous();
+  EXPECT_EQ(list.highlighted, 0U);
+  list.highlight_next();
+  list.highlight_next();
+  EXPECT_EQ(list.highlighted, 1U);
+  EXPECT_EQ(list.highlighted_entry(), 3U);  // Tick Chart
+  list.highlighted.reset();
+  list.highlight_next();
+  EXPECT_EQ(list.highlighted, 0U);
+  list.set_query("nothing");
+  list.highlight_next();
+  EXPECT_EQ(list.highlighted, 0U);
+  EXPECT_EQ(list.highlighted_entry(), std::nullopt);
+}
+
+// The search field alone in a window, sending the chosen pick.
+struct Field {
+  SearchList<ModulePick> list = index_module_kinds(kModulePicks);
+  Palette palette = Palette::from_theme(Theme{});
+  std::string shown = "Ticker";
+  ui::test::Harness<ModulePick> harness{
+      text_engine(), {300, 400}, [this] {
+        return ui::Element<ModulePick>(
+            themed_text_input(search_input<ModulePick>(list, "Choose a module type", shown,
+                                                       [](ModulePick p) { return p; })
+                                  .padding(10),
+                              palette));
+      }};
+  ui::Rectangle field() const { return harness.layout().bounds; }
+  void focus() { harness.click(field().center()); }
+};
+
+TEST(SearchInput, TypingFiltersAndEnterChoosesTheHighlightedMatch) {
+  Field f;
+  EXPECT_EQ(f.harness.tree().text, "Ticker");  // unfocused, no query: the caller's text
+  f.focus();
+  ASSERT_TRUE(f.list.input.is_focused());
+  EXPECT_EQ(f.harness.tree().text, "");
+  EXPECT_TRUE(f.harness.type(U"chart").empty());
+  EXPECT_EQ(f.list.query(), "chart");
+  EXPECT_TRUE(f.harness.find_text("Tick Chart"));  // in the open drop-down list
+  EXPECT_TRUE(f.harness.key(ui::KeyCode::Down).empty());
+  EXPECT_TRUE(f.harness.key(ui::KeyCode::Down).empty());
+  const auto chosen = f.harness.key(ui::KeyCode::Enter);
+  EXPECT_EQ(chosen, std::vector{ModulePick::TickChart});
+  EXPECT_FALSE(f.list.input.is_focused());
+  EXPECT_EQ(f.list.query(), "");
+  EXPECT_EQ(f.list.results().size(), 8U);
+  EXPECT_FALSE(f.harness.find_text("Candle Chart"));  // the list closed
+}
+
+TEST(SearchInput, DeletingTheQueryListsEverythingAgain) {
+  Field f;
+  f.focus();
+  f.harness.type(U"tick");
+  EXPECT_EQ(labels_of(f.list), (Labels{"Tick Chart", "Ticker"}));
+  f.harness.key(ui::KeyCode::Backspace);
+  f.harness.key(ui::KeyCode::Backspace);
+  f.harness.key(ui::KeyCode::Backspace);
+  f.harness.key(ui::KeyCode::Down);
+  f.harness.key(ui::KeyCode::Backspace);
+  EXPECT_EQ(f.list.query(), "");
+  EXPECT_EQ(f.list.results().size(), 8U);
+  EXPECT_EQ(f.list.highlighted, 0U);
+}
+
+TEST(SearchInput, EnterWithoutMatchesChoosesNothing) {
+  Field f;
+  f.focus();
+  f.harness.type(U"zzz");
+  EXPECT_TRUE(f.harness.key(ui::KeyCode::Enter).empty());
+  EXPECT_TRUE(f.list.input.is_focused());
+}
+
+TEST(SearchInput, TheDropDownListTakesClicksAndTheWheelWithoutClosing) {
+  Field f;
+  f.focus();
+  const auto row = f.harness.find_text("Order Book");
+  ASSERT_TRUE(row);
+  f.harness.send(
+      {ui::mouse::Event{ui::mouse::CursorMoved{row->bounds.center()}},
+       ui::mouse::Event{ui::mouse::WheelScrolled{{ui::mouse::ScrollDelta::Unit::Lines, 0, -1}}}});
+  EXPECT_TRUE(f.list.input.is_focused());
+  const auto chosen = f.harness.click(f.harness.find_text("Order Book")->bounds.center());
+  EXPECT_EQ(chosen, std::vector{ModulePick::OrderBook});
+  EXPECT_FALSE(f.list.input.is_focused());
+  EXPECT_EQ(f.list.results().size(), 8U);
+}
+
+}  // namespace
+}  // namespace dashboard
