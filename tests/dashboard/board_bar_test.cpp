@@ -282,11 +282,18 @@ TEST_F(BoardBarView, EachStateShowsItsControls) {
   h.rebuild();
   EXPECT_TRUE(h.find_text("Delete board C?"));
   EXPECT_EQ(labels(h.all_buttons()), (Names{"Delete", "Cancel"}));
+  const auto confirm = h.all_buttons();
 
   f.send(B{B::CancelDelete{}});
   f.send(B{B::New{}});
   h.rebuild();
   EXPECT_EQ(labels(h.all_buttons()), (Names{"Cancel"}));
+  // The confirmation's labels stay on one line, as high as the naming's "Cancel".
+  for (const auto& button : confirm) {
+    SCOPED_TRACE(button.text);
+    EXPECT_GE(button.bounds.width, 60);
+    EXPECT_EQ(button.bounds.height, h.all_buttons()[0].bounds.height);
+  }
   // The name input holds the keyboard focus: typing and Enter go to it.
   std::vector<BoardMessage> typed = h.type(U"x");
   ASSERT_EQ(typed.size(), 1u);

@@ -51,6 +51,24 @@ class TextInputTest : public ::testing::Test {
 constexpr Modifiers kShift{.shift = true};
 constexpr Modifiers kControl{.control = true};
 
+TEST_F(TextInputTest, EventsOfOneBatchBuildOnEachOther) {
+  h.click({150, 20});
+  for (const bool secure : {false, true}) {
+    SCOPED_TRACE(secure);
+    form.secure = secure;
+    form.value.clear();
+    h.rebuild();
+    auto sent = h.type(U"abc");  // one batch, as between two frames
+    ASSERT_EQ(sent.size(), 3u);
+    EXPECT_EQ(sent.back().text, "abc");
+    apply(sent);
+    sent = h.send({keyboard::Event{keyboard::KeyPressed{KeyCode::Backspace, {}}},
+                   keyboard::Event{keyboard::CharacterReceived{U'd'}}});
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(sent.back().text, "abd");
+  }
+}
+
 TEST_F(TextInputTest, FocusesOnClickAndUnfocusesOutside) {
   EXPECT_FALSE(form.input.is_focused());
   EXPECT_TRUE(h.find_text("Username"));  // the placeholder

@@ -146,6 +146,10 @@ TextInputCore::Outcome TextInputCore::on_event(const Event& event, Layout layout
     next.append(v.substr(to));
     s.position_ = from + with.size();
     s.anchor_.reset();
+    // The events after this one in the same batch edit the new text, not the one the view was
+    // built with (fast typing delivers several characters between two views).
+    if (secure) typeset::wipe(value);
+    value = next;
     out.changed = std::move(next);
     if (secure) typeset::wipe(next);
   };

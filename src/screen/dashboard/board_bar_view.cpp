@@ -17,6 +17,7 @@ using M = BoardMessage;
 inline constexpr float kSpacing = 8;
 inline constexpr float kPadding = 8;
 inline constexpr float kNameWidth = 300;
+// At least this wide: the default font's "Delete" and "Cancel" need more at padding 8.
 inline constexpr float kConfirmWidth = 60;
 
 template <class Style>
@@ -73,10 +74,10 @@ std::vector<ui::Element<M>> confirm_delete(BoardEditor::ConfirmDelete& confirm, 
   children.push_back(ui::text("Delete board " + confirm.name + "?"));
   children.push_back(
       bar_button(confirm.confirm, ui::text("Delete"), DangerButtonStyle{p}, M{M::ConfirmDelete{}})
-          .width(ui::Length(kConfirmWidth)));
+          .min_width(kConfirmWidth));
   children.push_back(
       bar_button(confirm.cancel, ui::text("Cancel"), SecondaryButtonStyle{p}, M{M::CancelDelete{}})
-          .width(ui::Length(kConfirmWidth)));
+          .min_width(kConfirmWidth));
   return children;
 }
 

@@ -1,0 +1,117 @@
+// The loaded screen as the user sees it: the top bar, and the settings menu in the side panel.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "src/font.hpp"
+#include "tests/dashboard/screen_fixture.hpp"
+#include "ui/testing/harness.hpp"
+
+namespace dashboard {
+namespace {
+
+using namespace dashboard::testing;
+using Names = std::vector<std::string>;
+
+class DashboardView : public ::testing::Test {
+ protected:
+  DashboardView() {
+    for (const auto& font : embedded_fonts())
+      (void)engine.register_font(font.font.name, font.bytes);
+    f.load(f.saved());
+  }
+  ui::test::Harness<M> harness() {
+    return ui::test::Harness<M>(engine, {1280, 800}, [this] { return f.screen.view(theme); });
+  }
+  void open_menu() {
+    f.send(M{M::ToggleMenu{}});
+    ASSERT_TRUE(f.screen.loaded->mode.is<ScreenMode::Menu>());
+  }
+  static bool has_kind(const ui::Description& tree, std::string_view kind) {
+    if (tree.kind == kind) return true;
+    return std::ranges::any_of(tree.children,
+                               [&](const ui::Description& c) { return has_kind(c, kind); });
+  }
+  static std::optional<bool> enabled(const ui::test::Harness<M>& h, std::string_view label) {
+    auto b = h.find_button(label);
+    return b ? std::optional(b->enabled) : std::nullopt;
+  }
+
+  ui::typeset::Engine engine;
+  visualization::ThemeHandle theme{
+      std::make_shared<const Palette>(Palette::from_theme(Theme::defaults())), Theme::defaults()};
+  Fixture f;
+};
+
+TEST_F(DashboardView, TheMenuOpensBesideTheGridAndOnlyThere) {
+  auto h = harness();
+  EXPECT_FALSE(has_kind(h.tree(), "panel"));
+  EXPECT_FALSE(h.find_button("Log out"));
+  // The configuration panel without a focused pane leaves the grid the whole width.
+  f.board().grid.unfocus();
+  f.send(M{M::Configure{}});
+  h.rebuild();
+  EXPECT_FALSE(has_kind(h.tree(), "panel"));
+
+  open_menu();
+  h.rebuild();
+  ASSERT_TRUE(has_kind(h.tree(), "panel"));
+  for (const char* label : {"Log out", "User Guide", "Vantorra Support", "v0.2.2"}) {
+    SCOPED_TRACE(label);
+    EXPECT_EQ(enabled(h, label), true);
+  }
+  EXPECT_TRUE(h.find_text("Online"));
+  EXPECT_TRUE(h.find_text("5 updates/s"));
+  EXPECT_FALSE(h.find_button("Update"));  // no newer release known
+  auto sent = h.click_button("Log out");
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_TRUE(std::holds_alternative<M::LogOut>(sent[0].value));
+}
+
+TEST_F(DashboardView, ScaleButtonsStopAtTheLimits) {
+  struct Row {
+    double scale;
+    const char* percent;
+    bool down, up;
+  };
+  const Row rows[] = {
+      {1.0, "100%", false, true}, {4.0, "400%", true, false}, {2.35, "235%", true, true}};
+  open_menu();
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.percent);
+    f.screen.scale = row.scale;
+    auto h = harness();
+    EXPECT_TRUE(h.find_text(row.percent));
+    EXPECT_EQ(enabled(h, "-"), row.down);
+    EXPECT_EQ(enabled(h, "+"), row.up);
+  }
+}
+
+TEST_F(DashboardView, ANewerReleaseAddsTheUpdateSection) {
+  f.send(M{M::ReleaseFound{session::semver::Version{0, 3, 0, {}}}});
+  open_menu();
+  auto h = harness();
+  EXPECT_TRUE(h.find_text("v0.3.0 is available"));
+  auto sent = h.click_button("Update");
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_TRUE(std::holds_alternative<M::DownloadUpdate>(sent[0].value));
+}
+
+TEST_F(DashboardView, TheTopBarOpensTheWebsiteTheMenuAndTheBoardBar) {
+  auto h = harness();
+  const Names expected{"Vantorra Desktop", "New", "Save as...", "Delete"};
+  Names labels;
+  for (const auto& b : h.all_buttons())
+    if (b.bounds.y < 40) labels.push_back(b.text);
+  ASSERT_GE(labels.size(), 5u);
+  EXPECT_EQ(Names(labels.begin(), labels.begin() + 4), expected);
+  auto website = h.click_button("Vantorra Desktop");
+  ASSERT_EQ(website.size(), 1u);
+  EXPECT_TRUE(std::holds_alternative<M::OpenWebsite>(website[0].value));
+  auto menu = h.click_button("G");
+  ASSERT_EQ(menu.size(), 1u);
+  EXPECT_TRUE(std::holds_alternative<M::ToggleMenu>(menu[0].value));
+}
+
+}  // namespace
+}  // namespace dashboard
