@@ -4,6 +4,8 @@
 # Source after common.sh; call `desktop_session "$@"` first (it re-runs the script inside the bus).
 
 desktop_port=${VANTORRA_DESKTOP_PORT:-}
+# tesseract's worker threads only slow it down on a busy machine.
+export OMP_THREAD_LIMIT=1
 desktop_pids=()
 
 desktop_session() {
@@ -41,6 +43,7 @@ desktop_build() {
 
 # desktop_x WIDTH HEIGHT: a private X server; exports DISPLAY.
 desktop_x() {
+  desktop_width=$1 desktop_height=$2
   local fifo=$desktop_dir/display
   mkfifo "$fifo"
   Xvfb -displayfd 3 -screen 0 "${1}x${2}x24" -nolisten tcp 3>"$fifo" 2>/dev/null &
@@ -68,26 +71,30 @@ desktop_client() {
   local config=$HOME/.config/vantorra
   mkdir -p "$config"
   [ -f "$config/settings.json" ] ||
-    printf '{"window_size":[%s,%s],"fullscreen":false,"logged_in_at":1}' "$1" "$2" \
+    printf '{"window_size":[%s,%s],"fullscreen":false,"logged_in_at":1}' \
+      "$desktop_width" "$desktop_height" \
       >"$config/settings.json"
   "$root/build/src/vantorra" >>"$desktop_dir/client.log" 2>&1 &
   client_pid=$!
   desktop_pids+=($client_pid)
 }
 
-# desktop_text NAME: the screen's texts as OCR reads them (light on dark: negated, enlarged).
+# desktop_text NAME [REGION]: the texts of a region of the screen (WxH+X+Y; the middle quarter by
+# default) as OCR reads them (light on dark: negated and enlarged first).
 desktop_text() {
-  import -window root "$desktop_dir/$1.png"
+  local region=${2:-$((desktop_width / 2))x$((desktop_height / 2))+$((desktop_width / 4))+$((desktop_height / 4))}
+  import -window root -crop "$region" +repage "$desktop_dir/$1.png"
   convert "$desktop_dir/$1.png" -resize 200% -colorspace Gray -negate "$desktop_dir/$1-ocr.png"
   tesseract "$desktop_dir/$1-ocr.png" - 2>/dev/null
 }
 
-# desktop_wait_for SECONDS NAME PATTERN: waits until the screen shows PATTERN (an extended regular
-# expression over the OCR text).
+# desktop_wait_for SECONDS NAME PATTERN [REGION]: waits until the screen (or its REGION) shows
+# PATTERN, an extended regular expression over the OCR text.
 desktop_wait_for() {
   local deadline=$((SECONDS + $1))
   while [ $SECONDS -lt $deadline ]; do
-    desktop_text "$2" | grep -Eq "$3" && return 0
+    # Read whole first: grep -q stopping early would fail the pipeline under pipefail.
+    grep -Eq "$3" <<<"$(desktop_text "$2" "${4:-}")" && return 0
     sleep 0.5
   done
   echo "the screen never showed /$3/; the client said:"
@@ -95,15 +102,21 @@ desktop_wait_for() {
   exit 1
 }
 
+# desktop_wait_for_board SECONDS: waits for the dashboard (a chart pane's title in the top left).
+desktop_wait_for_board() {
+  desktop_wait_for "$1" dashboard "Chart" "$((desktop_width / 2))x$((desktop_height / 4))+0+0"
+}
+
 # desktop_sign_in: the demo account's password, then the code the service gives at that moment.
 desktop_sign_in() {
-  desktop_wait_for 30 sign-in "Sign in with your Vantorra"
-  xdotool mousemove 640 400 click 1
+  desktop_wait_for 60 sign-in "Sign in with your Vantorra"
+  # The user name field, just above the middle of the window, takes the keyboard.
+  xdotool mousemove $((desktop_width / 2)) $((desktop_height / 2 - 20)) click 1
   xdotool type --delay 100 demo
   xdotool key Tab
   xdotool type --delay 100 vantorra-demo
   xdotool key Return
-  desktop_wait_for 30 code "[Cc]ode"
+  desktop_wait_for 60 code "[Cc]ode"
   local code
   code=$(curl -s "http://127.0.0.1:$desktop_port/_sim/totp?username=demo" | grep -Po '"code":"\K[0-9]+')
   xdotool type --delay 100 "$code"

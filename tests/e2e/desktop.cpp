@@ -33,8 +33,10 @@ std::string ocr(const test_support::Xvfb& x, const fs::path& image, int factor,
 }  // namespace
 
 std::string run(const test_support::Xvfb& x, std::vector<std::string> argv) {
-  auto child = platform::Child::start({std::move(argv), x.environment(), platform::Stdio::null(),
-                                       platform::Stdio::pipe(), platform::Stdio::null()});
+  // tesseract's worker threads only slow it down on a busy machine.
+  auto child = platform::Child::start(
+      {std::move(argv), x.environment().set("OMP_THREAD_LIMIT", "1"), platform::Stdio::null(),
+       platform::Stdio::pipe(), platform::Stdio::null()});
   if (!child) return {};
   std::string out;
   while (auto line = child->read_line(std::chrono::steady_clock::now() + 20s)) out += *line + "\n";
