@@ -57,10 +57,10 @@ class Frame {
     saved.update_rate = kBatchesPerSecond;
     // No stream client here: the screen offers its subscription set again with every batch, a
     // little more work than the program does.
-    screen_.update(identity_, M{M::Loaded{dashboard::LoadResult{std::move(saved),
-                                                                std::chrono::steady_clock::now(),
-                                                                stream_.catalogue()},
-                                          nullptr}});
+    screen_.update(
+        identity_,
+        M{M::Loaded{dashboard::LoadedDashboard{nullptr, stream_.catalogue(), std::move(saved),
+                                               std::chrono::steady_clock::now()}}});
     apply(stream_.snapshots());
     for (int i = 0; i < kWarmFrames; ++i) {
       apply(stream_.next_batch());

@@ -144,6 +144,11 @@ TEST_F(DashboardEndToEnd, TheStartingBoardFillsAndEditsSurviveARestart) {
   auto split =
       twin.find([](const M& m) { return std::holds_alternative<M::Split>(m.value); }, chart.bounds);
   ASSERT_TRUE(split);
+  // Pane operations act on the focused pane: a click in the chart's body focuses it.
+  const ui::Point body{chart.bounds.x + chart.bounds.width / 2,
+                       chart.bounds.y + chart.bounds.height / 2};
+  e2e::click(*x, body);
+  twin.click(body);
   e2e::move_to(*x, split->at);  // the controls show while the pointer is over the pane
   std::this_thread::sleep_for(200ms);
   e2e::click(*x, split->at);

@@ -24,8 +24,8 @@ std::size_t pane_count(const dashboard::Board& board) { return leaves(board.cont
 
 ScreenTwin::ScreenTwin(dashboard::Dashboard saved, ui::Rectangle window)
     : window_(window), theme_(fixture::default_theme()) {
-  send(M{M::Loaded{dashboard::LoadResult{std::move(saved), std::chrono::steady_clock::now(), {}},
-                   nullptr}});
+  send(M{M::Loaded{dashboard::LoadedDashboard{
+      nullptr, {}, std::move(saved), std::chrono::steady_clock::now()}}});
   harness_ = std::make_unique<ui::test::Harness<M>>(fixture::text_engine(),
                                                     ui::Size{window.width, window.height},
                                                     [this] { return screen_.view(theme_); });
@@ -57,6 +57,10 @@ std::optional<ScreenTwin::Control> ScreenTwin::find(const std::function<bool(con
       if (wanted(message)) return Control{on_screen(button.bounds.center()), std::move(message)};
   }
   return std::nullopt;
+}
+
+void ScreenTwin::click(ui::Point at) {
+  for (M& message : harness_->click({at.x - window_.x, at.y - window_.y})) send(std::move(message));
 }
 
 void ScreenTwin::send(M message) {

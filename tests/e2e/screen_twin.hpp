@@ -41,6 +41,8 @@ class ScreenTwin {
 
   // Applies a message as the real program does (the twin's commands are not run).
   void send(M message);
+  // Clicks a screen point and applies what the click yields.
+  void click(ui::Point at);
 
   const dashboard::DashboardScreen& screen() const { return screen_; }
 
