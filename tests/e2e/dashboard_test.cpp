@@ -103,8 +103,9 @@ TEST_F(DashboardEndToEnd, TheStartingBoardFillsAndEditsSurviveARestart) {
   ASSERT_TRUE(shows(*x, "sign-in", "Sign in with your Vantorra"));
   const auto window = e2e::window_bounds(*x, kTitle);
   ASSERT_TRUE(window);
-  // A click gives the window the keyboard and the user name field the focus.
-  e2e::click(*x, {window->x + window->width / 2, window->y + window->height / 2});
+  // A click gives the window the keyboard and the user name field, just above the middle of the
+  // window, the focus.
+  e2e::click(*x, {window->x + window->width / 2, window->y + window->height / 2 - 20});
   e2e::type(*x, sim.username());
   e2e::key(*x, "Tab");
   e2e::type(*x, sim.password());
