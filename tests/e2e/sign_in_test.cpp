@@ -1,18 +1,15 @@
 // The real program under a private X server, signed in as a user would: the local service, a
 // fresh HOME and keyring, keys typed through the X server, screenshots read back.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <thread>
 
 #include "data/dashboard/local.hpp"
 #include "data/session/token_store.hpp"
-#include "platform/spawn.hpp"
+#include "tests/e2e/desktop.hpp"
 #include "tests/support/eventually.hpp"
 #include "tests/support/keyring_session.hpp"
 #include "tests/support/screenshot.hpp"
@@ -25,40 +22,11 @@ namespace {
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-// Runs a helper program to its end with DISPLAY set; its standard output.
-std::string run(const test_support::Xvfb& x, std::vector<std::string> argv) {
-  auto child = platform::Child::start({std::move(argv), x.environment(), platform::Stdio::null(),
-                                       platform::Stdio::pipe(), platform::Stdio::null()});
-  if (!child) return {};
-  std::string out;
-  while (auto line = child->read_line(std::chrono::steady_clock::now() + 20s)) out += *line + "\n";
-  child->wait();
-  return out;
-}
-
-// The screen's texts as OCR reads them (light text on dark: negated and enlarged first).
-std::string screen_text(const test_support::Xvfb& x, const fs::path& dir, const char* name) {
-  const auto shot = dir / (std::string(name) + ".png");
-  const auto ocr = dir / (std::string(name) + "-ocr.png");
-  run(x, {"import", "-window", "root", shot.string()});
-  run(x, {"convert", shot.string(), "-resize", "200%", "-colorspace", "Gray", "-negate",
-          ocr.string()});
-  const auto base = dir / (std::string(name) + "-ocr");
-  run(x, {"tesseract", ocr.string(), base.string()});
-  return read_file(base.string() + ".txt");
-}
-
-void type(const test_support::Xvfb& x, const std::string& text) {
-  run(x, {"xdotool", "type", "--delay", "40", text});
-}
-void key(const test_support::Xvfb& x, const std::string& name) { run(x, {"xdotool", "key", name}); }
+using e2e::key;
+using e2e::read_file;
+using e2e::run;
+using e2e::screen_text;
+using e2e::type;
 
 TEST(SignInEndToEnd, PasswordAndOneTimeCodeReachTheDashboard) {
   const fs::path shots = fs::current_path() / "e2e-screens";
@@ -75,16 +43,7 @@ TEST(SignInEndToEnd, PasswordAndOneTimeCodeReachTheDashboard) {
   test_support::SimProcess sim({"--port", VANTORRA_E2E_SIM_PORT});
   auto x = test_support::Xvfb::start(1280, 800);
   ASSERT_TRUE(x) << x.error();
-  const fs::path out = home / "client-stdout.txt", err = home / "client-stderr.txt";
-  int out_fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  int err_fd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  auto client = platform::Child::start({{VANTORRA_E2E_CLIENT},
-                                        x->environment(),
-                                        platform::Stdio::null(),
-                                        platform::Stdio::from(out_fd),
-                                        platform::Stdio::from(err_fd)});
-  ::close(out_fd);
-  ::close(err_fd);
+  auto client = e2e::start_client(*x, VANTORRA_E2E_CLIENT, home);
   ASSERT_TRUE(client) << client.error();
 
   std::string text;
@@ -94,7 +53,7 @@ TEST(SignInEndToEnd, PasswordAndOneTimeCodeReachTheDashboard) {
                                          return text.find("Sign in with your Vantorra") !=
                                                 std::string::npos;
                                        }))
-      << text << read_file(err);
+      << text << client->output();
   EXPECT_NE(text.find("Create Account"), std::string::npos);
   EXPECT_NE(text.find(".2.2"), std::string::npos);  // the version label ("0" reads as "8")
 
@@ -133,7 +92,7 @@ TEST(SignInEndToEnd, PasswordAndOneTimeCodeReachTheDashboard) {
     fs::copy_file(shots / "dashboard.png", keep, fs::copy_options::overwrite_existing);
 
   request_close(x->display(), "Vantorra");
-  auto status = client->wait_until(std::chrono::steady_clock::now() + 20s);
+  auto status = client->child.wait_until(std::chrono::steady_clock::now() + 20s);
   ASSERT_TRUE(status);
   EXPECT_TRUE(status->success());
 
@@ -147,7 +106,7 @@ TEST(SignInEndToEnd, PasswordAndOneTimeCodeReachTheDashboard) {
   ASSERT_TRUE(stored);
 
   // No secret in anything the program wrote.
-  const std::string outputs = read_file(out) + read_file(err) + read_file(config / "settings.json");
+  const std::string outputs = client->output() + read_file(config / "settings.json");
   const std::string secrets[] = {sim.password(), code, std::string(stored->token.expose()),
                                  std::string(stored->mfa_token.expose())};
   for (const std::string& secret : secrets) {

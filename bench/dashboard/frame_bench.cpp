@@ -1,0 +1,193 @@
+// One frame of the dashboard as the program makes it at the top update rate: apply one batch of
+// stream updates to the screen, build its view, lay it out and draw the display list, with warm
+// caches. The batches are the local service's own markets read by the client's decoder (see
+// recorded_stream.hpp); making them is not timed. Printed at the end as CPU time against the
+// budget and as a ratio to the baseline measured in the same run (a frame of a one-pane board):
+//   30-pane board, update + view + layout + display list                  <= 2 ms
+// The update and the view of the 30-pane board are also timed apart, and the starting board for
+// comparison. "allocations_per_frame" counts operator new calls of the timed part.
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <new>
+
+#include "bench/dashboard/recorded_stream.hpp"
+#include "bench/dashboard/thirty_pane_board.hpp"
+#include "data/dashboard/starting_dashboard.hpp"
+#include "src/screen/dashboard/screen.hpp"
+#include "tests/visualization/drawing.hpp"
+#include "tests/visualization/market_fixture.hpp"
+#include "ui/user_interface.hpp"
+
+namespace {
+std::atomic<std::size_t> allocations{0};
+}  // namespace
+
+// The replaced operator new pairs with the replaced deletes; g++ cannot see that through inlining.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+void* operator new(std::size_t size) {
+  allocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(size ? size : 1)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+using dashboard::DashboardMessage;
+using M = DashboardMessage;
+
+constexpr int kBatchesPerSecond = dashboard::Dashboard::kMaxUpdateRate;
+constexpr ui::Size kWindow{1920, 1080};
+// Three seconds of batches before timing: every pane has drawn and its caches are warm.
+constexpr int kWarmFrames = 3 * kBatchesPerSecond;
+
+// A loaded screen fed by the recorded stream, drawing into its own display list.
+class Frame {
+ public:
+  explicit Frame(dashboard::Dashboard saved)
+      : stream_(bench::kBoardMarkets, kBatchesPerSecond),
+        theme_(fixture::default_theme()),
+        renderer_(fixture::text_engine(), list_) {
+    saved.update_rate = kBatchesPerSecond;
+    // No stream client here: the screen offers its subscription set again with every batch, a
+    // little more work than the program does.
+    screen_.update(
+        identity_,
+        M{M::Loaded{dashboard::LoadedDashboard{nullptr, stream_.catalogue(), std::move(saved),
+                                               std::chrono::steady_clock::now()}}});
+    apply(stream_.snapshots());
+    for (int i = 0; i < kWarmFrames; ++i) {
+      apply(stream_.next_batch());
+      draw();
+    }
+  }
+
+  std::vector<data::MarketUpdate> next_batch() { return stream_.next_batch(); }
+
+  void apply(std::vector<data::MarketUpdate> batch) {
+    screen_.update(
+        identity_,
+        M{M::Stream{stream::StreamEvent{stream::StreamEvent::Updates{std::move(batch)}}}});
+  }
+
+  void draw() {
+    list_.clear();
+    ui::UserInterface<M> ui(screen_.view(theme_), kWindow, renderer_);
+    benchmark::DoNotOptimize(ui.draw(renderer_, ui::Defaults{}, {-1, -1}));
+    benchmark::DoNotOptimize(list_.size());
+  }
+
+ private:
+  bench::RecordedStream stream_;
+  visualization::ThemeHandle theme_;
+  data::ClientIdentity identity_;
+  dashboard::DashboardScreen screen_;
+  ui::DisplayList list_;
+  ui::Renderer renderer_;
+};
+
+dashboard::Dashboard with_selected(dashboard::Board board) {
+  dashboard::Dashboard d;
+  d.boards.selected = std::move(board);
+  return d;
+}
+
+// Runs `body` per iteration with the next batch made outside the timing.
+template <class Body>
+void frames(benchmark::State& state, Frame& frame, Body body) {
+  std::size_t updates = 0, allocated = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto batch = frame.next_batch();
+    updates += batch.size();
+    const std::size_t before = allocations.load();
+    state.ResumeTiming();
+    body(std::move(batch));
+    allocated += allocations.load() - before;
+  }
+  const auto n = static_cast<double>(state.iterations());
+  state.counters["updates_per_batch"] = static_cast<double>(updates) / n;
+  state.counters["allocations_per_frame"] = static_cast<double>(allocated) / n;
+}
+
+void Baseline(benchmark::State& state) {
+  static Frame frame(with_selected(dashboard::Board{
+      dashboard::Uuid{}, "One", dashboard::leaf(dashboard::Module{dashboard::Text{"Notes"}})}));
+  frames(state, frame, [&](auto) { frame.draw(); });
+}
+
+Frame& thirty() {
+  static Frame frame(bench::thirty_pane_dashboard());
+  return frame;
+}
+
+void ThirtyPanes(benchmark::State& state) {
+  frames(state, thirty(), [&](auto batch) {
+    thirty().apply(std::move(batch));
+    thirty().draw();
+  });
+}
+
+void ThirtyPanesUpdate(benchmark::State& state) {
+  frames(state, thirty(), [&](auto batch) { thirty().apply(std::move(batch)); });
+}
+
+void ThirtyPanesView(benchmark::State& state) {
+  frames(state, thirty(), [&](auto) { thirty().draw(); });
+}
+
+void StartingBoard(benchmark::State& state) {
+  static Frame frame(dashboard::starting_dashboard(std::nullopt));
+  frames(state, frame, [&](auto batch) {
+    frame.apply(std::move(batch));
+    frame.draw();
+  });
+}
+
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs)
+      if (!run.error_occurred) times[run.benchmark_name()] = run.GetAdjustedCPUTime();
+    ConsoleReporter::ReportRuns(runs);
+  }
+  std::map<std::string, double> times;  // in the runs' unit (microseconds here)
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  struct Entry {
+    const char* name;
+    void (*run)(benchmark::State&);
+    double budget_us;
+  };
+  const Entry entries[] = {{"Baseline/one_text_pane_frame", Baseline, 0},
+                           {"Dashboard/30_panes_frame", ThirtyPanes, 2000},
+                           {"Dashboard/30_panes_update_only", ThirtyPanesUpdate, 0},
+                           {"Dashboard/30_panes_view_only", ThirtyPanesView, 0},
+                           {"Dashboard/starting_board_frame", StartingBoard, 0}};
+  for (const Entry& e : entries)
+    benchmark::RegisterBenchmark(e.name, e.run)->Unit(benchmark::kMicrosecond);
+
+  benchmark::Initialize(&argc, argv);
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+
+  const double baseline = reporter.times["Baseline/one_text_pane_frame"];
+  std::printf("\nCPU time against the budget, and as a ratio to the baseline frame:\n");
+  for (const Entry& e : entries) {
+    auto it = reporter.times.find(e.name);
+    if (it == reporter.times.end() || it->first.starts_with("Baseline")) continue;
+    const char* verdict = e.budget_us == 0 ? "    " : it->second <= e.budget_us ? "ok  " : "OVER";
+    std::printf("  %-36s %8.1f us (budget %6.0f us) %s  ratio %.1f\n", e.name, it->second,
+                e.budget_us, verdict, baseline > 0 ? it->second / baseline : 0.0);
+  }
+  return 0;
+}

@@ -1,0 +1,104 @@
+#include "bench/dashboard/thirty_pane_board.hpp"
+
+#include <string>
+#include <vector>
+
+#include "data/dashboard/starting_dashboard.hpp"
+
+namespace bench {
+
+namespace {
+
+using namespace dashboard;
+
+// Pane `i` of the board: ten module kinds in turn, the market moving on by three each pane so
+// that every row mixes markets.
+Module pane(std::size_t i) {
+  const MarketId market = kBoardMarkets[(i * 3) % kBoardMarkets.size()];
+  switch (i % 10) {
+    case 0: {
+      Module::Chart chart;
+      chart.market = market;
+      return Module{chart};
+    }
+    case 1: {
+      Module::TickChart tick_chart;
+      tick_chart.market = market;
+      return Module{tick_chart};
+    }
+    case 2: {
+      Module::OrderBook book;
+      book.market = market;
+      return Module{book};
+    }
+    case 3: {
+      Module::OrderBook book;
+      book.market = market;
+      book.grouping = Float{1, 0};
+      book.bar_mode = BarMode::Cumulative;
+      book.orientation = Orientation::Horizontal;
+      return Module{book};
+    }
+    case 4: {
+      Module::TimeSales time_sales;
+      time_sales.market = market;
+      return Module{time_sales};
+    }
+    case 5:
+      return Module{Module::Summary{market}};
+    case 6: {
+      Module::Ticker ticker;
+      ticker.market = market;
+      return Module{ticker};
+    }
+    case 7: {
+      WatchList list;
+      list.markets.assign(kBoardMarkets.begin(), kBoardMarkets.end());
+      list.label = "Majors";
+      return Module{list};
+    }
+    case 8: {
+      Text text;
+      text.content = "Desk notes";
+      return Module{text};
+    }
+    default: {
+      Module::Chart chart;
+      chart.market = market;
+      chart.interval = Interval::FifteenMinute;
+      return Module{chart};
+    }
+  }
+}
+
+// `parts` side by side (or stacked), each given the same share.
+Content even(Axis axis, std::vector<Content> parts, std::size_t first = 0) {
+  const std::size_t left = parts.size() - first;
+  if (left == 1) return std::move(parts[first]);
+  Content head = std::move(parts[first]);
+  return split(axis, 1.0f / static_cast<float>(left), std::move(head),
+               even(axis, std::move(parts), first + 1));
+}
+
+}  // namespace
+
+Board thirty_pane_board() {
+  std::vector<Content> rows;
+  for (int r = 0; r < kBoardRows; ++r) {
+    std::vector<Content> cells;
+    for (int c = 0; c < kBoardColumns; ++c)
+      cells.push_back(leaf(pane(static_cast<std::size_t>(r * kBoardColumns + c))));
+    rows.push_back(even(Axis::Vertical, std::move(cells)));
+  }
+  return Board{Uuid::new_v4(), "Thirty", even(Axis::Horizontal, std::move(rows))};
+}
+
+Dashboard thirty_pane_dashboard() {
+  Dashboard d = starting_dashboard(std::nullopt);
+  d.boards.previous.push_back(std::move(d.boards.selected));
+  d.boards.selected = thirty_pane_board();
+  d.update_rate = Dashboard::kMaxUpdateRate;
+  return d;
+}
+
+}  // namespace bench

@@ -1,0 +1,139 @@
+#include "tests/e2e/desktop.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace e2e {
+
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+std::string number(float v) { return std::to_string(static_cast<int>(v)); }
+
+// Reads `image` enlarged `factor` times, light text on dark made dark on light; tesseract's
+// output in the given format ("txt" or "tsv").
+std::string ocr(const test_support::Xvfb& x, const fs::path& image, int factor,
+                const std::string& format) {
+  const fs::path prepared = fs::path(image).replace_extension(".ocr.png");
+  run(x, {"convert", image.string(), "-resize", std::to_string(factor * 100) + "%", "-colorspace",
+          "Gray", "-negate", prepared.string()});
+  const fs::path base = fs::path(image).replace_extension(".ocr");
+  if (format == "tsv")
+    run(x, {"tesseract", prepared.string(), base.string(), "tsv"});
+  else
+    run(x, {"tesseract", prepared.string(), base.string()});
+  return read_file(base.string() + "." + format);
+}
+
+}  // namespace
+
+std::string run(const test_support::Xvfb& x, std::vector<std::string> argv) {
+  // tesseract's worker threads only slow it down on a busy machine.
+  auto child = platform::Child::start(
+      {std::move(argv), x.environment().set("OMP_THREAD_LIMIT", "1"), platform::Stdio::null(),
+       platform::Stdio::pipe(), platform::Stdio::null()});
+  if (!child) return {};
+  std::string out;
+  while (auto line = child->read_line(std::chrono::steady_clock::now() + 20s)) out += *line + "\n";
+  child->wait();
+  return out;
+}
+
+std::string read_file(const fs::path& path) {
+  std::ifstream in(path);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::string screen_text(const test_support::Xvfb& x, const fs::path& dir, const std::string& name) {
+  const fs::path shot = dir / (name + ".png");
+  run(x, {"import", "-window", "root", shot.string()});
+  return ocr(x, shot, 2, "txt");
+}
+
+std::string region_text(const test_support::Xvfb& x, const fs::path& dir, const std::string& name,
+                        ui::Rectangle region) {
+  const fs::path shot = dir / (name + ".png");
+  const std::string crop = number(region.width) + "x" + number(region.height) + "+" +
+                           number(region.x) + "+" + number(region.y);
+  run(x, {"import", "-window", "root", "-crop", crop, "+repage", shot.string()});
+  return ocr(x, shot, 3, "txt");
+}
+
+std::vector<Word> screen_words(const test_support::Xvfb& x, const fs::path& dir,
+                               const std::string& name) {
+  const fs::path shot = dir / (name + ".png");
+  run(x, {"import", "-window", "root", shot.string()});
+  std::istringstream lines(ocr(x, shot, 2, "tsv"));
+  std::vector<Word> words;
+  std::string line;
+  std::getline(lines, line);  // the column names
+  while (std::getline(lines, line)) {
+    // level page block paragraph line word left top width height confidence text
+    std::istringstream fields(line);
+    int level = 0, skip = 0;
+    float left = 0, top = 0, width = 0, height = 0, confidence = 0;
+    std::string text;
+    if (!(fields >> level >> skip >> skip >> skip >> skip >> skip >> left >> top >> width >>
+          height >> confidence >> text) ||
+        level != 5)
+      continue;
+    words.push_back({text, {left / 2, top / 2, width / 2, height / 2}});
+  }
+  return words;
+}
+
+void type(const test_support::Xvfb& x, const std::string& text) {
+  run(x, {"xdotool", "type", "--delay", "100", text});
+}
+void key(const test_support::Xvfb& x, const std::string& name) { run(x, {"xdotool", "key", name}); }
+void move_to(const test_support::Xvfb& x, ui::Point at) {
+  run(x, {"xdotool", "mousemove", number(at.x), number(at.y)});
+}
+void click(const test_support::Xvfb& x, ui::Point at) {
+  run(x, {"xdotool", "mousemove", number(at.x), number(at.y), "click", "1"});
+}
+
+std::optional<ui::Rectangle> window_bounds(const test_support::Xvfb& x, const std::string& title) {
+  std::istringstream lines(
+      run(x, {"xdotool", "search", "--name", "^" + title + "$", "getwindowgeometry", "--shell"}));
+  std::optional<float> left, top, width, height;
+  std::string line;
+  while (std::getline(lines, line)) {
+    const auto eq = line.find('=');
+    if (eq == std::string::npos) continue;
+    const std::string name = line.substr(0, eq);
+    const float value = std::stof(line.substr(eq + 1));
+    if (name == "X") left = value;
+    if (name == "Y") top = value;
+    if (name == "WIDTH") width = value;
+    if (name == "HEIGHT") height = value;
+  }
+  if (!left || !top || !width || !height) return std::nullopt;
+  return ui::Rectangle{*left, *top, *width, *height};
+}
+
+std::expected<Client, std::string> start_client(const test_support::Xvfb& x, const char* program,
+                                                const fs::path& dir) {
+  Client client{{}, dir / "client-stdout.txt", dir / "client-stderr.txt"};
+  const int out = ::open(client.out.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+  const int err = ::open(client.err.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+  auto child = platform::Child::start({{program},
+                                       x.environment(),
+                                       platform::Stdio::null(),
+                                       platform::Stdio::from(out),
+                                       platform::Stdio::from(err)});
+  ::close(out);
+  ::close(err);
+  if (!child) return std::unexpected(child.error());
+  client.child = std::move(*child);
+  return client;
+}
+
+}  // namespace e2e

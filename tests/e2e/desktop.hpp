@@ -1,0 +1,55 @@
+#pragma once
+// Driving the real program on a private X server as a user would: helper programs (xdotool,
+// ImageMagick, tesseract) run to their end, the screen read back as text or pixels, the client
+// started with its output kept for the failure messages.
+#include <expected>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/spawn.hpp"
+#include "tests/support/xvfb.hpp"
+#include "ui/geometry.hpp"
+
+namespace e2e {
+
+// Runs a helper program to its end with DISPLAY set; its standard output.
+std::string run(const test_support::Xvfb& x, std::vector<std::string> argv);
+
+std::string read_file(const std::filesystem::path& path);
+
+// The whole screen's texts as OCR reads them (light text on dark: negated and enlarged first);
+// the screenshot stays in `dir` as NAME.png.
+std::string screen_text(const test_support::Xvfb& x, const std::filesystem::path& dir,
+                        const std::string& name);
+// The texts of one rectangle of the screen (for example a pane's title bar).
+std::string region_text(const test_support::Xvfb& x, const std::filesystem::path& dir,
+                        const std::string& name, ui::Rectangle region);
+
+// One word OCR found, with its box in screen pixels.
+struct Word {
+  std::string text;
+  ui::Rectangle bounds;
+};
+std::vector<Word> screen_words(const test_support::Xvfb& x, const std::filesystem::path& dir,
+                               const std::string& name);
+
+void type(const test_support::Xvfb& x, const std::string& text);
+void key(const test_support::Xvfb& x, const std::string& name);
+void move_to(const test_support::Xvfb& x, ui::Point at);
+void click(const test_support::Xvfb& x, ui::Point at);
+
+// Where the top-level window named `title` is on the screen, and its size.
+std::optional<ui::Rectangle> window_bounds(const test_support::Xvfb& x, const std::string& title);
+
+// The client, its standard output and error appended to files in `dir`.
+struct Client {
+  platform::Child child;
+  std::filesystem::path out, err;
+  std::string output() const { return read_file(out) + read_file(err); }
+};
+std::expected<Client, std::string> start_client(const test_support::Xvfb& x, const char* program,
+                                                const std::filesystem::path& dir);
+
+}  // namespace e2e
