@@ -50,12 +50,6 @@ std::size_t digits(const std::string& text) {
   return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), ::isdigit));
 }
 
-// The module word each pane's title ends with ("zentaro QZORVUSD · Chart" -> "Chart").
-std::string kind_word(const std::string& title) {
-  const auto dot = title.rfind(' ');
-  return dot == std::string::npos ? title : title.substr(dot + 1);
-}
-
 class DashboardEndToEnd : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -115,17 +109,18 @@ TEST_F(DashboardEndToEnd, TheStartingBoardFillsAndEditsSurviveARestart) {
   e2e::key(*x, "Return");
 
   // The starting dashboard, and the live data in its chart and its tables.
-  ASSERT_TRUE(shows(*x, "dashboard", "Chart")) << client->output();
+  ASSERT_TRUE(shows(*x, "dashboard", "Sample Board")) << client->output();
   e2e::ScreenTwin twin(dashboard::starting_dashboard(std::nullopt), *window);
   const auto panes = twin.panes();
-  auto pane_of = [&](const std::string& kind) {
+  // The twin has no market list, so its titles name the modules.
+  auto pane_of = [&](const std::string& title) {
     for (const auto& p : panes)
-      if (kind_word(p.title) == kind) return p;
-    ADD_FAILURE() << "no " << kind << " pane on the starting board";
+      if (p.title == title) return p;
+    ADD_FAILURE() << "no " << title << " pane on the starting board";
     return e2e::ScreenTwin::Pane{};
   };
   const auto chart = pane_of("Chart");
-  const auto book = pane_of("book");
+  const auto book = pane_of("Order Book");
   std::size_t candle_pixels = 0, book_digits = 0;
   EXPECT_TRUE(test_support::eventually(
       30s,
@@ -173,17 +168,18 @@ TEST_F(DashboardEndToEnd, TheStartingBoardFillsAndEditsSurviveARestart) {
   // Started again: the stored session opens the same dashboard, pane for pane.
   auto again = e2e::start_client(*x, VANTORRA_E2E_CLIENT, home);
   ASSERT_TRUE(again) << again.error();
-  ASSERT_TRUE(shows(*x, "restarted", "Chart")) << again->output();
+  ASSERT_TRUE(shows(*x, "restarted", "Sample Board")) << again->output();
   std::string missing;
   EXPECT_TRUE(test_support::eventually(
       10s,
       [&] {
         missing.clear();
         for (const auto& pane : twin.panes()) {
-          const std::string kind = kind_word(pane.title);
-          if (!kind.empty() &&
-              e2e::region_text(*x, shots, "title", pane.title_bar_bounds).find(kind) ==
-                  std::string::npos)
+          // Every pane of the starting board shows a dollar market in its title; the one added by
+          // the split is still empty.
+          const std::string word = pane.title == "New Module" ? "Module" : "USD";
+          if (e2e::region_text(*x, shots, "title", pane.title_bar_bounds).find(word) ==
+              std::string::npos)
             missing += pane.title + "; ";
         }
         return missing.empty();

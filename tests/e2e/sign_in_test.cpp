@@ -84,7 +84,7 @@ TEST(SignInEndToEnd, PasswordAndOneTimeCodeReachTheDashboard) {
   // Loaded: the starting dashboard's selected board, filled from the service.
   ASSERT_TRUE(test_support::eventually(30s, [&] {
     text = screen_text(*x, shots, "dashboard");
-    return text.find("Chart") != std::string::npos;
+    return text.find("Sample Board") != std::string::npos;
   })) << text;
   std::this_thread::sleep_for(3s);  // let the first batches draw, for the kept picture only
   screen_text(*x, shots, "dashboard");
