@@ -1,5 +1,7 @@
 #include "data/json.hpp"
 
+#include "data/json_quote.hpp"
+
 #include <simdjson.h>
 
 #include <algorithm>
@@ -63,43 +65,7 @@ bool valid_number(std::string_view s, bool& integer) {
   return i == n;
 }
 
-void append_escaped(std::string& out, std::string_view text) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  for (char ch : text) {
-    auto c = static_cast<unsigned char>(ch);
-    switch (c) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      case '\b':
-        out += "\\b";
-        break;
-      case '\f':
-        out += "\\f";
-        break;
-      default:
-        if (c < 0x20) {
-          out += "\\u00";
-          out += kHex[c >> 4];
-          out += kHex[c & 15];
-        } else {
-          out += ch;
-        }
-    }
-  }
-}
+void append_escaped(std::string& out, std::string_view text) { append_json_escaped(out, text); }
 
 std::string_view describe_error(simdjson::error_code code) {
   switch (code) {

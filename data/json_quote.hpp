@@ -6,10 +6,9 @@
 namespace data {
 
 // Quote and backslash escaped, \b \f \n \r \t, other controls as \u00xx (lower case), everything
-// else (non-ASCII included) as it stands.
-inline void append_json_string(std::string& out, std::string_view text) {
+// else (non-ASCII included) as it stands; without the surrounding quotes.
+inline void append_json_escaped(std::string& out, std::string_view text) {
   static constexpr char kHex[] = "0123456789abcdef";
-  out.push_back('"');
   for (const char ch : text) {
     const auto c = static_cast<unsigned char>(ch);
     switch (c) {
@@ -44,6 +43,12 @@ inline void append_json_string(std::string& out, std::string_view text) {
         }
     }
   }
+}
+
+// The same, between quotes.
+inline void append_json_string(std::string& out, std::string_view text) {
+  out.push_back('"');
+  append_json_escaped(out, text);
   out.push_back('"');
 }
 
