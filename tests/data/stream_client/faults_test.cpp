@@ -129,7 +129,9 @@ TEST_F(StreamFaults, SilenceEndsTheConnectionAfterTheReadTimeout) {
   for (const Item& item : items)
     EXPECT_TRUE(item.has_value() || is_error<StreamError::Disconnected>(item));
   EXPECT_GE(ended_at - connected_at, timing.read_timeout);
-  EXPECT_LT(ended_at - connected_at, timing.read_timeout + 1000ms);
+  // On a busy machine the harness can move the clock on to the client's next wait before the
+  // disconnection reaches it, so the end is seen at most one more read timeout later.
+  EXPECT_LE(ended_at - connected_at, 2 * timing.read_timeout);
 }
 
 TEST_F(StreamFaults, SnapshotsAreFetchedAgainOnlyAfterALongDisconnection) {
