@@ -11,7 +11,15 @@ namespace dashboard {
 
 // A column of the watch list table; its position is also its place from left to right.
 enum class Column : std::uint8_t {
-  Venue, Instrument, Last, Low, High, ChangeRelative, ChangeAbsolute, VolumeBase, VolumeQuote
+  Venue,
+  Instrument,
+  Last,
+  Low,
+  High,
+  ChangeRelative,
+  ChangeAbsolute,
+  VolumeBase,
+  VolumeQuote
 };
 enum class SortOrder : std::uint8_t { Ascending, Descending };
 
@@ -38,6 +46,34 @@ struct Visibility {
   bool volume_quote = false;
   bool operator==(const Visibility&) const = default;
 };
+
+// The flag that shows or hides one column.
+inline bool& shown(Visibility& v, Column column) {
+  switch (column) {
+    case Column::Venue:
+      return v.venue;
+    case Column::Instrument:
+      return v.instrument;
+    case Column::Last:
+      return v.last;
+    case Column::Low:
+      return v.low;
+    case Column::High:
+      return v.high;
+    case Column::ChangeRelative:
+      return v.change_relative;
+    case Column::ChangeAbsolute:
+      return v.change_absolute;
+    case Column::VolumeBase:
+      return v.volume_base;
+    case Column::VolumeQuote:
+      break;
+  }
+  return v.volume_quote;
+}
+inline bool shown(const Visibility& v, Column column) {
+  return shown(const_cast<Visibility&>(v), column);
+}
 
 struct WatchList {
   std::vector<MarketId> markets;

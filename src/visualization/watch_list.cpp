@@ -42,29 +42,6 @@ std::string_view header_label(Column c) {
   return kLabels[static_cast<std::size_t>(c)];
 }
 
-bool shown(const dashboard::Visibility& v, Column c) {
-  switch (c) {
-    case Column::Venue:
-      return v.venue;
-    case Column::Instrument:
-      return v.instrument;
-    case Column::Last:
-      return v.last;
-    case Column::Low:
-      return v.low;
-    case Column::High:
-      return v.high;
-    case Column::ChangeRelative:
-      return v.change_relative;
-    case Column::ChangeAbsolute:
-      return v.change_absolute;
-    case Column::VolumeBase:
-      return v.volume_base;
-    case Column::VolumeQuote:
-      return v.volume_quote;
-  }
-  return false;
-}
 
 const data::Float* float_of(Column c, const data::ResponseResult& s) {
   switch (c) {

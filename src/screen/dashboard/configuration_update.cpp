@@ -54,29 +54,6 @@ std::optional<MarketId> current_market(const PaneState& pane) {
   return markets.front();
 }
 
-bool& shown(Visibility& v, Column column) {
-  switch (column) {
-    case Column::Venue:
-      return v.venue;
-    case Column::Instrument:
-      return v.instrument;
-    case Column::Last:
-      return v.last;
-    case Column::Low:
-      return v.low;
-    case Column::High:
-      return v.high;
-    case Column::ChangeRelative:
-      return v.change_relative;
-    case Column::ChangeAbsolute:
-      return v.change_absolute;
-    case Column::VolumeBase:
-      return v.volume_base;
-    case Column::VolumeQuote:
-      break;
-  }
-  return v.volume_quote;
-}
 
 // A time & sales number: kept as typed (digits and points only), stored when it reads as one.
 Outcome set_amount(std::string& text, data::Float& value, std::string_view typed) {
