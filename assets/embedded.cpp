@@ -1,11 +1,11 @@
 #include "assets/embedded.hpp"
 
-#define VANTORRA_ASSET(name)                                                       \
-  extern "C" const std::byte vantorra_asset_##name[];                              \
-  extern "C" const std::byte vantorra_asset_##name##_end[];                        \
-  std::span<const std::byte> assets::name() {                                      \
-    return {vantorra_asset_##name, static_cast<std::size_t>(vantorra_asset_##name##_end - \
-                                                            vantorra_asset_##name)};      \
+#define VANTORRA_ASSET(name)                                                                \
+  extern "C" const std::byte vantorra_asset_##name[];                                       \
+  extern "C" const std::byte vantorra_asset_##name##_end[];                                 \
+  std::span<const std::byte> assets::name() {                                               \
+    return {vantorra_asset_##name,                                                          \
+            static_cast<std::size_t>(vantorra_asset_##name##_end - vantorra_asset_##name)}; \
   }
 
 VANTORRA_ASSET(iosevka)

@@ -16,12 +16,14 @@ namespace data {
 template <>
 struct json::Record<Candle> {
   static constexpr std::string_view name = "Candle";
-  static constexpr std::array fields = {
-      json::field<&Candle::ot>("ot"), json::field<&Candle::ct>("ct"),
-      json::field<&Candle::o>("o"),   json::field<&Candle::h>("h"),
-      json::field<&Candle::l>("l"),   json::field<&Candle::c>("c"),
-      json::field<&Candle::v, json::F64String>("v"),
-      json::field<&Candle::qv, json::F64String>("qv")};
+  static constexpr std::array fields = {json::field<&Candle::ot>("ot"),
+                                        json::field<&Candle::ct>("ct"),
+                                        json::field<&Candle::o>("o"),
+                                        json::field<&Candle::h>("h"),
+                                        json::field<&Candle::l>("l"),
+                                        json::field<&Candle::c>("c"),
+                                        json::field<&Candle::v, json::F64String>("v"),
+                                        json::field<&Candle::qv, json::F64String>("qv")};
 };
 
 // The candle payload: interval keys to candle lists. Keys that name no interval are dropped with

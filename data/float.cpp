@@ -1,11 +1,11 @@
 #include "data/float.hpp"
 
-#include "data/fast_decimal.hpp"
-
 #include <charconv>
-#include <cstring>
 #include <cmath>
+#include <cstring>
 #include <limits>
+
+#include "data/fast_decimal.hpp"
 
 namespace data {
 namespace {
@@ -15,8 +15,8 @@ bool is_digit(char c) { return c >= '0' && c <= '9'; }
 // The shape of a decimal text, found by one strict pass.
 struct Shape {
   bool negative = false;
-  std::size_t body = 0;           // index after the sign
-  int fraction_digits = 0;        // digits after the point
+  std::size_t body = 0;     // index after the sign
+  int fraction_digits = 0;  // digits after the point
   bool has_exponent = false;
   bool all_zero = true;
   // Decimal magnitude estimate for out-of-range results: position of the first non-zero digit
@@ -94,18 +94,21 @@ std::expected<double, ParseFloatError> parse_f64(std::string_view text) {
     negative = body[0] == '-';
     body.remove_prefix(1);
   }
-  if (body == "inf") return negative ? -std::numeric_limits<double>::infinity()
-                                     : std::numeric_limits<double>::infinity();
-  if (body == "NaN") return negative ? -std::numeric_limits<double>::quiet_NaN()
-                                     : std::numeric_limits<double>::quiet_NaN();
+  if (body == "inf")
+    return negative ? -std::numeric_limits<double>::infinity()
+                    : std::numeric_limits<double>::infinity();
+  if (body == "NaN")
+    return negative ? -std::numeric_limits<double>::quiet_NaN()
+                    : std::numeric_limits<double>::quiet_NaN();
   double value = 0.0;
   int fraction_digits = 0;
   bool has_point = false;
-  if (detail::fast_decimal(body, value, fraction_digits, has_point)) return negative ? -value : value;
+  if (detail::fast_decimal(body, value, fraction_digits, has_point))
+    return negative ? -value : value;
   auto shape = scan(text);
   if (!shape) return std::unexpected(shape.error());
-  auto [end, ec] = std::from_chars(body.data(), body.data() + body.size(), value,
-                                   std::chars_format::general);
+  auto [end, ec] =
+      std::from_chars(body.data(), body.data() + body.size(), value, std::chars_format::general);
   if (ec == std::errc::result_out_of_range) {
     value = shape->magnitude > 0 ? std::numeric_limits<double>::infinity() : 0.0;
   } else if (ec != std::errc{} || end != body.data() + body.size()) {

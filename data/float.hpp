@@ -11,7 +11,8 @@ namespace data {
 
 // Why a text is not a number, with the messages callers show.
 enum class ParseFloatError : std::uint8_t { Empty, Invalid };
-std::string_view message(ParseFloatError);  // "cannot parse float from empty string" | "invalid float literal"
+std::string_view message(
+    ParseFloatError);  // "cannot parse float from empty string" | "invalid float literal"
 
 // Parses decimal text strictly and independently of the locale: an optional sign, digits with at
 // most one point (at least one digit), an optional exponent; or exactly "inf" / "NaN" after the
@@ -21,8 +22,12 @@ std::expected<double, ParseFloatError> parse_f64(std::string_view text);
 // The failure of reading a Float from a JSON value.
 struct FloatError {
   struct InvalidFloat {};
-  struct InvalidString { ParseFloatError error; };
-  struct UnexpectedValue { std::string json; };  // the value as compact JSON text
+  struct InvalidString {
+    ParseFloatError error;
+  };
+  struct UnexpectedValue {
+    std::string json;
+  };  // the value as compact JSON text
   std::variant<InvalidFloat, InvalidString, UnexpectedValue> value;
 
   // "invalid float" | "invalid string" | "unexpected value: <json>"

@@ -2,7 +2,6 @@
 
 #include <charconv>
 #include <cmath>
-
 #include <nlohmann/json.hpp>
 
 // g++ 12 with sanitizers reports the error variant's string as maybe-uninitialized when it is
@@ -18,7 +17,8 @@ std::expected<Float, FloatError> float_from_json_value(const nlohmann::json& val
     double number = value.get<double>();
     if (!std::isfinite(number)) return std::unexpected(FloatError{FloatError::InvalidFloat{}});
     char buffer[400];
-    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, number, std::chars_format::fixed);
+    auto [end, ec] =
+        std::to_chars(buffer, buffer + sizeof buffer, number, std::chars_format::fixed);
     if (ec != std::errc{}) return std::unexpected(FloatError{FloatError::InvalidFloat{}});
     auto parsed = Float::from_str(std::string_view(buffer, end));
     if (!parsed) return std::unexpected(FloatError{FloatError::InvalidString{parsed.error()}});

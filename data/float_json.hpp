@@ -1,7 +1,6 @@
 #pragma once
 // Float to and from generic JSON values (the saved dashboard keeps Floats as JSON strings).
 #include <expected>
-
 #include <nlohmann/json_fwd.hpp>
 
 #include "data/float.hpp"

@@ -3,11 +3,10 @@
 // the request core.
 #include <curl/curl.h>
 
+#include <boost/asio/awaitable.hpp>
 #include <string>
 #include <utility>
 #include <vector>
-
-#include <boost/asio/awaitable.hpp>
 
 #include "data/request.hpp"
 
@@ -22,7 +21,7 @@ struct Exchange {
 
 struct Outcome {
   CURLcode code = CURLE_OK;
-  std::string error_text;  // the transport's message when code is not OK
+  std::string error_text;      // the transport's message when code is not OK
   bool head_complete = false;  // a final status and its headers arrived
   long status = 0;
   std::vector<std::pair<std::string, std::string>> headers;

@@ -27,12 +27,14 @@ inline constexpr std::size_t kIntervalCount = 13;
 
 // Every interval in index order.
 inline constexpr std::array<Interval, kIntervalCount> kIntervals = {
-    Interval::OneMinute,  Interval::ThreeMinute, Interval::FiveMinute, Interval::FifteenMinute,
-    Interval::ThirtyMinute, Interval::OneHour,   Interval::TwoHour,    Interval::FourHour,
-    Interval::SixHour,    Interval::TwelveHour,  Interval::OneDay,     Interval::ThreeDay,
+    Interval::OneMinute,    Interval::ThreeMinute, Interval::FiveMinute, Interval::FifteenMinute,
+    Interval::ThirtyMinute, Interval::OneHour,     Interval::TwoHour,    Interval::FourHour,
+    Interval::SixHour,      Interval::TwelveHour,  Interval::OneDay,     Interval::ThreeDay,
     Interval::OneWeek};
 
-constexpr std::size_t interval_index(Interval interval) { return static_cast<std::size_t>(interval); }
+constexpr std::size_t interval_index(Interval interval) {
+  return static_cast<std::size_t>(interval);
+}
 
 // Saved form ("OneMinute"), request/reply key ("1m"), label ("1M"), length in seconds (60).
 std::string_view interval_name(Interval);

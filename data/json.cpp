@@ -1,7 +1,5 @@
 #include "data/json.hpp"
 
-#include "data/json_quote.hpp"
-
 #include <simdjson.h>
 
 #include <algorithm>
@@ -11,6 +9,7 @@
 #include <cstring>
 
 #include "data/fast_decimal.hpp"
+#include "data/json_quote.hpp"
 
 namespace data::json {
 

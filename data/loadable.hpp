@@ -7,7 +7,9 @@ namespace data {
 template <class T>
 struct Loadable {
   struct Loading {};
-  struct Loaded { T value; };
+  struct Loaded {
+    T value;
+  };
   struct Failed {};
   std::variant<Loading, Loaded, Failed> state;
 

@@ -29,8 +29,8 @@ bool listed_before(const Market& a, const Market& b) {
 
 std::string_view abbreviate_period(std::string_view word) {
   static constexpr std::pair<std::string_view, std::string_view> kShort[] = {
-      {"FUTURE", "FUT"},      {"DAILY", "DAY"},       {"WEEKLY", "WEEK"},
-      {"BIWEEKLY", "BIWEEK"}, {"MONTHLY", "MONTH"},   {"BIMONTHLY", "BIMONTH"},
+      {"FUTURE", "FUT"},      {"DAILY", "DAY"},         {"WEEKLY", "WEEK"},
+      {"BIWEEKLY", "BIWEEK"}, {"MONTHLY", "MONTH"},     {"BIMONTHLY", "BIMONTH"},
       {"QUARTERLY", "QTR"},   {"BIQUARTERLY", "BIQTR"}, {"PERPETUAL", "PERP"},
       {"PREDICTION", "PRED"},
   };
@@ -74,8 +74,7 @@ Catalogue build_catalogue(std::vector<ResponseMarket> markets, const RelevanceRe
     std::string_view instrument = slug.substr(colon + 1);
     instrument = instrument.substr(0, instrument.find(':'));  // parts after the second are ignored
     auto rank = ranks.find(entry.id);
-    Market market{MarketId{entry.id},
-                  entry.slug,
+    Market market{MarketId{entry.id}, entry.slug,
                   Exchange{std::move(entry.exchange.name), std::string(exchange)},
                   Instrument{std::move(entry.instrument.base), std::move(entry.instrument.quote),
                              instrument_label(instrument)},
@@ -112,17 +111,22 @@ asio::awaitable<std::expected<Catalogue, FetchError>> fetch_all(environment::Add
       Request::get(std::move(*ranking_url)).with_identity(addresses, identity);
 
   auto executor = co_await asio::this_coro::executor;
-  auto list = asio::co_spawn(executor, request::fetch_json<Response<std::vector<ResponseMarket>>>(std::move(list_request)), asio::deferred);
-  auto ranking = asio::co_spawn(executor, request::fetch_json<RelevanceResponse>(std::move(ranking_request)), asio::deferred);
+  auto list = asio::co_spawn(
+      executor, request::fetch_json<Response<std::vector<ResponseMarket>>>(std::move(list_request)),
+      asio::deferred);
+  auto ranking = asio::co_spawn(
+      executor, request::fetch_json<RelevanceResponse>(std::move(ranking_request)), asio::deferred);
   auto group = asio::experimental::make_parallel_group(std::move(list), std::move(ranking));
   auto waiting = group.async_wait(CancelOnFailure{}, asio::use_awaitable);
-  auto [order, list_error, list_result, ranking_error, ranking_result] = co_await std::move(waiting);
+  auto [order, list_error, list_result, ranking_error, ranking_result] =
+      co_await std::move(waiting);
   // The request that finished first decides when it failed; the other was then abandoned, and
   // whatever it reports is an effect of that.
   for (std::size_t index : order) {
     bool failed_by_exception = index == 0 ? bool(list_error) : bool(ranking_error);
     if (failed_by_exception)
-      co_return std::unexpected(FetchError::request_failed(RequestError{RequestError::NetworkUnreachable{}}));
+      co_return std::unexpected(
+          FetchError::request_failed(RequestError{RequestError::NetworkUnreachable{}}));
     if (index == 0 && !list_result)
       co_return std::unexpected(FetchError::request_failed(std::move(list_result.error())));
     if (index == 1 && !ranking_result)

@@ -18,7 +18,7 @@
 namespace data {
 
 struct Asset {
-  std::string symbol;  // as the service spells it
+  std::string symbol;       // as the service spells it
   std::string fmt() const;  // upper-cased (full Unicode mapping)
   friend bool operator==(const Asset&, const Asset&) = default;
 };
@@ -60,11 +60,11 @@ struct json::Record<ResponseInstrument> {
 template <>
 struct json::Record<ResponseMarket> {
   static constexpr std::string_view name = "ResponseMarket";
-  static constexpr std::array fields = {
-      json::field<&ResponseMarket::id>("id"), json::field<&ResponseMarket::slug>("slug"),
-      json::field<&ResponseMarket::exchange>("exchange"),
-      json::field<&ResponseMarket::instrument>("instrument"),
-      json::field<&ResponseMarket::active>("active")};
+  static constexpr std::array fields = {json::field<&ResponseMarket::id>("id"),
+                                        json::field<&ResponseMarket::slug>("slug"),
+                                        json::field<&ResponseMarket::exchange>("exchange"),
+                                        json::field<&ResponseMarket::instrument>("instrument"),
+                                        json::field<&ResponseMarket::active>("active")};
 };
 template <>
 struct json::Record<RelevanceResponse> {

@@ -73,8 +73,8 @@ std::string format_compact(double value, std::string_view group_separator,
     long long digits = saturating_i64(std::trunc(std::log10(std::fabs(y))) + 1);
     decimals = digits > 3 ? 0 : 3 - digits;
   }
-  std::string out = format_float(y, static_cast<unsigned>(decimals), group_separator,
-                                 decimal_separator);
+  std::string out =
+      format_float(y, static_cast<unsigned>(decimals), group_separator, decimal_separator);
   out += suffix;
   return out;
 }

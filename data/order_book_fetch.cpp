@@ -35,8 +35,10 @@ std::expected<Spread, OrderBookError> spread_of(MarketId market, const TopOfBook
                                                 Timestamp now) {
   if (book.bids.empty() && book.asks.empty())
     return std::unexpected(OrderBookError{OrderBookError::MissingSide{Side::Both}});
-  if (book.bids.empty()) return std::unexpected(OrderBookError{OrderBookError::MissingSide{Side::Bid}});
-  if (book.asks.empty()) return std::unexpected(OrderBookError{OrderBookError::MissingSide{Side::Ask}});
+  if (book.bids.empty())
+    return std::unexpected(OrderBookError{OrderBookError::MissingSide{Side::Bid}});
+  if (book.asks.empty())
+    return std::unexpected(OrderBookError{OrderBookError::MissingSide{Side::Ask}});
   return Spread{market, book.bids.front(), book.asks.front(), now};
 }
 
@@ -48,8 +50,10 @@ boost::asio::awaitable<std::expected<Spread, OrderBookError>> fetch_spread(
       Request::get(std::move(*url)).with_identity(addresses, identity));
   auto payload = co_await std::move(fetching);
   if (!payload)
-    co_return std::unexpected(OrderBookError{OrderBookError::RequestFailed{std::move(payload.error())}});
-  auto now = std::chrono::time_point_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now());
+    co_return std::unexpected(
+        OrderBookError{OrderBookError::RequestFailed{std::move(payload.error())}});
+  auto now =
+      std::chrono::time_point_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now());
   co_return spread_of(market, payload->result, now);
 }
 

@@ -37,8 +37,8 @@ template <>
 struct json::Record<Order> {
   static constexpr std::string_view name = "Order";
   // The price must be a string without escapes; the amount may be a number or a string.
-  static constexpr std::array fields = {json::field<&Order::price>("p"),
-                                        json::field<&Order::amount, json::FloatNumberOrString>("a")};
+  static constexpr std::array fields = {
+      json::field<&Order::price>("p"), json::field<&Order::amount, json::FloatNumberOrString>("a")};
 };
 
 template <>

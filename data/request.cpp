@@ -26,7 +26,6 @@ bool iequals(std::string_view a, std::string_view b) {
   return true;
 }
 
-
 }  // namespace
 
 // ---- headers
@@ -183,7 +182,8 @@ std::expected<Url, RequestError> join_url(std::string_view base, std::string_vie
   text.reserve(base.size() + path.size());
   text.append(base).append(path);
   auto parsed = urls::parse_absolute_uri(text);
-  if (!parsed || !well_formed(*parsed)) return std::unexpected(RequestError{RequestError::InvalidUrl{}});
+  if (!parsed || !well_formed(*parsed))
+    return std::unexpected(RequestError{RequestError::InvalidUrl{}});
   return Url{std::move(text)};
 }
 
@@ -203,14 +203,18 @@ namespace {
 
 RequestError from_transport(CURLcode code) {
   switch (code) {
-    case CURLE_TOO_MANY_REDIRECTS: return RequestError{RequestError::Redirect{}};
-    case CURLE_OPERATION_TIMEDOUT: return RequestError{RequestError::Timeout{}};
+    case CURLE_TOO_MANY_REDIRECTS:
+      return RequestError{RequestError::Redirect{}};
+    case CURLE_OPERATION_TIMEDOUT:
+      return RequestError{RequestError::Timeout{}};
     case CURLE_URL_MALFORMAT:
     case CURLE_UNSUPPORTED_PROTOCOL:
     case CURLE_BAD_FUNCTION_ARGUMENT:
     case CURLE_NOT_BUILT_IN:
-    case CURLE_FAILED_INIT: return RequestError{RequestError::InvalidRequest{}};
-    default: return RequestError{RequestError::NetworkUnreachable{}};
+    case CURLE_FAILED_INIT:
+      return RequestError{RequestError::InvalidRequest{}};
+    default:
+      return RequestError{RequestError::NetworkUnreachable{}};
   }
 }
 

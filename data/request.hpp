@@ -80,8 +80,12 @@ struct FormField {
 };
 
 struct RequestBody {
-  struct Form { std::vector<FormField> fields; };  // multipart, in the order added
-  struct Json { std::string text; };               // compact, keys in byte order
+  struct Form {
+    std::vector<FormField> fields;
+  };  // multipart, in the order added
+  struct Json {
+    std::string text;
+  };  // compact, keys in byte order
   struct None {};
   std::variant<Form, Json, None> value = None{};
 };

@@ -24,8 +24,12 @@ void debug(DebugWriter& w, const RequestError& error) {
       record.field("response", DebugBytes{e.response ? std::string_view(*e.response) : ""});
       record.finish();
     }
-    void operator()(const RequestError::EncodingFailed& e) { w.tuple("EncodingFailed").field(e.text).finish(); }
-    void operator()(const RequestError::DecodingFailed& e) { w.tuple("DecodingFailed").field(e.text).finish(); }
+    void operator()(const RequestError::EncodingFailed& e) {
+      w.tuple("EncodingFailed").field(e.text).finish();
+    }
+    void operator()(const RequestError::DecodingFailed& e) {
+      w.tuple("DecodingFailed").field(e.text).finish();
+    }
     void operator()(const RequestError::Unknown& e) { w.tuple("Unknown").field(e.text).finish(); }
   };
   std::visit(Visitor{w}, error.value);

@@ -22,23 +22,35 @@ struct RequestError {
     ErrorStatus status;
     std::shared_ptr<const std::string> response;
   };
-  struct EncodingFailed { std::string text; };  // a record could not become a JSON body
-  struct DecodingFailed { std::string text; };  // the reply is not the expected JSON
-  struct Unknown { std::string text; };         // any other status: "unexpected status"
+  struct EncodingFailed {
+    std::string text;
+  };  // a record could not become a JSON body
+  struct DecodingFailed {
+    std::string text;
+  };  // the reply is not the expected JSON
+  struct Unknown {
+    std::string text;
+  };  // any other status: "unexpected status"
 
   using Value = std::variant<InvalidUrl, InvalidBody, InvalidRequest, NetworkUnreachable, Timeout,
                              Redirect, BadStatus, EncodingFailed, DecodingFailed, Unknown>;
   Value value;
 
   template <class T>
-  bool is() const { return std::holds_alternative<T>(value); }
+  bool is() const {
+    return std::holds_alternative<T>(value);
+  }
   template <class T>
-  const T* get() const { return std::get_if<T>(&value); }
+  const T* get() const {
+    return std::get_if<T>(&value);
+  }
 };
 
 // The error of the order book, trades, candles, summary and liquidity requests and the market list.
 struct FetchError {
-  struct RequestFailed { RequestError error; };
+  struct RequestFailed {
+    RequestError error;
+  };
   std::variant<RequestFailed> value;
 
   static FetchError request_failed(RequestError error) {

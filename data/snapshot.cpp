@@ -9,11 +9,15 @@ namespace data {
 
 MarketUpdate Fetched::into_update() && {
   struct Convert {
-    MarketUpdate::Kind operator()(OrderBook& f) { return MarketUpdate::OrderBook{std::move(f.result)}; }
+    MarketUpdate::Kind operator()(OrderBook& f) {
+      return MarketUpdate::OrderBook{std::move(f.result)};
+    }
     MarketUpdate::Kind operator()(Trades& f) { return MarketUpdate::Trades{std::move(f.result)}; }
     MarketUpdate::Kind operator()(Candles& f) { return MarketUpdate::Candles{std::move(f.result)}; }
     MarketUpdate::Kind operator()(Summary& f) { return MarketUpdate::Summary{std::move(f.result)}; }
-    MarketUpdate::Kind operator()(Liquidity& f) { return MarketUpdate::Liquidity{std::move(f.result)}; }
+    MarketUpdate::Kind operator()(Liquidity& f) {
+      return MarketUpdate::Liquidity{std::move(f.result)};
+    }
     MarketUpdate::Kind operator()(Spread& f) { return MarketUpdate::Spread{std::move(f.result)}; }
   };
   return MarketUpdate{market, std::visit(Convert{}, value)};

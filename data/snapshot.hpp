@@ -13,12 +13,24 @@
 namespace data {
 
 struct Fetched {
-  struct OrderBook { std::expected<data::OrderBook, FetchError> result; };
-  struct Trades { std::expected<std::vector<Trade>, FetchError> result; };
-  struct Candles { std::expected<CandleSet, FetchError> result; };
-  struct Summary { std::expected<ResponseResult, FetchError> result; };
-  struct Liquidity { std::expected<data::Liquidity, FetchError> result; };
-  struct Spread { std::expected<data::Spread, OrderBookError> result; };
+  struct OrderBook {
+    std::expected<data::OrderBook, FetchError> result;
+  };
+  struct Trades {
+    std::expected<std::vector<Trade>, FetchError> result;
+  };
+  struct Candles {
+    std::expected<CandleSet, FetchError> result;
+  };
+  struct Summary {
+    std::expected<ResponseResult, FetchError> result;
+  };
+  struct Liquidity {
+    std::expected<data::Liquidity, FetchError> result;
+  };
+  struct Spread {
+    std::expected<data::Spread, OrderBookError> result;
+  };
 
   MarketId market;
   std::variant<OrderBook, Trades, Candles, Summary, Liquidity, Spread> value;

@@ -144,10 +144,11 @@ std::string to_upper(std::string_view text) {
       --left;
       continue;
     }
-    auto special = std::lower_bound(std::begin(kSpecial), std::end(kSpecial),
-                                    static_cast<std::uint32_t>(code_point),
-                                    [](const Special& s, std::uint32_t cp) { return s.code_point < cp; });
-    if (special != std::end(kSpecial) && special->code_point == static_cast<std::uint32_t>(code_point)) {
+    auto special = std::lower_bound(
+        std::begin(kSpecial), std::end(kSpecial), static_cast<std::uint32_t>(code_point),
+        [](const Special& s, std::uint32_t cp) { return s.code_point < cp; });
+    if (special != std::end(kSpecial) &&
+        special->code_point == static_cast<std::uint32_t>(code_point)) {
       out += special->upper;
     } else {
       utf8proc_uint8_t encoded[4];

@@ -12,9 +12,9 @@
 // g++ also traces floating-point comparisons, which the engine has no hooks for; these stand in
 // (weak, so a driver that provides them wins).
 extern "C" __attribute__((weak, no_sanitize_coverage)) void __sanitizer_cov_trace_cmpf(float,
-                                                                                     float) {}
+                                                                                       float) {}
 extern "C" __attribute__((weak, no_sanitize_coverage)) void __sanitizer_cov_trace_cmpd(double,
-                                                                                     double) {}
+                                                                                       double) {}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string_view text(reinterpret_cast<const char*>(data), size);

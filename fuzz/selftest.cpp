@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (size >= 4 && data[0] == 'V' && data[1] == 'T' && data[2] == 'R' && data[3] == 'A') std::abort();
+  if (size >= 4 && data[0] == 'V' && data[1] == 'T' && data[2] == 'R' && data[3] == 'A')
+    std::abort();
   return 0;
 }

@@ -13,7 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   if (const auto fast = stream::fast_decimal(text)) {
     const auto full = data::Float::from_str(text);
-    if (!full || std::bit_cast<std::uint64_t>(full->value) != std::bit_cast<std::uint64_t>(fast->value) ||
+    if (!full ||
+        std::bit_cast<std::uint64_t>(full->value) != std::bit_cast<std::uint64_t>(fast->value) ||
         full->precision != fast->precision) {
       std::abort();
     }

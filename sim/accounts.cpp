@@ -1,10 +1,10 @@
 #include "sim/accounts.hpp"
 
-#include <algorithm>
-
 #include <fmt/format.h>
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
+
+#include <algorithm>
 
 namespace sim {
 namespace {
@@ -12,7 +12,8 @@ namespace {
 Bytes hash_password(std::string_view password, const Bytes& salt) {
   Bytes hash(32);
   PKCS5_PBKDF2_HMAC(password.data(), static_cast<int>(password.size()), salt.data(),
-                    static_cast<int>(salt.size()), 1000, EVP_sha256(), static_cast<int>(hash.size()), hash.data());
+                    static_cast<int>(salt.size()), 1000, EVP_sha256(),
+                    static_cast<int>(hash.size()), hash.data());
   return hash;
 }
 
@@ -30,12 +31,14 @@ Account& Accounts::add(std::string username, std::string email, std::string_view
 }
 
 Account* Accounts::find(std::string_view username) {
-  auto it = std::find_if(accounts_.begin(), accounts_.end(), [&](const Account& a) { return a.username == username; });
+  auto it = std::find_if(accounts_.begin(), accounts_.end(),
+                         [&](const Account& a) { return a.username == username; });
   return it == accounts_.end() ? nullptr : &*it;
 }
 
 Account* Accounts::find(std::uint64_t id) {
-  auto it = std::find_if(accounts_.begin(), accounts_.end(), [&](const Account& a) { return a.id == id; });
+  auto it = std::find_if(accounts_.begin(), accounts_.end(),
+                         [&](const Account& a) { return a.id == id; });
   return it == accounts_.end() ? nullptr : &*it;
 }
 
@@ -44,7 +47,8 @@ bool Accounts::password_matches(const Account& account, std::string_view passwor
   return CRYPTO_memcmp(hash.data(), account.password_hash.data(), hash.size()) == 0;
 }
 
-Session& Accounts::open_session(const Account& account, std::string client_id, bool complete, std::int64_t now) {
+Session& Accounts::open_session(const Account& account, std::string client_id, bool complete,
+                                std::int64_t now) {
   Session session;
   session.client_id = std::move(client_id);
   session.account_id = account.id;
@@ -80,10 +84,14 @@ Account* Accounts::signed_in(const HttpRequest& request, std::int64_t now) {
 
 void Accounts::set_session_cookies(HttpResponse& response, const Session& session) {
   const std::string attributes = "; Path=/; HttpOnly; SameSite=Lax";
-  response.headers.emplace_back("Set-Cookie", fmt::format("vt_session_account_id={}{}", session.account_id, attributes));
-  response.headers.emplace_back("Set-Cookie", fmt::format("vt_session_token={}{}", session.token, attributes));
-  response.headers.emplace_back("Set-Cookie", fmt::format("vt_session_mfa_token={}{}", session.mfa_token, attributes));
-  response.headers.emplace_back("Set-Cookie", fmt::format("vt_session_expires={}{}", session.expires, attributes));
+  response.headers.emplace_back(
+      "Set-Cookie", fmt::format("vt_session_account_id={}{}", session.account_id, attributes));
+  response.headers.emplace_back("Set-Cookie",
+                                fmt::format("vt_session_token={}{}", session.token, attributes));
+  response.headers.emplace_back(
+      "Set-Cookie", fmt::format("vt_session_mfa_token={}{}", session.mfa_token, attributes));
+  response.headers.emplace_back(
+      "Set-Cookie", fmt::format("vt_session_expires={}{}", session.expires, attributes));
 }
 
 }  // namespace sim

@@ -46,7 +46,8 @@ class Accounts {
   Account* find(std::uint64_t id);
   bool password_matches(const Account& account, std::string_view password) const;
 
-  Session& open_session(const Account& account, std::string client_id, bool complete, std::int64_t now);
+  Session& open_session(const Account& account, std::string client_id, bool complete,
+                        std::int64_t now);
   // The session named by the request's cookies, checked against every session cookie.
   Session* session_of(const HttpRequest& request, std::int64_t now);
   // The account of a complete session named by the request's cookies.
@@ -56,7 +57,7 @@ class Accounts {
   static void set_session_cookies(HttpResponse& response, const Session& session);
 
  private:
-  std::deque<Account> accounts_;  // stable addresses
+  std::deque<Account> accounts_;                          // stable addresses
   std::map<std::string, Session, std::less<>> sessions_;  // by token
   std::uint64_t next_id_ = 1001;
 };

@@ -1,11 +1,10 @@
 // vantorra-sim: the local market-data service the client is tested and demonstrated against.
+#include <fmt/format.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
-
-#include <fmt/format.h>
 
 #include "sim/http_server.hpp"
 #include "sim/options.hpp"
@@ -21,15 +20,16 @@ using namespace sim;
 std::expected<ssl::context, std::string> make_tls_context(const TlsFiles& files) {
   ssl::context context(ssl::context::tls_server);
   beast::error_code ec;
-  context.set_options(ssl::context::default_workarounds | ssl::context::no_sslv2 | ssl::context::no_sslv3 |
-                      ssl::context::no_tlsv1 | ssl::context::no_tlsv1_1);
+  context.set_options(ssl::context::default_workarounds | ssl::context::no_sslv2 |
+                      ssl::context::no_sslv3 | ssl::context::no_tlsv1 | ssl::context::no_tlsv1_1);
   context.use_certificate_chain_file(files.cert_file, ec);
   if (!ec) context.use_private_key_file(files.key_file, ssl::context::pem, ec);
   if (ec) return std::unexpected("TLS set-up failed: " + ec.message());
   return context;
 }
 
-void print_banner(const Service& service, const Options& options, std::uint16_t port, const std::string& ca_file) {
+void print_banner(const Service& service, const Options& options, std::uint16_t port,
+                  const std::string& ca_file) {
   // The first line is read by the tests: keep its form.
   fmt::print("vantorra-sim listening on 127.0.0.1:{}\n", port);
   if (!ca_file.empty()) fmt::print("ca-file {}\n", ca_file);
@@ -38,15 +38,19 @@ void print_banner(const Service& service, const Options& options, std::uint16_t 
   const std::string scheme = options.tls ? "https" : "http";
   fmt::print("  api base     {}/v2\n", service.web_base());
   fmt::print("  web base     {}\n", service.web_base());
-  fmt::print("  stream       {}://127.0.0.1:{}/connect?format=protobuf\n", options.tls ? "wss" : "ws", port);
-  fmt::print("  demo account user name \"{}\", password \"{}\"\n", options.username, options.password);
+  fmt::print("  stream       {}://127.0.0.1:{}/connect?format=protobuf\n",
+             options.tls ? "wss" : "ws", port);
+  fmt::print("  demo account user name \"{}\", password \"{}\"\n", options.username,
+             options.password);
   if (options.demo_mfa == DemoMfa::Code || options.demo_mfa == DemoMfa::Both) {
     if (auto secret = decode_base32(options.totp_secret))
       fmt::print("  one-time code now {} (secret {}; GET /_sim/totp gives the current one)\n",
                  totp_code(*secret, Service::now_seconds()), options.totp_secret);
   }
-  if (options.demo_mfa != DemoMfa::None) fmt::print("  recovery code \"{}\"\n", options.recovery_code);
-  if (!service.security_key_file().empty()) fmt::print("  security key (software) {}\n", service.security_key_file());
+  if (options.demo_mfa != DemoMfa::None)
+    fmt::print("  recovery code \"{}\"\n", options.recovery_code);
+  if (!service.security_key_file().empty())
+    fmt::print("  security key (software) {}\n", service.security_key_file());
   std::fflush(stdout);
 }
 
@@ -65,10 +69,11 @@ int main(int argc, char** argv) {
     std::optional<ssl::context> tls;
     std::string ca_file;
     if (options->tls) {
-      const std::string dir =
-          options->cert_dir.empty()
-              ? (std::filesystem::temp_directory_path() / fmt::format("vantorra-sim-tls-{}", ::getpid())).string()
-              : options->cert_dir;
+      const std::string dir = options->cert_dir.empty()
+                                  ? (std::filesystem::temp_directory_path() /
+                                     fmt::format("vantorra-sim-tls-{}", ::getpid()))
+                                        .string()
+                                  : options->cert_dir;
       auto files = create_tls_files(dir);
       if (!files) {
         std::cerr << files.error() << '\n';
@@ -90,7 +95,8 @@ int main(int argc, char** argv) {
       std::cerr << port.error() << '\n';
       return 1;
     }
-    if (auto started = service.start(fmt::format("{}://127.0.0.1:{}", options->tls ? "https" : "http", *port));
+    if (auto started =
+            service.start(fmt::format("{}://127.0.0.1:{}", options->tls ? "https" : "http", *port));
         !started) {
       std::cerr << started.error() << '\n';
       return 1;
@@ -102,7 +108,8 @@ int main(int argc, char** argv) {
     // Tests hold our standard input open; when they go away, so do we.
     asio::posix::stream_descriptor input(io);
     char byte;
-    std::function<void(beast::error_code, std::size_t)> on_input = [&](beast::error_code ec, std::size_t) {
+    std::function<void(beast::error_code, std::size_t)> on_input = [&](beast::error_code ec,
+                                                                       std::size_t) {
       if (ec) {
         io.stop();
         return;

@@ -6,7 +6,8 @@ namespace sim {
 namespace {
 
 std::string_view unquote(std::string_view text) {
-  if (text.size() >= 2 && text.front() == '"' && text.back() == '"') return text.substr(1, text.size() - 2);
+  if (text.size() >= 2 && text.front() == '"' && text.back() == '"')
+    return text.substr(1, text.size() - 2);
   return text;
 }
 
@@ -31,9 +32,10 @@ std::string_view parameter(std::string_view header, std::string_view name) {
 
 }  // namespace
 
-std::expected<std::map<std::string, std::string>, std::string> parse_multipart(std::string_view content_type,
-                                                                              std::string_view body) {
-  if (!content_type.starts_with("multipart/form-data")) return std::unexpected("not a multipart form");
+std::expected<std::map<std::string, std::string>, std::string> parse_multipart(
+    std::string_view content_type, std::string_view body) {
+  if (!content_type.starts_with("multipart/form-data"))
+    return std::unexpected("not a multipart form");
   const std::string_view boundary = parameter(content_type, "boundary");
   if (boundary.empty()) return std::unexpected("multipart form without boundary");
   const std::string delimiter = "--" + std::string(boundary);
@@ -47,7 +49,8 @@ std::expected<std::map<std::string, std::string>, std::string> parse_multipart(s
     if (body.substr(pos, 2) != "\r\n") return std::unexpected("malformed multipart delimiter");
     pos += 2;
     const std::size_t head_end = body.find("\r\n\r\n", pos);
-    if (head_end == std::string_view::npos) return std::unexpected("multipart part without header end");
+    if (head_end == std::string_view::npos)
+      return std::unexpected("multipart part without header end");
     std::string_view head = body.substr(pos, head_end - pos);
     std::string_view name;
     while (!head.empty()) {

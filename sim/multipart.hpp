@@ -9,7 +9,7 @@
 namespace sim {
 
 // Field name -> value; a later field of the same name wins. Errors are short texts.
-std::expected<std::map<std::string, std::string>, std::string> parse_multipart(std::string_view content_type,
-                                                                              std::string_view body);
+std::expected<std::map<std::string, std::string>, std::string> parse_multipart(
+    std::string_view content_type, std::string_view body);
 
 }  // namespace sim

@@ -1,9 +1,9 @@
 #include "sim/prices.hpp"
 
+#include <fmt/format.h>
+
 #include <charconv>
 #include <cmath>
-
-#include <fmt/format.h>
 
 namespace sim {
 

@@ -1,9 +1,9 @@
 #include "sim/rest_api.hpp"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <charconv>
-
-#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include "sim/prices.hpp"
@@ -62,16 +62,19 @@ std::string markets_json(const Universe& universe) {
   nlohmann::json list = nlohmann::json::array();
   for (const Market& market : universe.markets()) {
     const MarketInfo& info = market.info();
-    list.push_back({{"id", info.id},
-                    {"slug", info.slug},
-                    {"exchange", {{"name", info.exchange}}},
-                    {"instrument", {{"base", {{"symbol", info.base}}}, {"quote", {{"symbol", info.quote}}}}},
-                    {"active", info.active}});
+    list.push_back(
+        {{"id", info.id},
+         {"slug", info.slug},
+         {"exchange", {{"name", info.exchange}}},
+         {"instrument", {{"base", {{"symbol", info.base}}}, {"quote", {{"symbol", info.quote}}}}},
+         {"active", info.active}});
   }
   return list.dump();
 }
 
-std::string ranking_json(const Universe& universe) { return nlohmann::json(universe.ranking()).dump(); }
+std::string ranking_json(const Universe& universe) {
+  return nlohmann::json(universe.ranking()).dump();
+}
 
 std::string order_book_json(const Market& market, std::size_t limit) {
   std::string out;
@@ -140,16 +143,17 @@ std::string candles_json(const Market& market, std::string_view keys) {
 std::string summary_json(const Market& market) {
   const MarketInfo& info = market.info();
   const Summary s = market.summary();
-  const double change = s.open == 0 ? 0.0 : static_cast<double>(s.last - s.open) / static_cast<double>(s.open);
-  nlohmann::json body = {
-      {"price",
-       {{"last", fixed_text(s.last, info.price_decimals)},
-        {"low", fixed_text(s.low, info.price_decimals)},
-        {"high", fixed_text(s.high, info.price_decimals)},
-        {"change",
-         {{"percentage", decimal_text(change, 6)}, {"absolute", fixed_text(s.last - s.open, info.price_decimals)}}}}},
-      {"volumeBase", decimal_text(s.volume_base, info.amount_decimals)},
-      {"volumeQuote", decimal_text(s.volume_quote, 2)}};
+  const double change =
+      s.open == 0 ? 0.0 : static_cast<double>(s.last - s.open) / static_cast<double>(s.open);
+  nlohmann::json body = {{"price",
+                          {{"last", fixed_text(s.last, info.price_decimals)},
+                           {"low", fixed_text(s.low, info.price_decimals)},
+                           {"high", fixed_text(s.high, info.price_decimals)},
+                           {"change",
+                            {{"percentage", decimal_text(change, 6)},
+                             {"absolute", fixed_text(s.last - s.open, info.price_decimals)}}}}},
+                         {"volumeBase", decimal_text(s.volume_base, info.amount_decimals)},
+                         {"volumeQuote", decimal_text(s.volume_quote, 2)}};
   return body.dump();
 }
 
@@ -173,7 +177,8 @@ std::optional<HttpResponse> handle_api(Universe& universe, const HttpRequest& re
   path.remove_prefix(3);
   if (request.method != "GET") return HttpResponse::json(405, R"({"error":"method not allowed"})");
   if (path == "/markets") return HttpResponse::json(200, envelope(markets_json(universe)));
-  if (path == "/vtix/series-search-rankings") return HttpResponse::json(200, envelope(ranking_json(universe)));
+  if (path == "/vtix/series-search-rankings")
+    return HttpResponse::json(200, envelope(ranking_json(universe)));
   if (!path.starts_with("/markets/")) return not_found();
   path.remove_prefix(9);
   auto slash = path.find('/');
@@ -203,7 +208,8 @@ std::optional<HttpResponse> handle_api(Universe& universe, const HttpRequest& re
     if (!limit) return bad_limit();
     return HttpResponse::json(200, envelope(trades_json(*market, *limit)));
   }
-  if (rest.starts_with("/ohlc/")) return HttpResponse::json(200, envelope(candles_json(*market, rest.substr(6))));
+  if (rest.starts_with("/ohlc/"))
+    return HttpResponse::json(200, envelope(candles_json(*market, rest.substr(6))));
   if (rest == "/summary/24h") return HttpResponse::json(200, envelope(summary_json(*market)));
   if (rest == "/book/liquidity") return HttpResponse::json(200, envelope(liquidity_json(*market)));
   return not_found();

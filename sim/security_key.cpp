@@ -1,16 +1,15 @@
 #include "sim/security_key.hpp"
 
 #include <fcntl.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/rand.h>
+#include <openssl/x509.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
-
-#include <openssl/evp.h>
-#include <openssl/pem.h>
-#include <openssl/rand.h>
-#include <openssl/x509.h>
 
 namespace sim {
 
@@ -24,7 +23,8 @@ namespace {
 std::expected<SecurityKey, std::string> from_key(EVP_PKEY* pkey) {
   auto holder = std::make_shared<PublicKey>();
   holder->key = pkey;
-  if (EVP_PKEY_get_base_id(pkey) != EVP_PKEY_EC) return std::unexpected("security key: not an EC key");
+  if (EVP_PKEY_get_base_id(pkey) != EVP_PKEY_EC)
+    return std::unexpected("security key: not an EC key");
   unsigned char* der = nullptr;
   const int length = i2d_PUBKEY(pkey, &der);
   if (length <= 0) return std::unexpected("security key: cannot encode the public key");
@@ -73,8 +73,9 @@ bool verify_signature(const SecurityKey& key, std::span<const unsigned char> dat
                       std::span<const unsigned char> signature) {
   if (!key.key) return false;
   EVP_MD_CTX* ctx = EVP_MD_CTX_new();
-  bool ok = ctx && EVP_DigestVerifyInit(ctx, nullptr, EVP_sha256(), nullptr, key.key->key) == 1 &&
-            EVP_DigestVerify(ctx, signature.data(), signature.size(), data.data(), data.size()) == 1;
+  bool ok =
+      ctx && EVP_DigestVerifyInit(ctx, nullptr, EVP_sha256(), nullptr, key.key->key) == 1 &&
+      EVP_DigestVerify(ctx, signature.data(), signature.size(), data.data(), data.size()) == 1;
   EVP_MD_CTX_free(ctx);
   return ok;
 }
@@ -87,12 +88,14 @@ Bytes sha256(std::span<const unsigned char> data) {
 }
 
 std::string encode_base64(std::span<const unsigned char> data) {
-  static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  static constexpr char kAlphabet[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
   std::string out;
   std::size_t i = 0;
   for (; i + 2 < data.size(); i += 3) {
     const std::uint32_t v = (data[i] << 16) | (data[i + 1] << 8) | data[i + 2];
-    out += {kAlphabet[v >> 18], kAlphabet[(v >> 12) & 63], kAlphabet[(v >> 6) & 63], kAlphabet[v & 63]};
+    out += {kAlphabet[v >> 18], kAlphabet[(v >> 12) & 63], kAlphabet[(v >> 6) & 63],
+            kAlphabet[v & 63]};
   }
   if (data.size() - i == 1) {
     const std::uint32_t v = data[i] << 16;
@@ -117,12 +120,18 @@ std::expected<Bytes, std::string> decode_base64url(std::string_view text) {
   int bits = 0;
   for (char ch : text) {
     int value;
-    if (ch >= 'A' && ch <= 'Z') value = ch - 'A';
-    else if (ch >= 'a' && ch <= 'z') value = ch - 'a' + 26;
-    else if (ch >= '0' && ch <= '9') value = ch - '0' + 52;
-    else if (ch == '-') value = 62;
-    else if (ch == '_') value = 63;
-    else return std::unexpected("invalid base64url");
+    if (ch >= 'A' && ch <= 'Z')
+      value = ch - 'A';
+    else if (ch >= 'a' && ch <= 'z')
+      value = ch - 'a' + 26;
+    else if (ch >= '0' && ch <= '9')
+      value = ch - '0' + 52;
+    else if (ch == '-')
+      value = 62;
+    else if (ch == '_')
+      value = 63;
+    else
+      return std::unexpected("invalid base64url");
     buffer = (buffer << 6) | static_cast<std::uint32_t>(value);
     bits += 6;
     if (bits >= 8) {
@@ -131,7 +140,8 @@ std::expected<Bytes, std::string> decode_base64url(std::string_view text) {
     }
   }
   if (text.size() % 4 == 1) return std::unexpected("invalid base64url length");
-  if (bits > 0 && (buffer & ((1u << bits) - 1)) != 0) return std::unexpected("invalid base64url padding bits");
+  if (bits > 0 && (buffer & ((1u << bits) - 1)) != 0)
+    return std::unexpected("invalid base64url padding bits");
   return out;
 }
 

@@ -31,7 +31,7 @@ bool verify_signature(const SecurityKey& key, std::span<const unsigned char> dat
                       std::span<const unsigned char> signature);
 
 Bytes sha256(std::span<const unsigned char> data);
-std::string encode_base64(std::span<const unsigned char> data);  // standard, padded
+std::string encode_base64(std::span<const unsigned char> data);     // standard, padded
 std::string encode_base64url(std::span<const unsigned char> data);  // no padding
 // Accepts base64url without padding only (what the client posts).
 std::expected<Bytes, std::string> decode_base64url(std::string_view text);

@@ -1,9 +1,9 @@
 #include "sim/service.hpp"
 
+#include <fmt/format.h>
+
 #include <chrono>
 #include <filesystem>
-
-#include <fmt/format.h>
 
 #include "sim/rest_api.hpp"
 #include "sim/totp.hpp"
@@ -22,8 +22,10 @@ void push_bounded(std::deque<nlohmann::json>& list, nlohmann::json item) {
 std::string url_encode(std::string_view text) {
   std::string out;
   for (unsigned char c : text) {
-    if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~' || c == '/') out.push_back(static_cast<char>(c));
-    else out += fmt::format("%{:02X}", c);
+    if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~' || c == '/')
+      out.push_back(static_cast<char>(c));
+    else
+      out += fmt::format("%{:02X}", c);
   }
   return out;
 }
@@ -51,7 +53,8 @@ std::expected<void, std::string> Service::start(std::string web_base) {
     faults_.refuse_version = faults_.refuse_version || options_.refuse_version;
   }
 
-  Account& demo = accounts_.add(options_.username, options_.username + "@example.invalid", options_.password);
+  Account& demo =
+      accounts_.add(options_.username, options_.username + "@example.invalid", options_.password);
   const bool code = options_.demo_mfa == DemoMfa::Code || options_.demo_mfa == DemoMfa::Both;
   const bool key = options_.demo_mfa == DemoMfa::SecurityKey || options_.demo_mfa == DemoMfa::Both;
   if (code) {
@@ -67,7 +70,8 @@ std::expected<void, std::string> Service::start(std::string web_base) {
       if (!loaded) return std::unexpected(loaded.error());
       if (key) demo.security_key = std::move(*loaded);
     } else {
-      const auto dir = std::filesystem::temp_directory_path() / fmt::format("vantorra-sim-{}", ::getpid());
+      const auto dir =
+          std::filesystem::temp_directory_path() / fmt::format("vantorra-sim-{}", ::getpid());
       std::error_code ec;
       std::filesystem::create_directories(dir, ec);
       security_key_file_ = (dir / "security-key.pem").string();
@@ -80,16 +84,21 @@ std::expected<void, std::string> Service::start(std::string web_base) {
 }
 
 std::int64_t Service::now_seconds() {
-  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+  return std::chrono::duration_cast<std::chrono::seconds>(
+             std::chrono::system_clock::now().time_since_epoch())
+      .count();
 }
 
 std::int64_t Service::now_nanoseconds() {
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch())
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::system_clock::now().time_since_epoch())
       .count();
 }
 
 StreamGrant Service::issue_grant() {
-  std::erase_if(grants_, [now = now_seconds()](const auto& item) { return item.second.expires + kGrantSeconds < now; });
+  std::erase_if(grants_, [now = now_seconds()](const auto& item) {
+    return item.second.expires + kGrantSeconds < now;
+  });
   StreamGrant grant{random_hex(24), random_hex(12), now_seconds() + kGrantSeconds};
   grants_[grant.token] = grant;
   return grant;
@@ -157,7 +166,8 @@ HttpResponse Service::handle(const HttpRequest& request) {
     reply.status = fault->status.value_or(200);
     reply.body = fault->body.value_or("");
     if (fault->headers.empty()) reply.headers.emplace_back("Content-Type", "application/json");
-  } else if (auto api = request.path().starts_with("/v2/") ? std::optional<HttpResponse>{} : handle_web(*this, request)) {
+  } else if (auto api = request.path().starts_with("/v2/") ? std::optional<HttpResponse>{}
+                                                           : handle_web(*this, request)) {
     reply = std::move(*api);
   } else if (request.path().starts_with("/v2/")) {
     if (!accounts_.signed_in(request, now_seconds())) {
@@ -176,8 +186,10 @@ HttpResponse Service::handle(const HttpRequest& request) {
   if (fault) {
     for (const auto& header : fault->headers) reply.headers.push_back(header);
     reply.delay_ms = fault->delay_ms;
-    if (fault->stall) reply.delivery = Delivery::Stall;
-    else if (fault->delivery != Delivery::Normal) reply.delivery = fault->delivery;
+    if (fault->stall)
+      reply.delivery = Delivery::Stall;
+    else if (fault->delivery != Delivery::Normal)
+      reply.delivery = fault->delivery;
   }
   return reply;
 }

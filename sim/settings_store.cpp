@@ -12,7 +12,8 @@ std::expected<void, std::string> SettingsStore::load() {
   std::ifstream file(path_);
   if (!file) return {};  // nothing saved yet
   auto document = nlohmann::json::parse(file, nullptr, false);
-  if (document.is_discarded() || !document.is_object()) return std::unexpected("settings file is not a JSON object: " + path_);
+  if (document.is_discarded() || !document.is_object())
+    return std::unexpected("settings file is not a JSON object: " + path_);
   for (auto& [user, value] : document.items()) {
     if (!value.is_object()) continue;
     Buckets& buckets = users_[user];
@@ -27,7 +28,9 @@ std::expected<void, std::string> SettingsStore::save() const {
   if (path_.empty()) return {};
   nlohmann::json document = nlohmann::json::object();
   for (const auto& [user, buckets] : users_)
-    document[user] = {{"dashboard", buckets.dashboard}, {"main", buckets.main}, {"colorTheme", buckets.color_theme}};
+    document[user] = {{"dashboard", buckets.dashboard},
+                      {"main", buckets.main},
+                      {"colorTheme", buckets.color_theme}};
   const std::string temporary = path_ + ".tmp";
   {
     std::ofstream file(temporary, std::ios::trunc);
@@ -35,7 +38,8 @@ std::expected<void, std::string> SettingsStore::save() const {
     file.flush();
     if (!file) return std::unexpected("cannot write " + temporary);
   }
-  if (std::rename(temporary.c_str(), path_.c_str()) != 0) return std::unexpected("cannot replace " + path_);
+  if (std::rename(temporary.c_str(), path_.c_str()) != 0)
+    return std::unexpected("cannot replace " + path_);
   return {};
 }
 

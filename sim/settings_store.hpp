@@ -3,14 +3,13 @@
 
 #include <expected>
 #include <map>
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 namespace sim {
 
 struct Buckets {
-  nlohmann::json dashboard;  // null: none saved
+  nlohmann::json dashboard;       // null: none saved
   nlohmann::json main = nullptr;  // the whole reply of the "main" bucket
   nlohmann::json color_theme = {{"currentTheme", nullptr}};
 };

@@ -12,9 +12,11 @@ class StreamHub;
 
 // Makes the hub that steps the markets every tick and publishes to the stream sessions; null
 // when this build has no stream.
-std::unique_ptr<StreamHub, void (*)(StreamHub*)> make_stream_hub(asio::io_context& io, Service& service);
+std::unique_ptr<StreamHub, void (*)(StreamHub*)> make_stream_hub(asio::io_context& io,
+                                                                 Service& service);
 
-asio::awaitable<void> serve_stream(websocket::stream<PlainStream> ws, HttpHead head, StreamHub& hub);
+asio::awaitable<void> serve_stream(websocket::stream<PlainStream> ws, HttpHead head,
+                                   StreamHub& hub);
 asio::awaitable<void> serve_stream(websocket::stream<TlsStream> ws, HttpHead head, StreamHub& hub);
 
 }  // namespace sim

@@ -23,11 +23,16 @@ class StreamHub {
   Service& service_;
 };
 
-std::unique_ptr<StreamHub, void (*)(StreamHub*)> make_stream_hub(asio::io_context& io, Service& service) {
+std::unique_ptr<StreamHub, void (*)(StreamHub*)> make_stream_hub(asio::io_context& io,
+                                                                 Service& service) {
   return {new StreamHub(io, service), [](StreamHub* hub) { delete hub; }};
 }
 
-asio::awaitable<void> serve_stream(websocket::stream<PlainStream>, HttpHead, StreamHub&) { co_return; }
-asio::awaitable<void> serve_stream(websocket::stream<TlsStream>, HttpHead, StreamHub&) { co_return; }
+asio::awaitable<void> serve_stream(websocket::stream<PlainStream>, HttpHead, StreamHub&) {
+  co_return;
+}
+asio::awaitable<void> serve_stream(websocket::stream<TlsStream>, HttpHead, StreamHub&) {
+  co_return;
+}
 
 }  // namespace sim

@@ -1,16 +1,15 @@
 #include "sim/tls_files.hpp"
 
 #include <fcntl.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/x509.h>
+#include <openssl/x509v3.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <memory>
-
-#include <openssl/evp.h>
-#include <openssl/pem.h>
-#include <openssl/x509.h>
-#include <openssl/x509v3.h>
 
 namespace sim {
 namespace {
@@ -33,7 +32,8 @@ bool add_extension(X509* cert, X509* issuer, int nid, const char* value) {
   return ok;
 }
 
-Cert make_cert(EVP_PKEY* key, const char* common_name, X509* issuer, EVP_PKEY* issuer_key, long serial, bool ca) {
+Cert make_cert(EVP_PKEY* key, const char* common_name, X509* issuer, EVP_PKEY* issuer_key,
+               long serial, bool ca) {
   Cert cert(X509_new());
   X509_set_version(cert.get(), 2);
   ASN1_INTEGER_set(X509_get_serialNumber(cert.get()), serial);
@@ -41,7 +41,8 @@ Cert make_cert(EVP_PKEY* key, const char* common_name, X509* issuer, EVP_PKEY* i
   X509_gmtime_adj(X509_getm_notAfter(cert.get()), 30L * 86400);
   X509_set_pubkey(cert.get(), key);
   X509_NAME* name = X509_get_subject_name(cert.get());
-  X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>(common_name), -1, -1, 0);
+  X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
+                             reinterpret_cast<const unsigned char*>(common_name), -1, -1, 0);
   X509_set_issuer_name(cert.get(), issuer ? X509_get_subject_name(issuer) : name);
   X509* issuer_cert = issuer ? issuer : cert.get();
   bool ok = true;
@@ -51,9 +52,11 @@ Cert make_cert(EVP_PKEY* key, const char* common_name, X509* issuer, EVP_PKEY* i
          add_extension(cert.get(), issuer_cert, NID_subject_key_identifier, "hash");
   } else {
     ok = add_extension(cert.get(), issuer_cert, NID_basic_constraints, "critical,CA:FALSE") &&
-         add_extension(cert.get(), issuer_cert, NID_key_usage, "critical,digitalSignature,keyEncipherment") &&
+         add_extension(cert.get(), issuer_cert, NID_key_usage,
+                       "critical,digitalSignature,keyEncipherment") &&
          add_extension(cert.get(), issuer_cert, NID_ext_key_usage, "serverAuth") &&
-         add_extension(cert.get(), issuer_cert, NID_subject_alt_name, "IP:127.0.0.1,DNS:localhost") &&
+         add_extension(cert.get(), issuer_cert, NID_subject_alt_name,
+                       "IP:127.0.0.1,DNS:localhost") &&
          add_extension(cert.get(), issuer_cert, NID_authority_key_identifier, "keyid");
   }
   if (!ok || X509_sign(cert.get(), issuer_key, EVP_sha256()) == 0) return nullptr;
@@ -87,11 +90,16 @@ std::expected<TlsFiles, std::string> create_tls_files(const std::string& dir) {
   if (!server) return std::unexpected("cannot make the server certificate");
 
   TlsFiles files{dir + "/ca.pem", dir + "/server.pem", dir + "/server.key"};
-  if (!write_pem(files.ca_file, [&](FILE* f) { return PEM_write_X509(f, ca.get()); }, 0644) ||
-      !write_pem(files.cert_file, [&](FILE* f) { return PEM_write_X509(f, server.get()); }, 0644) ||
-      !write_pem(files.key_file,
-                 [&](FILE* f) { return PEM_write_PrivateKey(f, server_key.get(), nullptr, nullptr, 0, nullptr, nullptr); },
-                 0600))
+  if (!write_pem(
+          files.ca_file, [&](FILE* f) { return PEM_write_X509(f, ca.get()); }, 0644) ||
+      !write_pem(
+          files.cert_file, [&](FILE* f) { return PEM_write_X509(f, server.get()); }, 0644) ||
+      !write_pem(
+          files.key_file,
+          [&](FILE* f) {
+            return PEM_write_PrivateKey(f, server_key.get(), nullptr, nullptr, 0, nullptr, nullptr);
+          },
+          0600))
     return std::unexpected("cannot write the TLS files into " + dir);
   return files;
 }

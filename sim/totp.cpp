@@ -1,10 +1,9 @@
 #include "sim/totp.hpp"
 
+#include <fmt/format.h>
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
-
-#include <fmt/format.h>
 
 namespace sim {
 
@@ -15,10 +14,14 @@ std::optional<std::vector<unsigned char>> decode_base32(std::string_view text) {
   for (char ch : text) {
     if (ch == '=' || ch == ' ') continue;
     int value;
-    if (ch >= 'A' && ch <= 'Z') value = ch - 'A';
-    else if (ch >= 'a' && ch <= 'z') value = ch - 'a';
-    else if (ch >= '2' && ch <= '7') value = ch - '2' + 26;
-    else return std::nullopt;
+    if (ch >= 'A' && ch <= 'Z')
+      value = ch - 'A';
+    else if (ch >= 'a' && ch <= 'z')
+      value = ch - 'a';
+    else if (ch >= '2' && ch <= '7')
+      value = ch - '2' + 26;
+    else
+      return std::nullopt;
     buffer = (buffer << 5) | static_cast<std::uint32_t>(value);
     bits += 5;
     if (bits >= 8) {
@@ -39,7 +42,8 @@ std::string totp_code(const std::vector<unsigned char>& secret, std::int64_t uni
   }
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int length = 0;
-  HMAC(EVP_sha1(), secret.data(), static_cast<int>(secret.size()), message, sizeof message, digest, &length);
+  HMAC(EVP_sha1(), secret.data(), static_cast<int>(secret.size()), message, sizeof message, digest,
+       &length);
   const int offset = digest[length - 1] & 0x0f;
   const std::uint32_t binary = (static_cast<std::uint32_t>(digest[offset] & 0x7f) << 24) |
                                (static_cast<std::uint32_t>(digest[offset + 1]) << 16) |
@@ -48,7 +52,8 @@ std::string totp_code(const std::vector<unsigned char>& secret, std::int64_t uni
   return fmt::format("{:06}", binary % 1'000'000);
 }
 
-bool totp_matches(const std::vector<unsigned char>& secret, std::string_view code, std::int64_t unix_seconds) {
+bool totp_matches(const std::vector<unsigned char>& secret, std::string_view code,
+                  std::int64_t unix_seconds) {
   if (code.size() != 6) return false;
   for (int step = -1; step <= 1; ++step) {
     const std::string expected = totp_code(secret, unix_seconds + step * 30);

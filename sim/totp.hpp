@@ -15,6 +15,7 @@ std::optional<std::vector<unsigned char>> decode_base32(std::string_view text);
 std::string totp_code(const std::vector<unsigned char>& secret, std::int64_t unix_seconds);
 
 // Accepts the code of the current step and of its two neighbours (clock drift).
-bool totp_matches(const std::vector<unsigned char>& secret, std::string_view code, std::int64_t unix_seconds);
+bool totp_matches(const std::vector<unsigned char>& secret, std::string_view code,
+                  std::int64_t unix_seconds);
 
 }  // namespace sim

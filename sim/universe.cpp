@@ -1,12 +1,12 @@
 #include "sim/universe.hpp"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <random>
 #include <string_view>
-
-#include <fmt/format.h>
 
 namespace sim {
 namespace {
@@ -28,16 +28,26 @@ struct Asset {
   double price;  // in VUSD
 };
 constexpr std::array<Asset, 12> kBases{{
-    {"qzor", 41250.0}, {"velt", 2215.5}, {"maru", 312.4},  {"tiko", 18.72},
-    {"brax", 5.913},   {"olun", 0.8421}, {"pyre", 0.0731}, {"kesh", 0.004412},
-    {"dorv", 96.3},    {"nema", 1.0742}, {"sulo", 640.0},  {"grib", 0.000318},
+    {"qzor", 41250.0},
+    {"velt", 2215.5},
+    {"maru", 312.4},
+    {"tiko", 18.72},
+    {"brax", 5.913},
+    {"olun", 0.8421},
+    {"pyre", 0.0731},
+    {"kesh", 0.004412},
+    {"dorv", 96.3},
+    {"nema", 1.0742},
+    {"sulo", 640.0},
+    {"grib", 0.000318},
 }};
 constexpr std::array<std::string_view, 3> kQuotes{"vusd", "qzor", "velt"};
 
 // The starting dashboard of the client names these markets; they exist here so that a fresh
 // client shows live panes.
-constexpr std::array<std::uint64_t, 19> kWellKnownIds{
-    87, 579, 247, 65, 588, 96, 4961, 68, 95, 5, 11356, 61194, 52519, 133, 1128, 137, 61771, 33359, 25};
+constexpr std::array<std::uint64_t, 19> kWellKnownIds{87,   579, 247,   65,    588,   96,    4961,
+                                                      68,   95,  5,     11356, 61194, 52519, 133,
+                                                      1128, 137, 61771, 33359, 25};
 
 int price_decimals(double price) {
   return std::clamp(5 - static_cast<int>(std::floor(std::log10(price))), 0, 8);
@@ -48,8 +58,8 @@ int price_decimals(double price) {
 Universe::Universe(std::uint64_t seed, std::int64_t now_ns, std::size_t market_count) {
   market_count = std::max<std::size_t>(market_count, 1);
   std::mt19937_64 rng(seed);
-  std::vector<std::uint64_t> ids(kWellKnownIds.begin(),
-                                 kWellKnownIds.begin() + std::min(market_count, kWellKnownIds.size()));
+  std::vector<std::uint64_t> ids(
+      kWellKnownIds.begin(), kWellKnownIds.begin() + std::min(market_count, kWellKnownIds.size()));
   std::uniform_int_distribution<std::uint64_t> any_id(2, 70'000);
   while (ids.size() < market_count) {
     const std::uint64_t id = any_id(rng);
@@ -74,11 +84,20 @@ Universe::Universe(std::uint64_t seed, std::int64_t now_ns, std::size_t market_c
     // Some derivatives, so that contract words appear in labels.
     std::string_view suffix;
     switch (i % 10) {
-      case 4: suffix = "-perpetual-future"; break;
-      case 6: suffix = "-perpetual-future-inverse"; break;
-      case 8: suffix = "-quarterly-future-quanto"; break;
-      case 9: suffix = "-weekly-future"; break;
-      default: break;
+      case 4:
+        suffix = "-perpetual-future";
+        break;
+      case 6:
+        suffix = "-perpetual-future-inverse";
+        break;
+      case 8:
+        suffix = "-quarterly-future-quanto";
+        break;
+      case 9:
+        suffix = "-weekly-future";
+        break;
+      default:
+        break;
     }
     info.slug = fmt::format("{}:{}{}{}", exchange.slug, base.symbol, quote, suffix);
     // A few entries the catalogue must leave out: inactive, and a slug without ':'.

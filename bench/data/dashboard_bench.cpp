@@ -14,18 +14,25 @@ using namespace dashboard;
 Module pane(std::uint64_t i) {
   MarketId market{1000 + i};
   switch (i % 8) {
-    case 0: return Module{Module::Chart{.market = market, .interval_width = 8.05f}};
-    case 1: return Module{Module::OrderBook{.market = market, .grouping = Float{0.5, 2}}};
-    case 2: return Module{Module::TickChart{.market = market}};
-    case 3: return Module{Module::Ticker{.market = market, .scale = 1.2f}};
-    case 4: return Module{Module::Summary{market}};
-    case 5: return Module{Module::TimeSales{.market = market, .minimum_amount_value = {0.01, 2}}};
+    case 0:
+      return Module{Module::Chart{.market = market, .interval_width = 8.05f}};
+    case 1:
+      return Module{Module::OrderBook{.market = market, .grouping = Float{0.5, 2}}};
+    case 2:
+      return Module{Module::TickChart{.market = market}};
+    case 3:
+      return Module{Module::Ticker{.market = market, .scale = 1.2f}};
+    case 4:
+      return Module{Module::Summary{market}};
+    case 5:
+      return Module{Module::TimeSales{.market = market, .minimum_amount_value = {0.01, 2}}};
     case 6:
       return Module{WatchList{.markets = {MarketId{1}, MarketId{2}, MarketId{3}, MarketId{4}},
                               .label = "Majors",
                               .sorting = Sorting{Column::Last, SortOrder::Ascending},
                               .visibility = {}}};
-    default: return Module{Text{.content = "Notes for the desk", .scale = 1.5f, .hide_background = false}};
+    default:
+      return Module{Text{.content = "Notes for the desk", .scale = 1.5f, .hide_background = false}};
   }
 }
 
@@ -33,8 +40,8 @@ Module pane(std::uint64_t i) {
 Content layout(std::uint64_t first, std::uint64_t count, int depth) {
   if (count == 1) return leaf(pane(first));
   std::uint64_t left = count / 2;
-  return split(depth % 2 ? Axis::Vertical : Axis::Horizontal, 0.35f,
-               layout(first, left, depth + 1), layout(first + left, count - left, depth + 1));
+  return split(depth % 2 ? Axis::Vertical : Axis::Horizontal, 0.35f, layout(first, left, depth + 1),
+               layout(first + left, count - left, depth + 1));
 }
 
 Dashboard large_dashboard() {

@@ -12,11 +12,10 @@
 #include <cstdlib>
 #include <map>
 #include <new>
+#include <nlohmann/json.hpp>
 #include <random>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "data/market.hpp"
 #include "data/market_data.hpp"
@@ -84,7 +83,8 @@ std::string markets_json(int count) {
     if (i) out += ',';
     out += R"({"id":)" + std::to_string(i + 1) + R"(,"slug":"exchange)" + std::to_string(i % 40) +
            ":btc" + std::to_string(i) + R"(-usd-perpetual-future","exchange":{"name":"Exchange )" +
-           std::to_string(i % 40) + R"("},"instrument":{"base":{"symbol":"btc"},"quote":{"symbol":"usd"}},"active":)" +
+           std::to_string(i % 40) +
+           R"("},"instrument":{"base":{"symbol":"btc"},"quote":{"symbol":"usd"}},"active":)" +
            (i % 7 ? "true" : "false") + "}";
   }
   return out + "]}";
@@ -100,8 +100,10 @@ EndpointOrderBook book_via_nlohmann(const std::string& text) {
   auto doc = nlohmann::json::parse(text);
   const auto& r = doc.at("result");
   EndpointOrderBook book;
-  for (const auto& level : r.at("asks")) book.asks.push_back({float_of(level.at(0)), float_of(level.at(1))});
-  for (const auto& level : r.at("bids")) book.bids.push_back({float_of(level.at(0)), float_of(level.at(1))});
+  for (const auto& level : r.at("asks"))
+    book.asks.push_back({float_of(level.at(0)), float_of(level.at(1))});
+  for (const auto& level : r.at("bids"))
+    book.bids.push_back({float_of(level.at(0)), float_of(level.at(1))});
   book.seqNum = r.at("seqNum").get<std::int64_t>();
   return book;
 }
@@ -119,7 +121,8 @@ std::vector<ResponseMarket> markets_via_nlohmann(const std::string& text) {
   auto doc = nlohmann::json::parse(text);
   std::vector<ResponseMarket> out;
   for (const auto& m : doc.at("result"))
-    out.push_back({m.at("id").get<std::uint64_t>(), m.at("slug").get<std::string>(),
+    out.push_back({m.at("id").get<std::uint64_t>(),
+                   m.at("slug").get<std::string>(),
                    {m.at("exchange").at("name").get<std::string>()},
                    {{m.at("instrument").at("base").at("symbol").get<std::string>()},
                     {m.at("instrument").at("quote").at("symbol").get<std::string>()}},
@@ -208,8 +211,9 @@ std::vector<BookDelta> deltas(int count) {
 
 void ApplyDeltas(benchmark::State& state) {
   MarketData store;
-  store.update({MarketId{1}, MarketUpdate::OrderBookSnapshot{
-                                 OrderBook{MarketId{1}, side(100, 0.01, 1000), side(99.99, -0.01, 1000), 0}}});
+  store.update(
+      {MarketId{1}, MarketUpdate::OrderBookSnapshot{OrderBook{MarketId{1}, side(100, 0.01, 1000),
+                                                              side(99.99, -0.01, 1000), 0}}});
   std::vector<BookDelta> pool;
   std::size_t next = 0;
   for (auto _ : state) {
@@ -223,7 +227,8 @@ void ApplyDeltas(benchmark::State& state) {
   }
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * 10));
   const OrderBook& book = *store.order_book(MarketId{1}).loaded();
-  if (book.asks.size() != 1000 || book.bids.size() != 1000) state.SkipWithError("book size changed");
+  if (book.asks.size() != 1000 || book.bids.size() != 1000)
+    state.SkipWithError("book size changed");
 }
 
 void AppendTrades(benchmark::State& state) {
@@ -245,7 +250,8 @@ void AppendTrades(benchmark::State& state) {
     state.ResumeTiming();
   }
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * 10'000));
-  state.counters["allocations_per_batch"] = static_cast<double>(allocations) / static_cast<double>(batches);
+  state.counters["allocations_per_batch"] =
+      static_cast<double>(allocations) / static_cast<double>(batches);
 }
 
 // Collects each benchmark's median CPU time so the ratios can be printed at the end: the median
@@ -293,15 +299,15 @@ int main(int argc, char** argv) {
   benchmark::RegisterBenchmark("Typed/book_5000_levels", Typed<EndpointOrderBook>, book);
   benchmark::RegisterBenchmark("Typed/trades_1000", Typed<std::vector<EndpointTrade>>, trades);
   benchmark::RegisterBenchmark("Typed/markets_5000", Typed<std::vector<ResponseMarket>>, markets);
-  benchmark::RegisterBenchmark("Nlohmann/book_5000_levels", [](benchmark::State& s, const Payload* p) {
-    Nlohmann(s, p, book_via_nlohmann);
-  }, book);
-  benchmark::RegisterBenchmark("Nlohmann/trades_1000", [](benchmark::State& s, const Payload* p) {
-    Nlohmann(s, p, trades_via_nlohmann);
-  }, trades);
-  benchmark::RegisterBenchmark("Nlohmann/markets_5000", [](benchmark::State& s, const Payload* p) {
-    Nlohmann(s, p, markets_via_nlohmann);
-  }, markets);
+  benchmark::RegisterBenchmark(
+      "Nlohmann/book_5000_levels",
+      [](benchmark::State& s, const Payload* p) { Nlohmann(s, p, book_via_nlohmann); }, book);
+  benchmark::RegisterBenchmark(
+      "Nlohmann/trades_1000",
+      [](benchmark::State& s, const Payload* p) { Nlohmann(s, p, trades_via_nlohmann); }, trades);
+  benchmark::RegisterBenchmark(
+      "Nlohmann/markets_5000",
+      [](benchmark::State& s, const Payload* p) { Nlohmann(s, p, markets_via_nlohmann); }, markets);
   benchmark::RegisterBenchmark("Store/apply_delta_1000_levels", ApplyDeltas);
   benchmark::RegisterBenchmark("Store/append_10000_trades", AppendTrades);
 
@@ -309,8 +315,9 @@ int main(int argc, char** argv) {
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
 
-  std::printf("\nTyped reading against the DOM parse of the same bytes (target <= 2.0), and\n"
-              "nlohmann::json against typed reading (target >= 8.0), from median CPU times:\n");
+  std::printf(
+      "\nTyped reading against the DOM parse of the same bytes (target <= 2.0), and\n"
+      "nlohmann::json against typed reading (target >= 8.0), from median CPU times:\n");
   for (const Payload& p : payloads()) {
     auto get = [&](const char* kind) { return reporter.median(std::string(kind) + "/" + p.name); };
     double dom = get("Dom"), typed = get("Typed"), slow = get("Nlohmann");

@@ -147,14 +147,22 @@ const std::vector<Frame>& recorded() {
     std::mt19937 shuffle(7);
     for (int i = 0; i < 100'000; ++i) {
       const int k = static_cast<int>(shuffle() % 100);
-      if (k < 40) list.push_back(r.delta());
-      else if (k < 60) list.push_back(r.trades());
-      else if (k < 75) list.push_back(r.spread());
-      else if (k < 83) list.push_back(r.candles());
-      else if (k < 88) list.push_back(r.summary());
-      else if (k < 93) list.push_back(r.liquidity());
-      else if (k < 95) list.push_back(r.snapshot());
-      else list.push_back(r.heartbeat());
+      if (k < 40)
+        list.push_back(r.delta());
+      else if (k < 60)
+        list.push_back(r.trades());
+      else if (k < 75)
+        list.push_back(r.spread());
+      else if (k < 83)
+        list.push_back(r.candles());
+      else if (k < 88)
+        list.push_back(r.summary());
+      else if (k < 93)
+        list.push_back(r.liquidity());
+      else if (k < 95)
+        list.push_back(r.snapshot());
+      else
+        list.push_back(r.heartbeat());
     }
     return list;
   }();
@@ -196,7 +204,8 @@ void ReadAndDecode(benchmark::State& state) {
 }
 BENCHMARK(ReadAndDecode)->Unit(benchmark::kMillisecond);
 
-// Both in turn on each iteration; "speedup" is libprotobuf's time over ours (above 1: we are faster).
+// Both in turn on each iteration; "speedup" is libprotobuf's time over ours (above 1: we are
+// faster).
 void ReadAndDecodeVsLibprotobuf(benchmark::State& state) {
   using Clock = std::chrono::steady_clock;
   recorded();
@@ -213,11 +222,13 @@ void ReadAndDecodeVsLibprotobuf(benchmark::State& state) {
     state.SetIterationTime(std::chrono::duration<double>(t2 - t1).count());
   }
   const auto ms = [&](Clock::duration d) {
-    return std::chrono::duration<double, std::milli>(d).count() / static_cast<double>(state.iterations());
+    return std::chrono::duration<double, std::milli>(d).count() /
+           static_cast<double>(state.iterations());
   };
   state.counters["libprotobuf_ms"] = ms(baseline);
   state.counters["ours_ms"] = ms(ours);
-  state.counters["speedup"] = static_cast<double>(baseline.count()) / static_cast<double>(ours.count());
+  state.counters["speedup"] =
+      static_cast<double>(baseline.count()) / static_cast<double>(ours.count());
 }
 BENCHMARK(ReadAndDecodeVsLibprotobuf)->UseManualTime()->Unit(benchmark::kMillisecond);
 

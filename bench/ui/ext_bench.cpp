@@ -11,8 +11,8 @@
 
 #include "ui/canvas/cache.hpp"
 #include "ui/canvas/canvas.hpp"
-#include "ui/typeset/engine.hpp"
 #include "ui/pane_grid/pane_grid.hpp"
+#include "ui/typeset/engine.hpp"
 #include "ui/widget/space.hpp"
 
 namespace {
@@ -91,9 +91,9 @@ void PaneGridLayout30(benchmark::State& state) {
   using namespace ui::pane_grid;
   State<int> grid(0);
   for (int i = 1; i < 30; ++i) {
-    grid.split(i % 2 == 0 ? Axis::Horizontal : Axis::Vertical, *grid.active().or_else([&] {
-      return std::optional<Pane>(grid.layout().first_pane());
-    }), i);
+    grid.split(
+        i % 2 == 0 ? Axis::Horizontal : Axis::Vertical,
+        *grid.active().or_else([&] { return std::optional<Pane>(grid.layout().first_pane()); }), i);
   }
   std::vector<PaneRegion> panes;
   std::vector<SplitRegion> splits;

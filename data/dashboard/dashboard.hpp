@@ -3,13 +3,12 @@
 // panes, and the screen-wide settings.
 #include <cstdint>
 #include <expected>
+#include <nlohmann/json.hpp>
 #include <optional>
-#include <string_view>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "data/dashboard/box.hpp"
 #include "data/dashboard/module.hpp"

@@ -208,7 +208,7 @@ void fill_leaves(Content& node, std::vector<Module>& modules) {
 namespace detail {
 
 std::expected<std::optional<Dashboard>, ReadError> read_with_dashboard(std::string_view text,
-                                                                         DashboardRoot root) {
+                                                                       DashboardRoot root) {
   for (bool careful : {false, true}) {
     ModuleBatch batch(careful, text.size());
     struct Context {

@@ -15,7 +15,7 @@ using DashboardRoot = bool (*)(data::json::Cursor&, std::optional<Dashboard>&);
 
 // Reads `text` with `root`, then the pane configurations of the dashboard it found.
 std::expected<std::optional<Dashboard>, ReadError> read_with_dashboard(std::string_view text,
-                                                                         DashboardRoot root);
+                                                                       DashboardRoot root);
 
 // Reads a dashboard record at the cursor into `out`; null gives none.
 bool read_dashboard_value(data::json::Cursor& c, std::optional<Dashboard>& out);

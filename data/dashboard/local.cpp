@@ -119,7 +119,7 @@ std::expected<void, IoError> write_in_order(std::uint64_t sequence, const std::s
 }
 
 asio::awaitable<std::expected<void, IoError>> write_task(std::uint64_t sequence,
-                                                        std::string bytes) {
+                                                         std::string bytes) {
   co_return write_in_order(sequence, bytes);
 }
 

@@ -21,9 +21,12 @@ bool read_size(Cursor& c, WindowSize& out) {
 // The fields in declaration order; the array form needs all three.
 bool read_field(Cursor& c, Local& local, std::size_t field) {
   switch (field) {
-    case 0: return read_size(c, local.window_size);
-    case 1: return data::json::read_value(c, local.fullscreen);
-    default: return data::json::read_value(c, local.logged_in_at);
+    case 0:
+      return read_size(c, local.window_size);
+    case 1:
+      return data::json::read_value(c, local.fullscreen);
+    default:
+      return data::json::read_value(c, local.logged_in_at);
   }
 }
 

@@ -2,16 +2,15 @@
 // The saved configuration of one pane, and its JSON form.
 #include <cstdint>
 #include <expected>
-#include <string_view>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 
-#include <nlohmann/json.hpp>
-
 #include "data/dashboard/options.hpp"
-#include "data/json.hpp"
 #include "data/dashboard/watch_list.hpp"
+#include "data/json.hpp"
 
 namespace dashboard {
 

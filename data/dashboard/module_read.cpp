@@ -77,10 +77,14 @@ Read<std::uint64_t> read_u64(element e) {
 
 std::optional<double> number_of(element e) {
   switch (e.type()) {
-    case element_type::INT64: return static_cast<double>(e.get_int64().value_unsafe());
-    case element_type::UINT64: return static_cast<double>(e.get_uint64().value_unsafe());
-    case element_type::DOUBLE: return e.get_double().value_unsafe();
-    default: return std::nullopt;
+    case element_type::INT64:
+      return static_cast<double>(e.get_int64().value_unsafe());
+    case element_type::UINT64:
+      return static_cast<double>(e.get_uint64().value_unsafe());
+    case element_type::DOUBLE:
+      return e.get_double().value_unsafe();
+    default:
+      return std::nullopt;
   }
 }
 
@@ -233,8 +237,8 @@ Read<Module::Summary> read_summary(object members) {
 
 Read<Module::TimeSales> read_time_sales(object members) {
   static constexpr std::array<std::string_view, 7> keys{
-      "market",       "accumulate_at_price", "amount_in_quote_units", "minimum_amount_value",
-      "color_mode",   "highlight",           "highlight_threshold"};
+      "market",     "accumulate_at_price", "amount_in_quote_units", "minimum_amount_value",
+      "color_mode", "highlight",           "highlight_threshold"};
   auto v = pick(members, keys);
   if (!v[0]) return fail;
   Module::TimeSales m;
@@ -242,8 +246,7 @@ Read<Module::TimeSales> read_time_sales(object members) {
             assign(v[2], m.amount_in_quote_units, read_bool) &&
             assign(v[3], m.minimum_amount_value, read_float) &&
             assign(v[4], m.color_mode, read_enum<ColorMode>) &&
-            assign(v[5], m.highlight, read_bool) &&
-            assign(v[6], m.highlight_threshold, read_float);
+            assign(v[5], m.highlight, read_bool) && assign(v[6], m.highlight_threshold, read_float);
   if (!ok) return fail;
   return m;
 }
@@ -396,8 +399,7 @@ nlohmann::json to_generic(element e) {
   switch (e.type()) {
     case element_type::OBJECT: {
       nlohmann::json out = nlohmann::json::object();
-      for (auto member : object_of(e))
-        out[std::string(member.key)] = to_generic(member.value);
+      for (auto member : object_of(e)) out[std::string(member.key)] = to_generic(member.value);
       return out;
     }
     case element_type::ARRAY: {
@@ -410,11 +412,16 @@ nlohmann::json to_generic(element e) {
       if (v >= 0) return static_cast<std::uint64_t>(v);
       return v;
     }
-    case element_type::UINT64: return e.get_uint64().value_unsafe();
-    case element_type::DOUBLE: return e.get_double().value_unsafe();
-    case element_type::STRING: return std::string(string_of(e));
-    case element_type::BOOL: return e.get_bool().value_unsafe();
-    case element_type::NULL_VALUE: return nullptr;
+    case element_type::UINT64:
+      return e.get_uint64().value_unsafe();
+    case element_type::DOUBLE:
+      return e.get_double().value_unsafe();
+    case element_type::STRING:
+      return std::string(string_of(e));
+    case element_type::BOOL:
+      return e.get_bool().value_unsafe();
+    case element_type::NULL_VALUE:
+      return nullptr;
   }
   return nullptr;
 }

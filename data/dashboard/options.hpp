@@ -2,8 +2,8 @@
 // The small option enumerations of the pane modules, with the names they carry in the saved
 // dashboard and the texts the configuration panel shows.
 #include <array>
-#include <initializer_list>
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -22,18 +22,26 @@ enum class SpreadMode : std::uint8_t { Hidden, Amount, BasisPoints };
 
 // The module type chosen in the configuration panel; never saved.
 enum class ModulePick : std::uint8_t {
-  CandleChart, OrderBook, Summary, TickChart, Ticker, TimeSales, Text, WatchList
+  CandleChart,
+  OrderBook,
+  Summary,
+  TickChart,
+  Ticker,
+  TimeSales,
+  Text,
+  WatchList
 };
 
 // The saved names of an enumeration's values, in declaration order.
 template <typename E>
 struct EnumNames;
 
-#define DASHBOARD_ENUM_NAMES(E, ...)                                        \
-  template <>                                                               \
-  struct EnumNames<E> {                                                     \
-    static constexpr std::array<std::string_view, std::initializer_list<    \
-        std::string_view>{__VA_ARGS__}.size()> names{__VA_ARGS__};          \
+#define DASHBOARD_ENUM_NAMES(E, ...)                                                         \
+  template <>                                                                                \
+  struct EnumNames<E> {                                                                      \
+    static constexpr std::array<std::string_view,                                            \
+                                std::initializer_list<std::string_view>{__VA_ARGS__}.size()> \
+        names{__VA_ARGS__};                                                                  \
   }
 
 DASHBOARD_ENUM_NAMES(Interval, "OneMinute", "ThreeMinute", "FiveMinute", "FifteenMinute",

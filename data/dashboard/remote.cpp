@@ -56,8 +56,7 @@ struct data::json::Record<dashboard::DashboardResponse> {
 template <>
 struct data::json::Record<dashboard::Global> {
   static constexpr std::string_view name = "Global";
-  static constexpr std::array fields = {
-      optional_field<&dashboard::Global::watchlist>("watchlist")};
+  static constexpr std::array fields = {optional_field<&dashboard::Global::watchlist>("watchlist")};
 };
 
 template <>

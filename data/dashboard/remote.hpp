@@ -46,8 +46,7 @@ struct SaveDashboard {
 };
 
 // Posts the whole dashboard; the save's stamp on success.
-boost::asio::awaitable<std::expected<Stamp, data::RequestError>> save_dashboard(
-    SaveDashboard save);
+boost::asio::awaitable<std::expected<Stamp, data::RequestError>> save_dashboard(SaveDashboard save);
 
 // The body of a save: {"data": the dashboard}.
 nlohmann::json serialize_settings_body(const Dashboard& dashboard);

@@ -6,17 +6,15 @@ namespace {
 constexpr MarketId kSampleMarket{87};
 constexpr std::array<MarketId, 3> kWatchlistMarkets{MarketId{65}, MarketId{588}, MarketId{25}};
 
-Module time_sales(MarketId market) {
-  return Module{Module::TimeSales{.market = market}};
-}
+Module time_sales(MarketId market) { return Module{Module::TimeSales{.market = market}}; }
 
 Board sample_board() {
   auto chart = Module{Module::Chart{.market = kSampleMarket}};
   auto tick_chart = Module{Module::TickChart{.market = kSampleMarket}};
-  auto order_book = Module{Module::OrderBook{.market = kSampleMarket, .grouping = std::nullopt,
-                                             .orientation = Orientation::Horizontal}};
-  auto ticker = Module{Module::Ticker{.market = kSampleMarket, .scale = 1.2f,
-                                      .show_spread = false}};
+  auto order_book = Module{Module::OrderBook{
+      .market = kSampleMarket, .grouping = std::nullopt, .orientation = Orientation::Horizontal}};
+  auto ticker =
+      Module{Module::Ticker{.market = kSampleMarket, .scale = 1.2f, .show_spread = false}};
   Content left = split(Axis::Horizontal, 0.5f, leaf(chart), leaf(tick_chart));
   Content lower_right =
       split(Axis::Horizontal, 0.35f, leaf(ticker), leaf(time_sales(kSampleMarket)));
@@ -35,8 +33,7 @@ Board watchlist_board() {
   Content rest = split(Axis::Vertical, 0.5f, summary_column(kWatchlistMarkets[1]),
                        summary_column(kWatchlistMarkets[2]));
   return Board{Uuid::new_v4(), "Watchlist",
-               split(Axis::Vertical, 0.33f, summary_column(kWatchlistMarkets[0]),
-                     std::move(rest))};
+               split(Axis::Vertical, 0.33f, summary_column(kWatchlistMarkets[0]), std::move(rest))};
 }
 
 Board tickers_board(std::span<const MarketId> ids) {
@@ -77,14 +74,15 @@ Content ticker_block(std::span<const std::optional<MarketId>>& slots) {
 }
 
 Dashboard starting_dashboard(const std::optional<std::vector<MarketId>>& watch_list) {
-  std::span<const MarketId> ids =
-      watch_list ? std::span<const MarketId>(*watch_list) : std::span<const MarketId>(DEFAULT_MARKETS);
+  std::span<const MarketId> ids = watch_list ? std::span<const MarketId>(*watch_list)
+                                             : std::span<const MarketId>(DEFAULT_MARKETS);
   // Ids are drawn in this order: the sample board, the tickers, the watch list board.
   Board sample = sample_board();
   Board tickers = tickers_board(ids);
   Board watchlist = watchlist_board();
   return Dashboard{
-      .boards = {.previous = {}, .selected = std::move(sample),
+      .boards = {.previous = {},
+                 .selected = std::move(sample),
                  .next = {std::move(watchlist), std::move(tickers)}},
       .scale_factor = 1.0,
       .update_rate = 5,

@@ -11,9 +11,9 @@ namespace dashboard {
 
 // Markets of the "Tickers" board for an account without a watch list.
 inline constexpr std::array<MarketId, 18> DEFAULT_MARKETS{
-    MarketId{579},   MarketId{87},    MarketId{247},   MarketId{65},   MarketId{588},
-    MarketId{96},    MarketId{4961},  MarketId{68},    MarketId{95},   MarketId{5},
-    MarketId{11356}, MarketId{61194}, MarketId{52519}, MarketId{133},  MarketId{1128},
+    MarketId{579},   MarketId{87},    MarketId{247},   MarketId{65},  MarketId{588},
+    MarketId{96},    MarketId{4961},  MarketId{68},    MarketId{95},  MarketId{5},
+    MarketId{11356}, MarketId{61194}, MarketId{52519}, MarketId{133}, MarketId{1128},
     MarketId{137},   MarketId{61771}, MarketId{33359}};
 
 // Three boards: "Sample Board" (selected), "Watchlist" and "Tickers", the last showing the first

@@ -1,7 +1,6 @@
 #pragma once
 // The requests that finish a sign-in with a second factor, and account creation.
 #include <boost/asio/awaitable.hpp>
-
 #include <expected>
 #include <string>
 

@@ -19,7 +19,6 @@ constexpr std::string_view kAlphabet =
     "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 constexpr std::size_t kIdLength = 16;
 
-
 // 16 characters drawn uniformly from the 62-letter alphabet, lower case folded to upper case (so
 // each letter is twice as likely as each digit).
 std::string new_session_id() {

@@ -12,7 +12,7 @@
 namespace session::token {
 
 struct LoginCookies {
-  data::Secret id;                     // 16 characters, A-Z and 0-9, new for every sign-in
+  data::Secret id;                      // 16 characters, A-Z and 0-9, new for every sign-in
   std::array<data::Secret, 2> cookies;  // "_vts=" + id, "_vtrid=" + hex SHA-512(user‖password‖id)
 
   // The Cookie header: the two cookies joined with "; ", "_vts" first.

@@ -17,9 +17,11 @@ inline std::uint8_t request_kind(const data::RequestError& e) {
 
 // The password sign-in.
 struct LoginError {
-  struct RequestFailed { data::RequestError error; };  // kinds 0-9
-  struct InvalidCredentials {};                        // 10: refused (403), or no session cookies
-  struct NoMfaMethods {};  // 11: a second factor is required but none is offered
+  struct RequestFailed {
+    data::RequestError error;
+  };                             // kinds 0-9
+  struct InvalidCredentials {};  // 10: refused (403), or no session cookies
+  struct NoMfaMethods {};        // 11: a second factor is required but none is offered
   std::variant<RequestFailed, InvalidCredentials, NoMfaMethods> value;
 
   // Stored as one kind byte (as the sign-in form does), 12 stands for no error.
@@ -32,8 +34,10 @@ struct LoginError {
 
 // The one-time code and recovery code requests.
 struct MfaError {
-  struct RequestFailed { data::RequestError error; };  // kinds 0-9
-  struct InvalidCode {};                               // 10: the code was refused (403)
+  struct RequestFailed {
+    data::RequestError error;
+  };                      // kinds 0-9
+  struct InvalidCode {};  // 10: the code was refused (403)
   std::variant<RequestFailed, InvalidCode> value;
 
   static constexpr std::uint8_t kNone = 11;
@@ -45,8 +49,12 @@ struct MfaError {
 
 // Account creation.
 struct CreateAccountError {
-  struct Server { std::string text; };             // a 400 reply with a readable message
-  struct Request { data::RequestError error; };    // any other failure, 403 included
+  struct Server {
+    std::string text;
+  };  // a 400 reply with a readable message
+  struct Request {
+    data::RequestError error;
+  };                       // any other failure, 403 included
   struct InvalidReply {};  // a 400 reply without a readable message, or no session cookies
   std::variant<Server, Request, InvalidReply> value;
 
@@ -56,8 +64,10 @@ struct CreateAccountError {
 
 // The permissions check.
 struct PermissionError {
-  struct RequestFailed { data::RequestError error; };  // kinds 0-9
-  struct VersionNotAllowed {};                         // 10: no requirement admits this version
+  struct RequestFailed {
+    data::RequestError error;
+  };                            // kinds 0-9
+  struct VersionNotAllowed {};  // 10: no requirement admits this version
   std::variant<RequestFailed, VersionNotAllowed> value;
 
   std::uint8_t kind() const {

@@ -37,11 +37,13 @@ boost::asio::awaitable<std::expected<LoginOutcome, LoginError>> login(
   // Without the session cookies the credentials were not accepted, whatever the body says.
   auto token = detail::session_from_reply(std::move(cookies.id), *reply);
   if (!token) {
-    if (token.error() == detail::ReplySession::Unsafe) co_return failed(detail::unsafe_session_error());
+    if (token.error() == detail::ReplySession::Unsafe)
+      co_return failed(detail::unsafe_session_error());
     co_return std::unexpected(LoginError{LoginError::InvalidCredentials{}});
   }
 
-  if (!reply->body_error.empty()) co_return failed(data::request::decoding_failed(reply->body_error));
+  if (!reply->body_error.empty())
+    co_return failed(data::request::decoding_failed(reply->body_error));
   auto body = read_login_body(reply->body);
   if (!body) co_return failed(data::request::decoding_failed(body.error()));
   co_return decide_login(std::move(*body), std::move(*token));

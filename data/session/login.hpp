@@ -2,7 +2,6 @@
 // The password sign-in: the first step of every sign-in. It ends signed in, or with the page of
 // the second factor the account asks for, or with a LoginError.
 #include <boost/asio/awaitable.hpp>
-
 #include <cstdint>
 #include <expected>
 #include <optional>
@@ -46,7 +45,9 @@ struct Body {
 
 // Which second-factor page opens first, with the pending session the second factor upgrades.
 struct SecondFactorStart {
-  struct Code { Token pending; };
+  struct Code {
+    Token pending;
+  };
   struct SecurityKey {
     Token pending;
     CredentialRequest request;
@@ -60,8 +61,12 @@ struct SecondFactorStart {
 };
 
 struct LoginOutcome {
-  struct LoggedIn { Token token; };
-  struct SecondFactor { SecondFactorStart start; };
+  struct LoggedIn {
+    Token token;
+  };
+  struct SecondFactor {
+    SecondFactorStart start;
+  };
   std::variant<LoggedIn, SecondFactor> value;
 };
 

@@ -74,8 +74,8 @@ std::expected<LoginOutcome, LoginError> decide_login(Body body, Token t) {
     CredentialRequest request = std::move(body.options->public_key);
     if (body.totp_available) {
       Token code_copy = t;
-      return LoginOutcome{LoginOutcome::SecondFactor{Start{Start::SecurityKeyOrCode{
-          std::move(code_copy), std::move(t), std::move(request)}}}};
+      return LoginOutcome{LoginOutcome::SecondFactor{
+          Start{Start::SecurityKeyOrCode{std::move(code_copy), std::move(t), std::move(request)}}}};
     }
     return LoginOutcome{
         LoginOutcome::SecondFactor{Start{Start::SecurityKey{std::move(t), std::move(request)}}}};

@@ -2,7 +2,6 @@
 // The permissions check: the web service lists the version requirements of the clients it still
 // admits, and the running version must meet at least one of them.
 #include <boost/asio/awaitable.hpp>
-
 #include <expected>
 #include <string>
 #include <string_view>

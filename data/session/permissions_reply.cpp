@@ -12,8 +12,9 @@ bool read_value(data::json::Cursor& c, VersionReq& out) {
   std::string_view text;
   if (!c.read_string_view(text)) return false;
   auto req = VersionReq::parse(text);
-  if (!req) return c.invalid_value("requirement `" + std::string(text) + "` (" + req.error() + ")",
-                                   "a version requirement");
+  if (!req)
+    return c.invalid_value("requirement `" + std::string(text) + "` (" + req.error() + ")",
+                           "a version requirement");
   out = std::move(*req);
   return true;
 }

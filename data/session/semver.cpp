@@ -101,7 +101,8 @@ std::expected<Op, std::string> read_op(Cursor& c) {
 
 // One comparator. nullopt means a lone "*", which admits everything and adds nothing.
 std::expected<std::optional<Comparator>, std::string> read_comparator(Cursor& c) {
-  const bool has_op = !c.done() && std::string_view("=><~^").find(c.peek()) != std::string_view::npos;
+  const bool has_op =
+      !c.done() && std::string_view("=><~^").find(c.peek()) != std::string_view::npos;
   auto op = read_op(c);
   if (!op) return Failure(op.error());
   c.skip_spaces();
@@ -251,14 +252,22 @@ std::expected<Version, std::string> Version::parse(std::string_view text) {
 
 bool Comparator::matches(const Version& v) const {
   switch (op) {
-    case Op::Exact: return matches_exact(*this, v);
-    case Op::Greater: return matches_greater(*this, v);
-    case Op::GreaterEq: return !matches_less(*this, v);
-    case Op::Less: return matches_less(*this, v);
-    case Op::LessEq: return !matches_greater(*this, v);
-    case Op::Tilde: return matches_tilde(*this, v);
-    case Op::Caret: return matches_caret(*this, v);
-    case Op::Wildcard: return matches_wildcard(*this, v);
+    case Op::Exact:
+      return matches_exact(*this, v);
+    case Op::Greater:
+      return matches_greater(*this, v);
+    case Op::GreaterEq:
+      return !matches_less(*this, v);
+    case Op::Less:
+      return matches_less(*this, v);
+    case Op::LessEq:
+      return !matches_greater(*this, v);
+    case Op::Tilde:
+      return matches_tilde(*this, v);
+    case Op::Caret:
+      return matches_caret(*this, v);
+    case Op::Wildcard:
+      return matches_wildcard(*this, v);
   }
   return false;
 }

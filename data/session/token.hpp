@@ -18,10 +18,10 @@ inline constexpr std::int64_t kUnixEpochCount = 116444736000000000;
 inline constexpr std::int64_t kCountsPerSecond = 10'000'000;
 
 struct Token {
-  data::Secret id;          // made by this client for the sign-in; the server never sends it
-  data::Secret account_id;  // "vt_session_account_id"
-  data::Secret token;       // "vt_session_token"
-  data::Secret mfa_token;   // "vt_session_mfa_token"
+  data::Secret id;              // made by this client for the sign-in; the server never sends it
+  data::Secret account_id;      // "vt_session_account_id"
+  data::Secret token;           // "vt_session_token"
+  data::Secret mfa_token;       // "vt_session_mfa_token"
   std::int64_t expires_at = 0;  // "vt_session_expires", as a count (see above)
 
   friend bool operator==(const Token&, const Token&) = default;

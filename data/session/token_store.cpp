@@ -3,7 +3,6 @@
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/thread_pool.hpp>
 #include <boost/asio/use_awaitable.hpp>
-
 #include <cstdio>
 #include <string_view>
 
@@ -88,8 +87,8 @@ boost::asio::awaitable<void> remove_from_system_store() {
 }  // namespace
 
 boost::asio::awaitable<SaveOutcome> save(Token token) {
-  co_return co_await boost::asio::co_spawn(
-      keyring_thread(), save_to_system_store(std::move(token)), boost::asio::use_awaitable);
+  co_return co_await boost::asio::co_spawn(keyring_thread(), save_to_system_store(std::move(token)),
+                                           boost::asio::use_awaitable);
 }
 
 void remove(platform::CredentialStore& store) { (void)store.remove(kTargetName); }

@@ -1,7 +1,6 @@
 #pragma once
 // The session kept between runs: one entry "session.vantorra" in the credential store.
 #include <boost/asio/awaitable.hpp>
-
 #include <chrono>
 #include <optional>
 

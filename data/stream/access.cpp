@@ -4,7 +4,8 @@
 
 namespace stream {
 
-boost::asio::awaitable<std::expected<AccessView, data::RequestError>> request_access(data::Url url) {
+boost::asio::awaitable<std::expected<AccessView, data::RequestError>> request_access(
+    data::Url url) {
   auto sending = data::request::send(data::Request::get(std::move(url)));
   auto reply = co_await std::move(sending);
   if (!reply) co_return std::unexpected(std::move(reply.error()));

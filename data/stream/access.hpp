@@ -2,11 +2,10 @@
 // The stream access grant: the web service hands out a token, a nonce and an access list that the
 // authentication message carries. The request carries the default headers only: the grant, not
 // the session, is what authorises the stream.
+#include <boost/asio/awaitable.hpp>
 #include <expected>
 #include <string>
 #include <vector>
-
-#include <boost/asio/awaitable.hpp>
 
 #include "data/json.hpp"
 #include "data/request.hpp"
@@ -29,7 +28,8 @@ boost::asio::awaitable<std::expected<AccessView, data::RequestError>> request_ac
 template <>
 struct data::json::Record<stream::AccessView> {
   static constexpr std::string_view name = "AccessView";
-  static constexpr std::array fields = {json::field<&stream::AccessView::token>("token"),
-                                        json::field<&stream::AccessView::nonce>("nonce"),
-                                        json::field<&stream::AccessView::access_list>("accessList")};
+  static constexpr std::array fields = {
+      json::field<&stream::AccessView::token>("token"),
+      json::field<&stream::AccessView::nonce>("nonce"),
+      json::field<&stream::AccessView::access_list>("accessList")};
 };

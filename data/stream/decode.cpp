@@ -85,7 +85,8 @@ std::vector<data::Order> orders(Conversion& c, std::span<const Level> levels, co
 data::SideDelta side_delta(Conversion& c, const BookSideDelta& side) {
   data::SideDelta delta{orders(c, side.set, "BookSideDelta.set"), {}};
   delta.remove.reserve(side.remove.size());
-  for (const auto price : side.remove) delta.remove.push_back(c.decimal(price, "BookSideDelta.remove"));
+  for (const auto price : side.remove)
+    delta.remove.push_back(c.decimal(price, "BookSideDelta.remove"));
   return delta;
 }
 
@@ -153,9 +154,12 @@ std::vector<std::pair<data::Interval, data::Candle>> candles(Conversion& c,
 
 std::optional<data::Side> side_of(TradeSide side) {
   switch (side) {
-    case TradeSide::Buy: return data::Side::Bid;
-    case TradeSide::Sell: return data::Side::Ask;
-    case TradeSide::Unknown: break;
+    case TradeSide::Buy:
+      return data::Side::Bid;
+    case TradeSide::Sell:
+      return data::Side::Ask;
+    case TradeSide::Unknown:
+      break;
   }
   return std::nullopt;
 }
@@ -187,9 +191,9 @@ struct PayloadVisitor {
   }
 
   void operator()(const SpreadUpdate& m) const {
-    out.emplace<MarketUpdate::Spread>(MarketUpdate::Spread{data::Spread{
-        market, c.order(m.bid, "SpreadUpdate.bid"), c.order(m.ask, "SpreadUpdate.ask"),
-        c.time(m.timestamp, 1'000, "SpreadUpdate.timestamp")}});
+    out.emplace<MarketUpdate::Spread>(MarketUpdate::Spread{
+        data::Spread{market, c.order(m.bid, "SpreadUpdate.bid"), c.order(m.ask, "SpreadUpdate.ask"),
+                     c.time(m.timestamp, 1'000, "SpreadUpdate.timestamp")}});
   }
 
   void operator()(const LiquidityUpdate& m) const {
@@ -284,10 +288,12 @@ std::expected<StreamEvent, StreamError> decode_payload(std::span<const std::uint
   switch (body.index()) {
     case M::AuthenticationResultMember:
       switch (std::get<M::AuthenticationResultMember>(body).status) {
-        case AuthenticationStatus::Authenticated: return StreamEvent{StreamEvent::Authenticated{}};
+        case AuthenticationStatus::Authenticated:
+          return StreamEvent{StreamEvent::Authenticated{}};
         case AuthenticationStatus::TokenExpired:
           return std::unexpected(StreamError{StreamError::TokenExpired{}});
-        default: return StreamEvent{StreamEvent::Other{}};
+        default:
+          return StreamEvent{StreamEvent::Other{}};
       }
     case M::MarketUpdateMember: {
       // Built where it will be returned: updates are the bulk of the stream.
@@ -310,7 +316,8 @@ std::expected<StreamEvent, StreamError> decode_payload(std::span<const std::uint
       return StreamEvent{StreamEvent::SubscriptionResult{
           std::move(frame), std::move(std::get<M::SubscriptionResultMember>(body))}};
     }
-    default: return StreamEvent{StreamEvent::Other{}};
+    default:
+      return StreamEvent{StreamEvent::Other{}};
   }
 }
 

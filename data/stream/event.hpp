@@ -24,7 +24,9 @@ class CommandSender;
 
 struct StreamEvent {
   // The client exists; the caller sends its commands through this sender.
-  struct Ready { std::shared_ptr<CommandSender> sender; };
+  struct Ready {
+    std::shared_ptr<CommandSender> sender;
+  };
   // The websocket is open and the authentication was sent.
   struct Connected {};
   // The server accepted the authentication.
@@ -36,9 +38,13 @@ struct StreamEvent {
     stream::SubscriptionResult message;
   };
   // One decoded update; the client buffers these and yields them in batches only.
-  struct Update { data::MarketUpdate update; };
+  struct Update {
+    data::MarketUpdate update;
+  };
   // Every update gathered since the previous batch, in arrival order.
-  struct Updates { std::vector<data::MarketUpdate> updates; };
+  struct Updates {
+    std::vector<data::MarketUpdate> updates;
+  };
   // A server message the client does not use.
   struct Other {};
 
@@ -48,7 +54,9 @@ struct StreamEvent {
 struct StreamError {
   struct Disconnected {};
   struct ConnectionFailed {};
-  struct DecodingFailed { std::string text; };
+  struct DecodingFailed {
+    std::string text;
+  };
   struct InvalidFormat {};
   struct TokenExpired {};
 

@@ -2,12 +2,11 @@
 // The market payload of a server message, as read by the strict reader: one record per message
 // type, strings as views into the frame, repeated fields as lists in wire order, a oneof as a
 // variant whose first alternative means "no member".
+#include <boost/container/small_vector.hpp>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 #include <variant>
-
-#include <boost/container/small_vector.hpp>
 
 namespace stream {
 

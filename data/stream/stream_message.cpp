@@ -12,7 +12,9 @@ using wire::Reader;
 
 template <class T>
 constexpr const char* kName = "message";
-#define VANTORRA_NAME(T) template <> constexpr const char* kName<T> = #T;
+#define VANTORRA_NAME(T) \
+  template <>            \
+  constexpr const char* kName<T> = #T;
 VANTORRA_NAME(MarketInfo)
 VANTORRA_NAME(Level)
 VANTORRA_NAME(OrderBookSnapshot)
@@ -106,65 +108,111 @@ void read(Reader& r, T& m) {
 
 static bool read_field(Reader& r, MarketInfo& m) {
   switch (r.field()) {
-    case 1: m.string_1 = r.string(); return true;
-    case 2: m.string_2 = r.string(); return true;
-    case 3: m.uint64_3 = r.uint64(); return true;
-    case 4: m.uint64_4 = r.uint64(); return true;
-    case 5: m.market_id = r.uint64(); return true;
+    case 1:
+      m.string_1 = r.string();
+      return true;
+    case 2:
+      m.string_2 = r.string();
+      return true;
+    case 3:
+      m.uint64_3 = r.uint64();
+      return true;
+    case 4:
+      m.uint64_4 = r.uint64();
+      return true;
+    case 5:
+      m.market_id = r.uint64();
+      return true;
   }
   return false;
 }
 
 static bool read_field(Reader& r, Level& m) {
   switch (r.field()) {
-    case 3: m.price = r.string(); return true;
-    case 4: m.amount = r.string(); return true;
+    case 3:
+      m.price = r.string();
+      return true;
+    case 4:
+      m.amount = r.string();
+      return true;
   }
   return false;
 }
 
 static bool read_field(Reader& r, OrderBookSnapshot& m) {
   switch (r.field()) {
-    case 1: append(r, m.bids); return true;
-    case 2: append(r, m.asks); return true;
-    case 4: m.string_4 = r.string(); return true;
-    case 5: m.seq_num = r.int32(); return true;
+    case 1:
+      append(r, m.bids);
+      return true;
+    case 2:
+      append(r, m.asks);
+      return true;
+    case 4:
+      m.string_4 = r.string();
+      return true;
+    case 5:
+      m.seq_num = r.int32();
+      return true;
   }
   return false;
 }
 
 static bool read_field(Reader& r, BookSideDelta& m) {
   switch (r.field()) {
-    case 1: append(r, m.set); return true;
-    case 2: append(r, m.levels_2); return true;
-    case 4: m.remove.push_back(r.string()); return true;
+    case 1:
+      append(r, m.set);
+      return true;
+    case 2:
+      append(r, m.levels_2);
+      return true;
+    case 4:
+      m.remove.push_back(r.string());
+      return true;
   }
   return false;
 }
 
 static bool read_field(Reader& r, OrderBookDelta& m) {
   switch (r.field()) {
-    case 1: read_message(r, m.bids); return true;
-    case 2: read_message(r, m.asks); return true;
-    case 4: m.string_4 = r.string(); return true;
-    case 5: m.seq_num = r.int32(); return true;
+    case 1:
+      read_message(r, m.bids);
+      return true;
+    case 2:
+      read_message(r, m.asks);
+      return true;
+    case 4:
+      m.string_4 = r.string();
+      return true;
+    case 5:
+      m.seq_num = r.int32();
+      return true;
   }
   return false;
 }
 
 static bool read_field(Reader& r, SpreadUpdate& m) {
   switch (r.field()) {
-    case 1: m.timestamp = r.int64(); return true;
-    case 2: read_message(r, m.bid); return true;
-    case 3: read_message(r, m.ask); return true;
+    case 1:
+      m.timestamp = r.int64();
+      return true;
+    case 2:
+      read_message(r, m.bid);
+      return true;
+    case 3:
+      read_message(r, m.ask);
+      return true;
   }
   return false;
 }
 
 static bool read_field(Reader& r, LiquidityAmount& m) {
   switch (r.field()) {
-    case 1: m.base = r.string(); return true;
-    case 2: m.quote = r.string(); return true;
+    case 1:
+      m.base = r.string();
+      return true;
+    case 2:
+      m.quote = r.string();
+      return true;
   }
   return false;
 }
@@ -177,20 +225,36 @@ static bool read_field(Reader& r, LiquidityDepths& m) {
 
 static bool read_field(Reader& r, LiquidityUpdate& m) {
   switch (r.field()) {
-    case 1: m.uint64_1 = r.uint64(); return true;
-    case 2: read_message(r, m.bid); return true;
-    case 3: read_message(r, m.ask); return true;
+    case 1:
+      m.uint64_1 = r.uint64();
+      return true;
+    case 2:
+      read_message(r, m.bid);
+      return true;
+    case 3:
+      read_message(r, m.ask);
+      return true;
   }
   return false;
 }
 
 static bool read_field(Reader& r, StreamTrade& m) {
   switch (r.field()) {
-    case 2: m.uint64_2 = r.uint64(); return true;
-    case 8: m.price = r.string(); return true;
-    case 9: m.amount = r.string(); return true;
-    case 10: m.timestamp = r.int64(); return true;
-    case 11: m.string_11 = r.string(); return true;
+    case 2:
+      m.uint64_2 = r.uint64();
+      return true;
+    case 8:
+      m.price = r.string();
+      return true;
+    case 9:
+      m.amount = r.string();
+      return true;
+    case 10:
+      m.timestamp = r.int64();
+      return true;
+    case 11:
+      m.string_11 = r.string();
+      return true;
     case 13: {
       // A closed enum: a value it does not define leaves the side as it was.
       const std::int32_t side = r.int32();
@@ -209,22 +273,42 @@ static bool read_field(Reader& r, TradesUpdate& m) {
 
 static bool read_field(Reader& r, Ohlc& m) {
   switch (r.field()) {
-    case 5: m.open = r.string(); return true;
-    case 6: m.high = r.string(); return true;
-    case 7: m.low = r.string(); return true;
-    case 8: m.close = r.string(); return true;
+    case 5:
+      m.open = r.string();
+      return true;
+    case 6:
+      m.high = r.string();
+      return true;
+    case 7:
+      m.low = r.string();
+      return true;
+    case 8:
+      m.close = r.string();
+      return true;
   }
   return false;
 }
 
 static bool read_field(Reader& r, StreamCandle& m) {
   switch (r.field()) {
-    case 1: m.close_time = r.int64(); return true;
-    case 2: read_message(r, m.ohlc); return true;
-    case 4: m.uint32_4 = r.uint32(); return true;
-    case 6: m.volume_base = r.string(); return true;
-    case 7: m.volume_quote = r.string(); return true;
-    case 9: m.period = r.string(); return true;
+    case 1:
+      m.close_time = r.int64();
+      return true;
+    case 2:
+      read_message(r, m.ohlc);
+      return true;
+    case 4:
+      m.uint32_4 = r.uint32();
+      return true;
+    case 6:
+      m.volume_base = r.string();
+      return true;
+    case 7:
+      m.volume_quote = r.string();
+      return true;
+    case 9:
+      m.period = r.string();
+      return true;
   }
   return false;
 }
@@ -237,22 +321,42 @@ static bool read_field(Reader& r, IntervalsUpdate& m) {
 
 static bool read_field(Reader& r, SummaryUpdate& m) {
   switch (r.field()) {
-    case 8: m.uint32_8 = r.uint32(); return true;
-    case 10: m.last = r.string(); return true;
-    case 11: m.high = r.string(); return true;
-    case 12: m.low = r.string(); return true;
-    case 13: m.volume_base = r.string(); return true;
-    case 14: m.volume_quote = r.string(); return true;
-    case 15: m.change_absolute = r.string(); return true;
-    case 16: m.change_percentage = r.string(); return true;
+    case 8:
+      m.uint32_8 = r.uint32();
+      return true;
+    case 10:
+      m.last = r.string();
+      return true;
+    case 11:
+      m.high = r.string();
+      return true;
+    case 12:
+      m.low = r.string();
+      return true;
+    case 13:
+      m.volume_base = r.string();
+      return true;
+    case 14:
+      m.volume_quote = r.string();
+      return true;
+    case 15:
+      m.change_absolute = r.string();
+      return true;
+    case 16:
+      m.change_percentage = r.string();
+      return true;
   }
   return false;
 }
 
 static bool read_field(Reader& r, UnsupportedPayload& m) {
   switch (r.field()) {
-    case 2: m.uint64_2 = r.uint64(); return true;
-    case 4: m.string_4 = r.string(); return true;
+    case 2:
+      m.uint64_2 = r.uint64();
+      return true;
+    case 4:
+      m.string_4 = r.string();
+      return true;
   }
   return false;
 }
@@ -260,15 +364,33 @@ static bool read_field(Reader& r, UnsupportedPayload& m) {
 static bool read_field(Reader& r, MarketMessage& m) {
   auto& p = m.payload;
   switch (r.field()) {
-    case 9: read_message(r, m.market); return true;
-    case 2: read_member<1>(r, p); return true;
-    case 3: read_member<2>(r, p); return true;
-    case 11: read_member<3>(r, p); return true;
-    case 12: read_member<4>(r, p); return true;
-    case 4: read_member<5>(r, p); return true;
-    case 5: read_member<6>(r, p); return true;
-    case 6: read_member<7>(r, p); return true;
-    case 7: read_member<8>(r, p); return true;
+    case 9:
+      read_message(r, m.market);
+      return true;
+    case 2:
+      read_member<1>(r, p);
+      return true;
+    case 3:
+      read_member<2>(r, p);
+      return true;
+    case 11:
+      read_member<3>(r, p);
+      return true;
+    case 12:
+      read_member<4>(r, p);
+      return true;
+    case 4:
+      read_member<5>(r, p);
+      return true;
+    case 5:
+      read_member<6>(r, p);
+      return true;
+    case 6:
+      read_member<7>(r, p);
+      return true;
+    case 7:
+      read_member<8>(r, p);
+      return true;
   }
   return false;
 }
@@ -283,44 +405,72 @@ static bool read_field(Reader& r, StreamSubscription& m) {
 
 static bool read_field(Reader& r, OtherSubscription2A& m) {
   switch (r.field()) {
-    case 1: m.string_1 = r.string(); return true;
-    case 2: m.string_2 = r.string(); return true;
-    case 3: m.string_3 = r.string(); return true;
-    case 4: m.string_4 = r.string(); return true;
+    case 1:
+      m.string_1 = r.string();
+      return true;
+    case 2:
+      m.string_2 = r.string();
+      return true;
+    case 3:
+      m.string_3 = r.string();
+      return true;
+    case 4:
+      m.string_4 = r.string();
+      return true;
   }
   return false;
 }
 
 static bool read_field(Reader& r, OtherSubscription2& m) {
   switch (r.field()) {
-    case 1: m.string_1 = r.string(); return true;
-    case 2: read_message(r, m.message_2); return true;
+    case 1:
+      m.string_1 = r.string();
+      return true;
+    case 2:
+      read_message(r, m.message_2);
+      return true;
   }
   return false;
 }
 
 static bool read_field(Reader& r, OtherSubscription4& m) {
   switch (r.field()) {
-    case 1: read_member<1>(r, m.payload); return true;
-    case 2: read_member<2>(r, m.payload); return true;
+    case 1:
+      read_member<1>(r, m.payload);
+      return true;
+    case 2:
+      read_member<2>(r, m.payload);
+      return true;
   }
   return false;
 }
 
 static bool read_field(Reader& r, Subscription& m) {
   switch (r.field()) {
-    case 1: read_member<1>(r, m.payload); return true;
-    case 2: read_member<2>(r, m.payload); return true;
-    case 3: read_member<3>(r, m.payload); return true;
-    case 4: read_member<4>(r, m.payload); return true;
+    case 1:
+      read_member<1>(r, m.payload);
+      return true;
+    case 2:
+      read_member<2>(r, m.payload);
+      return true;
+    case 3:
+      read_member<3>(r, m.payload);
+      return true;
+    case 4:
+      read_member<4>(r, m.payload);
+      return true;
   }
   return false;
 }
 
 static bool read_field(Reader& r, SubscriptionRequest& m) {
   switch (r.field()) {
-    case 1: m.string_1.push_back(r.string()); return true;
-    case 2: append(r, m.subscriptions); return true;
+    case 1:
+      m.string_1.push_back(r.string());
+      return true;
+    case 2:
+      append(r, m.subscriptions);
+      return true;
   }
   return false;
 }
@@ -335,56 +485,96 @@ static bool read_field(Reader& r, AuthenticationResult& m) {
 
 static bool read_field(Reader& r, SubscriptionResultEntry& m) {
   switch (r.field()) {
-    case 1: m.string_1 = r.string(); return true;
-    case 2: m.string_2 = r.string(); return true;
-    case 3: read_message(r, m.subscription); return true;
+    case 1:
+      m.string_1 = r.string();
+      return true;
+    case 2:
+      m.string_2 = r.string();
+      return true;
+    case 3:
+      read_message(r, m.subscription);
+      return true;
   }
   return false;
 }
 
 static bool read_field(Reader& r, SubscriptionResult& m) {
   switch (r.field()) {
-    case 1: m.string_1.push_back(r.string()); return true;
-    case 2: append(r, m.entries); return true;
-    case 3: read_message(r, m.message_3); return true;
-    case 4: append(r, m.subscriptions); return true;
+    case 1:
+      m.string_1.push_back(r.string());
+      return true;
+    case 2:
+      append(r, m.entries);
+      return true;
+    case 3:
+      read_message(r, m.message_3);
+      return true;
+    case 4:
+      append(r, m.subscriptions);
+      return true;
   }
   return false;
 }
 
 static bool read_field(Reader& r, OtherPayload3A& m) {
   switch (r.field()) {
-    case 1: m.fixed64_1 = r.fixed64(); return true;
-    case 2: m.uint64_2 = r.uint64(); return true;
-    case 3: m.uint64_3 = r.uint64(); return true;
+    case 1:
+      m.fixed64_1 = r.fixed64();
+      return true;
+    case 2:
+      m.uint64_2 = r.uint64();
+      return true;
+    case 3:
+      m.uint64_3 = r.uint64();
+      return true;
   }
   return false;
 }
 
 static bool read_field(Reader& r, OtherPayload3B& m) {
   switch (r.field()) {
-    case 1: m.string_1 = r.string(); return true;
-    case 2: m.fixed64_2 = r.fixed64(); return true;
+    case 1:
+      m.string_1 = r.string();
+      return true;
+    case 2:
+      m.fixed64_2 = r.fixed64();
+      return true;
   }
   return false;
 }
 
 static bool read_field(Reader& r, OtherPayload3C& m) {
   switch (r.field()) {
-    case 1: m.string_1 = r.string(); return true;
-    case 2: m.uint64_2 = r.uint64(); return true;
-    case 3: m.string_3 = r.string(); return true;
-    case 4: m.string_4 = r.string(); return true;
+    case 1:
+      m.string_1 = r.string();
+      return true;
+    case 2:
+      m.uint64_2 = r.uint64();
+      return true;
+    case 3:
+      m.string_3 = r.string();
+      return true;
+    case 4:
+      m.string_4 = r.string();
+      return true;
   }
   return false;
 }
 
 static bool read_field(Reader& r, OtherPayload3& m) {
   switch (r.field()) {
-    case 1: m.uint64_1 = r.uint64(); return true;
-    case 2: read_member<1>(r, m.payload); return true;
-    case 3: read_member<2>(r, m.payload); return true;
-    case 4: read_member<3>(r, m.payload); return true;
+    case 1:
+      m.uint64_1 = r.uint64();
+      return true;
+    case 2:
+      read_member<1>(r, m.payload);
+      return true;
+    case 3:
+      read_member<2>(r, m.payload);
+      return true;
+    case 4:
+      read_member<3>(r, m.payload);
+      return true;
   }
   return false;
 }
@@ -397,8 +587,12 @@ static bool read_field(Reader& r, OtherPayload4A& m) {
 
 static bool read_field(Reader& r, OtherPayload4& m) {
   switch (r.field()) {
-    case 1: m.int32_1 = r.int32(); return true;
-    case 2: read_member<1>(r, m.payload); return true;
+    case 1:
+      m.int32_1 = r.int32();
+      return true;
+    case 2:
+      read_member<1>(r, m.payload);
+      return true;
   }
   return false;
 }
@@ -411,21 +605,39 @@ static bool read_field(Reader& r, OtherPayload7& m) {
 
 static bool read_field(Reader& r, OtherPayload8A& m) {
   switch (r.field()) {
-    case 1: m.uint64_1 = r.uint64(); return true;
-    case 2: m.string_2 = r.string(); return true;
-    case 3: m.string_3 = r.string(); return true;
-    case 4: m.bool_4 = r.boolean(); return true;
-    case 5: m.uint64_5 = r.uint64(); return true;
-    case 6: m.uint64_6 = r.uint64(); return true;
+    case 1:
+      m.uint64_1 = r.uint64();
+      return true;
+    case 2:
+      m.string_2 = r.string();
+      return true;
+    case 3:
+      m.string_3 = r.string();
+      return true;
+    case 4:
+      m.bool_4 = r.boolean();
+      return true;
+    case 5:
+      m.uint64_5 = r.uint64();
+      return true;
+    case 6:
+      m.uint64_6 = r.uint64();
+      return true;
   }
   return false;
 }
 
 static bool read_field(Reader& r, OtherPayload8C& m) {
   switch (r.field()) {
-    case 1: m.string_1 = r.string(); return true;
-    case 2: m.uint64_2 = r.uint64(); return true;
-    case 3: m.uint64_3 = r.uint64(); return true;
+    case 1:
+      m.string_1 = r.string();
+      return true;
+    case 2:
+      m.uint64_2 = r.uint64();
+      return true;
+    case 3:
+      m.uint64_3 = r.uint64();
+      return true;
   }
   return false;
 }
@@ -438,20 +650,36 @@ static bool read_field(Reader& r, OtherPayload8B& m) {
 
 static bool read_field(Reader& r, OtherPayload8& m) {
   switch (r.field()) {
-    case 1: read_message(r, m.message_1); return true;
-    case 2: read_member<1>(r, m.payload); return true;
-    case 3: read_member<2>(r, m.payload); return true;
-    case 4: read_member<3>(r, m.payload); return true;
-    case 5: read_member<4>(r, m.payload); return true;
+    case 1:
+      read_message(r, m.message_1);
+      return true;
+    case 2:
+      read_member<1>(r, m.payload);
+      return true;
+    case 3:
+      read_member<2>(r, m.payload);
+      return true;
+    case 4:
+      read_member<3>(r, m.payload);
+      return true;
+    case 5:
+      read_member<4>(r, m.payload);
+      return true;
   }
   return false;
 }
 
 static bool read_field(Reader& r, OtherPayload9& m) {
   switch (r.field()) {
-    case 1: m.bool_1 = r.boolean(); return true;
-    case 2: m.uint64_2 = r.uint64(); return true;
-    case 3: m.uint64_3 = r.uint64(); return true;
+    case 1:
+      m.bool_1 = r.boolean();
+      return true;
+    case 2:
+      m.uint64_2 = r.uint64();
+      return true;
+    case 3:
+      m.uint64_3 = r.uint64();
+      return true;
   }
   return false;
 }
@@ -459,16 +687,36 @@ static bool read_field(Reader& r, OtherPayload9& m) {
 static bool read_field(Reader& r, StreamMessage& m) {
   auto& b = m.body;
   switch (r.field()) {
-    case 1: read_member<1>(r, b); return true;
-    case 2: read_member<2>(r, b); return true;
-    case 3: read_member<3>(r, b); return true;
-    case 4: read_member<4>(r, b); return true;
-    case 5: read_member<5>(r, b); return true;
-    case 6: read_member<6>(r, b); return true;
-    case 7: read_member<7>(r, b); return true;
-    case 8: read_member<8>(r, b); return true;
-    case 9: read_member<9>(r, b); return true;
-    case 10: read_member<10>(r, b); return true;
+    case 1:
+      read_member<1>(r, b);
+      return true;
+    case 2:
+      read_member<2>(r, b);
+      return true;
+    case 3:
+      read_member<3>(r, b);
+      return true;
+    case 4:
+      read_member<4>(r, b);
+      return true;
+    case 5:
+      read_member<5>(r, b);
+      return true;
+    case 6:
+      read_member<6>(r, b);
+      return true;
+    case 7:
+      read_member<7>(r, b);
+      return true;
+    case 8:
+      read_member<8>(r, b);
+      return true;
+    case 9:
+      read_member<9>(r, b);
+      return true;
+    case 10:
+      read_member<10>(r, b);
+      return true;
   }
   return false;
 }

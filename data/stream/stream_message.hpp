@@ -55,7 +55,11 @@ struct SubscriptionRequest {
 };
 
 // Values 0 to 7 are valid; only these two mean something to the client.
-enum class AuthenticationStatus : std::uint8_t { Unspecified = 0, Authenticated = 1, TokenExpired = 4 };
+enum class AuthenticationStatus : std::uint8_t {
+  Unspecified = 0,
+  Authenticated = 1,
+  TokenExpired = 4
+};
 
 struct AuthenticationResult {
   AuthenticationStatus status = AuthenticationStatus::Unspecified;

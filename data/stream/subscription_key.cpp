@@ -8,13 +8,20 @@ namespace {
 
 std::string_view kind_text(SubscriptionKind kind) {
   switch (kind) {
-    case SubscriptionKind::OrderBookSnapshots: return ":orderbook:snapshots";
-    case SubscriptionKind::OrderBookDeltas: return ":orderbook:deltas";
-    case SubscriptionKind::BookSpread: return ":book:spread";
-    case SubscriptionKind::Summary: return ":summary";
-    case SubscriptionKind::Trades: return ":trades";
-    case SubscriptionKind::Ohlc: return ":ohlc";
-    case SubscriptionKind::BookLiquidity: return ":book:liquidity";
+    case SubscriptionKind::OrderBookSnapshots:
+      return ":orderbook:snapshots";
+    case SubscriptionKind::OrderBookDeltas:
+      return ":orderbook:deltas";
+    case SubscriptionKind::BookSpread:
+      return ":book:spread";
+    case SubscriptionKind::Summary:
+      return ":summary";
+    case SubscriptionKind::Trades:
+      return ":trades";
+    case SubscriptionKind::Ohlc:
+      return ":ohlc";
+    case SubscriptionKind::BookLiquidity:
+      return ":book:liquidity";
   }
   return "";
 }
@@ -38,14 +45,19 @@ vantorra::wire::Subscription SubscriptionKey::to_subscription() const {
 
 std::vector<SubscriptionKey> subscription_keys(Topic topic, MarketId market) {
   switch (topic) {
-    case Topic::Trades: return {{SubscriptionKind::Trades, market}};
-    case Topic::Candles: return {{SubscriptionKind::Ohlc, market}};
+    case Topic::Trades:
+      return {{SubscriptionKind::Trades, market}};
+    case Topic::Candles:
+      return {{SubscriptionKind::Ohlc, market}};
     case Topic::OrderBook:
       return {{SubscriptionKind::OrderBookSnapshots, market},
               {SubscriptionKind::OrderBookDeltas, market}};
-    case Topic::Spread: return {{SubscriptionKind::BookSpread, market}};
-    case Topic::Summary: return {{SubscriptionKind::Summary, market}};
-    case Topic::Liquidity: return {{SubscriptionKind::BookLiquidity, market}};
+    case Topic::Spread:
+      return {{SubscriptionKind::BookSpread, market}};
+    case Topic::Summary:
+      return {{SubscriptionKind::Summary, market}};
+    case Topic::Liquidity:
+      return {{SubscriptionKind::BookLiquidity, market}};
   }
   return {};
 }

@@ -27,12 +27,12 @@ bool is_utf8(std::string_view text) {
       extra = 1;
     } else if (lead >= 0xe0 && lead <= 0xef) {
       extra = 2;
-      if (lead == 0xe0) low = 0xa0;          // overlong
-      if (lead == 0xed) high = 0x9f;         // surrogates
+      if (lead == 0xe0) low = 0xa0;   // overlong
+      if (lead == 0xed) high = 0x9f;  // surrogates
     } else if (lead >= 0xf0 && lead <= 0xf4) {
       extra = 3;
-      if (lead == 0xf0) low = 0x90;          // overlong
-      if (lead == 0xf4) high = 0x8f;         // beyond U+10FFFF
+      if (lead == 0xf0) low = 0x90;   // overlong
+      if (lead == 0xf4) high = 0x8f;  // beyond U+10FFFF
     } else {
       return false;
     }
@@ -50,15 +50,24 @@ namespace {
 
 std::string_view failure_text(ReadFailure failure) {
   switch (failure) {
-    case ReadFailure::None: return "no failure";
-    case ReadFailure::Truncated: return "unexpected end of input";
-    case ReadFailure::VarintTooLong: return "varint longer than 10 bytes";
-    case ReadFailure::InvalidTag: return "invalid tag";
-    case ReadFailure::WrongWireType: return "unexpected wire type";
-    case ReadFailure::LengthPastEnd: return "length past the end of the enclosing message";
-    case ReadFailure::InvalidUtf8: return "string is not UTF-8";
-    case ReadFailure::UnmatchedEndGroup: return "end-group tag without a group";
-    case ReadFailure::NestedGroup: return "group nested in a skipped group";
+    case ReadFailure::None:
+      return "no failure";
+    case ReadFailure::Truncated:
+      return "unexpected end of input";
+    case ReadFailure::VarintTooLong:
+      return "varint longer than 10 bytes";
+    case ReadFailure::InvalidTag:
+      return "invalid tag";
+    case ReadFailure::WrongWireType:
+      return "unexpected wire type";
+    case ReadFailure::LengthPastEnd:
+      return "length past the end of the enclosing message";
+    case ReadFailure::InvalidUtf8:
+      return "string is not UTF-8";
+    case ReadFailure::UnmatchedEndGroup:
+      return "end-group tag without a group";
+    case ReadFailure::NestedGroup:
+      return "group nested in a skipped group";
   }
   return "unknown failure";
 }

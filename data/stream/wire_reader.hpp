@@ -23,17 +23,18 @@ enum class WireType : std::uint8_t {
 
 enum class ReadFailure : std::uint8_t {
   None,
-  Truncated,         // the bytes end inside a tag or a value
-  VarintTooLong,     // more than 10 bytes
-  InvalidTag,        // field number 0, or wire type 6 or 7
-  WrongWireType,     // a defined field with another wire type than its own
-  LengthPastEnd,     // a length prefix that claims more than the enclosing body holds
-  InvalidUtf8,       // a string that is not UTF-8
-  UnmatchedEndGroup, // an end-group marker with no start
-  NestedGroup,       // a group inside a skipped group
+  Truncated,          // the bytes end inside a tag or a value
+  VarintTooLong,      // more than 10 bytes
+  InvalidTag,         // field number 0, or wire type 6 or 7
+  WrongWireType,      // a defined field with another wire type than its own
+  LengthPastEnd,      // a length prefix that claims more than the enclosing body holds
+  InvalidUtf8,        // a string that is not UTF-8
+  UnmatchedEndGroup,  // an end-group marker with no start
+  NestedGroup,        // a group inside a skipped group
 };
 
-// Whether the bytes are well-formed UTF-8 (no overlong forms, no surrogates, nothing past U+10FFFF).
+// Whether the bytes are well-formed UTF-8 (no overlong forms, no surrogates, nothing past
+// U+10FFFF).
 bool is_utf8(std::string_view text);
 
 // Prices, amounts and keys are short ASCII texts: settle those without a call.
@@ -112,12 +113,24 @@ class Reader {
   // Consumes a field the message does not define, by its wire type; a group is skipped whole.
   void skip() {
     switch (type_) {
-      case WireType::Varint: varint(); return;
-      case WireType::Fixed64: advance(8); return;
-      case WireType::Fixed32: advance(4); return;
-      case WireType::Length: length_delimited(); return;
-      case WireType::StartGroup: skip_group(); return;
-      case WireType::EndGroup: fail(ReadFailure::UnmatchedEndGroup); return;
+      case WireType::Varint:
+        varint();
+        return;
+      case WireType::Fixed64:
+        advance(8);
+        return;
+      case WireType::Fixed32:
+        advance(4);
+        return;
+      case WireType::Length:
+        length_delimited();
+        return;
+      case WireType::StartGroup:
+        skip_group();
+        return;
+      case WireType::EndGroup:
+        fail(ReadFailure::UnmatchedEndGroup);
+        return;
     }
   }
 

@@ -97,8 +97,8 @@ ui::Command<Message> App::authorized(Message::Authorized& m) {
   data::ClientIdentity& identity = *m.result;
   auto fetch = services->fetch_theme(identity, generation);
   auto boot = services->send_event(identity, std::nullopt);
-  screen.value = Screen::Dashboard{std::move(identity),
-                                   dashboard::DashboardScreen{services->addresses()}};
+  screen.value =
+      Screen::Dashboard{std::move(identity), dashboard::DashboardScreen{services->addresses()}};
   return ui::Command<Message>::batch({std::move(fetch), std::move(boot)});
 }
 

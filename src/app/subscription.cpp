@@ -57,8 +57,7 @@ struct ScreenSet {
     return session_subscription(s.screen).map(&wrap_session_message);
   }
   ui::Subscription<Message> operator()(const Screen::Dashboard& d) const {
-    return dashboard_subscription(d, app.services->addresses())
-        .map(&wrap_dashboard_message);
+    return dashboard_subscription(d, app.services->addresses()).map(&wrap_dashboard_message);
   }
 };
 

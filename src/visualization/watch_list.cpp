@@ -42,7 +42,6 @@ std::string_view header_label(Column c) {
   return kLabels[static_cast<std::size_t>(c)];
 }
 
-
 const data::Float* float_of(Column c, const data::ResponseResult& s) {
   switch (c) {
     case Column::Last:

@@ -60,7 +60,8 @@ TEST_F(AppSubscriptionTest, SetsPerScreen) {
   auto& loading = show_dashboard(false);
   loading.changed_at = ui::Instant(std::chrono::seconds(5));
   const Ids while_loading = ids();
-  EXPECT_EQ(while_loading.size(), 7u);  // + stream, dashboard keys and wheel; no autosave, no release
+  EXPECT_EQ(while_loading.size(),
+            7u);  // + stream, dashboard keys and wheel; no autosave, no release
 
   auto& loaded = show_dashboard(true);
   const Ids idle = ids();

@@ -76,7 +76,10 @@ TEST(Endpoints, PathsAndResults) {
 
 TEST(Endpoints, FailuresTravelInsideTheResult) {
   int refused_port;
-  { HttpPeer gone([](const SeenRequest&) { return Answer{}; }); refused_port = gone.port(); }
+  {
+    HttpPeer gone([](const SeenRequest&) { return Answer{}; });
+    refused_port = gone.port();
+  }
   std::string base = "http://127.0.0.1:" + std::to_string(refused_port);
   Fetched fetched = run(fetched_candles({base + "/v2", base, ""}, identity(), MarketId{5}));
   auto& candles = std::get<Fetched::Candles>(fetched.value);
@@ -108,8 +111,11 @@ TEST(Endpoints, FailuresTravelInsideTheResult) {
 TEST(MarketList, FetchAllJoinsListAndRanking) {
   HttpPeer peer([](const SeenRequest& r) {
     if (r.target == "/v2/markets")
-      return Answer{reply(200, R"({"result":[[3,"ex:btc-perpetual",["Ex"],[["btc"],["usd"]],true],[5,"ex:eth",["Ex"],[["eth"],["usd"]],true],[6,"nocolon",["Ex"],[["x"],["y"]],true]]})")};
-    if (r.target == "/v2/vtix/series-search-rankings") return Answer{reply(200, R"({"result":[5]})")};
+      return Answer{reply(
+          200,
+          R"({"result":[[3,"ex:btc-perpetual",["Ex"],[["btc"],["usd"]],true],[5,"ex:eth",["Ex"],[["eth"],["usd"]],true],[6,"nocolon",["Ex"],[["x"],["y"]],true]]})")};
+    if (r.target == "/v2/vtix/series-search-rankings")
+      return Answer{reply(200, R"({"result":[5]})")};
     return Answer{reply(404)};
   });
   auto catalogue = run(market::fetch_all(addresses_of(peer), identity()));

@@ -40,8 +40,8 @@ struct SeenRequest {
 
 // What to do with one request.
 struct Answer {
-  std::string raw;         // bytes written back
-  bool stall = false;      // write `raw`, then keep the connection open without writing more
+  std::string raw;     // bytes written back
+  bool stall = false;  // write `raw`, then keep the connection open without writing more
   bool close_after = true;
 };
 

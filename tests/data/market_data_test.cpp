@@ -9,7 +9,9 @@ constexpr MarketId kMarket{42};
 
 Float f(std::string_view text) { return *Float::from_str(text); }
 
-FetchError network() { return FetchError::request_failed(RequestError{RequestError::NetworkUnreachable{}}); }
+FetchError network() {
+  return FetchError::request_failed(RequestError{RequestError::NetworkUnreachable{}});
+}
 
 ResponseResult summary(std::string_view last) {
   ResponseResult r;
@@ -27,7 +29,8 @@ Candle candle(std::int64_t ct, std::string_view close = "1") {
 }
 
 Spread spread(std::int64_t n) {
-  return Spread{kMarket, {f("1"), f("1")}, {f("2"), f("1")}, Timestamp(std::chrono::nanoseconds(n))};
+  return Spread{
+      kMarket, {f("1"), f("1")}, {f("2"), f("1")}, Timestamp(std::chrono::nanoseconds(n))};
 }
 
 TEST(MarketData, UnknownMarketsReadAsLoading) {
@@ -50,7 +53,8 @@ TEST(MarketData, FailuresAreReportedAndRecorded) {
   std::string report = testing::internal::GetCapturedStderr();
   EXPECT_TRUE(store.summary(kMarket).failed());
   EXPECT_NE(report.find("] market = Id(\n    42,\n)\n"), std::string::npos) << report;
-  EXPECT_NE(report.find("] error = RequestFailed(\n    NetworkUnreachable,\n)\n"), std::string::npos)
+  EXPECT_NE(report.find("] error = RequestFailed(\n    NetworkUnreachable,\n)\n"),
+            std::string::npos)
       << report;
   EXPECT_TRUE(report.starts_with("[data/market_data.cpp:")) << report;
   store.update({kMarket, MarketUpdate::Summary{summary("2")}});
@@ -60,7 +64,8 @@ TEST(MarketData, FailuresAreReportedAndRecorded) {
 TEST(MarketData, FailedSpreadIsOnlyReported) {
   MarketData store;
   testing::internal::CaptureStderr();
-  store.update({kMarket, MarketUpdate::Spread{std::unexpected(OrderBookError{OrderBookError::MissingSide{Side::Both}})}});
+  store.update({kMarket, MarketUpdate::Spread{std::unexpected(
+                             OrderBookError{OrderBookError::MissingSide{Side::Both}})}});
   std::string report = testing::internal::GetCapturedStderr();
   EXPECT_NE(report.find("error = MissingSide(\n    Both,\n)"), std::string::npos) << report;
   EXPECT_EQ(store.spread(kMarket), nullptr);
@@ -149,12 +154,13 @@ TEST(MarketData, CandleUpdatesMergeByCloseTime) {
     for (int i = 1; i <= 20; ++i) set.intervals[Interval::OneMinute].push_back(candle(i * 60));
     store.update({kMarket, MarketUpdate::Candles{set}});
     store.update({kMarket, MarketUpdate::CandleUpdates{{{Interval::OneMinute, candle(c.ct, "9")},
-                                                         {Interval::OneHour, candle(c.ct, "9")}}}});
+                                                        {Interval::OneHour, candle(c.ct, "9")}}}});
     const CandleSet& after = *store.candles(kMarket).loaded();
     EXPECT_FALSE(after.intervals.contains(Interval::OneHour));  // no list is created
     const auto& list = after.intervals.at(Interval::OneMinute);
     EXPECT_EQ(list.size(), c.size_after) << c.ct;
-    for (const Candle& k : list) EXPECT_EQ(k.c.value == 9, k.ct == c.replaced_ct) << c.ct << " " << k.ct;
+    for (const Candle& k : list)
+      EXPECT_EQ(k.c.value == 9, k.ct == c.replaced_ct) << c.ct << " " << k.ct;
   }
 }
 

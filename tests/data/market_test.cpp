@@ -34,7 +34,9 @@ const SlugCase kSlugs[] = {
     {"ex:btc--usd", true, "ex", "BTC--USD", "ex BTC--USD"},
     {"ex:btc-quantos", true, "ex", "BTC-QUANTOS", "ex BTC-QUANTOS"},
     {"ex:weeklyx", true, "ex", "WEEKLYX", "ex WEEKLYX"},
-    {"ex:stra\xc3\x9f" "e-daily", true, "ex", "STRASSE-DAY", "ex STRASSE-DAY"},
+    {"ex:stra\xc3\x9f"
+     "e-daily",
+     true, "ex", "STRASSE-DAY", "ex STRASSE-DAY"},
 };
 
 TEST(Market, SlugsLabelsAndText) {
@@ -53,8 +55,8 @@ TEST(Market, SlugsLabelsAndText) {
 }
 
 TEST(Market, RankingAndListingOrder) {
-  auto catalogue = build_catalogue({entry(3, "b:x"), entry(5, "a:x"), entry(7, "c:x"), entry(8, "d:x", false)},
-                                   {{7, 3, 8}});
+  auto catalogue = build_catalogue(
+      {entry(3, "b:x"), entry(5, "a:x"), entry(7, "c:x"), entry(8, "d:x", false)}, {{7, 3, 8}});
   EXPECT_EQ(catalogue.size(), 3u);  // the inactive market is left out though ranked
   EXPECT_EQ(catalogue.at(MarketId{7}).rank, 0u);
   EXPECT_EQ(catalogue.at(MarketId{3}).rank, 1u);
@@ -68,16 +70,16 @@ TEST(Market, RankingAndListingOrder) {
 }
 
 TEST(Market, UnrankedMarketsListBySlugBytes) {
-  auto catalogue = build_catalogue(
-      {entry(1, "b:x"), entry(2, "a:x"), entry(3, "abc:x"), entry(4, "ab:x"), entry(5, "ex:btcusd"),
-       entry(6, "ex:btc")},
-      {});
+  auto catalogue = build_catalogue({entry(1, "b:x"), entry(2, "a:x"), entry(3, "abc:x"),
+                                    entry(4, "ab:x"), entry(5, "ex:btcusd"), entry(6, "ex:btc")},
+                                   {});
   std::vector<Market> listed;
   for (auto& [id, m] : catalogue) listed.push_back(m);
   std::sort(listed.begin(), listed.end(), listed_before);
   std::vector<std::string> slugs;
   for (auto& m : listed) slugs.push_back(m.slug);
-  EXPECT_EQ(slugs, (std::vector<std::string>{"a:x", "ab:x", "abc:x", "b:x", "ex:btc", "ex:btcusd"}));
+  EXPECT_EQ(slugs,
+            (std::vector<std::string>{"a:x", "ab:x", "abc:x", "b:x", "ex:btc", "ex:btcusd"}));
 }
 
 TEST(Market, RepeatedIdsAndRankings) {
@@ -93,8 +95,13 @@ TEST(Market, AbbreviationsAndUpperCase) {
   EXPECT_EQ(abbreviate_period("BIMONTHLY"), "BIMONTH");
   EXPECT_EQ(abbreviate_period("perpetual"), "perpetual");
   EXPECT_EQ(Asset{"btc"}.fmt(), "BTC");
-  EXPECT_EQ(to_upper("stra\xc3\x9f" "e \xc3\xa9t\xc3\xa9 \xef\xac\x81"), "STRASSE \xc3\x89T\xc3\x89 FI");
-  EXPECT_EQ(to_upper("a\xff" "b"), "A\xff" "B");
+  EXPECT_EQ(to_upper("stra\xc3\x9f"
+                     "e \xc3\xa9t\xc3\xa9 \xef\xac\x81"),
+            "STRASSE \xc3\x89T\xc3\x89 FI");
+  EXPECT_EQ(to_upper("a\xff"
+                     "b"),
+            "A\xff"
+            "B");
 }
 
 }  // namespace

@@ -60,7 +60,8 @@ TEST(OrderBookPayload, Errors) {
   expect_rejected<Response<EndpointOrderBook>>({
       {R"({"result":{"asks":[["1.0"]],"bids":[],"seqNum":1}})",
        "invalid length 1, expected struct Order with 2 elements"},
-      {R"({"result":{"asks":[[1.5,"1"]],"bids":[],"seqNum":1}})", "invalid type: floating point `1.5`"},
+      {R"({"result":{"asks":[[1.5,"1"]],"bids":[],"seqNum":1}})",
+       "invalid type: floating point `1.5`"},
       {R"({"result":{"asks":[],"bids":[],"seqNum":-1}})", "invalid value: integer `-1`"},
       {R"({"result":{"asks":[],"bids":[],"seqNum":1.5}})", "invalid type: floating point `1.5`"},
       {R"({"result":{"asks":[],"bids":[]}})", "missing field `seqNum`"},
@@ -77,7 +78,8 @@ TEST(OrderBookPayload, Errors) {
       {"", "EOF"},
   });
   // An empty book is a valid book.
-  auto empty = json::read<Response<EndpointOrderBook>>(R"({"result":{"asks":[],"bids":[],"seqNum":0}})");
+  auto empty =
+      json::read<Response<EndpointOrderBook>>(R"({"result":{"asks":[],"bids":[],"seqNum":0}})");
   ASSERT_TRUE(empty);
   EXPECT_TRUE(empty->result.asks.empty());
 }
@@ -89,7 +91,8 @@ TEST(TopOfBookPayload, SidesAndForms) {
     EXPECT_TRUE(r) << body;
     return order_book::spread_of(MarketId{3}, r->result, now);
   };
-  auto ok = spread_of(R"({"result":{"asks":[["0.0731","1.5"],["9","9"]],"bids":[["0.0730","0.25"]],"seqNum":4}})");
+  auto ok = spread_of(
+      R"({"result":{"asks":[["0.0731","1.5"],["9","9"]],"bids":[["0.0730","0.25"]],"seqNum":4}})");
   ASSERT_TRUE(ok);
   EXPECT_EQ(ok->bid, (Order{Float{0.073, 4}, Float{0.25, 2}}));
   EXPECT_EQ(ok->ask, (Order{Float{0.0731, 4}, Float{1.5, 1}}));
@@ -181,13 +184,15 @@ TEST(CandlesPayload, IntervalsFiltersAndErrors) {
       {R"({"result":{"1h":[[0,60,"1","2","0.5","1.5","10"]]}})", "struct Candle with 8 elements"},
       {R"({"result":{"1h":[[0,60,1,"2","0.5","1.5","10","20"]]}})", "invalid type"},
       {R"({"result":{"1h":[[0.5,60,"1","2","0.5","1.5","10","20"]]}})", "invalid type"},
-      {R"({"result":{"1h":[[0,60,"1","2","0.5","1.5","","20"]]}})", "cannot parse float from empty string"},
+      {R"({"result":{"1h":[[0,60,"1","2","0.5","1.5","","20"]]}})",
+       "cannot parse float from empty string"},
       {R"({"result":{"1h":[[0,60,"1","2","0.5","1.5","abc","20"]]}})", "invalid float literal"},
       {R"({"result":{"1h":[{"ot":0}]}})", "missing field `ct`"},
       {R"({"result":{"1h":[5]}})", "expected struct Candle"},
       {R"({"result":[]})", "expected a map"},
   });
-  EXPECT_EQ(candle::path(MarketId{42}), "/markets/42/ohlc/1m,3m,5m,15m,30m,1h,2h,4h,6h,12h,1d,3d,1w");
+  EXPECT_EQ(candle::path(MarketId{42}),
+            "/markets/42/ohlc/1m,3m,5m,15m,30m,1h,2h,4h,6h,12h,1d,3d,1w");
 }
 
 TEST(SummaryPayload, FormsAndErrors) {
@@ -203,14 +208,22 @@ TEST(SummaryPayload, FormsAndErrors) {
   EXPECT_EQ(array_form->result.price.last.precision, 0);
   EXPECT_EQ(array_form->result.price.high, (Float{0.123456789, 8}));
   expect_rejected<Response<ResponseResult>>({
-      {R"({"result":[["1","1","1",["0.1"]],"1","2"]})", "invalid length 1, expected struct Change with 2 elements"},
-      {R"({"result":{"price":{"last":1.5,"low":"1","high":"1","change":["1","1"]},"volumeBase":"1","volumeQuote":"1"}})", "invalid type: floating point `1.5`"},
-      {R"({"result":{"price":["1","1","1",["1","1"]],"volumeBase":"1"}})", "missing field `volumeQuote`"},
-      {R"({"result":{"price":{"last":"1","low":"1","high":"1","change":{}},"volumeBase":"1","volumeQuote":"1"}})", "missing field `percentage`"},
-      {R"({"result":{"price":{"last":"1","low":"1","high":"1","high":"1","change":["1","1"]},"volumeBase":"1","volumeQuote":"1"}})", "duplicate field `high`"},
-      {R"({"result":{"price":["1","1","1",["1","1"]],"volumeBase":"","volumeQuote":"1"}})", "cannot parse float from empty string"},
-      {R"({"result":{"price":["1","1","1",["1","1"]],"volumeBase":"abc","volumeQuote":"1"}})", "invalid float literal"},
-      {R"({"result":{"price":["1","1","1",["1","1"]],"volumeBase":"1\u002e5","volumeQuote":"1"}})", "a string without escapes"},
+      {R"({"result":[["1","1","1",["0.1"]],"1","2"]})",
+       "invalid length 1, expected struct Change with 2 elements"},
+      {R"({"result":{"price":{"last":1.5,"low":"1","high":"1","change":["1","1"]},"volumeBase":"1","volumeQuote":"1"}})",
+       "invalid type: floating point `1.5`"},
+      {R"({"result":{"price":["1","1","1",["1","1"]],"volumeBase":"1"}})",
+       "missing field `volumeQuote`"},
+      {R"({"result":{"price":{"last":"1","low":"1","high":"1","change":{}},"volumeBase":"1","volumeQuote":"1"}})",
+       "missing field `percentage`"},
+      {R"({"result":{"price":{"last":"1","low":"1","high":"1","high":"1","change":["1","1"]},"volumeBase":"1","volumeQuote":"1"}})",
+       "duplicate field `high`"},
+      {R"({"result":{"price":["1","1","1",["1","1"]],"volumeBase":"","volumeQuote":"1"}})",
+       "cannot parse float from empty string"},
+      {R"({"result":{"price":["1","1","1",["1","1"]],"volumeBase":"abc","volumeQuote":"1"}})",
+       "invalid float literal"},
+      {R"({"result":{"price":["1","1","1",["1","1"]],"volumeBase":"1\u002e5","volumeQuote":"1"}})",
+       "a string without escapes"},
       {R"({"result":null})", "invalid type: null, expected struct ResponseResult"},
   });
 }
@@ -226,7 +239,8 @@ TEST(LiquidityPayload, FormsAndErrors) {
   ASSERT_TRUE(array_form);
   EXPECT_EQ(array_form->result.ask.base.within_100bp, 3);
   expect_rejected<Response<Liquidity>>({
-      {R"({"result":{"bid":{"base":{"50":"1"},"quote":["1"]},"ask":[["1"],["1"]]}})", "missing field `100`"},
+      {R"({"result":{"bid":{"base":{"50":"1"},"quote":["1"]},"ask":[["1"],["1"]]}})",
+       "missing field `100`"},
       {R"({"result":{"bid":{"base":["1"]},"ask":[["1"],["1"]]}})", "missing field `quote`"},
       {R"({"result":{}})", "missing field `bid`"},
       {R"({"result":[[[2.5],["1"]],[["1"],["1"]]]})", "invalid type: floating point `2.5`"},
@@ -243,14 +257,16 @@ TEST(MarketListPayload, FormsAndErrors) {
   EXPECT_EQ(r->result[1].instrument.base.symbol, "eth");
   EXPECT_FALSE(r->result[1].active);
   EXPECT_TRUE(json::read<Response<std::vector<ResponseMarket>>>(
-                  R"([[[3,"a:b",["A"],[["x"],["y"]],true]]])"));
+      R"([[[3,"a:b",["A"],[["x"],["y"]],true]]])"));
   expect_rejected<Response<std::vector<ResponseMarket>>>({
       {R"({"result":[[1,"a:b",["A"],[["x"],["y"]]]]})", "struct ResponseMarket with 5 elements"},
-      {R"({"result":[{"id":1,"slug":"a:b","exchange":["A"],"instrument":[["x"],["y"]]}]})", "missing field `active`"},
+      {R"({"result":[{"id":1,"slug":"a:b","exchange":["A"],"instrument":[["x"],["y"]]}]})",
+       "missing field `active`"},
       {R"({"result":[[-1,"a:b",["A"],[["x"],["y"]],true]]})", "invalid value"},
       {R"({"result":[["1","a:b",["A"],[["x"],["y"]],true]]})", "invalid type"},
   });
-  EXPECT_EQ(json::read<RelevanceResponse>(R"({"result":[7,3]})")->result, (std::vector<std::uint64_t>{7, 3}));
+  EXPECT_EQ(json::read<RelevanceResponse>(R"({"result":[7,3]})")->result,
+            (std::vector<std::uint64_t>{7, 3}));
   EXPECT_EQ(json::read<RelevanceResponse>(R"([[7]])")->result, (std::vector<std::uint64_t>{7}));
 }
 

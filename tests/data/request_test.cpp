@@ -41,8 +41,8 @@ TEST(Request, StatusesMapToResultsAndErrors) {
     int status;
     int expected_index;  // RequestError variant index, or -1 for success
   };
-  const Case cases[] = {{200, -1}, {299, -1}, {300, 5}, {399, 5}, {400, 6}, {401, 9},
-                        {403, 6},  {404, 9},  {500, 9}, {503, 9}};
+  const Case cases[] = {{200, -1}, {299, -1}, {300, 5}, {399, 5}, {400, 6},
+                        {401, 9},  {403, 6},  {404, 9}, {500, 9}, {503, 9}};
   for (auto [status, expected] : cases) {
     SCOPED_TRACE(status);
     HttpPeer peer([&](const SeenRequest&) { return Answer{reply(status, "body")}; });
@@ -177,7 +177,10 @@ TEST(Request, StalledServerTimesOut) {
 
 TEST(Request, RefusedConnectionIsUnreachable) {
   int port;
-  { HttpPeer closed([](const SeenRequest&) { return Answer{}; }); port = closed.port(); }
+  {
+    HttpPeer closed([](const SeenRequest&) { return Answer{}; });
+    port = closed.port();
+  }
   auto result = get("http://127.0.0.1:" + std::to_string(port) + "/x");
   ASSERT_FALSE(result);
   EXPECT_TRUE(result.error().is<RequestError::NetworkUnreachable>());
@@ -212,7 +215,8 @@ TEST(Request, JsonBodyIsCompactSortedAndTyped) {
   value["b"] = 1;
   value["a"] = {{"y", true}, {"x", nullptr}};
   value["c"] = 1.5;
-  auto request = Request::post(Url{peer.base() + "/x"}).header("Content-Type", "text/plain").json(value);
+  auto request =
+      Request::post(Url{peer.base() + "/x"}).header("Content-Type", "text/plain").json(value);
   ASSERT_TRUE(request);
   ASSERT_TRUE(run(request::send(std::move(*request))));
   auto seen = peer.requests().at(0);

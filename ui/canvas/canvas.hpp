@@ -28,9 +28,15 @@ class Canvas final : public Widget<M> {
  public:
   explicit Canvas(P program) : program_(std::move(program)) {}
 
-  Canvas& width(Length w) & { width_ = w; return *this; }
+  Canvas& width(Length w) & {
+    width_ = w;
+    return *this;
+  }
   Canvas&& width(Length w) && { return std::move(width(w)); }
-  Canvas& height(Length h) & { height_ = h; return *this; }
+  Canvas& height(Length h) & {
+    height_ = h;
+    return *this;
+  }
   Canvas&& height(Length h) && { return std::move(height(h)); }
 
   Length width() const override { return width_; }
@@ -67,7 +73,9 @@ class Canvas final : public Widget<M> {
   Status on_event(const Event& event, Layout layout, Point cursor, Renderer&, Clipboard&,
                   Shell<M>& shell) override {
     if constexpr (requires(const Event& e, Rectangle b, Point c) {
-                    { program_.update(e, b, c) } -> std::convertible_to<std::pair<Status, std::optional<M>>>;
+                    {
+                      program_.update(e, b, c)
+                      } -> std::convertible_to<std::pair<Status, std::optional<M>>>;
                   }) {
       if (std::holds_alternative<window::Event>(event)) return Status::Ignored;
       auto [status, message] = program_.update(event, layout.bounds(), cursor);

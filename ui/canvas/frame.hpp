@@ -50,7 +50,8 @@ class Frame {
   void with_clip(Point top_left, Size size, F&& draw) {
     const Point saved = offset_;
     close_mesh();
-    items_.emplace_back(Clip{{offset_.x + top_left.x, offset_.y + top_left.y, size.width, size.height}});
+    items_.emplace_back(
+        Clip{{offset_.x + top_left.x, offset_.y + top_left.y, size.width, size.height}});
     translate(top_left);
     draw(*this);
     offset_ = saved;

@@ -19,10 +19,22 @@ struct Stroke {
   LineCap line_cap = LineCap::Butt;
   LineJoin line_join = LineJoin::Miter;
 
-  Stroke& with_width(float w) { width = w; return *this; }
-  Stroke& with_color(Color c) { color = c; return *this; }
-  Stroke& with_line_cap(LineCap c) { line_cap = c; return *this; }
-  Stroke& with_line_join(LineJoin j) { line_join = j; return *this; }
+  Stroke& with_width(float w) {
+    width = w;
+    return *this;
+  }
+  Stroke& with_color(Color c) {
+    color = c;
+    return *this;
+  }
+  Stroke& with_line_cap(LineCap c) {
+    line_cap = c;
+    return *this;
+  }
+  Stroke& with_line_join(LineJoin j) {
+    line_join = j;
+    return *this;
+  }
 };
 
 }  // namespace ui::canvas

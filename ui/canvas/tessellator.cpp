@@ -243,7 +243,9 @@ void Tessellator::stroke_run(const Point* p, std::size_t count, bool closed,
         triangle(out, c, outer0, outer1);
         break;
       }
-      case LineJoin::Bevel: triangle(out, c, outer0, outer1); break;
+      case LineJoin::Bevel:
+        triangle(out, c, outer0, outer1);
+        break;
     }
   }
 

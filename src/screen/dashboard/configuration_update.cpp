@@ -54,7 +54,6 @@ std::optional<MarketId> current_market(const PaneState& pane) {
   return markets.front();
 }
 
-
 // A time & sales number: kept as typed (digits and points only), stored when it reads as one.
 Outcome set_amount(std::string& text, data::Float& value, std::string_view typed) {
   text = keep_number_chars(typed);

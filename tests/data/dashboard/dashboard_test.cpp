@@ -20,8 +20,8 @@ std::string board(std::string_view extra = "", std::string_view id = kId) {
 // A dashboard of one board with the given members added.
 std::string dashboard(std::string_view members, std::string_view selected = "") {
   std::string b = selected.empty() ? board() : std::string(selected);
-  return R"({"boards":{"previous":[],"selected":)" + b + R"(,"next":[]})" +
-         std::string(members) + "}";
+  return R"({"boards":{"previous":[],"selected":)" + b + R"(,"next":[]})" + std::string(members) +
+         "}";
 }
 
 std::expected<std::optional<Dashboard>, ReadError> read(const std::string& text) {
@@ -86,8 +86,10 @@ TEST(Dashboard, RefusesBrokenDocumentsWithAReason) {
       {dashboard("", board("", "0a1b2c3d-4e5f-4071-8293-a4b5c6d7e8f")), "UUID"},
       {dashboard("", board("", "0a1b2c3d4-e5f-4071-8293-a4b5c6d7e8f9")), "UUID"},
       {dashboard("", board(R"(,"name":"again")")), "duplicate field `name`"},
-      {dashboard("", R"({"id":")" + std::string(kId) +
-                         R"(","name":"B","content":{"Split":{"axis":"Vertical","a":{"Module":"Empty"},"b":{"Module":"Empty"}}}})"),
+      {dashboard(
+           "",
+           R"({"id":")" + std::string(kId) +
+               R"(","name":"B","content":{"Split":{"axis":"Vertical","a":{"Module":"Empty"},"b":{"Module":"Empty"}}}})"),
        "missing field `ratio`"},
       {dashboard("", R"({"id":")" + std::string(kId) +
                          R"(","name":"B","content":{"Module":"Empty","Split":{}}})"),
@@ -96,29 +98,38 @@ TEST(Dashboard, RefusesBrokenDocumentsWithAReason) {
        "Content"},
       {dashboard("", R"({"id":")" + std::string(kId) + R"(","name":"B","content":{"Leaf":1}})"),
        "unknown variant `Leaf`, expected `Split` or `Module`"},
-      {dashboard("", R"({"id":")" + std::string(kId) +
-                         R"(","name":"B","content":{"Split":{"axis":"Diagonal","ratio":0.5,"a":{"Module":"Empty"},"b":{"Module":"Empty"}}}})"),
+      {dashboard(
+           "",
+           R"({"id":")" + std::string(kId) +
+               R"(","name":"B","content":{"Split":{"axis":"Diagonal","ratio":0.5,"a":{"Module":"Empty"},"b":{"Module":"Empty"}}}})"),
        "unknown variant `Diagonal`, expected `Horizontal` or `Vertical`"},
       {R"({"boards":{"selected":)" + board() + R"(,"next":[]}})", "missing field `previous`"},
       {R"({"scale_factor":1})", "missing field `boards`"},
-      {"[" + std::string(R"({"previous":[],"selected":)") + board() + R"(,"next":[]},1,5,"Local",1])",
+      {"[" + std::string(R"({"previous":[],"selected":)") + board() +
+           R"(,"next":[]},1,5,"Local",1])",
        "trailing characters"},
       {"[]", "invalid length 0, expected struct Dashboard with 4 elements"},
-      {R"({"boards":[[],)" + board() + "]}", "invalid length 2, expected struct SelectList with 3 elements"},
+      {R"({"boards":[[],)" + board() + "]}",
+       "invalid length 2, expected struct SelectList with 3 elements"},
       {"5", "expected struct Dashboard"},
       {dashboard("") + " x", "trailing characters"},
       {dashboard("").substr(0, 40), ""},
       // A module whose text is cut off fails the whole read, not just the module.
-      {dashboard("", R"({"id":")" + std::string(kId) + R"(","name":"B","content":{"Module":{"Ticker":{"market":1}})"), ""},
-      {dashboard("", R"({"id":")" + std::string(kId) + R"(","name":"B","content":{"Module":{"Ticker":{"scale":1e400}}}})"), ""},
+      {dashboard("", R"({"id":")" + std::string(kId) +
+                         R"(","name":"B","content":{"Module":{"Ticker":{"market":1}})"),
+       ""},
+      {dashboard("", R"({"id":")" + std::string(kId) +
+                         R"(","name":"B","content":{"Module":{"Ticker":{"scale":1e400}}}})"),
+       ""},
   };
   for (const auto& [text, message] : cases) {
     SCOPED_TRACE(text);
     auto result = read(text);
     ASSERT_FALSE(result) << text;
-    EXPECT_NE(result.error().message.find(message), std::string::npos)
-        << text << "\n" << result.error().message;
-    EXPECT_NE(result.error().message.find(" at line "), std::string::npos) << result.error().message;
+    EXPECT_NE(result.error().message.find(message), std::string::npos) << text << "\n"
+                                                                       << result.error().message;
+    EXPECT_NE(result.error().message.find(" at line "), std::string::npos)
+        << result.error().message;
   }
 }
 
@@ -127,7 +138,8 @@ TEST(Dashboard, AcceptsTheOtherForms) {
   ASSERT_TRUE(null);
   EXPECT_FALSE(*null);
 
-  auto array = read("[" + std::string(R"({"previous":[],"selected":)") + board() + R"(,"next":[]}])");
+  auto array =
+      read("[" + std::string(R"({"previous":[],"selected":)") + board() + R"(,"next":[]}])");
   ASSERT_TRUE(array && *array);
   EXPECT_EQ((*array)->update_rate, 5);
 
@@ -144,7 +156,8 @@ TEST(Dashboard, AcceptsTheOtherForms) {
 TEST(Dashboard, KeepsRatiosAndUnknownModules) {
   std::string content =
       R"({"Split":{"axis":{"Vertical":null},"ratio":2,"a":{"Split":{"axis":"Horizontal","ratio":-1,"a":{"Module":{"Heatmap":{"b":1.50,"a":[1]}}},"b":{"Module":{"Ticker":{"market":3}}}}},"b":{"Split":{"axis":"Horizontal","ratio":1e39,"a":{"Module":null},"b":{"Module":"Empty"}}}}})";
-  auto result = read(dashboard("", R"({"id":")" + std::string(kId) + R"(","name":"B","content":)" + content + "}"));
+  auto result = read(dashboard(
+      "", R"({"id":")" + std::string(kId) + R"(","name":"B","content":)" + content + "}"));
   ASSERT_TRUE(result && *result) << (result ? "" : result.error().message);
   const Content& root = (*result)->boards.selected.content;
   const auto& top = std::get<Content::Split>(root.value);
@@ -154,19 +167,24 @@ TEST(Dashboard, KeepsRatiosAndUnknownModules) {
   EXPECT_TRUE(std::isinf(std::get<Content::Split>(top.b->value).ratio));
   // Written back, the infinite ratio becomes the default and everything reads again.
   std::string written = (*result)->serialize().dump();
-  EXPECT_NE(written.find(R"({"Module":{"Heatmap":{"a":[1],"b":1.5}}})"), std::string::npos) << written;
+  EXPECT_NE(written.find(R"({"Module":{"Heatmap":{"a":[1],"b":1.5}}})"), std::string::npos)
+      << written;
   EXPECT_NE(written.find(R"({"Module":null})"), std::string::npos) << written;
   EXPECT_NE(written.find(R"("ratio":0.5)"), std::string::npos) << written;
   auto again = read(written);
   ASSERT_TRUE(again && *again);
-  EXPECT_EQ(std::get<Content::Split>(std::get<Content::Split>((*again)->boards.selected.content.value).b->value).ratio, 0.5f);
+  EXPECT_EQ(std::get<Content::Split>(
+                std::get<Content::Split>((*again)->boards.selected.content.value).b->value)
+                .ratio,
+            0.5f);
 }
 
 TEST(Dashboard, WritesSortedKeys) {
   auto result = read(dashboard(R"(,"update_rate":7,"time_zone":"Utc")"));
   ASSERT_TRUE(result && *result);
-  EXPECT_EQ((*result)->serialize().dump(),
-            R"({"boards":{"next":[],"previous":[],"selected":{"content":{"Module":"Empty"},"id":"0a1b2c3d-4e5f-4071-8293-a4b5c6d7e8f9","name":"B"}},"scale_factor":1.0,"time_zone":"Utc","update_rate":7})");
+  EXPECT_EQ(
+      (*result)->serialize().dump(),
+      R"({"boards":{"next":[],"previous":[],"selected":{"content":{"Module":"Empty"},"id":"0a1b2c3d-4e5f-4071-8293-a4b5c6d7e8f9","name":"B"}},"scale_factor":1.0,"time_zone":"Utc","update_rate":7})");
 }
 
 TEST(Dashboard, StartingDashboardSurvivesARoundTrip) {
@@ -199,7 +217,12 @@ TEST(Dashboard, NestingStopsAt127Levels) {
 
 TEST(Dashboard, HostileInputGivesErrorsNotCrashes) {
   const std::string cases[] = {
-      "", "{", "[[[[", "\"\xff\"", std::string(1000, '['), "{\"boards\":" + std::string(500, '{'),
+      "",
+      "{",
+      "[[[[",
+      "\"\xff\"",
+      std::string(1000, '['),
+      "{\"boards\":" + std::string(500, '{'),
       dashboard("", board(",\"x\":18446744073709551616")),
       dashboard(R"(,"update_rate":18446744073709551616)"),
       dashboard(R"(,"scale_factor":-1e400)"),

@@ -125,9 +125,9 @@ TEST(Local, SaveThenReadGivesTheSameRecordAndDropsUnknownKeys) {
   EXPECT_EQ(folder.read(), local.to_json());
   EXPECT_EQ(Local::read(), local);
   // Nothing but the file is left in the folder.
-  EXPECT_EQ(std::distance(fs::directory_iterator(folder.root() / "vantorra"),
-                          fs::directory_iterator()),
-            1);
+  EXPECT_EQ(
+      std::distance(fs::directory_iterator(folder.root() / "vantorra"), fs::directory_iterator()),
+      1);
 }
 
 TEST(Local, SaveFailsWithoutTouchingAnything) {

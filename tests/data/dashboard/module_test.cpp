@@ -54,7 +54,8 @@ constexpr WriteCase kKnown[] = {
      R"({"TimeSales":{"accumulate_at_price":false,"amount_in_quote_units":false,"color_mode":"FourColor","highlight":false,"highlight_threshold":"0.12345679","market":3,"minimum_amount_value":"7"}})"},
     {R"({"TimeSales": {"market": 3, "minimum_amount_value": "7", "highlight_threshold": 0.00001}})",
      R"({"TimeSales":{"accumulate_at_price":false,"amount_in_quote_units":false,"color_mode":"TwoColor","highlight":false,"highlight_threshold":"0.00001","market":3,"minimum_amount_value":"7"}})"},
-    {R"({"Text": ["hello"]})", R"({"Text":{"content":"hello","hide_background":false,"scale":1.0}})"},
+    {R"({"Text": ["hello"]})",
+     R"({"Text":{"content":"hello","hide_background":false,"scale":1.0}})"},
     {R"({"Text": []})", R"({"Text":{"content":"","hide_background":false,"scale":1.0}})"},
     {R"({"Text": {"content": "a\"b", "scale": 2, "hide_background": true}})",
      R"({"Text":{"content":"a\"b","hide_background":true,"scale":2.0}})"},
@@ -129,8 +130,10 @@ TEST(Module, UnreadableModulesStayUnknownAndAreWrittenBackAsParsed) {
 }
 
 TEST(Module, UnknownValuesKeepTheirNumberKindsAndSortTheirKeys) {
-  EXPECT_EQ(round_trip(R"({"Heatmap": {"z": 1.50, "a": 100.0, "m": -3, "n": 18446744073709551615, "k": [true, null, "x"]}})"),
-            R"({"Heatmap":{"a":100.0,"k":[true,null,"x"],"m":-3,"n":18446744073709551615,"z":1.5}})");
+  EXPECT_EQ(
+      round_trip(
+          R"({"Heatmap": {"z": 1.50, "a": 100.0, "m": -3, "n": 18446744073709551615, "k": [true, null, "x"]}})"),
+      R"({"Heatmap":{"a":100.0,"k":[true,null,"x"],"m":-3,"n":18446744073709551615,"z":1.5}})");
   // Integers beyond 64 bits are read as the nearest double.
   EXPECT_EQ(round_trip(R"({"Ticker": {"market": 18446744073709551616}})"),
             R"({"Ticker":{"market":1.8446744073709552e+19}})");
@@ -141,9 +144,8 @@ TEST(Module, UnknownValuesKeepTheirNumberKindsAndSortTheirKeys) {
 }
 
 TEST(Module, OnlyMalformedJsonFailsTheRead) {
-  for (std::string_view input :
-       {R"({"Ticker": {"market": 87})", R"({"Ticker": )", "", "nul", R"({"a" 1})", "1e400",
-        "{\"Text\": [\"\xff\"]}"}) {
+  for (std::string_view input : {R"({"Ticker": {"market": 87})", R"({"Ticker": )", "", "nul",
+                                 R"({"a" 1})", "1e400", "{\"Text\": [\"\xff\"]}"}) {
     EXPECT_FALSE(Module::deserialize(input)) << input;
   }
 }
@@ -160,9 +162,9 @@ struct WidthCase {
 };
 
 constexpr WidthCase kWidths[] = {
-    {"0.3", 1.0f},  {"0", 1.0f},       {"-5", 1.0f},    {"60", 49.0f},  {"100", 49.0f},
-    {"7.98", 8.0f}, {"8.03", 8.05f},   {"12.34", 12.35f}, {"1.025", 1.05f}, {"48.98", 49.0f},
-    {"1e39", 49.0f}, {"12", 12.0f},
+    {"0.3", 1.0f},    {"0", 1.0f},      {"-5", 1.0f},    {"60", 49.0f},
+    {"100", 49.0f},   {"7.98", 8.0f},   {"8.03", 8.05f}, {"12.34", 12.35f},
+    {"1.025", 1.05f}, {"48.98", 49.0f}, {"1e39", 49.0f}, {"12", 12.0f},
 };
 
 TEST(ChartModule, WidthIsLimitedAndRoundedToTwentieths) {
@@ -182,7 +184,8 @@ TEST(ChartModule, DefaultsAndWrittenForm) {
       round_trip(R"({"Chart": {"market": 87}})"),
       R"({"Chart":{"four_color":"TwoColor","heikin_ashi":false,"interval":"OneDay","interval_width":8.0,"market":87,"reject_outliers":false,"scale_type":"Linear","variant":"Candle"}})");
   EXPECT_EQ(
-      round_trip(R"({"Chart": {"market": 87, "bar_width": 8.03, "interval": {"OneWeek": null}, "four_color": "FourColor", "variant": "HighLowClose", "scale_type": "Logarithmic", "reject_outliers": true, "heikin_ashi": true, "other": {}}})"),
+      round_trip(
+          R"({"Chart": {"market": 87, "bar_width": 8.03, "interval": {"OneWeek": null}, "four_color": "FourColor", "variant": "HighLowClose", "scale_type": "Logarithmic", "reject_outliers": true, "heikin_ashi": true, "other": {}}})"),
       R"({"Chart":{"four_color":"FourColor","heikin_ashi":true,"interval":"OneWeek","interval_width":8.050000190734863,"market":87,"reject_outliers":true,"scale_type":"Logarithmic","variant":"HighLowClose"}})");
   for (std::string_view input : {
            R"({"Chart": {"market": 87, "bar_width": 12, "interval_width": 12}})",
@@ -211,7 +214,9 @@ TEST(WatchListModule, DefaultsAndWrittenForm) {
       R"({"WatchList": {"markets": [65, 65], "label": "Mine", "visibility": [true, false, true, false, true, false, true, false, true]}})");
   ASSERT_TRUE(list);
   EXPECT_EQ(std::get<WatchList>(list->value),
-            (WatchList{{MarketId{65}, MarketId{65}}, "Mine", std::nullopt,
+            (WatchList{{MarketId{65}, MarketId{65}},
+                       "Mine",
+                       std::nullopt,
                        Visibility{true, false, true, false, true, false, true, false, true}}));
 }
 

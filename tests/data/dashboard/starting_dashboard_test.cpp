@@ -77,8 +77,10 @@ TEST(StartingDashboard, BoardsAndSettings) {
   collect(d.boards.next[0].content, watchlist);
   std::vector<std::string> kinds;
   for (const Module* m : watchlist) {
-    if (auto* s = std::get_if<Module::Summary>(&m->value)) kinds.push_back("S" + std::to_string(s->market.value));
-    if (auto* t = std::get_if<Module::TimeSales>(&m->value)) kinds.push_back("T" + std::to_string(t->market.value));
+    if (auto* s = std::get_if<Module::Summary>(&m->value))
+      kinds.push_back("S" + std::to_string(s->market.value));
+    if (auto* t = std::get_if<Module::TimeSales>(&m->value))
+      kinds.push_back("T" + std::to_string(t->market.value));
   }
   EXPECT_EQ(kinds, (std::vector<std::string>{"S65", "T65", "S588", "T588", "S25", "T25"}));
 }

@@ -125,7 +125,8 @@ TEST_F(AccountFlow, RefusedSignInsAndSessions) {
   auto refused = run(session::fetch_permissions(addresses_, std::move(stranger)));
   ASSERT_FALSE(refused.has_value());
   ASSERT_EQ(refused.error().kind(), 6);
-  const auto& error = std::get<session::PermissionError::RequestFailed>(refused.error().value).error;
+  const auto& error =
+      std::get<session::PermissionError::RequestFailed>(refused.error().value).error;
   EXPECT_EQ(error.get<data::RequestError::BadStatus>()->status, data::ErrorStatus::Forbidden);
 
   ASSERT_EQ(sim_->post("/_sim/permissions", R"({"run":["^0.2"]})").status, 200);

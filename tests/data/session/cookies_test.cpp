@@ -29,7 +29,9 @@ TEST(LoginCookies, MakeANewIdAndTheDigestOfUserPasswordAndId) {
     EXPECT_EQ(rid.substr(7), sha512_hex("alicehunter22" + id));
     EXPECT_EQ(made.header().expose(), "_vts=" + id + "; " + std::string(rid));
     // Only the joined text counts: "alic" + "ehunter22" hashes the same.
-    EXPECT_EQ(rid.substr(7), sha512_hex("alic" "ehunter22" + id));
+    EXPECT_EQ(rid.substr(7), sha512_hex("alic"
+                                        "ehunter22" +
+                                        id));
     ids.insert(id);
   }
   EXPECT_EQ(ids.size(), 50u);  // a new id, and so a new digest, every time
@@ -92,11 +94,13 @@ const ReplyCase kReplies[] = {
       "vt_session_mfa_token=mfa; Path=/; SameSite=Lax", "vt_session_expires=123; Path=/; Secure"},
      true},
     {"empty mfa token",
-     {"vt_session_account_id=acc", "vt_session_token=tok", "vt_session_mfa_token=",
-      "vt_session_expires=123"},
+     {"vt_session_account_id=acc", "vt_session_token=tok",
+      "vt_session_mfa_token=", "vt_session_expires=123"},
      true},
-    {"plus sign", {"vt_session_account_id=acc", "vt_session_token=tok", "vt_session_mfa_token=mfa",
-      "vt_session_expires=+123"}, true},
+    {"plus sign",
+     {"vt_session_account_id=acc", "vt_session_token=tok", "vt_session_mfa_token=mfa",
+      "vt_session_expires=+123"},
+     true},
     {"largest expiry that fits",
      {"vt_session_account_id=acc", "vt_session_token=tok", "vt_session_mfa_token=mfa",
       "vt_session_expires=910692730085"},
@@ -110,19 +114,32 @@ const ReplyCase kReplies[] = {
       "vt_session_expires=123"},
      false},
     {"three of four",
-     {"vt_session_account_id=acc", "vt_session_token=tok", "vt_session_expires=123"}, false},
-    {"minus sign", {"vt_session_account_id=acc", "vt_session_token=tok",
-      "vt_session_mfa_token=mfa", "vt_session_expires=-1"}, false},
-    {"empty expiry", {"vt_session_account_id=acc", "vt_session_token=tok",
-      "vt_session_mfa_token=mfa", "vt_session_expires="}, false},
-    {"plus alone", {"vt_session_account_id=acc", "vt_session_token=tok",
-      "vt_session_mfa_token=mfa", "vt_session_expires=+"}, false},
-    {"double plus", {"vt_session_account_id=acc", "vt_session_token=tok",
-      "vt_session_mfa_token=mfa", "vt_session_expires=++1"}, false},
-    {"one above the largest", {"vt_session_account_id=acc", "vt_session_token=tok",
-      "vt_session_mfa_token=mfa", "vt_session_expires=910692730086"}, false},
-    {"beyond 64 bits", {"vt_session_account_id=acc", "vt_session_token=tok",
-      "vt_session_mfa_token=mfa", "vt_session_expires=18446744073709551616"}, false},
+     {"vt_session_account_id=acc", "vt_session_token=tok", "vt_session_expires=123"},
+     false},
+    {"minus sign",
+     {"vt_session_account_id=acc", "vt_session_token=tok", "vt_session_mfa_token=mfa",
+      "vt_session_expires=-1"},
+     false},
+    {"empty expiry",
+     {"vt_session_account_id=acc", "vt_session_token=tok", "vt_session_mfa_token=mfa",
+      "vt_session_expires="},
+     false},
+    {"plus alone",
+     {"vt_session_account_id=acc", "vt_session_token=tok", "vt_session_mfa_token=mfa",
+      "vt_session_expires=+"},
+     false},
+    {"double plus",
+     {"vt_session_account_id=acc", "vt_session_token=tok", "vt_session_mfa_token=mfa",
+      "vt_session_expires=++1"},
+     false},
+    {"one above the largest",
+     {"vt_session_account_id=acc", "vt_session_token=tok", "vt_session_mfa_token=mfa",
+      "vt_session_expires=910692730086"},
+     false},
+    {"beyond 64 bits",
+     {"vt_session_account_id=acc", "vt_session_token=tok", "vt_session_mfa_token=mfa",
+      "vt_session_expires=18446744073709551616"},
+     false},
     {"byte 0x80 or above ignores the value",
      {"vt_session_account_id=acc", "vt_session_token=t\x80k", "vt_session_mfa_token=mfa",
       "vt_session_expires=123"},
@@ -146,9 +163,9 @@ TEST(FromCookies, AcceptsOnlyTheFullSetOfWellFormedCookies) {
 }
 
 TEST(FromCookies, BuildsTheTokenWithTheGivenIdAndTheLaterValue) {
-  const std::vector<std::string_view> values = {
-      "vt_session_account_id=acc", "vt_session_token=old", "vt_session_mfa_token=",
-      "vt_session_expires=+123", "vt_session_token=new; Path=/"};
+  const std::vector<std::string_view> values = {"vt_session_account_id=acc", "vt_session_token=old",
+                                                "vt_session_mfa_token=", "vt_session_expires=+123",
+                                                "vt_session_token=new; Path=/"};
   auto t = token::from_cookies(data::Secret(std::string_view("CLIENTID")), values);
   ASSERT_TRUE(t.has_value());
   EXPECT_EQ(t->id.expose(), "CLIENTID");

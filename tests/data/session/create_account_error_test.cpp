@@ -9,8 +9,8 @@ using session::CreateAccountError;
 namespace {
 
 data::RequestError bad_status(data::ErrorStatus status, std::string body) {
-  return data::RequestError{data::RequestError::BadStatus{
-      status, std::make_shared<const std::string>(std::move(body))}};
+  return data::RequestError{
+      data::RequestError::BadStatus{status, std::make_shared<const std::string>(std::move(body))}};
 }
 
 TEST(CreateAccountError, ReadsTheServersTextOnlyFromA400) {
@@ -34,8 +34,8 @@ TEST(CreateAccountError, ReadsTheServersTextOnlyFromA400) {
   ASSERT_TRUE(std::holds_alternative<CreateAccountError::Request>(forbidden.value));
   EXPECT_TRUE(std::get<CreateAccountError::Request>(forbidden.value)
                   .error.is<data::RequestError::BadStatus>());
-  auto timeout = CreateAccountError::from_request_error(
-      data::RequestError{data::RequestError::Timeout{}});
+  auto timeout =
+      CreateAccountError::from_request_error(data::RequestError{data::RequestError::Timeout{}});
   ASSERT_TRUE(std::holds_alternative<CreateAccountError::Request>(timeout.value));
 }
 

@@ -20,9 +20,9 @@ TEST(LoginBody, ReadsObjectAndArrayFormsWithDefaults) {
   EXPECT_FALSE(empty->totp_available);
   EXPECT_FALSE(empty->options.has_value());
 
-  auto full = session::read_login_body(
-      R"({"extra":[1,{"x":null}],"options":)" + std::string(kOffer) +
-      R"(,"totpAvailable":true,"mfaRequired":true})");
+  auto full =
+      session::read_login_body(R"({"extra":[1,{"x":null}],"options":)" + std::string(kOffer) +
+                               R"(,"totpAvailable":true,"mfaRequired":true})");
   ASSERT_TRUE(full.has_value()) << full.error();
   ASSERT_TRUE(full->options.has_value());
   const auto& request = full->options->public_key;

@@ -1,17 +1,17 @@
 // Passwords, codes and session texts never reach the program's output, on any path.
+#include <gtest/gtest.h>
+
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/use_future.hpp>
 
-#include <gtest/gtest.h>
-
-#include "tests/support/run_task.hpp"
 #include "data/environment.hpp"
 #include "data/session/account_requests.hpp"
 #include "data/session/cookies.hpp"
 #include "data/session/login.hpp"
 #include "data/session/permissions.hpp"
 #include "data/session/token_store.hpp"
+#include "tests/support/run_task.hpp"
 #include "tests/support/sim_process.hpp"
 
 namespace {
@@ -46,7 +46,8 @@ TEST(NoSecretInOutput, TheAccountFlowsPrintNoSecret) {
   ASSERT_TRUE(signed_in.has_value());
   (void)run(session::token::recover_mfa(addresses, secret("Seeded-Wrong-Recovery"), pending));
   (void)run(session::token::recover_mfa(addresses, secret(recovery), pending));
-  auto created = run(session::token::create_account(addresses, "n@example.test", "seeded", secret(new_password), true));
+  auto created = run(session::token::create_account(addresses, "n@example.test", "seeded",
+                                                    secret(new_password), true));
   ASSERT_TRUE(created.has_value());
   (void)run(session::fetch_permissions(addresses, *signed_in));
   sim.set_faults(R"({"refuse_version":true})");

@@ -30,9 +30,9 @@ TEST(PermissionsReply, AdmitsNothingWithoutAnAdmittingRequirement) {
 TEST(PermissionsReply, RefusesUnreadableReplies) {
   for (auto reply :
        {R"({"features":{"run":["not a requirement"]}})", R"({"features":{"run":[2]}})",
-        R"({"features":{"run":[]},"features":{"run":[]}})",
-        R"({"features":{"run":[],"run":[]}})", R"([{"run":[]},1])", R"({"features":[[],2]})",
-        R"({"features":{"run":["^0.2"]}} trailing)", "", "null"}) {
+        R"({"features":{"run":[]},"features":{"run":[]}})", R"({"features":{"run":[],"run":[]}})",
+        R"([{"run":[]},1])", R"({"features":[[],2]})", R"({"features":{"run":["^0.2"]}} trailing)",
+        "", "null"}) {
     auto permissions = session::read_permissions(reply);
     EXPECT_FALSE(permissions.has_value()) << reply;
   }

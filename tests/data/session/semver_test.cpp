@@ -138,9 +138,10 @@ TEST(Version, ParsesAndOrders) {
   EXPECT_EQ(v("0.2.2"), (Version{0, 2, 2, {}}));
   EXPECT_EQ(v("1.2.3+build.7"), v("1.2.3"));
   // The order of the usual example chain, lowest first.
-  constexpr std::string_view kChain[] = {
-      "1.0.0-alpha", "1.0.0-alpha.1", "1.0.0-alpha.beta", "1.0.0-beta", "1.0.0-beta.2",
-      "1.0.0-beta.11", "1.0.0-rc.1", "1.0.0", "1.0.1", "1.1.0", "2.0.0", "10.0.0"};
+  constexpr std::string_view kChain[] = {"1.0.0-alpha", "1.0.0-alpha.1", "1.0.0-alpha.beta",
+                                         "1.0.0-beta",  "1.0.0-beta.2",  "1.0.0-beta.11",
+                                         "1.0.0-rc.1",  "1.0.0",         "1.0.1",
+                                         "1.1.0",       "2.0.0",         "10.0.0"};
   for (std::size_t i = 1; i < std::size(kChain); ++i)
     EXPECT_LT(v(kChain[i - 1]), v(kChain[i])) << kChain[i - 1] << " < " << kChain[i];
   for (auto bad : {"1.2", "1.2.3.", "v1.2.3", "1.2.3 ", "-1.2.3", "1.2.3-"}) {

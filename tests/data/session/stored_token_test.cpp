@@ -21,13 +21,15 @@ std::u16string blob_text(const platform::SecretBlob& blob) {
   std::u16string out;
   const auto b = blob.bytes();
   for (std::size_t i = 0; i + 1 < b.size(); i += 2)
-    out.push_back(static_cast<char16_t>(static_cast<unsigned>(b[i]) | (static_cast<unsigned>(b[i + 1]) << 8)));
+    out.push_back(static_cast<char16_t>(static_cast<unsigned>(b[i]) |
+                                        (static_cast<unsigned>(b[i + 1]) << 8)));
   return out;
 }
 
 Token sample(std::int64_t expires_at = kUnixEpochCount + 1'700'000'000LL * 10'000'000 + 1234567) {
-  return Token{data::Secret(std::string_view("ABCDEFGH12345678")), data::Secret(std::string_view("acct-1")),
-               data::Secret(std::string_view("tok\"en\\")), data::Secret(std::string_view("")), expires_at};
+  return Token{
+      data::Secret(std::string_view("ABCDEFGH12345678")), data::Secret(std::string_view("acct-1")),
+      data::Secret(std::string_view("tok\"en\\")), data::Secret(std::string_view("")), expires_at};
 }
 
 TEST(StoredToken, WritesTheCompactFormAsUtf16) {
@@ -42,11 +44,15 @@ TEST(StoredToken, WritesTheCompactFormAsUtf16) {
 
 TEST(StoredToken, EscapesControlsAndKeepsOtherTextAsItIs) {
   Token t = sample();
-  t.account_id = data::Secret(std::string("\b\f\n\r\t\x01\x1f\x7f" "é😀", 14));
+  t.account_id =
+      data::Secret(std::string("\b\f\n\r\t\x01\x1f\x7f"
+                               "é😀",
+                               14));
   auto blob = encode_stored_token(t);
   ASSERT_TRUE(blob.has_value());
   const std::u16string text = blob_text(*blob);
-  EXPECT_NE(text.find(u"\"account_id\":\"\\b\\f\\n\\r\\t\\u0001\\u001f\x7f" u"é\xD83D\xDE00\""),
+  EXPECT_NE(text.find(u"\"account_id\":\"\\b\\f\\n\\r\\t\\u0001\\u001f\x7f"
+                      u"é\xD83D\xDE00\""),
             std::u16string::npos);
   auto back = decode_stored_token(blob->bytes());
   ASSERT_TRUE(back.has_value()) << back.error();
@@ -132,8 +138,8 @@ TEST(StoredToken, ReadsTheAcceptedShapesAndRefusesTheRest) {
     SCOPED_TRACE(std::string(c.text.begin(), c.text.end()));
     const auto bytes = utf16le(c.text);
     auto token = decode_stored_token(bytes);
-    ASSERT_EQ(token.has_value(), c.read) << std::string(c.text.begin(), c.text.end())
-                                         << (token ? "" : " -> " + token.error());
+    ASSERT_EQ(token.has_value(), c.read)
+        << std::string(c.text.begin(), c.text.end()) << (token ? "" : " -> " + token.error());
     if (!token) continue;
     EXPECT_EQ(token->expires_at, c.expires_at);
     EXPECT_EQ(token->id.expose(), "I");

@@ -26,7 +26,8 @@ std::vector<vantorra::wire::Subscription> trades_42() {
 TEST(ClientMessage, SubscribeAndUnsubscribeBytes) {
   const Bytes subscribe = write_to_bytes(subscribe_message(trades_42()));
   EXPECT_EQ(subscribe.size(), 25u);
-  EXPECT_EQ(subscribe, concat({0x12, 0x17, 0x12, 0x15, 0x0a, 0x13, 0x0a, 0x11}, "markets:42:trades"));
+  EXPECT_EQ(subscribe,
+            concat({0x12, 0x17, 0x12, 0x15, 0x0a, 0x13, 0x0a, 0x11}, "markets:42:trades"));
 
   Bytes unsubscribe = write_to_bytes(unsubscribe_message(trades_42()));
   EXPECT_EQ(unsubscribe[0], 0x1a);
@@ -72,8 +73,8 @@ TEST(ClientMessage, AuthenticationCarriesIdentityGrantAndKeys) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const data::Secret token(std::string("tok")), nonce(c.nonce);
-    const auto frame = authentication_frame(
-        {"Vantorra", "0.2.2", token, nonce, c.access_list}, c.subscriptions);
+    const auto frame =
+        authentication_frame({"Vantorra", "0.2.2", token, nonce, c.access_list}, c.subscriptions);
 
     vantorra::wire::ClientMessage read;
     ASSERT_TRUE(read.ParseFromArray(frame.expose().data(), static_cast<int>(frame.size())))

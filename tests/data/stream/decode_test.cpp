@@ -81,8 +81,8 @@ TEST(Decode, EnvelopeMembers) {
   const auto kind_of = [](const test::Bytes& bytes) -> std::string {
     auto event = decode_message(binary(bytes.data));
     if (!event) return event.error().debug();
-    constexpr const char* kNames[] = {"Ready", "Connected", "Authenticated", "SubscriptionResult",
-                                      "Update", "Updates", "Other"};
+    constexpr const char* kNames[] = {"Ready",  "Connected", "Authenticated", "SubscriptionResult",
+                                      "Update", "Updates",   "Other"};
     return kNames[event->value.index()];
   };
   using test::Bytes;
@@ -105,7 +105,9 @@ TEST(Decode, EnvelopeMembers) {
 
 TEST(Decode, SubscriptionResultKeepsItsFrame) {
   w::StreamMessage message;
-  message.mutable_subscription_result()->add_subscriptions()->mutable_stream_subscription()
+  message.mutable_subscription_result()
+      ->add_subscriptions()
+      ->mutable_stream_subscription()
       ->set_resource("markets:42:trades");
   auto event = decode(message);
   ASSERT_TRUE(event);
@@ -231,7 +233,8 @@ TEST(Decode, Trades) {
   const auto update = update_of(market);
   const auto& trades = std::get<MarketUpdate::NewTrades>(update.kind).trades;
   ASSERT_EQ(trades.size(), 3u);
-  EXPECT_EQ(trades[0], (data::Trade{{100.25, 2}, {0.5, 1},
+  EXPECT_EQ(trades[0], (data::Trade{{100.25, 2},
+                                    {0.5, 1},
                                     utc(2017y / 7 / 14, 2h, 40min, 0s, 123'456'789ns),
                                     data::Side::Bid}));
   EXPECT_EQ(trades[1].side, data::Side::Ask);
@@ -263,24 +266,34 @@ w::StreamCandle* add_candle(w::MarketMessage& market, const char* period, std::i
 TEST(Decode, CandlesOfKnownPeriods) {
   w::MarketMessage market;
   add_candle(market, "60", 1000);
-  add_candle(market, "604800", 2000);             // unknown: dropped
+  add_candle(market, "604800", 2000);  // unknown: dropped
   add_candle(market, "604800_Monday", 604800 * 3);
-  add_candle(market, "300", 3000, "0");           // not above zero: dropped
-  add_candle(market, "900", 3000, "NaN");         // NaN is not above zero either
-  add_candle(market, "7", 4000, "abc");           // unknown period: values never read
+  add_candle(market, "300", 3000, "0");    // not above zero: dropped
+  add_candle(market, "900", 3000, "NaN");  // NaN is not above zero either
+  add_candle(market, "7", 4000, "abc");    // unknown period: values never read
   const auto update = update_of(market);
   const auto& candles = std::get<MarketUpdate::CandleUpdates>(update.kind).candles;
   ASSERT_EQ(candles.size(), 2u);
   EXPECT_EQ(candles[0].first, data::Interval::OneMinute);
-  EXPECT_EQ(candles[0].second, (data::Candle{940, 1000, {1, 0}, {2, 0}, {0.5, 1}, {1.5, 1}, 10, 15.5}));
+  EXPECT_EQ(candles[0].second,
+            (data::Candle{940, 1000, {1, 0}, {2, 0}, {0.5, 1}, {1.5, 1}, 10, 15.5}));
   EXPECT_EQ(candles[1].first, data::Interval::OneWeek);
   EXPECT_EQ(candles[1].second.ot, 604800 * 2);
 
   // Every period text, and the lengths that give the open time.
-  const std::pair<const char*, std::int64_t> periods[] = {
-      {"60", 60}, {"180", 180}, {"300", 300}, {"900", 900}, {"1800", 1800}, {"3600", 3600},
-      {"7200", 7200}, {"14400", 14400}, {"21600", 21600}, {"43200", 43200}, {"86400", 86400},
-      {"259200", 259200}, {"604800_Monday", 604800}};
+  const std::pair<const char*, std::int64_t> periods[] = {{"60", 60},
+                                                          {"180", 180},
+                                                          {"300", 300},
+                                                          {"900", 900},
+                                                          {"1800", 1800},
+                                                          {"3600", 3600},
+                                                          {"7200", 7200},
+                                                          {"14400", 14400},
+                                                          {"21600", 21600},
+                                                          {"43200", 43200},
+                                                          {"86400", 86400},
+                                                          {"259200", 259200},
+                                                          {"604800_Monday", 604800}};
   w::MarketMessage all;
   for (const auto& [text, length] : periods) add_candle(all, text, 1'000'000);
   const auto every = update_of(all);

@@ -80,8 +80,8 @@ TEST(StreamMessage, LaterMemberReplacesEarlier) {
   const auto message = parsed(Bytes{}.message(1, Bytes{}.varint(1, 1)).message(5, Bytes{}));
   EXPECT_EQ(message.body.index(), M::SubscriptionResultMember);
 
-  const auto spread = market_of(parsed(market(
-      Bytes{}.message(2, Bytes{}.message(1, Bytes{}.text(3, "1"))).message(11, Bytes{}))));
+  const auto spread = market_of(parsed(
+      market(Bytes{}.message(2, Bytes{}.message(1, Bytes{}.text(3, "1"))).message(11, Bytes{}))));
   EXPECT_TRUE(std::holds_alternative<SpreadUpdate>(spread.payload));
 }
 
@@ -144,13 +144,8 @@ TEST(StreamMessage, UndefinedFieldsAreSkipped) {
 }
 
 TEST(StreamMessage, GroupsOfUndefinedFieldsAreSkippedWhole) {
-  const Bytes other9 = Bytes{}
-                           .varint(2, 5)
-                           .tag(20, 3)
-                           .varint(1, 1)
-                           .text(2, "inside")
-                           .tag(20, 4)
-                           .varint(3, 6);
+  const Bytes other9 =
+      Bytes{}.varint(2, 5).tag(20, 3).varint(1, 1).text(2, "inside").tag(20, 4).varint(3, 6);
   const auto message = parsed(Bytes{}.message(9, other9));
   EXPECT_EQ(std::get<M::Other9Member>(message.body),
             (OtherPayload9{.bool_1 = false, .uint64_2 = 5, .uint64_3 = 6}));
@@ -167,10 +162,12 @@ TEST(StreamMessage, SubscriptionReading) {
     const auto m = parsed(Bytes{}.message(5, Bytes{}.message(4, subscription)));
     return std::get<M::SubscriptionResultMember>(m.body).subscriptions.at(0);
   };
-  const auto s = first(Bytes{}.message(4, Bytes{}.message(2, Bytes{})).message(
-      1, Bytes{}.text(1, "markets:1:trades")));
+  const auto s = first(Bytes{}
+                           .message(4, Bytes{}.message(2, Bytes{}))
+                           .message(1, Bytes{}.text(1, "markets:1:trades")));
   EXPECT_EQ(std::get<StreamSubscription>(s.payload).resource, "markets:1:trades");
-  const auto o = first(Bytes{}.message(4, Bytes{}.message(1, Bytes{})).message(4, Bytes{}.message(2, Bytes{})));
+  const auto o = first(
+      Bytes{}.message(4, Bytes{}.message(1, Bytes{})).message(4, Bytes{}.message(2, Bytes{})));
   EXPECT_EQ(std::get<OtherSubscription4>(o.payload).payload.index(), 2u);
 }
 
@@ -187,8 +184,8 @@ TEST(StreamMessage, MalformedFramesFailWithTheirReason) {
       {"wire type 7", Bytes{}.tag(11, 7), ReadFailure::InvalidTag},
       {"truncated tag", Bytes{0x80}, ReadFailure::Truncated},
       {"truncated varint", Bytes{}.tag(11, 0).raw({0xff, 0xff}), ReadFailure::Truncated},
-      {"varint of 11 bytes", Bytes{}.tag(11, 0).raw({0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff,
-                                                     0xff, 0xff, 0xff, 0x01}),
+      {"varint of 11 bytes",
+       Bytes{}.tag(11, 0).raw({0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0x01}),
        ReadFailure::VarintTooLong},
       {"truncated fixed64", Bytes{}.tag(11, 1).raw({1, 2, 3}), ReadFailure::Truncated},
       {"truncated fixed32", Bytes{}.tag(11, 5).raw({1, 2, 3}), ReadFailure::Truncated},
@@ -201,8 +198,7 @@ TEST(StreamMessage, MalformedFramesFailWithTheirReason) {
       {"member 1 as varint", Bytes{}.varint(1, 1), ReadFailure::WrongWireType},
       {"market id as length-delimited", market(Bytes{}.message(9, Bytes{}.text(5, "1"))),
        ReadFailure::WrongWireType},
-      {"remove as varint",
-       market(Bytes{}.message(3, Bytes{}.message(1, Bytes{}.varint(4, 1)))),
+      {"remove as varint", market(Bytes{}.message(3, Bytes{}.message(1, Bytes{}.varint(4, 1)))),
        ReadFailure::WrongWireType},
       {"subscription member as varint",
        Bytes{}.message(5, Bytes{}.message(4, Bytes{}.varint(1, 0))), ReadFailure::WrongWireType},
@@ -215,7 +211,8 @@ TEST(StreamMessage, MalformedFramesFailWithTheirReason) {
        ReadFailure::InvalidUtf8},
       {"UTF-8 surrogate", market(Bytes{}.message(2, Bytes{}.text(4, "\xed\xa0\x80"))),
        ReadFailure::InvalidUtf8},
-      {"truncated UTF-8", market(Bytes{}.message(4, Bytes{}.message(1, Bytes{}.text(8, "1\xe2\x82")))),
+      {"truncated UTF-8",
+       market(Bytes{}.message(4, Bytes{}.message(1, Bytes{}.text(8, "1\xe2\x82")))),
        ReadFailure::InvalidUtf8},
       {"end group outside a group", Bytes{}.tag(11, 4), ReadFailure::UnmatchedEndGroup},
       {"nested group", Bytes{}.tag(11, 3).tag(12, 3).tag(12, 4).tag(11, 4),
@@ -233,14 +230,15 @@ TEST(StreamMessage, MalformedFramesFailWithTheirReason) {
 }
 
 TEST(StreamMessage, FailureDescriptionNamesMessageAndField) {
-  const auto message = StreamMessage::parse(market(Bytes{}.message(9, Bytes{}.text(5, "1"))).span());
+  const auto message =
+      StreamMessage::parse(market(Bytes{}.message(9, Bytes{}.text(5, "1"))).span());
   ASSERT_FALSE(message);
   EXPECT_EQ(message.error().describe(), "MarketInfo: unexpected wire type (field 5, wire type 2)");
 }
 
 TEST(StreamMessage, ValidUtf8IsAccepted) {
-  const auto m = market_of(parsed(
-      market(Bytes{}.message(9, Bytes{}.text(1, "BTC\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80 long ascii tail")))));
+  const auto m = market_of(parsed(market(Bytes{}.message(
+      9, Bytes{}.text(1, "BTC\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80 long ascii tail")))));
   EXPECT_EQ(m.market.string_1, "BTC\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80 long ascii tail");
 }
 
@@ -272,8 +270,9 @@ TEST(StreamMessage, RoundTripsOfMarketPayloads) {
     ask->set_amount("0.25");
     s.set_string_4("x");
     s.set_seq_num(-3);
-    cases.push_back({m, {.market = {"a", "b", 3, 4, 42},
-                         .payload = OrderBookSnapshot{{{"10.5", "2"}}, {{"11", "0.25"}}, "x", -3}}});
+    cases.push_back({m,
+                     {.market = {"a", "b", 3, 4, 42},
+                      .payload = OrderBookSnapshot{{{"10.5", "2"}}, {{"11", "0.25"}}, "x", -3}}});
   }
   {
     w::MarketMessage m;
@@ -286,11 +285,12 @@ TEST(StreamMessage, RoundTripsOfMarketPayloads) {
     d.mutable_asks()->add_remove("5");
     d.set_string_4("y");
     d.set_seq_num(9);
-    cases.push_back({m, {.market = {}, .payload = OrderBookDelta{
-                                            .bids = {{{"1", "2"}}, {{"3", ""}}, {}},
-                                            .asks = {{}, {}, {"4", "5"}},
-                                            .string_4 = "y",
-                                            .seq_num = 9}}});
+    cases.push_back({m,
+                     {.market = {},
+                      .payload = OrderBookDelta{.bids = {{{"1", "2"}}, {{"3", ""}}, {}},
+                                                .asks = {{}, {}, {"4", "5"}},
+                                                .string_4 = "y",
+                                                .seq_num = 9}}});
   }
   {
     w::MarketMessage m;
@@ -323,9 +323,10 @@ TEST(StreamMessage, RoundTripsOfMarketPayloads) {
     t->set_string_11("id");
     t->set_side(w::TRADE_SIDE_SELL);
     m.mutable_trades()->add_trades();
-    cases.push_back({m, {.market = {}, .payload = TradesUpdate{{
-                                            {2, "100", "0.5", 1500000000123456789, "id", TradeSide::Sell},
-                                            {}}}}});
+    cases.push_back({m,
+                     {.market = {},
+                      .payload = TradesUpdate{
+                          {{2, "100", "0.5", 1500000000123456789, "id", TradeSide::Sell}, {}}}}});
   }
   {
     w::MarketMessage m;
@@ -339,8 +340,10 @@ TEST(StreamMessage, RoundTripsOfMarketPayloads) {
     c->set_volume_base("10");
     c->set_volume_quote("20");
     c->set_period("60");
-    cases.push_back({m, {.market = {}, .payload = IntervalsUpdate{{
-                                            {1000, {"1", "2", "0.5", "1.5"}, 4, "10", "20", "60"}}}}});
+    cases.push_back(
+        {m,
+         {.market = {},
+          .payload = IntervalsUpdate{{{1000, {"1", "2", "0.5", "1.5"}, 4, "10", "20", "60"}}}}});
   }
   {
     w::MarketMessage m;
@@ -353,7 +356,8 @@ TEST(StreamMessage, RoundTripsOfMarketPayloads) {
     s.set_volume_quote("5");
     s.set_change_absolute("-6");
     s.set_change_percentage("0.07");
-    cases.push_back({m, {.market = {}, .payload = SummaryUpdate{8, "1", "2", "3", "4", "5", "-6", "0.07"}}});
+    cases.push_back(
+        {m, {.market = {}, .payload = SummaryUpdate{8, "1", "2", "3", "4", "5", "-6", "0.07"}}});
   }
   {
     w::MarketMessage m;
@@ -454,7 +458,8 @@ TEST(StreamMessage, RoundTripsOfEnvelopeMembers) {
     e->set_string_1("c");
     e->set_uint64_2(2);
     e->set_uint64_3(3);
-    cases.push_back({m, with<8>(OtherPayload8{{1, "2", "3", true, 5, 6}, OtherPayload8B{{{"c", 2, 3}}}})});
+    cases.push_back(
+        {m, with<8>(OtherPayload8{{1, "2", "3", true, 5, 6}, OtherPayload8B{{{"c", 2, 3}}}})});
     w::StreamMessage s;
     s.mutable_other_8()->mutable_summary()->set_last("9");
     SummaryUpdate summary;

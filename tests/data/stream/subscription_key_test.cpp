@@ -31,7 +31,8 @@ constexpr KeyTextCase kKeyTexts[] = {
     {SubscriptionKind::Summary, {5}, "markets:5:summary"},
     {SubscriptionKind::Trades, {42}, "markets:42:trades"},
     {SubscriptionKind::Ohlc, {0}, "markets:0:ohlc"},
-    {SubscriptionKind::BookLiquidity, {18446744073709551615ull},
+    {SubscriptionKind::BookLiquidity,
+     {18446744073709551615ull},
      "markets:18446744073709551615:book:liquidity"},
 };
 
@@ -56,16 +57,18 @@ TEST(SubscriptionKey, KeysOfEachTopic) {
   EXPECT_EQ(subscription_keys(Topic::Candles, {3}), (std::vector<SubscriptionKey>{{K::Ohlc, 3}}));
   EXPECT_EQ(subscription_keys(Topic::OrderBook, {3}),
             (std::vector<SubscriptionKey>{{K::OrderBookSnapshots, 3}, {K::OrderBookDeltas, 3}}));
-  EXPECT_EQ(subscription_keys(Topic::Spread, {3}), (std::vector<SubscriptionKey>{{K::BookSpread, 3}}));
-  EXPECT_EQ(subscription_keys(Topic::Summary, {3}), (std::vector<SubscriptionKey>{{K::Summary, 3}}));
+  EXPECT_EQ(subscription_keys(Topic::Spread, {3}),
+            (std::vector<SubscriptionKey>{{K::BookSpread, 3}}));
+  EXPECT_EQ(subscription_keys(Topic::Summary, {3}),
+            (std::vector<SubscriptionKey>{{K::Summary, 3}}));
   EXPECT_EQ(subscription_keys(Topic::Liquidity, {3}),
             (std::vector<SubscriptionKey>{{K::BookLiquidity, 3}}));
 }
 
 TEST(SubscriptionKey, AllSixTopicsOfOneMarketGiveSevenKeys) {
   TopicSet topics;
-  for (auto topic : {Topic::Trades, Topic::Candles, Topic::OrderBook, Topic::Spread,
-                     Topic::Summary, Topic::Liquidity}) {
+  for (auto topic : {Topic::Trades, Topic::Candles, Topic::OrderBook, Topic::Spread, Topic::Summary,
+                     Topic::Liquidity}) {
     topics.insert({topic, 9});
   }
   EXPECT_EQ(key_set(topics).size(), 7u);
@@ -87,11 +90,20 @@ TEST(SubscriptionKey, OnlyTheDifferenceIsAddedOrDropped) {
        {{Topic::Spread, 1}, {Topic::OrderBook, 1}},
        {"markets:1:orderbook:snapshots", "markets:1:orderbook:deltas"},
        {}},
-      {"add a market", {{Topic::Trades, 5}}, {{Topic::Trades, 5}, {Topic::Trades, 7}},
-       {"markets:7:trades"}, {}},
-      {"drop only", {{Topic::Trades, 5}, {Topic::Candles, 5}}, {{Topic::Trades, 5}}, {},
+      {"add a market",
+       {{Topic::Trades, 5}},
+       {{Topic::Trades, 5}, {Topic::Trades, 7}},
+       {"markets:7:trades"},
+       {}},
+      {"drop only",
+       {{Topic::Trades, 5}, {Topic::Candles, 5}},
+       {{Topic::Trades, 5}},
+       {},
        {"markets:5:ohlc"}},
-      {"swap", {{Topic::Summary, 2}}, {{Topic::Liquidity, 3}}, {"markets:3:book:liquidity"},
+      {"swap",
+       {{Topic::Summary, 2}},
+       {{Topic::Liquidity, 3}},
+       {"markets:3:book:liquidity"},
        {"markets:2:summary"}},
   };
   for (const auto& c : cases) {
@@ -106,8 +118,8 @@ TEST(SubscriptionKey, OnlyTheDifferenceIsAddedOrDropped) {
 TEST(SubscriptionKey, AuthenticationNamesEveryKey) {
   const TopicSet topics{{Topic::OrderBook, 42}, {Topic::Trades, 42}};
   EXPECT_EQ(resources(subscriptions_of(key_set(topics))),
-            (std::set<std::string>{"markets:42:orderbook:snapshots",
-                                   "markets:42:orderbook:deltas", "markets:42:trades"}));
+            (std::set<std::string>{"markets:42:orderbook:snapshots", "markets:42:orderbook:deltas",
+                                   "markets:42:trades"}));
   EXPECT_TRUE(subscriptions_of({}).empty());
 }
 

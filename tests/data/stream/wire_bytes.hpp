@@ -1,14 +1,14 @@
 #pragma once
 // Builds protocol-buffer bytes by hand, including the malformed ones a generated writer cannot
 // produce: wrong wire types, truncations, groups, over-long varints.
+#include <google/protobuf/message_lite.h>
+
 #include <cstdint>
 #include <initializer_list>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <google/protobuf/message_lite.h>
 
 namespace stream::test {
 
@@ -30,9 +30,12 @@ class Bytes {
     return *this;
   }
   Bytes& tag(std::uint32_t field, int wire_type) {
-    return plain_varint((static_cast<std::uint64_t>(field) << 3) | static_cast<unsigned>(wire_type));
+    return plain_varint((static_cast<std::uint64_t>(field) << 3) |
+                        static_cast<unsigned>(wire_type));
   }
-  Bytes& varint(std::uint32_t field, std::uint64_t value) { return tag(field, 0).plain_varint(value); }
+  Bytes& varint(std::uint32_t field, std::uint64_t value) {
+    return tag(field, 0).plain_varint(value);
+  }
   Bytes& fixed64(std::uint32_t field, std::uint64_t value) {
     tag(field, 1);
     for (int i = 0; i < 8; ++i) data.push_back(static_cast<std::uint8_t>(value >> (8 * i)));

@@ -60,7 +60,9 @@ class Remote : public ::testing::Test {
     return out;
   }
   static void answer_dashboard_bucket(std::string_view body, int status = 200) {
-    nlohmann::json fault = {{"path", "/user/settings"}, {"method", "GET"}, {"status", status},
+    nlohmann::json fault = {{"path", "/user/settings"},
+                            {"method", "GET"},
+                            {"status", status},
                             {"body", std::string(body)}};
     sim_->set_faults(nlohmann::json{{"routes", {fault}}}.dump());
   }
@@ -149,9 +151,8 @@ TEST_F(Remote, AStoredDashboardIsReturnedAsItIs) {
 }
 
 TEST_F(Remote, BrokenOrRefusedLoadsFailWithoutFallingBack) {
-  for (std::string_view reply :
-       {R"({"dashboard":null,"dashboard":null})", "", R"({"dashboard":null} x)",
-        R"({"dashboard":{"boards":5}})"}) {
+  for (std::string_view reply : {R"({"dashboard":null,"dashboard":null})", "",
+                                 R"({"dashboard":null} x)", R"({"dashboard":{"boards":5}})"}) {
     sim_->reset();
     answer_dashboard_bucket(reply);
     auto loaded = run(fetch_dashboard(*addresses_, *identity_));
@@ -195,7 +196,9 @@ TEST_F(Remote, SaveStoresTheWrittenDashboard) {
 TEST_F(Remote, SaveAnswersCountByStatus) {
   Dashboard dashboard = starting_dashboard(std::nullopt);
   auto answer_save = [](int status, std::string_view body) {
-    nlohmann::json fault = {{"path", "/user/settings"}, {"method", "POST"}, {"status", status},
+    nlohmann::json fault = {{"path", "/user/settings"},
+                            {"method", "POST"},
+                            {"status", status},
                             {"body", std::string(body)}};
     sim_->set_faults(nlohmann::json{{"routes", {fault}}}.dump());
   };
