@@ -165,6 +165,36 @@ TEST(SummaryBody, RowLabelsStayOnOneLine) {
   EXPECT_EQ(height("Liq"), height("Vol"));
 }
 
+bool overlap(const ui::Rectangle& a, const ui::Rectangle& b) {
+  return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+}
+
+TEST(SummaryBody, ShortPanesKeepWholeRowsApart) {
+  SummaryPane s;
+  s.market.add_catalogue({7}, "Bitstamp", "btc", "usd", "BTCUSD");
+  auto roomy = s.draw({400, 400}).texts();
+  auto line_height = [&](std::string_view text) {
+    for (const auto& t : roomy)
+      if (t.text == text) return t.bounds.height;
+    return 0.0f;
+  };
+  // Sizes of a pane body on a crowded board, down to less than the rows' own height.
+  for (ui::Size size : {ui::Size{170, 110}, ui::Size{320, 90}, ui::Size{120, 60}}) {
+    SCOPED_TRACE(testing::Message() << size.width << "x" << size.height);
+    auto texts = s.draw(size).texts();
+    ASSERT_TRUE(has_text(texts, "24H"));
+    for (const auto& t : texts) {
+      SCOPED_TRACE(t.text);
+      // No row is squeezed and no text wraps where a wide pane writes it on one line.
+      EXPECT_EQ(t.bounds.height, line_height(t.text));
+      for (const auto& other : texts) {
+        if (&other == &t) continue;
+        EXPECT_FALSE(overlap(t.bounds, other.bounds)) << other.text;
+      }
+    }
+  }
+}
+
 TEST(SummaryBody, GeometryKeptForOneSizeUntilCleared) {
   SummaryPane s;
   s.market.add_catalogue({7}, "Bitstamp", "btc", "usd", "BTCUSD");

@@ -6,8 +6,10 @@
 #include "src/font.hpp"
 #include "src/visualization/numbers.hpp"
 #include "src/visualization/summary/labeled_value.hpp"
+#include "src/visualization/summary/natural_height.hpp"
 #include "src/visualization/summary/range_bars.hpp"
 #include "src/visualization/summary/summary_chart.hpp"
+#include "src/widget/clip.hpp"
 #include "ui/canvas/canvas.hpp"
 #include "ui/widget/flex.hpp"
 #include "ui/widget/text.hpp"
@@ -32,8 +34,10 @@ Element label(std::string text, const Palette& p) {
       .wrap(false);  // "Range" is wider than its column: it runs into the gap, never breaks
 }
 
+// The rows keep their height in a short pane; the price line between them takes what is left.
 Element labeled(std::string name, Element value, const Palette& p) {
-  return LabeledValue<ModuleMessage>(label(std::move(name), p), std::move(value));
+  return NaturalHeight<ModuleMessage>(
+      LabeledValue<ModuleMessage>(label(std::move(name), p), std::move(value)));
 }
 
 std::string price_text(const data::Float& price) {
@@ -50,6 +54,10 @@ std::span<const data::Candle> fifteen_minute(const data::CandleSet& candles) {
   return it->second;
 }
 
+// A figure stays on one line: one too wide for a narrow pane runs to the pane's edge and is cut
+// there, so no row grows taller and pushes the others down.
+ui::Text figure(std::string text) { return ui::text(std::move(text)).wrap(false); }
+
 }  // namespace
 
 ui::Element<ModuleMessage> view_summary(PaneState::Summary& pane, const data::Market& market,
@@ -61,35 +69,40 @@ ui::Element<ModuleMessage> view_summary(PaneState::Summary& pane, const data::Ma
   const double change = summary.price.change.percentage.value;
   const ui::Color change_color = change >= 0 ? p[entry::kGreen] : p[entry::kRed];
 
-  Element header =
+  // "24H" takes the room the figures leave, cut at its edge when that is short.
+  Element day = widget::Clip<ModuleMessage>(ui::text("24H")
+                                                .size(kHeaderSize)
+                                                .color(p[entry::kDimText])
+                                                .width(ui::Length::Fill)
+                                                .wrap(false));
+  Element header = NaturalHeight<ModuleMessage>(
       ui::row<ModuleMessage>(
-          {ui::text("24H").size(kHeaderSize).color(p[entry::kDimText]).width(ui::Length::Fill),
-           ui::text(price_text(summary.price.last)).size(kHeaderSize),
-           ui::text(data::format_percent(change)).size(kHeaderSize).color(change_color)})
-          .spacing(kHeaderSpacing);
+          {std::move(day), figure(price_text(summary.price.last)).size(kHeaderSize),
+           figure(data::format_percent(change)).size(kHeaderSize).color(change_color)})
+          .spacing(kHeaderSpacing));
 
   Element chart = ui::canvas::Canvas<ModuleMessage, SummaryChart>(
       SummaryChart(pane.cache, fifteen_minute(candles), theme.palette));
 
-  Element range = ui::row<ModuleMessage>({ui::text(price_text(summary.price.low)),
+  Element range = ui::row<ModuleMessage>({figure(price_text(summary.price.low)),
                                           RangeBar(summary, theme.palette),
-                                          ui::text(price_text(summary.price.high))})
+                                          figure(price_text(summary.price.high))})
                       .spacing(kSpacing)
                       .align_items(ui::Alignment::Center);
 
   Element volume =
-      ui::row<ModuleMessage>({ui::text(volume_text(summary.volumeBase, market.instrument.base)),
-                              ui::text("/"),
-                              ui::text(volume_text(summary.volumeQuote, market.instrument.quote))})
+      ui::row<ModuleMessage>({figure(volume_text(summary.volumeBase, market.instrument.base)),
+                              figure("/"),
+                              figure(volume_text(summary.volumeQuote, market.instrument.quote))})
           .spacing(kSpacing)
           .align_items(ui::Alignment::Start);
 
   Element depth = ui::row<ModuleMessage>(
-                      {ui::text("100bp"),
-                       ui::text(data::format_compact(liquidity.ask.quote.within_100bp, ",", "."))
+                      {figure("100bp"),
+                       figure(data::format_compact(liquidity.ask.quote.within_100bp, ",", "."))
                            .color(p[entry::kGreen]),
-                       ui::text("/"),
-                       ui::text(data::format_compact(liquidity.bid.quote.within_100bp, ",", "."))
+                       figure("/"),
+                       figure(data::format_compact(liquidity.bid.quote.within_100bp, ",", "."))
                            .color(p[entry::kRed]),
                        LiquidityBar(liquidity, theme.palette)})
                       .spacing(kSpacing)
