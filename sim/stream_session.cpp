@@ -198,6 +198,7 @@ class StreamSession : public StreamSessionBase,
       : ws_(std::move(ws)),
         hub_(hub),
         faults_(hub.service().faults().stream),
+        cuts_(hub.service().stream_cuts),
         wake_(ws_.get_executor()),
         heartbeat_(ws_.get_executor()) {
     wake_.expires_at(std::chrono::steady_clock::time_point::max());
@@ -228,6 +229,10 @@ class StreamSession : public StreamSessionBase,
   }
 
   void on_tick(const TickBatch& batch) override {
+    if (!ending() && hub_.service().stream_cuts != cuts_) {
+      drop();
+      return;
+    }
     if (!authenticated_ || ending() || faults_.silent) return;
     if (stalled()) {
       drop();
@@ -560,6 +565,7 @@ class StreamSession : public StreamSessionBase,
   websocket::stream<Stream> ws_;  // used for the handshake only
   StreamHub& hub_;
   const StreamFaults faults_;  // as they were when the connection opened
+  const std::uint64_t cuts_;   // the service's cut count when the connection opened
   asio::steady_timer wake_;
   asio::steady_timer heartbeat_;
   std::deque<Outgoing> queue_;
