@@ -53,6 +53,13 @@ std::string read_file(const fs::path& path) {
   return s.str();
 }
 
+fs::path empty_directory(const std::string& name) {
+  const fs::path dir = fs::current_path() / name;
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  return dir;
+}
+
 std::string screen_text(const test_support::Xvfb& x, const fs::path& dir, const std::string& name) {
   const fs::path shot = dir / (name + ".png");
   run(x, {"import", "-window", "root", shot.string()});

@@ -21,6 +21,9 @@ std::string run(const test_support::Xvfb& x, std::vector<std::string> argv);
 
 std::string read_file(const std::filesystem::path& path);
 
+// A folder `name` in the current one, emptied, for a test's screenshots.
+std::filesystem::path empty_directory(const std::string& name);
+
 // The whole screen's texts as OCR reads them (light text on dark: negated and enlarged first);
 // the screenshot stays in `dir` as NAME.png.
 std::string screen_text(const test_support::Xvfb& x, const std::filesystem::path& dir,

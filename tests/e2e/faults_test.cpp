@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <functional>
 #include <nlohmann/json.hpp>
-#include <thread>
 
 #include "data/dashboard/dashboard.hpp"
 #include "tests/e2e/desktop.hpp"
@@ -101,8 +100,8 @@ bool coloured(unsigned char r, unsigned char g, unsigned char b) {
   return (g > 110 && g > r + 50 && g > b + 20) || (r > 150 && r > g + 60 && r > b + 40);
 }
 
-// An edit made while a fault is on: a split of a pane, or the markets of the copied module pasted
-// onto a pane (a pair the stream client has to fetch a snapshot for).
+// An edit made while a fault is on: a split of a pane, or the market of the trades pane pasted onto
+// a pane (a pair the stream client has to fetch a snapshot for).
 enum class Edit { Split, PasteMarkets };
 
 struct FaultRow {
@@ -146,17 +145,8 @@ auto snapshot_and_retried_save(MarketId market) {
   };
 }
 
-class FaultsEndToEnd : public ::testing::Test {
- protected:
-  void SetUp() override {
-    shots = fs::current_path() / "e2e-faults-screens";
-    fs::remove_all(shots);
-    fs::create_directories(shots);
-  }
-  fs::path shots;
-};
-
-TEST_F(FaultsEndToEnd, EveryFaultLeavesTheScreenUsableAndLosesNoEdit) {
+TEST(FaultsEndToEnd, EveryFaultLeavesTheScreenUsableAndLosesNoEdit) {
+  const fs::path shots = e2e::empty_directory("e2e-faults-screens");
   START_KEYRING_SESSION(keyring, test_support::KeyringSession::Service::Keyring);
   test_support::SimProcess sim({"--port", VANTORRA_E2E_SIM_PORT});
   const Dashboard start = seeded();
@@ -200,16 +190,12 @@ TEST_F(FaultsEndToEnd, EveryFaultLeavesTheScreenUsableAndLosesNoEdit) {
     e2e::click(*x, body);
     twin.click(body);
   };
-  // The copied module: the trades of the second market, pasted market-wise later.
-  focus("Time & Sales");
-  e2e::key(*x, "ctrl+c");
-  twin.send(M{M::Copy{}});
-
   const std::string deep(4000, '[');
   const FaultRow rows[] = {
       {"stream dropped", "{}", true, Edit::Split, "Summary", reconnected},
-      {"stream stalled", R"({"stream":{"paused":true}})", false, Edit::Split, "Time & Sales",
-       [](const test_support::SimProcess&) { return ::testing::AssertionSuccess(); }},
+      // Silence, heartbeats included: the program gives up on the connection and opens another.
+      {"stream stalled", R"({"stream":{"silent":true}})", false, Edit::Split, "Time & Sales",
+       reconnected},
       {"malformed frames", R"({"stream":{"malformed":"garbage","malformed_after":5}})", true,
        Edit::Split, "Chart",
        [before = injected_frames(sim)](const test_support::SimProcess& s) {
@@ -237,14 +223,20 @@ TEST_F(FaultsEndToEnd, EveryFaultLeavesTheScreenUsableAndLosesNoEdit) {
     }
 
     const auto before = twin.panes();
-    focus(row.pane);
     if (row.edit == Edit::Split) {
+      focus(row.pane);
       e2e::key(*x, "ctrl+h");
       twin.send(M{M::Split{ui::pane_grid::Axis::Horizontal}});
     } else {
+      // The trades pane's market goes onto the pane.
+      focus("Time & Sales");
+      e2e::key(*x, "ctrl+c");
+      twin.send(M{M::Copy{}});
+      focus(row.pane);
       e2e::key(*x, "ctrl+shift+v");
       twin.send(M{M::PasteMarkets{}});
     }
+    e2e::run(*x, {"import", "-window", "root", (shots / (step + "-edited.png")).string()});
     // The edit shows while the fault is on.
     if (row.edit == Edit::Split) {
       const auto after = twin.panes();
@@ -260,7 +252,7 @@ TEST_F(FaultsEndToEnd, EveryFaultLeavesTheScreenUsableAndLosesNoEdit) {
                    .find("Module") != std::string::npos;
       })) << "the new pane's title is not drawn";
     }
-    EXPECT_TRUE(test_support::eventually(15s, [&] { return bool(row.seen(sim)); }))
+    EXPECT_TRUE(test_support::eventually(30s, [&] { return bool(row.seen(sim)); }))
         << row.seen(sim).message();
     ASSERT_TRUE(alive()) << client->output();
     const auto newer = pane("Unsupported");
