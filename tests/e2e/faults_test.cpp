@@ -236,19 +236,21 @@ TEST(FaultsEndToEnd, EveryFaultLeavesTheScreenUsableAndLosesNoEdit) {
       e2e::key(*x, "ctrl+shift+v");
       twin.send(M{M::PasteMarkets{}});
     }
+    // The whole screen after the edit, for whoever reads a failure.
     e2e::run(*x, {"import", "-window", "root", (shots / (step + "-edited.png")).string()});
     // The edit shows while the fault is on.
     if (row.edit == Edit::Split) {
       const auto after = twin.panes();
       ASSERT_EQ(after.size(), before.size() + 1);
       // The new pane: one without a module where no pane was before.
-      const auto added = *std::find_if(after.begin(), after.end(), [&](const auto& p) {
+      const auto added = std::find_if(after.begin(), after.end(), [&](const auto& p) {
         return p.title == "New Module" &&
                std::none_of(before.begin(), before.end(),
                             [&](const auto& b) { return b.bounds == p.bounds; });
       });
+      ASSERT_NE(added, after.end());
       EXPECT_TRUE(test_support::eventually(10s, [&] {
-        return e2e::region_text(*x, shots, step + "-new-pane", added.title_bar_bounds)
+        return e2e::region_text(*x, shots, step + "-new-pane", added->title_bar_bounds)
                    .find("Module") != std::string::npos;
       })) << "the new pane's title is not drawn";
     }
