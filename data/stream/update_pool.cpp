@@ -9,18 +9,21 @@ std::vector<T> UpdatePool::Spares<T>::take() {
   if (lists_.empty()) return {};
   std::vector<T> list = std::move(lists_.back());
   lists_.pop_back();
+  kept_ -= list.capacity();
   return list;
 }
 
 template <class T>
 void UpdatePool::Spares<T>::keep(std::vector<T>& list) {
   if (list.capacity() == 0) return;
-  if (list.capacity() > largest_ || lists_.size() >= count_) {
+  const std::size_t room = list.capacity();
+  if (room > largest_ || lists_.size() >= count_ || room > room_ - kept_) {
     std::vector<T>().swap(list);
     return;
   }
   list.clear();
   lists_.push_back(std::move(list));
+  kept_ += room;
 }
 
 void UpdatePool::give_back(std::vector<data::MarketUpdate> batch) noexcept {

@@ -23,9 +23,10 @@ class UpdatePool {
   // Lists that grew past this many entries (a whole book, say) are freed instead of kept, so
   // that one large message does not hold its memory for the small ones that follow.
   static constexpr std::size_t kLargestKept = 1024;
-  // Spare lists kept per kind: enough for the updates of a few batches, and a bound however the
-  // traffic changes.
+  // Spare lists kept per kind, and the room of all of them together, in bytes: enough for the
+  // updates of a few batches, and a bound however the traffic changes.
   static constexpr std::size_t kSparesKept = 1 << 16;
+  static constexpr std::size_t kSpareBytes = 16 << 20;
   // Spare batch lists: one being filled, one or two on their way back.
   static constexpr std::size_t kBatchesKept = 4;
 
@@ -46,7 +47,8 @@ class UpdatePool {
   template <class T>
   class Spares {
    public:
-    Spares(std::size_t largest, std::size_t count) : largest_(largest), count_(count) {}
+    Spares(std::size_t largest, std::size_t count, std::size_t bytes)
+        : largest_(largest), count_(count), room_(bytes / sizeof(T)) {}
     // The newest spare list, or none.
     std::vector<T> take();
     // Keeps the list's room (emptied) if it is within bounds; the list is left empty either way.
@@ -57,6 +59,8 @@ class UpdatePool {
    private:
     std::size_t largest_;
     std::size_t count_;
+    std::size_t room_;      // entries the kept lists may hold together
+    std::size_t kept_ = 0;  // entries they hold
     std::vector<std::vector<T>> lists_;
   };
 
@@ -70,11 +74,11 @@ class UpdatePool {
   std::atomic<bool> any_returned_{false};
   std::vector<std::vector<data::MarketUpdate>> collecting_;  // the client's thread only
 
-  Spares<data::MarketUpdate> batches_{SIZE_MAX, kBatchesKept};
-  Spares<data::Order> orders_{kLargestKept, kSparesKept};
-  Spares<data::Float> prices_{kLargestKept, kSparesKept};
-  Spares<data::Trade> trades_{kLargestKept, kSparesKept};
-  Spares<std::pair<data::Interval, data::Candle>> candles_{kLargestKept, kSparesKept};
+  Spares<data::MarketUpdate> batches_{SIZE_MAX, kBatchesKept, SIZE_MAX};
+  Spares<data::Order> orders_{kLargestKept, kSparesKept, kSpareBytes};
+  Spares<data::Float> prices_{kLargestKept, kSparesKept, kSpareBytes};
+  Spares<data::Trade> trades_{kLargestKept, kSparesKept, kSpareBytes};
+  Spares<std::pair<data::Interval, data::Candle>> candles_{kLargestKept, kSparesKept, kSpareBytes};
 };
 
 }  // namespace stream

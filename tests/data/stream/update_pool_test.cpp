@@ -140,6 +140,20 @@ TEST(UpdatePool, OversizedListsAreFreedAndABatchComesBackOnce) {
   EXPECT_EQ(pool.trades().capacity(), 0u);  // the large one was not kept
   EXPECT_EQ(pool.spares(), 1u);             // the batch's own list
 
+  // The kept lists together stay within the byte bound.
+  UpdatePool bounded;
+  std::vector<MarketUpdate> deltas;
+  const std::size_t entries = UpdatePool::kLargestKept;
+  const std::size_t fit = UpdatePool::kSpareBytes / (entries * sizeof(data::Order));
+  for (std::size_t i = 0; i < fit + 10; ++i) {
+    data::BookDelta delta;
+    delta.asks.set.reserve(entries);
+    deltas.push_back({data::MarketId{1}, MarketUpdate::OrderBookDelta{std::move(delta)}});
+  }
+  bounded.give_back(std::move(deltas));
+  EXPECT_EQ(bounded.orders().capacity(), entries);
+  EXPECT_EQ(bounded.spares(), fit - 1 + 1);  // the rest of the lists, and the batch's own
+
   // A moved-from event gives nothing back; the one that holds the batch gives it back once.
   auto shared = std::make_shared<UpdatePool>();
   {
