@@ -29,7 +29,7 @@ class PendingUpdates {
   // comes from `pool` when one is given.
   PendingUpdates(std::uint16_t rate, SteadyClock::time_point now, UpdatePool* pool = nullptr);
 
-  void push(data::MarketUpdate update) { buffer_.push_back(std::move(update)); }
+  void push(data::MarketUpdate&& update) { buffer_.push_back(std::move(update)); }
   // Replaces any earlier requested rate; the clock is left alone until its next tick.
   void set_rate(std::uint16_t rate) { pending_rate_ = clamp_rate(rate); }
   // The rate the next connection should run at.
