@@ -6,6 +6,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "tests/support/eventually.hpp"
+#include "tests/support/screenshot.hpp"
+
 namespace e2e {
 
 namespace {
@@ -98,6 +101,20 @@ void move_to(const test_support::Xvfb& x, ui::Point at) {
 }
 void click(const test_support::Xvfb& x, ui::Point at) {
   run(x, {"xdotool", "mousemove", number(at.x), number(at.y), "click", "1"});
+}
+
+bool hover(const test_support::Xvfb& x, ui::Point at, std::chrono::milliseconds limit) {
+  move_to(x, at);
+  // A drawn control shows its light glyph; the bare title bar under it is dark.
+  constexpr int kReach = 6;
+  auto light = [](unsigned char r, unsigned char g, unsigned char b) {
+    return r > 150 && g > 150 && b > 150;
+  };
+  return test_support::eventually(limit, [&] {
+    const auto shot = test_support::screenshot(x);
+    const int cx = static_cast<int>(at.x), cy = static_cast<int>(at.y);
+    return shot && shot->count(light, cx - kReach, cy - kReach, cx + kReach, cy + kReach) >= 4;
+  });
 }
 
 std::optional<ui::Rectangle> window_bounds(const test_support::Xvfb& x, const std::string& title) {

@@ -2,6 +2,7 @@
 // Driving the real program on a private X server as a user would: helper programs (xdotool,
 // ImageMagick, tesseract) run to their end, the screen read back as text or pixels, the client
 // started with its output kept for the failure messages.
+#include <chrono>
 #include <expected>
 #include <filesystem>
 #include <optional>
@@ -39,6 +40,10 @@ void type(const test_support::Xvfb& x, const std::string& text);
 void key(const test_support::Xvfb& x, const std::string& name);
 void move_to(const test_support::Xvfb& x, ui::Point at);
 void click(const test_support::Xvfb& x, ui::Point at);
+// Moves the pointer to the small control at `at` and waits until the program has drawn it (a
+// pane's title-bar controls show only while the pointer is over the pane, and a click that
+// arrives before they are drawn finds nothing); false when they never show within `limit`.
+bool hover(const test_support::Xvfb& x, ui::Point at, std::chrono::milliseconds limit);
 
 // Where the top-level window named `title` is on the screen, and its size.
 std::optional<ui::Rectangle> window_bounds(const test_support::Xvfb& x, const std::string& title);
