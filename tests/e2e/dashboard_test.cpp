@@ -214,9 +214,13 @@ TEST_F(DashboardEndToEnd, TheStartingBoardFillsAndEditsSurviveARestart) {
     std::string missing;
     test_support::eventually(20s, [&] {
       missing.clear();
-      for (const auto& pane : twin.panes())
-        if (!shows_in(*x, "title", pane.title_bar_bounds, title_word(pane.title), 0s))
-          missing += pane.title + "; ";
+      const auto panes = twin.panes();
+      std::vector<ui::Rectangle> bars;
+      for (const auto& pane : panes) bars.push_back(pane.title_bar_bounds);
+      const auto read = e2e::regions_text(*x, shots, "titles", bars);
+      for (std::size_t i = 0; i < panes.size(); ++i)
+        if (read[i].find(title_word(panes[i].title)) == std::string::npos)
+          missing += panes[i].title + " (read \"" + read[i] + "\"); ";
       return missing.empty();
     });
     return missing;
@@ -249,14 +253,14 @@ TEST_F(DashboardEndToEnd, TheStartingBoardFillsAndEditsSurviveARestart) {
   ASSERT_TRUE(search(twin.widgets("search_input").at(0).bounds, "Choose", "Ticker"));
   ASSERT_EQ(twin.widgets("search_input").size(), 2u);  // the market search joined it
   ASSERT_TRUE(search(twin.widgets("search_input").at(1).bounds, "Search", market.fmt()));
-  const auto ticker = twin.pane(Kind::Ticker);
-  ASSERT_TRUE(ticker && ticker->title == market.fmt())
+  ASSERT_TRUE(twin.pane(Kind::Ticker) && twin.pane(Kind::Ticker)->title == market.fmt())
       << "the search did not choose " << market.fmt();
   std::optional<e2e::ScreenTwin::Widget> spread;
   for (const auto& box : twin.widgets("checkbox"))
     if (box.text == "Spread") spread = box;
   ASSERT_TRUE(spread);
   ASSERT_TRUE(shows_in(*x, "spread-option", spread->bounds, "Spread"));
+  e2e::keep_screen(*x, shots, "configuration-panel");
   e2e::click(*x, spread->bounds.center());
   twin.click(spread->bounds.center());
   const auto done = twin.button("Done");
@@ -265,6 +269,8 @@ TEST_F(DashboardEndToEnd, TheStartingBoardFillsAndEditsSurviveARestart) {
   twin.click(*done);
   ASSERT_TRUE(twin.screen().loaded->mode.is<dashboard::ScreenMode::Normal>());
   ASSERT_TRUE(saved_as(twin.screen()));
+  // The panel has closed and the grid has its width back.
+  const auto ticker = twin.pane(Kind::Ticker);
   EXPECT_TRUE(shows_in(*x, "ticker-title", ticker->title_bar_bounds, title_word(ticker->title)));
   EXPECT_TRUE(test_support::eventually(
       10s, [&] { return digits(e2e::region_text(*x, shots, "ticker", ticker->bounds)) >= 4; }));
@@ -284,6 +290,7 @@ TEST_F(DashboardEndToEnd, TheStartingBoardFillsAndEditsSurviveARestart) {
     ASSERT_EQ(twin.screen().loaded->board.name, board);
     EXPECT_TRUE(shows_in(*x, "board-bar", boards.bounds, board));
     EXPECT_EQ(missing_titles(), "");
+    e2e::keep_screen(*x, shots, board);
     ASSERT_TRUE(saved_as(twin.screen()));
   }
 

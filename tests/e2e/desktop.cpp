@@ -18,6 +18,32 @@ namespace fs = std::filesystem;
 
 std::string number(float v) { return std::to_string(static_cast<int>(v)); }
 
+// ImageMagick's geometry of a rectangle: WxH+X+Y.
+std::string geometry(ui::Rectangle r) {
+  return number(r.width) + "x" + number(r.height) + "+" + number(r.x) + "+" + number(r.y);
+}
+
+// The words of tesseract's tsv output, their boxes scaled back by `factor`.
+std::vector<Word> words_of(const std::string& tsv, float factor) {
+  std::istringstream lines(tsv);
+  std::vector<Word> words;
+  std::string line;
+  std::getline(lines, line);  // the column names
+  while (std::getline(lines, line)) {
+    // level page block paragraph line word left top width height confidence text
+    std::istringstream fields(line);
+    int level = 0, skip = 0;
+    float left = 0, top = 0, width = 0, height = 0, confidence = 0;
+    std::string text;
+    if (!(fields >> level >> skip >> skip >> skip >> skip >> skip >> left >> top >> width >>
+          height >> confidence >> text) ||
+        level != 5)
+      continue;
+    words.push_back({text, {left / factor, top / factor, width / factor, height / factor}});
+  }
+  return words;
+}
+
 // Reads `image` enlarged `factor` times, light text on dark made dark on light; tesseract's
 // output in the given format ("txt" or "tsv").
 std::string ocr(const test_support::Xvfb& x, const fs::path& image, int factor,
@@ -54,42 +80,49 @@ std::string read_file(const fs::path& path) {
   return s.str();
 }
 
+void keep_screen(const test_support::Xvfb& x, const fs::path& dir, const std::string& name) {
+  run(x, {"import", "-window", "root", (dir / (name + ".png")).string()});
+}
+
 std::string screen_text(const test_support::Xvfb& x, const fs::path& dir, const std::string& name) {
-  const fs::path shot = dir / (name + ".png");
-  run(x, {"import", "-window", "root", shot.string()});
-  return ocr(x, shot, 2, "txt");
+  keep_screen(x, dir, name);
+  return ocr(x, dir / (name + ".png"), 2, "txt");
 }
 
 std::string region_text(const test_support::Xvfb& x, const fs::path& dir, const std::string& name,
                         ui::Rectangle region) {
   const fs::path shot = dir / (name + ".png");
-  const std::string crop = number(region.width) + "x" + number(region.height) + "+" +
-                           number(region.x) + "+" + number(region.y);
-  run(x, {"import", "-window", "root", "-crop", crop, "+repage", shot.string()});
+  run(x, {"import", "-window", "root", "-crop", geometry(region), "+repage", shot.string()});
   return ocr(x, shot, 3, "txt");
+}
+
+std::vector<std::string> regions_text(const test_support::Xvfb& x, const fs::path& dir,
+                                      const std::string& name,
+                                      const std::vector<ui::Rectangle>& regions) {
+  // One screenshot, its rectangles stacked one below the other, one OCR pass; each word goes
+  // back to the rectangle whose strip it lies in.
+  keep_screen(x, dir, name);
+  const fs::path stack = dir / (name + "-regions.png");
+  std::vector<std::string> argv{"convert", (dir / (name + ".png")).string()};
+  for (const ui::Rectangle& r : regions)
+    argv.insert(argv.end(), {"(", "-clone", "0", "-crop", geometry(r), "+repage", ")"});
+  argv.insert(argv.end(), {"-delete", "0", "-background", "black", "-append", stack.string()});
+  run(x, std::move(argv));
+  constexpr int kFactor = 3;
+  std::vector<std::string> texts(regions.size());
+  for (const Word& word : words_of(ocr(x, stack, kFactor, "tsv"), kFactor)) {
+    float top = 0;
+    const float middle = word.bounds.y + word.bounds.height / 2;
+    for (std::size_t i = 0; i < regions.size(); top += regions[i++].height)
+      if (middle >= top && middle < top + regions[i].height) texts[i] += word.text + " ";
+  }
+  return texts;
 }
 
 std::vector<Word> screen_words(const test_support::Xvfb& x, const fs::path& dir,
                                const std::string& name) {
-  const fs::path shot = dir / (name + ".png");
-  run(x, {"import", "-window", "root", shot.string()});
-  std::istringstream lines(ocr(x, shot, 2, "tsv"));
-  std::vector<Word> words;
-  std::string line;
-  std::getline(lines, line);  // the column names
-  while (std::getline(lines, line)) {
-    // level page block paragraph line word left top width height confidence text
-    std::istringstream fields(line);
-    int level = 0, skip = 0;
-    float left = 0, top = 0, width = 0, height = 0, confidence = 0;
-    std::string text;
-    if (!(fields >> level >> skip >> skip >> skip >> skip >> skip >> left >> top >> width >>
-          height >> confidence >> text) ||
-        level != 5)
-      continue;
-    words.push_back({text, {left / 2, top / 2, width / 2, height / 2}});
-  }
-  return words;
+  keep_screen(x, dir, name);
+  return words_of(ocr(x, dir / (name + ".png"), 2, "tsv"), 2);
 }
 
 void type(const test_support::Xvfb& x, const std::string& text) {

@@ -20,6 +20,9 @@ std::string run(const test_support::Xvfb& x, std::vector<std::string> argv);
 
 std::string read_file(const std::filesystem::path& path);
 
+// Keeps a picture of the whole screen in `dir` as NAME.png, for whoever looks into a failure.
+void keep_screen(const test_support::Xvfb& x, const std::filesystem::path& dir,
+                 const std::string& name);
 // The whole screen's texts as OCR reads them (light text on dark: negated and enlarged first);
 // the screenshot stays in `dir` as NAME.png.
 std::string screen_text(const test_support::Xvfb& x, const std::filesystem::path& dir,
@@ -27,12 +30,18 @@ std::string screen_text(const test_support::Xvfb& x, const std::filesystem::path
 // The texts of one rectangle of the screen (for example a pane's title bar).
 std::string region_text(const test_support::Xvfb& x, const std::filesystem::path& dir,
                         const std::string& name, ui::Rectangle region);
+// The texts of several rectangles of one screenshot (for example every pane's title bar), in the
+// order given; faster than one region_text each.
+std::vector<std::string> regions_text(const test_support::Xvfb& x, const std::filesystem::path& dir,
+                                      const std::string& name,
+                                      const std::vector<ui::Rectangle>& regions);
 
 // One word OCR found, with its box in screen pixels.
 struct Word {
   std::string text;
   ui::Rectangle bounds;
 };
+
 std::vector<Word> screen_words(const test_support::Xvfb& x, const std::filesystem::path& dir,
                                const std::string& name);
 
