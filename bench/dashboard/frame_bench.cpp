@@ -10,6 +10,8 @@
 // and printed as a ratio to the plain frame of the same board (view + layout + display list):
 //   switching from a 30-pane board to another 30-pane board                <= 16 ms
 //   opening the configuration panel on a pane the click has just focused   <= 16 ms
+// Both run with a market list of 5,000 markets, as long as a real one: the panel's market search
+// indexes all of it for every pane that gains the focus.
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -53,20 +55,39 @@ constexpr ui::Size kWindow{1920, 1080};
 // Three seconds of batches before timing: every pane has drawn and its caches are warm.
 constexpr int kWarmFrames = 3 * kBatchesPerSecond;
 
+// `catalogue` grown to `size` markets with unranked ones of made-up venues, so the markets it
+// holds keep their places in the listing.
+data::Catalogue listing(data::Catalogue catalogue, std::size_t size) {
+  constexpr std::uint64_t kFirstMadeUp = 1'000'000;
+  for (std::uint64_t n = 0; catalogue.size() < size; ++n) {
+    const std::string venue = "venue" + std::to_string(n % 50);
+    const std::string pair = "coin" + std::to_string(n) + "usd";
+    data::Market market;
+    market.id = data::MarketId{kFirstMadeUp + n};
+    market.slug = venue + ":" + pair;
+    market.exchange = data::Exchange{venue, venue};
+    market.instrument.base.symbol = "coin" + std::to_string(n);
+    market.instrument.quote.symbol = "usd";
+    market.instrument.label = data::instrument_label(pair);
+    catalogue.emplace(market.id, std::move(market));
+  }
+  return catalogue;
+}
+
 // A loaded screen fed by the recorded stream, drawing into its own display list.
 class Frame {
  public:
-  explicit Frame(dashboard::Dashboard saved)
+  // `listed` markets in the catalogue at least: the service's own and made-up ones after them.
+  explicit Frame(dashboard::Dashboard saved, std::size_t listed = 0)
       : stream_(bench::kBoardMarkets, kBatchesPerSecond),
         theme_(fixture::default_theme()),
         renderer_(fixture::text_engine(), list_) {
     saved.update_rate = kBatchesPerSecond;
     // No stream client here: the screen offers its subscription set again with every batch, a
     // little more work than the program does.
-    screen_.update(
-        identity_,
-        M{M::Loaded{dashboard::LoadedDashboard{nullptr, stream_.catalogue(), std::move(saved),
-                                               std::chrono::steady_clock::now()}}});
+    screen_.update(identity_, M{M::Loaded{dashboard::LoadedDashboard{
+                                  nullptr, listing(stream_.catalogue(), listed), std::move(saved),
+                                  std::chrono::steady_clock::now()}}});
     apply(stream_.snapshots());
     for (int i = 0; i < kWarmFrames; ++i) {
       apply(stream_.next_batch());
@@ -159,18 +180,22 @@ void StartingBoard(benchmark::State& state) {
   });
 }
 
+constexpr std::size_t kCatalogueMarkets = 5000;
 constexpr std::array<const char*, 2> kThirtyPaneBoards{"Thirty", "Thirty more"};
 
-// Two boards of 30 panes, the first one selected, after the starting board.
+// Two boards of 30 panes, the first one selected, after the starting board; the market list as
+// long as a real service's, which the configuration panel's market search indexes.
 Frame& two_boards() {
-  static Frame frame([] {
-    dashboard::Dashboard d = bench::thirty_pane_dashboard();
-    dashboard::Board other = bench::thirty_pane_board();
-    d.boards.selected.name = kThirtyPaneBoards[0];
-    other.name = kThirtyPaneBoards[1];
-    d.boards.next.insert(d.boards.next.begin(), std::move(other));
-    return d;
-  }());
+  static Frame frame(
+      [] {
+        dashboard::Dashboard d = bench::thirty_pane_dashboard();
+        dashboard::Board other = bench::thirty_pane_board();
+        d.boards.selected.name = kThirtyPaneBoards[0];
+        other.name = kThirtyPaneBoards[1];
+        d.boards.next.insert(d.boards.next.begin(), std::move(other));
+        return d;
+      }(),
+      kCatalogueMarkets);
   return frame;
 }
 
