@@ -1,6 +1,8 @@
 // The whole program as a user meets it: a fresh HOME and keyring, sign-in with the demo account
 // and its one-time code, the starting dashboard filling with live data from the local service,
-// edits made with the mouse, the window closed, the program started again on the same dashboard.
+// edits made with the mouse and the keyboard (a split, a new pane set up in the configuration
+// panel), another board shown and the first one again, the window closed, the program started
+// again on the same dashboard.
 // Where to click comes from a headless twin of the screen (screen_twin.hpp); what happened is read
 // back from the screen and from the service's saved settings.
 #include "data/dashboard/dashboard.hpp"
@@ -10,9 +12,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <thread>
 
 #include "data/dashboard/starting_dashboard.hpp"
 #include "data/market.hpp"
@@ -167,8 +167,9 @@ TEST_F(DashboardEndToEnd, TheStartingBoardFillsAndEditsSurviveARestart) {
   const auto book = twin.pane(Kind::OrderBook);
   ASSERT_TRUE(chart && book);
   std::size_t candle_pixels = 0, book_digits = 0;
+  // Each look takes a screenshot and an OCR pass, seconds on a busy machine.
   EXPECT_TRUE(test_support::eventually(
-      30s,
+      60s,
       [&] {
         const auto shot = test_support::screenshot(*x);
         if (!shot) return false;

@@ -49,14 +49,18 @@ std::vector<Word> words_of(const std::string& tsv, float factor) {
 std::string ocr(const test_support::Xvfb& x, const fs::path& image, int factor,
                 const std::string& format) {
   const fs::path prepared = fs::path(image).replace_extension(".ocr.png");
+  const fs::path base = fs::path(image).replace_extension(".ocr");
+  const fs::path output = base.string() + "." + format;
+  // A helper that failed must not leave an earlier reading in place.
+  fs::remove(prepared);
+  fs::remove(output);
   run(x, {"convert", image.string(), "-resize", std::to_string(factor * 100) + "%", "-colorspace",
           "Gray", "-negate", prepared.string()});
-  const fs::path base = fs::path(image).replace_extension(".ocr");
   if (format == "tsv")
     run(x, {"tesseract", prepared.string(), base.string(), "tsv"});
   else
     run(x, {"tesseract", prepared.string(), base.string()});
-  return read_file(base.string() + "." + format);
+  return read_file(output);
 }
 
 }  // namespace
@@ -81,7 +85,9 @@ std::string read_file(const fs::path& path) {
 }
 
 void keep_screen(const test_support::Xvfb& x, const fs::path& dir, const std::string& name) {
-  run(x, {"import", "-window", "root", (dir / (name + ".png")).string()});
+  const fs::path shot = dir / (name + ".png");
+  fs::remove(shot);
+  run(x, {"import", "-window", "root", shot.string()});
 }
 
 std::string screen_text(const test_support::Xvfb& x, const fs::path& dir, const std::string& name) {
@@ -92,6 +98,7 @@ std::string screen_text(const test_support::Xvfb& x, const fs::path& dir, const 
 std::string region_text(const test_support::Xvfb& x, const fs::path& dir, const std::string& name,
                         ui::Rectangle region) {
   const fs::path shot = dir / (name + ".png");
+  fs::remove(shot);
   run(x, {"import", "-window", "root", "-crop", geometry(region), "+repage", shot.string()});
   return ocr(x, shot, 3, "txt");
 }

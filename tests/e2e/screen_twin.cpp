@@ -13,15 +13,7 @@ void collect(const ui::Description& node, std::string_view kind,
   for (const ui::Description& child : node.children) collect(child, kind, out);
 }
 
-std::size_t leaves(const dashboard::Content& content) {
-  if (const auto* s = std::get_if<dashboard::Content::Split>(&content.value))
-    return leaves(*s->a) + leaves(*s->b);
-  return 1;
-}
-
 }  // namespace
-
-std::size_t pane_count(const dashboard::Board& board) { return leaves(board.content); }
 
 ScreenTwin::ScreenTwin(dashboard::Dashboard saved, data::Catalogue catalogue, ui::Rectangle window)
     : window_(window), theme_(fixture::default_theme()) {

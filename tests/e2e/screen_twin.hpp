@@ -82,7 +82,4 @@ class ScreenTwin {
   std::unique_ptr<ui::test::Harness<M>> harness_;
 };
 
-// How many module leaves a saved board has.
-std::size_t pane_count(const dashboard::Board& board);
-
 }  // namespace e2e
