@@ -110,6 +110,7 @@ std::vector<std::string> regions_text(const test_support::Xvfb& x, const fs::pat
   // back to the rectangle whose strip it lies in.
   keep_screen(x, dir, name);
   const fs::path stack = dir / (name + "-regions.png");
+  fs::remove(stack);
   std::vector<std::string> argv{"convert", (dir / (name + ".png")).string()};
   for (const ui::Rectangle& r : regions)
     argv.insert(argv.end(), {"(", "-clone", "0", "-crop", geometry(r), "+repage", ")"});
