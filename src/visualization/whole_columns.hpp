@@ -1,9 +1,9 @@
 #pragma once
-// A row of table columns, each at the width of its own content, that shows only the columns
-// that fit whole: from the left, the first column whose right edge would pass the row's width is
-// left out together with every column after it. A table narrower than its columns so loses its
-// last columns instead of squeezing them onto each other or cutting one through its text. The
-// first column always stays, so the narrowest pane still shows something.
+// A row of table columns, each at the width of its own content, never squeezed onto each other:
+// from the left, the first column whose right edge would pass the row's width is the last one
+// laid out, cut by the pane's clip at its edge as a grid cuts its last visible column, and every
+// column after it is left out. A narrow table so keeps its leading columns readable (the market
+// beside the venue) instead of drawing the rest over each other.
 #include <algorithm>
 #include <vector>
 
@@ -39,11 +39,12 @@ class WholeColumns final : public ui::Widget<M> {
       // Each column at its own width: the row never narrows a column to make it fit.
       ui::Node node = column->layout(renderer, ui::Limits({0, 0}, {ui::kUnbounded, tallest}));
       const float left = kept.empty() ? x : x + spacing_;
-      if (!kept.empty() && left + node.size().width > right_edge) break;
+      if (left >= right_edge) break;
       node.move_to({left, padding_});
       x = left + node.size().width;
       height = std::max(height, node.size().height);
       kept.push_back(std::move(node));
+      if (x > right_edge) break;
     }
     const ui::Size content{x + padding_, height + 2 * padding_};
     return ui::Node(limits.resolve(content), std::move(kept));

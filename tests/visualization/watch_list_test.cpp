@@ -190,9 +190,9 @@ TEST(WatchListView, NoColumnsOrNoMarkets) {
   EXPECT_EQ(w.texts().size(), 5u);  // headers only
 }
 
-// However narrow the pane, no column is cut through its text or drawn over its neighbour: the
-// columns that do not fit whole go, from the right; the first one always stays.
-TEST(WatchListView, NarrowPanesKeepOnlyWholeColumns) {
+// However narrow the pane, no column is drawn over its neighbour: only the last column shown may
+// reach past the pane's edge (where the pane's clip cuts it), and the columns after it go.
+TEST(WatchListView, NarrowPanesCutOnlyTheLastColumnShown) {
   ListPane w;
   w.market.add_catalogue({1}, "Quillfen Exchange", "brax", "usd", "BRAXVUSD-PERP-FUT");
   w.market.add_catalogue({2}, "Zentaro", "qzor", "usd", "QZORVUSD");
@@ -212,10 +212,17 @@ TEST(WatchListView, NarrowPanesKeepOnlyWholeColumns) {
     EXPECT_TRUE(std::equal(headers.begin(), headers.end(), all.begin()));  // from the left
     EXPECT_LE(headers.size(), previous);
     previous = headers.size();
+    if (width >= 250) {
+      EXPECT_GE(headers.size(), 2u);  // the market stays beside its venue
+    }
+    float last_column_x = 0;
+    for (const auto& t : texts)
+      if (t.text == headers.back()) last_column_x = t.bounds.x;
     for (const auto& t : texts) {
       SCOPED_TRACE(t.text);
       const float ink = t.bounds.x + engine.measure(t.text, t.font, t.size, ui::kUnbounded).width;
-      if (headers.size() > 1) {
+      const bool in_last_column = t.bounds.x >= last_column_x;
+      if (!in_last_column) {
         EXPECT_LE(ink, width);
       }
       // Texts of one line never run into the next text of that line.
