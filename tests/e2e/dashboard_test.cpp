@@ -89,24 +89,9 @@ std::size_t digits(const std::string& text) {
 
 class DashboardEndToEnd : public ::testing::Test {
  protected:
-  void SetUp() override {
-    shots = fs::current_path() / "e2e-dashboard-screens";
-    fs::remove_all(shots);
-    fs::create_directories(shots);
-  }
+  void SetUp() override { shots = e2e::empty_directory("e2e-dashboard-screens"); }
 
-  // Waits until the screen's text holds `word`; the OCR text on failure.
-  ::testing::AssertionResult shows(const test_support::Xvfb& x, const std::string& name,
-                                   const std::string& word, std::chrono::seconds limit = 30s) {
-    std::string text;
-    if (test_support::eventually(limit, [&] {
-          text = e2e::screen_text(x, shots, name);
-          return text.find(word) != std::string::npos;
-        }))
-      return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "no \"" << word << "\" in:\n" << text;
-  }
-  // The same for one rectangle of the screen.
+  // Waits until the text of one rectangle of the screen holds `word`; the OCR text on failure.
   ::testing::AssertionResult shows_in(const test_support::Xvfb& x, const std::string& name,
                                       ui::Rectangle region, const std::string& word,
                                       std::chrono::seconds limit = 10s) {
@@ -134,34 +119,15 @@ TEST_F(DashboardEndToEnd, TheStartingBoardFillsAndEditsSurviveARestart) {
   ASSERT_TRUE(client) << client.error();
 
   // A first start offers to create an account; its "Sign in" leads to the sign-in form.
-  std::optional<ui::Point> sign_in_button;
-  ASSERT_TRUE(test_support::eventually(30s, [&] {
-    const auto words = e2e::screen_words(*x, shots, "create-account");
-    for (std::size_t i = 0; i + 1 < words.size(); ++i)
-      if (words[i].text == "Sign" && words[i + 1].text == "in")
-        sign_in_button = words[i].bounds.center();
-    return sign_in_button.has_value();
-  })) << client->output();
-  e2e::click(*x, *sign_in_button);
-  ASSERT_TRUE(shows(*x, "sign-in", "Sign in with your Vantorra"));
-  const auto window = e2e::window_bounds(*x, kTitle);
-  ASSERT_TRUE(window);
-  // A click gives the window the keyboard and the user name field, just above the middle of the
-  // window, the focus.
-  e2e::click(*x, {window->x + window->width / 2, window->y + window->height / 2 - 20});
-  e2e::type(*x, sim.username());
-  e2e::key(*x, "Tab");
-  e2e::type(*x, sim.password());
-  e2e::key(*x, "Return");
-  ASSERT_TRUE(shows(*x, "code", "code"));
-  e2e::type(*x, sim.current_code());
-  e2e::key(*x, "Return");
+  const auto window = e2e::sign_in(*x, sim, shots, kTitle);
+  ASSERT_TRUE(window) << window.error() << client->output();
 
   // The starting dashboard, and the live data in its chart and its tables.
-  ASSERT_TRUE(shows(*x, "dashboard", "Sample Board")) << client->output();
+  auto loaded = e2e::wait_for_text(*x, shots, "dashboard", "Sample Board", 30s);
+  ASSERT_TRUE(loaded) << loaded.error() << client->output();
   const data::Catalogue catalogue = service_catalogue(sim);
   ASSERT_TRUE(catalogue.contains(kOtherMarket));
-  e2e::ScreenTwin twin(dashboard::starting_dashboard(std::nullopt), catalogue, *window);
+  e2e::ScreenTwin twin(dashboard::starting_dashboard(std::nullopt), *window, catalogue);
   const auto panes = twin.panes();
   const auto chart = twin.pane(Kind::Chart);
   const auto book = twin.pane(Kind::OrderBook);
@@ -306,7 +272,8 @@ TEST_F(DashboardEndToEnd, TheStartingBoardFillsAndEditsSurviveARestart) {
   // Started again: the stored session opens the same dashboard, pane for pane.
   auto again = e2e::start_client(*x, VANTORRA_E2E_CLIENT, home);
   ASSERT_TRUE(again) << again.error();
-  ASSERT_TRUE(shows(*x, "restarted", "Sample Board")) << again->output();
+  loaded = e2e::wait_for_text(*x, shots, "restarted", "Sample Board", 30s);
+  ASSERT_TRUE(loaded) << loaded.error() << again->output();
   EXPECT_EQ(missing_titles(), "");
   EXPECT_EQ(saved_dashboard(settings_file), at_close);  // loading saved nothing new
   request_close(x->display(), kTitle);

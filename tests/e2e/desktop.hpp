@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/spawn.hpp"
+#include "tests/support/sim_process.hpp"
 #include "tests/support/xvfb.hpp"
 #include "ui/geometry.hpp"
 
@@ -23,6 +24,9 @@ std::string read_file(const std::filesystem::path& path);
 // Keeps a picture of the whole screen in `dir` as NAME.png, for whoever looks into a failure.
 void keep_screen(const test_support::Xvfb& x, const std::filesystem::path& dir,
                  const std::string& name);
+// A folder `name` in the current one, emptied, for a test's screenshots.
+std::filesystem::path empty_directory(const std::string& name);
+
 // The whole screen's texts as OCR reads them (light text on dark: negated and enlarged first);
 // the screenshot stays in `dir` as NAME.png.
 std::string screen_text(const test_support::Xvfb& x, const std::filesystem::path& dir,
@@ -35,6 +39,13 @@ std::string region_text(const test_support::Xvfb& x, const std::filesystem::path
 std::vector<std::string> regions_text(const test_support::Xvfb& x, const std::filesystem::path& dir,
                                       const std::string& name,
                                       const std::vector<ui::Rectangle>& regions);
+
+// Waits (at most `limit`) until the screen's text holds `word`; the last text read when it never
+// did.
+std::expected<void, std::string> wait_for_text(const test_support::Xvfb& x,
+                                               const std::filesystem::path& dir,
+                                               const std::string& name, const std::string& word,
+                                               std::chrono::seconds limit);
 
 // One word OCR found, with its box in screen pixels.
 struct Word {
@@ -65,5 +76,12 @@ struct Client {
 };
 std::expected<Client, std::string> start_client(const test_support::Xvfb& x, const char* program,
                                                 const std::filesystem::path& dir);
+
+// Signs in on a first start (the create-account page leads to the sign-in form) with the
+// service's demo account and its one-time code; the window named `title`, once the form showed.
+std::expected<ui::Rectangle, std::string> sign_in(const test_support::Xvfb& x,
+                                                  const test_support::SimProcess& sim,
+                                                  const std::filesystem::path& dir,
+                                                  const std::string& title);
 
 }  // namespace e2e

@@ -15,7 +15,7 @@ void collect(const ui::Description& node, std::string_view kind,
 
 }  // namespace
 
-ScreenTwin::ScreenTwin(dashboard::Dashboard saved, data::Catalogue catalogue, ui::Rectangle window)
+ScreenTwin::ScreenTwin(dashboard::Dashboard saved, ui::Rectangle window, data::Catalogue catalogue)
     : window_(window), theme_(fixture::default_theme()) {
   send(M{M::Loaded{dashboard::LoadedDashboard{nullptr, std::move(catalogue), std::move(saved),
                                               std::chrono::steady_clock::now()}}});

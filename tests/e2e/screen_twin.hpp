@@ -20,7 +20,7 @@ class ScreenTwin {
 
   // `window` is the real window's place on the screen; its size is the layout size. With the
   // service's market list the twin titles panes and answers searches as the program does.
-  ScreenTwin(dashboard::Dashboard saved, data::Catalogue catalogue, ui::Rectangle window);
+  ScreenTwin(dashboard::Dashboard saved, ui::Rectangle window, data::Catalogue catalogue = {});
   ScreenTwin(const ScreenTwin&) = delete;
   ScreenTwin& operator=(const ScreenTwin&) = delete;
 
