@@ -33,7 +33,7 @@ desktop_stop() {
 
 # desktop_build: the client, the service and the settings writer, in the normal build.
 desktop_build() {
-  configure build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+  configure build "${normal_options[@]}"
   build_quietly build vantorra vantorra-sim thirty_pane_settings || {
     echo "build failed"
     exit 1
