@@ -134,6 +134,13 @@ bool has_text(const std::vector<ui::test::FoundText>& texts, std::string_view te
   return false;
 }
 
+float text_height(const std::vector<ui::test::FoundText>& texts, std::string_view text) {
+  for (const auto& t : texts)
+    if (t.text == text) return t.bounds.height;
+  ADD_FAILURE() << text << " not drawn";
+  return 0;
+}
+
 TEST(SummaryBody, LabelsNeedThreeHundredPixels) {
   SummaryPane s;
   s.market.add_catalogue({7}, "Bitstamp", "btc", "usd", "BTCUSD");
@@ -152,12 +159,7 @@ TEST(SummaryBody, RowLabelsStayOnOneLine) {
   SummaryPane s;
   s.market.add_catalogue({7}, "Bitstamp", "btc", "usd", "BTCUSD");
   auto texts = s.draw({400, 400}).texts();
-  auto height = [&](std::string_view label) {
-    for (const auto& t : texts)
-      if (t.text == label) return t.bounds.height;
-    ADD_FAILURE() << label << " not drawn";
-    return 0.0f;
-  };
+  auto height = [&](std::string_view label) { return text_height(texts, label); };
   // "Range" is wider than the 40-pixel label column; "Vol" fits in one line.
   EXPECT_EQ(height("Range"), height("Vol"));
   EXPECT_EQ(height("Liq"), height("Vol"));
@@ -171,11 +173,6 @@ TEST(SummaryBody, ShortPanesKeepWholeRowsApart) {
   SummaryPane s;
   s.market.add_catalogue({7}, "Bitstamp", "btc", "usd", "BTCUSD");
   auto roomy = s.draw({400, 400}).texts();
-  auto line_height = [&](std::string_view text) {
-    for (const auto& t : roomy)
-      if (t.text == text) return t.bounds.height;
-    return 0.0f;
-  };
   // Sizes of a pane body on a crowded board, down to less than the rows' own height.
   for (ui::Size size : {ui::Size{170, 110}, ui::Size{320, 90}, ui::Size{120, 60}}) {
     SCOPED_TRACE(testing::Message() << size.width << "x" << size.height);
@@ -184,7 +181,7 @@ TEST(SummaryBody, ShortPanesKeepWholeRowsApart) {
     for (const auto& t : texts) {
       SCOPED_TRACE(t.text);
       // No row is squeezed and no text wraps where a wide pane writes it on one line.
-      EXPECT_EQ(t.bounds.height, line_height(t.text));
+      EXPECT_EQ(t.bounds.height, text_height(roomy, t.text));
       for (const auto& other : texts) {
         if (&other == &t) continue;
         EXPECT_FALSE(overlap(t.bounds, other.bounds)) << other.text;
