@@ -128,6 +128,10 @@ const char* plain_string(const char* p, std::string_view& out) {
   return end + 1;
 }
 
+// A fresh string moved in: the general assignment's checks for overlap cost more than the copy
+// of a short string.
+void assign(std::string& out, std::string_view text) { out = std::string(text); }
+
 // What may follow a number inside a document.
 bool ends_number(char c) { return c == ',' || c == ']' || c == '}' || is_space(c); }
 
@@ -916,7 +920,7 @@ const char* Char::shortcut(const char* text, std::string& out) {
   auto lead = static_cast<unsigned char>(view[0]);
   std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
   if (view.size() != length) return nullptr;
-  out.assign(view);
+  assign(out, view);
   return end;
 }
 
@@ -944,7 +948,7 @@ const char* shortcut(const char* text, MarketId& out) { return plain_integer(tex
 const char* shortcut(const char* text, std::string& out) {
   std::string_view view;
   const char* end = plain_string(text, view);
-  if (end) out.assign(view);
+  if (end) assign(out, view);
   return end;
 }
 

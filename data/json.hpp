@@ -84,6 +84,7 @@ struct FieldSpec {
   bool has_default;
   // The scan of the member's common shapes (see Scan), when its reader has one.
   Scan shortcut = nullptr;
+  bool scanned = false;  // whether it has one
 };
 
 // A key as its bytes stand in the document when written without escapes, followed by the closing
@@ -243,7 +244,9 @@ bool read_member(Cursor& c, void* record) {
 inline constexpr std::size_t kMaxDepth = 127;
 
 inline const char* skip_space(const char* p) {
-  while (*p == ' ' || *p == '\n' || *p == '\r' || *p == '\t') ++p;
+  while (static_cast<unsigned char>(*p) <= ' ' &&
+         (*p == ' ' || *p == '\n' || *p == '\r' || *p == '\t'))
+    ++p;
   return p;
 }
 
@@ -341,9 +344,14 @@ const char* shortcut_member(const char* text, void* record, std::size_t depth) {
 }
 
 template <auto Member, class Reader>
-constexpr Scan shortcut_of() {
+constexpr bool scans() {
   using M = typename member_of<decltype(Member)>::type;
-  if constexpr (ReaderScan<Reader, M> || (std::is_same_v<Reader, Default> && has_scan<M>())) {
+  return ReaderScan<Reader, M> || (std::is_same_v<Reader, Default> && has_scan<M>());
+}
+
+template <auto Member, class Reader>
+constexpr Scan shortcut_of() {
+  if constexpr (scans<Member, Reader>()) {
     return &shortcut_member<Member, Reader>;
   } else {
     return nullptr;
@@ -383,7 +391,7 @@ constexpr std::uint64_t required_fields(const std::array<FieldSpec, N>& fields) 
 template <std::size_t N>
 constexpr bool all_scanned(const std::array<FieldSpec, N>& fields) {
   for (const FieldSpec& f : fields)
-    if (!f.shortcut) return false;
+    if (!f.scanned) return false;
   return N > 0;
 }
 
@@ -399,13 +407,13 @@ inline const char* FloatNumberOrString::shortcut(const char* text, Float& out) {
 template <auto Member, class Reader = Default>
 constexpr FieldSpec field(std::string_view key) {
   return FieldSpec{key, &detail::read_member<Member, Reader>, false,
-                   detail::shortcut_of<Member, Reader>()};
+                   detail::shortcut_of<Member, Reader>(), detail::scans<Member, Reader>()};
 }
 
 template <auto Member, class Reader = Default>
 constexpr FieldSpec optional_field(std::string_view key) {
   return FieldSpec{key, &detail::read_member<Member, Reader>, true,
-                   detail::shortcut_of<Member, Reader>()};
+                   detail::shortcut_of<Member, Reader>(), detail::scans<Member, Reader>()};
 }
 
 template <IsRecord T>
