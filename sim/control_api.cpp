@@ -120,6 +120,10 @@ std::optional<HttpResponse> handle_control(Service& service, const HttpRequest& 
   }
   if (request.method != "POST") return std::nullopt;
 
+  if (path == "drop-streams") {
+    ++service.stream_cuts;
+    return ok();
+  }
   if (path == "reset") {
     service.faults() = Faults{};
     service.faults().refuse_version = service.options().refuse_version;

@@ -38,7 +38,7 @@ struct StreamFaults {
   std::optional<int> auth_status = 1;  // nullopt: no authentication reply at all
   Malformed malformed = Malformed::None;
   std::int64_t malformed_after = 0;  // messages before the malformed one
-  bool silent = false;               // no messages, no heartbeats
+  bool silent = false;  // no messages, no heartbeats (on every open connection while set)
   bool paused = false;  // the markets publish nothing to any open session (answers go on)
   bool refuse = false;  // refuse the websocket upgrade
   // Messages a real service may send that carry nothing for the client, each once after this

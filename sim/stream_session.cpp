@@ -198,6 +198,7 @@ class StreamSession : public StreamSessionBase,
       : ws_(std::move(ws)),
         hub_(hub),
         faults_(hub.service().faults().stream),
+        cuts_(hub.service().stream_cuts),
         wake_(ws_.get_executor()),
         heartbeat_(ws_.get_executor()) {
     wake_.expires_at(std::chrono::steady_clock::time_point::max());
@@ -228,7 +229,11 @@ class StreamSession : public StreamSessionBase,
   }
 
   void on_tick(const TickBatch& batch) override {
-    if (!authenticated_ || ending() || faults_.silent) return;
+    if (!ending() && hub_.service().stream_cuts != cuts_) {
+      drop();
+      return;
+    }
+    if (!authenticated_ || ending() || silent()) return;
     if (stalled()) {
       drop();
       return;
@@ -245,6 +250,8 @@ class StreamSession : public StreamSessionBase,
   };
 
   Stream& socket() { return ws_.next_layer(); }
+  // Read live: switching silence on quiets the connections already open, as a stalled peer would.
+  bool silent() const { return hub_.service().faults().stream.silent; }
   bool ending() const { return closed_ || close_frame_.has_value(); }
   void wake() {
     if (writer_waiting_) wake_.cancel_one();
@@ -342,7 +349,7 @@ class StreamSession : public StreamSessionBase,
         const auto& auth = message.authenticate();
         int status = hub_.service().redeem_grant(auth.token(), auth.nonce());
         if (faults_.auth_status && *faults_.auth_status != 1) status = *faults_.auth_status;
-        if (faults_.auth_status && !faults_.silent) enqueue(authentication_frame(status));
+        if (faults_.auth_status && !silent()) enqueue(authentication_frame(status));
         authenticated_ = status == 1 && !faults_.close_after_auth;
         if (authenticated_) subscribe(auth.session_request().subscriptions(), false);
         if (faults_.close_after_auth) close_after_queue_ = true;
@@ -365,7 +372,7 @@ class StreamSession : public StreamSessionBase,
         wire::StreamMessage reply;
         *reply.mutable_unsubscription_result()->mutable_subscriptions() =
             message.unsubscribe().subscriptions();
-        if (!faults_.silent) enqueue(reply.SerializeAsString());
+        if (!silent()) enqueue(reply.SerializeAsString());
         break;
       }
       default:
@@ -401,7 +408,7 @@ class StreamSession : public StreamSessionBase,
               *index, [](const Market& market) { return snapshot_frame(market); })));
       }
     }
-    if (faults_.silent) return;
+    if (silent()) return;
     if (reply) enqueue(result.SerializeAsString());
     for (Frame& frame : initial) enqueue(std::move(frame), ws::Binary, true);
   }
@@ -542,8 +549,7 @@ class StreamSession : public StreamSessionBase,
       auto [ec] = co_await heartbeat_.async_wait(use_tuple);
       if (ec || ending()) break;
       // One byte: the client discards it unread, but it proves the connection is alive.
-      if (!faults_.silent && queue_.empty() &&
-          std::chrono::steady_clock::now() - last_write_ >= period)
+      if (!silent() && queue_.empty() && std::chrono::steady_clock::now() - last_write_ >= period)
         enqueue(std::string(1, '\0'));
     }
   }
@@ -560,6 +566,7 @@ class StreamSession : public StreamSessionBase,
   websocket::stream<Stream> ws_;  // used for the handshake only
   StreamHub& hub_;
   const StreamFaults faults_;  // as they were when the connection opened
+  const std::uint64_t cuts_;   // the service's cut count when the connection opened
   asio::steady_timer wake_;
   asio::steady_timer heartbeat_;
   std::deque<Outgoing> queue_;

@@ -9,6 +9,7 @@
 #include "src/style/button.hpp"
 #include "src/style/scrollbar.hpp"
 #include "src/visualization/numbers.hpp"
+#include "src/visualization/whole_columns.hpp"
 #include "ui/widget/button.hpp"
 #include "ui/widget/flex.hpp"
 #include "ui/widget/scrollable.hpp"
@@ -218,10 +219,7 @@ ui::Element<Column> view_watch_list(PaneState::WatchList& pane, const MarketCata
     ++kept;
   }
   return ui::Scrollable<Column>(pane.scroll)
-      .push(ui::row<Column>(std::move(columns))
-                .spacing(kSpacing)
-                .padding(kPadding)
-                .align_items(ui::Alignment::Start))
+      .push(WholeColumns<Column>(std::move(columns)).spacing(kSpacing).padding(kPadding))
       .width(ui::Length::Fill)
       .height(ui::Length::Fill)
       .style(ScrollbarStyle{p});

@@ -1,7 +1,7 @@
 #pragma once
-// The watch list table: one row per market of the pane's list, one column per shown column,
-// optionally sorted by one column with a stable sort. Header presses emit the column; the
-// dashboard screen changes the sorting.
+// The watch list table: one row per market of the pane's list, one column per shown column that
+// fits whole, optionally sorted by one column with a stable sort. Header presses emit the column;
+// the dashboard screen changes the sorting.
 #include <cstdint>
 #include <vector>
 

@@ -175,6 +175,44 @@ TEST_F(AppTest, FailedFirstCheck) {
   }
 }
 
+// A failed dashboard load signs out; only a network failure keeps the stored session.
+TEST_F(AppTest, FailedDashboardLoad) {
+  using Side = dashboard::LoadError::Side;
+  struct Row {
+    const char* name;
+    Side side;
+    data::RequestError::Value error;
+    Calls calls;
+  };
+  const Row rows[] = {
+      {"market list unreachable", Side::Market, data::RequestError::NetworkUnreachable{}, {}},
+      {"dashboard timed out", Side::Dashboard, data::RequestError::Timeout{}, {}},
+      {"dashboard answered 500",
+       Side::Dashboard,
+       data::RequestError::Unknown{"unexpected status"},
+       {"delete_token"}},
+      {"dashboard refused",
+       Side::Dashboard,
+       data::RequestError::BadStatus{data::ErrorStatus::Forbidden, {}},
+       {"delete_token"}},
+      {"market list unreadable",
+       Side::Market,
+       data::RequestError::DecodingFailed{"expected an array"},
+       {"delete_token"}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    App a = on(Kind::Dashboard);
+    const dashboard::LoadError error{
+        row.side, data::FetchError::request_failed(data::RequestError{row.error})};
+    EXPECT_EQ(
+        update(a,
+               {Message::Dashboard{{dashboard::DashboardMessage::Loaded{std::unexpected(error)}}}}),
+        row.calls);
+    EXPECT_EQ(kind(a), Kind::SignIn);
+  }
+}
+
 // Answers for a session that is no longer current are dropped.
 TEST_F(AppTest, StaleAnswersAreDropped) {
   App a = on(Kind::Loading);

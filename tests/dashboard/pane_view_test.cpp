@@ -54,13 +54,13 @@ TEST(PaneView, TitlesNameTheMarketOrTheModule) {
   }
 }
 
-// The board drawn as the dashboard's grid draws it, in a 1000 x 600 window.
+// The board drawn as the dashboard's grid draws it, in a 1000 x 600 window unless said.
 struct DrawnBoard {
   Fixture f;
   visualization::ThemeHandle theme = fixture::default_theme();
   fixture::Drawn<M> drawn;
 
-  explicit DrawnBoard(Content content) {
+  explicit DrawnBoard(Content content, ui::Size size = {1000, 600}) {
     f.load_board(std::move(content));
     LoadedState& state = *f.screen.loaded;
     drawn = fixture::draw<M>(
@@ -71,7 +71,7 @@ struct DrawnBoard {
                                               return view_pane(id, pane, focus, state, theme);
                                             });
         },
-        {1000, 600});
+        size);
   }
   std::vector<std::string> buttons() const {
     std::vector<std::string> out;
@@ -117,6 +117,19 @@ TEST(PaneView, ATextPaneHasATitleBarOnlyWhileFocused) {
   board.f.board().grid.focus(board.f.panes()[1]);
   board.drawn.harness->rebuild();
   EXPECT_GT(board.drawn.harness->find_text("Text module")->bounds.x, 400);
+}
+
+TEST(PaneView, ALongTitleInANarrowPaneStaysOnOneLine) {
+  WatchList named;
+  named.label = "Majors of the week and their neighbours";
+  const float line =
+      DrawnBoard(leaf(Module{named})).drawn.harness->find_text(named.label)->bounds.height;
+  DrawnBoard narrow(leaf(Module{named}), {150, 300});
+  narrow.drawn.harness->move_cursor({75, 150});  // the buttons take their room too
+  const auto title = narrow.drawn.harness->find_text(named.label);
+  ASSERT_TRUE(title);
+  EXPECT_EQ(title->bounds.height, line);
+  EXPECT_LE(title->bounds.right(), 150);
 }
 
 }  // namespace

@@ -178,5 +178,46 @@ TEST(SearchInput, TheDropDownListTakesClicksAndTheWheelWithoutClosing) {
   EXPECT_EQ(f.list.results().size(), 8U);
 }
 
+// A catalogue of 5,000 markets on five exchanges, the first thousand ranked in reverse.
+data::Catalogue large_catalogue() {
+  data::Catalogue out;
+  for (std::uint64_t i = 0; i < 5000; ++i) {
+    const std::string slug = "ex" + std::to_string(i % 5) + ":m" + std::to_string(i) + "usd";
+    out.emplace(data::MarketId{i}, market(i, slug, i < 1000 ? 999 - i : data::kUnranked));
+  }
+  return out;
+}
+
+TEST(SearchInput, FindsAndChoosesAmongFiveThousandMarkets) {
+  SearchList<data::Market> list = search_markets(large_catalogue());
+  ASSERT_EQ(list.results().size(), 5000U);
+  EXPECT_EQ(list.entries.front().id, data::MarketId{999});  // rank 0
+  EXPECT_EQ(list.entries[999].id, data::MarketId{0});
+  EXPECT_EQ(list.entries[1000].slug, "ex0:m1000usd");  // unranked, by slug bytes
+  EXPECT_EQ(list.entries.back().slug, "ex4:m4999usd");
+
+  Palette palette = Palette::from_theme(Theme{});
+  std::string shown;
+  ui::test::Harness<data::MarketId> h{
+      text_engine(), {400, 600}, [&] {
+        return ui::Element<data::MarketId>(themed_text_input(
+            search_input<data::MarketId>(list, "Search...", shown,
+                                         [](const data::Market& m) { return m.id; })
+                .padding(10),
+            palette));
+      }};
+  h.click(h.layout().bounds.center());
+  ASSERT_TRUE(list.input.is_focused());
+  EXPECT_TRUE(h.find_text("ex4 M999USD"));  // the drop-down opens on the best ranked
+  for (int i = 0; i < 6000; ++i) list.highlight_next();
+  EXPECT_EQ(list.highlighted, 4999U);  // held at the last of them
+
+  h.type(U"ex3 M432");
+  EXPECT_EQ(labels_of(list), (Labels{"ex3 M4323USD", "ex3 M4328USD"}));  // not ex2 M432USD
+  EXPECT_EQ(h.key(ui::KeyCode::Down), std::vector<data::MarketId>{});
+  EXPECT_EQ(h.key(ui::KeyCode::Enter), std::vector{data::MarketId{4328}});
+  EXPECT_EQ(list.results().size(), 5000U);
+}
+
 }  // namespace
 }  // namespace dashboard

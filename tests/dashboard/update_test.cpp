@@ -48,6 +48,51 @@ TEST(DashboardUpdate, AFailedLoadSignsOutKeepingTheCredentialOnlyWhenOffline) {
   EXPECT_TRUE(f.send(M{M::LogOut{}}).log_out);
 }
 
+// The first value of `document`, at any depth, that is an object holding `key`.
+const nlohmann::json* find_holding(const nlohmann::json& document, std::string_view key) {
+  if (document.is_object() && document.contains(key)) return &document;
+  if (document.is_structured())
+    for (const auto& child : document)
+      if (const auto* found = find_holding(child, key)) return found;
+  return nullptr;
+}
+
+// A saved dashboard written by a newer version: its module this version cannot read survives the
+// load, edits of the other panes and the save, as it was read.
+TEST(DashboardUpdate, AModuleOfANewerVersionIsSavedBackAsItCame) {
+  constexpr std::string_view kNewer =
+      R"({"Heatmap":{"market":7,"z":1.50,"a":100.0,"m":-3,"n":18446744073709551615,)"
+      R"("k":[true,null,"x",{"b":1,"a":2}]}})";
+  Fixture f;
+  Dashboard written = f.saved();
+  written.boards.selected.content =
+      split(Axis::Vertical, 0.5f, leaf(Module{Module::Unknown{nlohmann::json("newer")}}),
+            split(Axis::Horizontal, 0.5f, leaf(chart_on(7)), leaf(summary_on(7))));
+  std::string text = written.serialize().dump();
+  text.replace(text.find(R"("newer")"), 7, kNewer);
+  auto read = Dashboard::deserialize(text);
+  ASSERT_TRUE(read && *read) << text;
+  f.load(std::move(**read));
+
+  f.now += 1s;
+  f.board().grid.focus(f.panes()[1]);  // the chart
+  f.send(M{M::Split{ui::pane_grid::Axis::Vertical}});
+  f.board().grid.focus(f.panes()[3]);  // the summary
+  f.send(M{M::Close{}});
+  f.board().grid.focus(f.panes()[1]);
+  f.send(M{M::Copy{}});
+  f.board().grid.focus(f.panes()[2]);  // the new pane
+  f.send(M{M::Paste{}});
+  ASSERT_TRUE(f.tick_saves(f.now + 1s));
+
+  const nlohmann::json saved = f.screen.to_dashboard().serialize();
+  const auto* newer = find_holding(saved, "Heatmap");
+  ASSERT_NE(newer, nullptr) << saved.dump();
+  EXPECT_EQ(newer->dump(), nlohmann::json::parse(kNewer).dump());
+  const Module unknown{Module::Unknown{nlohmann::json::parse(kNewer)}};
+  EXPECT_EQ(f.modules(), (std::vector<Module>{unknown, chart_on(7), chart_on(7)}));
+}
+
 TEST(DashboardUpdate, SavesAtTheFirstTickASecondAfterTheLastEdit) {
   struct Row {
     const char* name;

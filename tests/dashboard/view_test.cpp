@@ -43,6 +43,55 @@ class DashboardView : public ::testing::Test {
   Fixture f;
 };
 
+// `count` summaries of markets from `first` on, split in halves across alternating axes.
+Content balanced(std::uint64_t first, std::size_t count, Axis axis) {
+  if (count == 1) return leaf(summary_on(first));
+  const Axis other = axis == Axis::Vertical ? Axis::Horizontal : Axis::Vertical;
+  const std::size_t half = count / 2;
+  return split(axis, 0.5f, balanced(first, half, other),
+               balanced(first + half, count - half, other));
+}
+
+void collect_kind(const ui::Description& tree, std::string_view kind,
+                  std::vector<ui::Rectangle>& out) {
+  if (tree.kind == kind) out.push_back(tree.bounds);
+  for (const auto& child : tree.children) collect_kind(child, kind, out);
+}
+
+// Boards at both ends: thirty panes side by side, each with room and a title bar of its own, and
+// a board of one pane without a module.
+TEST_F(DashboardView, FullAndEmptyBoardsLayEveryPaneOut) {
+  struct Row {
+    const char* name;
+    Content content;
+    std::size_t panes;
+  };
+  const Row rows[] = {{"thirty panes", balanced(1, 30, Axis::Vertical), 30},
+                      {"empty", leaf(Module{}), 1}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Fixture board;
+    board.load_board(row.content);
+    ui::test::Harness<M> h(engine, {1280, 800}, [&] { return board.screen.view(theme); });
+    std::vector<ui::Rectangle> panes, bars;
+    collect_kind(h.tree(), "pane", panes);
+    collect_kind(h.tree(), "title_bar", bars);
+    ASSERT_EQ(panes.size(), row.panes);
+    EXPECT_EQ(bars.size(), row.panes);
+    for (std::size_t i = 0; i < panes.size(); ++i) {
+      EXPECT_GT(panes[i].width, 100) << i;
+      EXPECT_GT(panes[i].height, 100) << i;
+      for (std::size_t j = 0; j < i; ++j) {
+        const ui::Rectangle overlap = panes[i].intersection(panes[j]);
+        EXPECT_EQ(overlap.width * overlap.height, 0) << i << " over " << j;
+      }
+    }
+    if (row.panes == 1) {
+      EXPECT_TRUE(h.find_text("New Module"));
+    }
+  }
+}
+
 TEST_F(DashboardView, TheMenuOpensBesideTheGridAndOnlyThere) {
   auto h = harness();
   EXPECT_FALSE(has_kind(h.tree(), "panel"));

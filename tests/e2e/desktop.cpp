@@ -6,6 +6,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "tests/support/eventually.hpp"
+
 namespace e2e {
 
 namespace {
@@ -51,6 +53,13 @@ std::string read_file(const fs::path& path) {
   return s.str();
 }
 
+fs::path empty_directory(const std::string& name) {
+  const fs::path dir = fs::current_path() / name;
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  return dir;
+}
+
 std::string screen_text(const test_support::Xvfb& x, const fs::path& dir, const std::string& name) {
   const fs::path shot = dir / (name + ".png");
   run(x, {"import", "-window", "root", shot.string()});
@@ -64,6 +73,18 @@ std::string region_text(const test_support::Xvfb& x, const fs::path& dir, const 
                            number(region.x) + "+" + number(region.y);
   run(x, {"import", "-window", "root", "-crop", crop, "+repage", shot.string()});
   return ocr(x, shot, 3, "txt");
+}
+
+std::expected<void, std::string> wait_for_text(const test_support::Xvfb& x, const fs::path& dir,
+                                               const std::string& name, const std::string& word,
+                                               std::chrono::seconds limit) {
+  std::string text;
+  if (test_support::eventually(limit, [&] {
+        text = screen_text(x, dir, name);
+        return text.find(word) != std::string::npos;
+      }))
+    return {};
+  return std::unexpected("no \"" + word + "\" in:\n" + text);
 }
 
 std::vector<Word> screen_words(const test_support::Xvfb& x, const fs::path& dir,
@@ -134,6 +155,37 @@ std::expected<Client, std::string> start_client(const test_support::Xvfb& x, con
   if (!child) return std::unexpected(child.error());
   client.child = std::move(*child);
   return client;
+}
+
+std::expected<ui::Rectangle, std::string> sign_in(const test_support::Xvfb& x,
+                                                  const test_support::SimProcess& sim,
+                                                  const fs::path& dir, const std::string& title) {
+  std::optional<ui::Point> sign_in_button;
+  if (!test_support::eventually(30s, [&] {
+        const auto words = screen_words(x, dir, "create-account");
+        for (std::size_t i = 0; i + 1 < words.size(); ++i)
+          if (words[i].text == "Sign" && words[i + 1].text == "in")
+            sign_in_button = words[i].bounds.center();
+        return sign_in_button.has_value();
+      }))
+    return std::unexpected("no \"Sign in\" on the first page");
+  click(x, *sign_in_button);
+  if (auto form = wait_for_text(x, dir, "sign-in", "Sign in with your Vantorra", 30s); !form)
+    return std::unexpected(form.error());
+  const auto window = window_bounds(x, title);
+  if (!window) return std::unexpected("no window named " + title);
+  // A click gives the window the keyboard and the user name field, just above the middle of the
+  // window, the focus.
+  click(x, {window->x + window->width / 2, window->y + window->height / 2 - 20});
+  type(x, sim.username());
+  key(x, "Tab");
+  type(x, sim.password());
+  key(x, "Return");
+  if (auto code = wait_for_text(x, dir, "code", "code", 30s); !code)
+    return std::unexpected(code.error());
+  type(x, sim.current_code());
+  key(x, "Return");
+  return *window;
 }
 
 }  // namespace e2e

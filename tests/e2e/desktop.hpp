@@ -2,6 +2,7 @@
 // Driving the real program on a private X server as a user would: helper programs (xdotool,
 // ImageMagick, tesseract) run to their end, the screen read back as text or pixels, the client
 // started with its output kept for the failure messages.
+#include <chrono>
 #include <expected>
 #include <filesystem>
 #include <optional>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "platform/spawn.hpp"
+#include "tests/support/sim_process.hpp"
 #include "tests/support/xvfb.hpp"
 #include "ui/geometry.hpp"
 
@@ -19,6 +21,9 @@ std::string run(const test_support::Xvfb& x, std::vector<std::string> argv);
 
 std::string read_file(const std::filesystem::path& path);
 
+// A folder `name` in the current one, emptied, for a test's screenshots.
+std::filesystem::path empty_directory(const std::string& name);
+
 // The whole screen's texts as OCR reads them (light text on dark: negated and enlarged first);
 // the screenshot stays in `dir` as NAME.png.
 std::string screen_text(const test_support::Xvfb& x, const std::filesystem::path& dir,
@@ -26,6 +31,13 @@ std::string screen_text(const test_support::Xvfb& x, const std::filesystem::path
 // The texts of one rectangle of the screen (for example a pane's title bar).
 std::string region_text(const test_support::Xvfb& x, const std::filesystem::path& dir,
                         const std::string& name, ui::Rectangle region);
+
+// Waits (at most `limit`) until the screen's text holds `word`; the last text read when it never
+// did.
+std::expected<void, std::string> wait_for_text(const test_support::Xvfb& x,
+                                               const std::filesystem::path& dir,
+                                               const std::string& name, const std::string& word,
+                                               std::chrono::seconds limit);
 
 // One word OCR found, with its box in screen pixels.
 struct Word {
@@ -51,5 +63,12 @@ struct Client {
 };
 std::expected<Client, std::string> start_client(const test_support::Xvfb& x, const char* program,
                                                 const std::filesystem::path& dir);
+
+// Signs in on a first start (the create-account page leads to the sign-in form) with the
+// service's demo account and its one-time code; the window named `title`, once the form showed.
+std::expected<ui::Rectangle, std::string> sign_in(const test_support::Xvfb& x,
+                                                  const test_support::SimProcess& sim,
+                                                  const std::filesystem::path& dir,
+                                                  const std::string& title);
 
 }  // namespace e2e

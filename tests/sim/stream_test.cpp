@@ -173,6 +173,35 @@ TEST(StreamFaults, ConnectionFaults) {
   EXPECT_THROW(StreamClient client(sim), std::runtime_error);
 }
 
+// Silence and the end of every connection reach the connections already open.
+TEST(StreamFaults, LiveSwitchesActOnOpenConnections) {
+  test_support::SimProcess sim({"--quiet", "--tick-ms", "20", "--heartbeat-ms", "100"});
+  {
+    StreamClient client(sim);
+    client.authenticate(all_keys(87));
+    ASSERT_TRUE(client.read_message(2s));
+    sim.set_faults(R"({"stream":{"silent":true}})");
+    // Frames sent before the switch still arrive; then nothing, not even a heartbeat.
+    int read = 0;
+    while (client.read(300ms) && ++read < 1000) {
+    }
+    EXPECT_LT(read, 1000);
+    EXPECT_FALSE(client.ended());
+  }
+  sim.reset();
+  StreamClient client(sim);
+  client.authenticate(all_keys(87));
+  ASSERT_TRUE(client.read_message(2s));
+  ASSERT_EQ(sim.post("/_sim/drop-streams", "").status, 200);
+  int read = 0;
+  while (client.read(2s) && ++read < 1000) {
+  }
+  EXPECT_TRUE(client.ended());
+  StreamClient after(sim);
+  after.authenticate(all_keys(87));
+  EXPECT_TRUE(after.read_message(2s));
+}
+
 TEST(StreamFaults, MalformedFrames) {
   test_support::SimProcess sim({"--quiet", "--tick-ms", "20"});
   struct Case {

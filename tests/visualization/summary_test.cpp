@@ -150,6 +150,21 @@ TEST(SummaryBody, LabelsNeedThreeHundredPixels) {
   EXPECT_TRUE(has_text(wide, "+1.23%"));
 }
 
+TEST(SummaryBody, RowLabelsStayOnOneLine) {
+  SummaryPane s;
+  s.market.add_catalogue({7}, "Bitstamp", "btc", "usd", "BTCUSD");
+  auto texts = s.draw({400, 400}).texts();
+  auto height = [&](std::string_view label) {
+    for (const auto& t : texts)
+      if (t.text == label) return t.bounds.height;
+    ADD_FAILURE() << label << " not drawn";
+    return 0.0f;
+  };
+  // "Range" is wider than the 40-pixel label column; "Vol" fits in one line.
+  EXPECT_EQ(height("Range"), height("Vol"));
+  EXPECT_EQ(height("Liq"), height("Vol"));
+}
+
 TEST(SummaryBody, GeometryKeptForOneSizeUntilCleared) {
   SummaryPane s;
   s.market.add_catalogue({7}, "Bitstamp", "btc", "usd", "BTCUSD");

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 #include "src/visualization/view_module.hpp"
@@ -94,6 +95,7 @@ struct ListPane {
   fixture::Market market;
   PaneState pane{PaneState::WatchList{}};
   ThemeHandle theme = fixture::default_theme();
+  ui::Size size{900, 300};
 
   PaneState::WatchList& list() { return std::get<PaneState::WatchList>(pane.state); }
   fixture::Drawn<ModuleMessage> draw() {
@@ -101,7 +103,7 @@ struct ListPane {
         [this] {
           return view_module(pane, market.catalogue, market.data, false, false, theme, {});
         },
-        {900, 300});
+        size);
   }
   std::vector<std::string> texts() {
     std::vector<std::string> out;
@@ -186,6 +188,51 @@ TEST(WatchListView, NoColumnsOrNoMarkets) {
   w.list().visibility = {};
   w.list().markets.clear();
   EXPECT_EQ(w.texts().size(), 5u);  // headers only
+}
+
+// However narrow the pane, no column is drawn over its neighbour: only the last column shown may
+// reach past the pane's edge (where the pane's clip cuts it), and the columns after it go.
+TEST(WatchListView, NarrowPanesCutOnlyTheLastColumnShown) {
+  ListPane w;
+  w.market.add_catalogue({1}, "Quillfen Exchange", "brax", "usd", "BRAXVUSD-PERP-FUT");
+  w.market.add_catalogue({2}, "Zentaro", "qzor", "usd", "QZORVUSD");
+  w.market.set_summary({1}, f(41016.4, 1), f(1, 0), f(2, 0), f(0.0123, 4), f(0, 2), 1.5e6, 0);
+  w.list().markets = {{1}, {2}};
+  const std::vector<std::string> all = {"Venue", "Market", "Price", "24h %", "Vol (Base)"};
+  auto& engine = fixture::text_engine();
+  std::size_t previous = all.size();
+  for (float width : {900.0f, 420.0f, 330.0f, 250.0f, 160.0f, 60.0f}) {
+    SCOPED_TRACE(width);
+    w.size = {width, 300};
+    const auto texts = w.draw().texts();
+    std::vector<std::string> headers;
+    for (const auto& t : texts)
+      if (std::ranges::find(all, t.text) != all.end()) headers.push_back(t.text);
+    ASSERT_FALSE(headers.empty());
+    EXPECT_TRUE(std::equal(headers.begin(), headers.end(), all.begin()));  // from the left
+    EXPECT_LE(headers.size(), previous);
+    previous = headers.size();
+    if (width >= 250) {
+      EXPECT_GE(headers.size(), 2u);  // the market stays beside its venue
+    }
+    float last_column_x = 0;
+    for (const auto& t : texts)
+      if (t.text == headers.back()) last_column_x = t.bounds.x;
+    for (const auto& t : texts) {
+      SCOPED_TRACE(t.text);
+      const float ink = t.bounds.x + engine.measure(t.text, t.font, t.size, ui::kUnbounded).width;
+      const bool in_last_column = t.bounds.x >= last_column_x;
+      if (!in_last_column) {
+        EXPECT_LE(ink, width);
+      }
+      // Texts of one line never run into the next text of that line.
+      for (const auto& u : texts)
+        if (u.bounds.y == t.bounds.y && u.bounds.x > t.bounds.x) {
+          EXPECT_LE(ink, u.bounds.x);
+        }
+    }
+  }
+  EXPECT_EQ(previous, 1u);  // the narrowest pane keeps the venue
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "src/style/button.hpp"
 #include "src/style/container.hpp"
 #include "src/visualization/view_module.hpp"
+#include "src/widget/clip.hpp"
 #include "ui/widget/button.hpp"
 #include "ui/widget/container.hpp"
 #include "ui/widget/flex.hpp"
@@ -127,7 +128,8 @@ ui::pane_grid::Content<M> view_pane(Pane id, BoardPane& pane,
   }
   buttons.push_back(title_bar_button(pane.close, kClose, 14, M{M::Close{}}, p));
   auto controls = ui::row<M>(std::move(buttons)).spacing(kControlSpacing);
-  auto title = ui::text(pane_title(pane.state, state.catalogue));
+  // One line, cut at the room left of the controls: a narrow pane keeps its body's height.
+  auto title = widget::Clip<M>(ui::text(pane_title(pane.state, state.catalogue)).wrap(false));
   return std::move(content).title_bar(ui::pane_grid::TitleBar<M>(std::move(title))
                                           .controls(std::move(controls))
                                           .padding(ui::Padding(kTitleBarPadding))

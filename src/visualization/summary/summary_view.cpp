@@ -28,7 +28,8 @@ Element label(std::string text, const Palette& p) {
   return ui::text(std::move(text))
       .font(::Font::DM_SANS_REGULAR)
       .color(p[entry::kDimText])
-      .width(ui::Length(kLabelWidth));
+      .width(ui::Length(kLabelWidth))
+      .wrap(false);  // "Range" is wider than its column: it runs into the gap, never breaks
 }
 
 Element labeled(std::string name, Element value, const Palette& p) {
