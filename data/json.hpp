@@ -35,7 +35,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <expected>
-#include <iterator>
 #include <map>
 #include <optional>
 #include <string>
@@ -243,8 +242,6 @@ bool read_member(Cursor& c, void* record) {
 
 // Deeper nesting is an error ("recursion limit exceeded").
 inline constexpr std::size_t kMaxDepth = 127;
-// The most memory a thread keeps for gathering the elements of lists of one type.
-inline constexpr std::size_t kKeptList = std::size_t{1} << 20;
 
 inline const char* skip_space(const char* p) {
   while (static_cast<unsigned char>(*p) <= ' ' &&
@@ -309,22 +306,14 @@ const char* scan_list(const char* p, std::vector<T>& out, std::size_t depth) {
   out.clear();
   p = skip_space(p + 1);
   if (*p == ']') return p + 1;
-  // The elements gather in a list kept by the thread, so that the result is allocated once, at
-  // its size, instead of growing by copies into fresh memory. A large one is not kept.
-  thread_local std::vector<T> gathered;
-  gathered.clear();
   for (;;) {
-    p = scan_value(p, gathered.emplace_back(), depth + 1);
+    p = scan_value(p, out.emplace_back(), depth + 1);
     if (!p) return nullptr;
     p = skip_space(p);
-    if (*p == ']') break;
+    if (*p == ']') return p + 1;
     if (*p != ',') return nullptr;
     p = skip_space(p + 1);
   }
-  out.assign(std::make_move_iterator(gathered.begin()), std::make_move_iterator(gathered.end()));
-  gathered.clear();
-  if (gathered.capacity() * sizeof(T) > kKeptList) std::vector<T>().swap(gathered);
-  return p + 1;
 }
 
 template <class T>
