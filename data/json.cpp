@@ -706,16 +706,39 @@ std::string record_name(std::string_view name) { return "struct " + std::string(
 
 namespace {
 
+// The parser's buffers grow to the largest document read on their thread (about six bytes per
+// byte of text). Past this size they are given back after the read: the market list is read once,
+// and every worker thread would otherwise keep megabytes for it.
+constexpr std::size_t kStartCapacity = 64 * 1024;
+constexpr std::size_t kKeptCapacity = 256 * 1024;
+
+// On failure the parser allocates on first use, with the default depth. The cursor counts depth
+// and refuses past kMaxDepth; the parser's own limit sits above it (the document is one level
+// more) so that the cursor, not a checked build's assertion, reports deep input.
+void allocate_start_capacity(od::parser& parser) {
+  if (parser.allocate(kStartCapacity, kMaxDepth + 2) != simdjson::SUCCESS) parser = od::parser{};
+}
+
 od::parser& thread_parser() {
   thread_local od::parser parser = [] {
     od::parser p;
-    // On failure the parser allocates on first use, with the default depth. The cursor counts
-    // depth and refuses past kMaxDepth; the parser's own limit sits above it (the document is one
-    // level more) so that the cursor, not a checked build's assertion, reports deep input.
-    if (p.allocate(64 * 1024, kMaxDepth + 2) != simdjson::SUCCESS) return od::parser{};
+    allocate_start_capacity(p);
     return p;
   }();
   return parser;
+}
+
+// The copy of texts that lack the parser's padding, reused between reads on a thread.
+std::string& thread_buffer() {
+  thread_local std::string buffer;
+  return buffer;
+}
+
+void release_large_buffers() {
+  if (od::parser& parser = thread_parser(); parser.capacity() > kKeptCapacity)
+    allocate_start_capacity(parser);
+  if (std::string& buffer = thread_buffer(); buffer.capacity() > kKeptCapacity)
+    std::string().swap(buffer);
 }
 
 std::optional<Error> read_padded(const char* data, std::size_t length, std::size_t capacity,
@@ -785,18 +808,22 @@ std::optional<Error> read_padded(const char* data, std::size_t length, std::size
 
 std::optional<Error> read_document(std::string_view text, bool (*fn)(Cursor&, void*), void* out,
                                    ValueBatch* batch) {
-  thread_local std::string buffer;
+  std::string& buffer = thread_buffer();
   buffer.assign(text);
   reserve_padding(buffer);
   // The buffer is reused, so nested reads (none are made) would clash; copy out before returning.
-  return read_padded(buffer.data(), buffer.size(), buffer.capacity(), fn, out, batch);
+  auto error = read_padded(buffer.data(), buffer.size(), buffer.capacity(), fn, out, batch);
+  release_large_buffers();
+  return error;
 }
 
 std::optional<Error> read_document_in_place(const std::string& text, bool (*fn)(Cursor&, void*),
                                             void* out, ValueBatch* batch) {
   if (text.capacity() < text.size() + kPadding)
     return read_document(std::string_view(text), fn, out, batch);
-  return read_padded(text.data(), text.size(), text.capacity(), fn, out, batch);
+  auto error = read_padded(text.data(), text.size(), text.capacity(), fn, out, batch);
+  release_large_buffers();
+  return error;
 }
 
 void reserve_padding(std::string& text) { text.reserve(text.size() + kPadding); }

@@ -69,7 +69,7 @@ void MarketData::report_to_stderr(std::string_view line) {
   std::fwrite(text.data(), 1, text.size(), stderr);
 }
 
-void MarketData::update(MarketUpdate update) {
+void MarketData::update(MarketUpdate&& update) {
   MarketId market = update.market;
   struct Apply {
     MarketData& store;
@@ -84,7 +84,7 @@ void MarketData::update(MarketUpdate update) {
     void operator()(MarketUpdate::OrderBookDelta& u) {
       auto it = store.order_books_.find(market);
       if (it == store.order_books_.end()) return;
-      if (OrderBook* book = it->second.loaded()) book->apply_delta(std::move(u.delta));
+      if (OrderBook* book = it->second.loaded()) book->apply_delta(u.delta);
     }
     void operator()(MarketUpdate::Spread& u) {
       if (!u.result) {

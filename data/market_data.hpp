@@ -32,8 +32,11 @@ class MarketData {
   explicit MarketData(Report report = report_to_stderr) : report_(std::move(report)) {}
 
   // Applies one change. Errors carried by REST results are reported and recorded as Failed (a
-  // failed spread request is only reported).
-  void update(MarketUpdate update);
+  // failed spread request is only reported). A stream change is read, not taken apart: the lists
+  // of a book delta, of new trades (once the market has a list) and of candles stay in `update`,
+  // so that the stream client can reuse them; applying them allocates nothing once the lists
+  // here have grown.
+  void update(MarketUpdate&& update);
 
   // A market without an entry reads as Loading (a shared value, no allocation).
   const Loadable<OrderBook>& order_book(MarketId market) const;

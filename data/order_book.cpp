@@ -4,7 +4,7 @@
 
 namespace data {
 
-void OrderBook::apply_delta(BookDelta delta) {
+void OrderBook::apply_delta(const BookDelta& delta) {
   asks.apply(delta.asks, PriceOrder::Ascending);
   bids.apply(delta.bids, PriceOrder::Descending);
   // A crossed book: asks below the best bid are stale; an ask equal to the best bid stays.

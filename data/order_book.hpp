@@ -29,7 +29,7 @@ struct OrderBook {
   // Removals first, then sets, per side (binary search by price value; a new level goes to its
   // sorted place, an existing one keeps its price text and takes the new amount); then asks below
   // the best bid are dropped; the book takes the delta's sequence number.
-  void apply_delta(BookDelta delta);
+  void apply_delta(const BookDelta& delta);
 
   friend bool operator==(const OrderBook&, const OrderBook&) = default;
 };

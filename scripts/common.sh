@@ -22,9 +22,13 @@ build_quietly() {
   return $rc
 }
 
+# The normal build. Line tables only (-g1): profiles and stack traces keep their files and lines,
+# and a cold build takes markedly less time than with full debug information.
+normal_options=(-DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG")
+
 # The instrumented build: AddressSanitizer and UndefinedBehaviorSanitizer for the tests, with the
 # fuzzing engine's coverage, so that the same objects also make the fuzz targets (scripts/fuzz):
 # the library code is compiled once for both.
 instrumented_dir=build-asan
-instrumented_options=(-DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-g -O1"
+instrumented_options=(-DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-g1 -O1"
   -DVANTORRA_WERROR=ON -DVANTORRA_SANITIZE=ON -DVANTORRA_FUZZ=ON -DVANTORRA_BENCH=OFF)

@@ -33,7 +33,7 @@ desktop_stop() {
 
 # desktop_build: the client, the service and the settings writer, in the normal build.
 desktop_build() {
-  configure build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+  configure build "${normal_options[@]}"
   build_quietly build vantorra vantorra-sim thirty_pane_settings || {
     echo "build failed"
     exit 1
@@ -102,9 +102,10 @@ desktop_wait_for() {
   exit 1
 }
 
-# desktop_wait_for_board SECONDS: waits for the dashboard (a chart pane's title in the top left).
+# desktop_wait_for_board SECONDS: waits for the dashboard (the board bar's "Save as..." button in
+# the top right; pane titles name markets, which differ from board to board).
 desktop_wait_for_board() {
-  desktop_wait_for "$1" dashboard "Chart" "$((desktop_width / 2))x$((desktop_height / 4))+0+0"
+  desktop_wait_for "$1" dashboard "Save as" "$((desktop_width / 2))x48+$((desktop_width / 2))+0"
 }
 
 # desktop_sign_in: the demo account's password, then the code the service gives at that moment.

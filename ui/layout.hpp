@@ -83,6 +83,18 @@ class Limits {
   Size fill_{};
 };
 
+// A box's own size rules: its lengths and the caps on them, narrowing what its parent allows.
+struct Sizing {
+  Length width = Length::Shrink;
+  Length height = Length::Shrink;
+  float max_width = kUnbounded;
+  float max_height = kUnbounded;
+
+  Limits constrain(const Limits& limits) const {
+    return limits.max_width(max_width).max_height(max_height).width(width).height(height);
+  }
+};
+
 // A laid-out widget: bounds relative to its parent's node, and its children's nodes.
 struct Node {
   Rectangle bounds;

@@ -6,13 +6,21 @@
 //   30-pane board, update + view + layout + display list                  <= 2 ms
 // The update and the view of the 30-pane board are also timed apart, and the starting board for
 // comparison. "allocations_per_frame" counts operator new calls of the timed part.
+// Two answers to the user must come within one frame; each is timed up to its first display list
+// and printed as a ratio to the plain frame of the same board (view + layout + display list):
+//   switching from a 30-pane board to another 30-pane board                <= 16 ms
+//   opening the configuration panel on a pane the click has just focused   <= 16 ms
+// Both run with a market list of 5,000 markets, as long as a real one: the panel's market search
+// indexes all of it for every pane that gains the focus.
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <new>
+#include <span>
 
 #include "bench/dashboard/recorded_stream.hpp"
 #include "bench/dashboard/thirty_pane_board.hpp"
@@ -47,20 +55,39 @@ constexpr ui::Size kWindow{1920, 1080};
 // Three seconds of batches before timing: every pane has drawn and its caches are warm.
 constexpr int kWarmFrames = 3 * kBatchesPerSecond;
 
+// `catalogue` grown to `size` markets with unranked ones of made-up venues, so the markets it
+// holds keep their places in the listing.
+data::Catalogue listing(data::Catalogue catalogue, std::size_t size) {
+  constexpr std::uint64_t kFirstMadeUp = 1'000'000;
+  for (std::uint64_t n = 0; catalogue.size() < size; ++n) {
+    const std::string venue = "venue" + std::to_string(n % 50);
+    const std::string pair = "coin" + std::to_string(n) + "usd";
+    data::Market market;
+    market.id = data::MarketId{kFirstMadeUp + n};
+    market.slug = venue + ":" + pair;
+    market.exchange = data::Exchange{venue, venue};
+    market.instrument.base.symbol = "coin" + std::to_string(n);
+    market.instrument.quote.symbol = "usd";
+    market.instrument.label = data::instrument_label(pair);
+    catalogue.emplace(market.id, std::move(market));
+  }
+  return catalogue;
+}
+
 // A loaded screen fed by the recorded stream, drawing into its own display list.
 class Frame {
  public:
-  explicit Frame(dashboard::Dashboard saved)
+  // `listed` markets in the catalogue at least: the service's own and made-up ones after them.
+  explicit Frame(dashboard::Dashboard saved, std::size_t listed = 0)
       : stream_(bench::kBoardMarkets, kBatchesPerSecond),
         theme_(fixture::default_theme()),
         renderer_(fixture::text_engine(), list_) {
     saved.update_rate = kBatchesPerSecond;
     // No stream client here: the screen offers its subscription set again with every batch, a
     // little more work than the program does.
-    screen_.update(
-        identity_,
-        M{M::Loaded{dashboard::LoadedDashboard{nullptr, stream_.catalogue(), std::move(saved),
-                                               std::chrono::steady_clock::now()}}});
+    screen_.update(identity_, M{M::Loaded{dashboard::LoadedDashboard{
+                                  nullptr, listing(stream_.catalogue(), listed), std::move(saved),
+                                  std::chrono::steady_clock::now()}}});
     apply(stream_.snapshots());
     for (int i = 0; i < kWarmFrames; ++i) {
       apply(stream_.next_batch());
@@ -75,6 +102,9 @@ class Frame {
         identity_,
         M{M::Stream{stream::StreamEvent{stream::StreamEvent::Updates{std::move(batch)}}}});
   }
+
+  void send(M message) { screen_.update(identity_, std::move(message)); }
+  const dashboard::DashboardScreen& screen() const { return screen_; }
 
   void draw() {
     list_.clear();
@@ -150,6 +180,71 @@ void StartingBoard(benchmark::State& state) {
   });
 }
 
+constexpr std::size_t kCatalogueMarkets = 5000;
+constexpr std::array<const char*, 2> kThirtyPaneBoards{"Thirty", "Thirty more"};
+
+// Two boards of 30 panes, the first one selected, after the starting board; the market list as
+// long as a real service's, which the configuration panel's market search indexes.
+Frame& two_boards() {
+  static Frame frame(
+      [] {
+        dashboard::Dashboard d = bench::thirty_pane_dashboard();
+        dashboard::Board other = bench::thirty_pane_board();
+        d.boards.selected.name = kThirtyPaneBoards[0];
+        other.name = kThirtyPaneBoards[1];
+        d.boards.next.insert(d.boards.next.begin(), std::move(other));
+        return d;
+      }(),
+      kCatalogueMarkets);
+  return frame;
+}
+
+void PlainFrame(benchmark::State& state) {
+  frames(state, two_boards(), [&](auto) { two_boards().draw(); });
+}
+
+// The 30-pane board that is not active.
+dashboard::BoardChoice the_other_board(const dashboard::LoadedState& loaded) {
+  const std::string wanted = kThirtyPaneBoards[loaded.board.name == kThirtyPaneBoards[0] ? 1 : 0];
+  for (const auto* list : {&loaded.previous, &loaded.next})
+    for (const dashboard::Board& board : *list)
+      if (board.name == wanted) return {board.name, board.id};
+  return {};
+}
+
+// Selects the other 30-pane board and draws its first frame: its panes are built from the saved
+// board, their caches cold.
+void BoardSwitch(benchmark::State& state) {
+  Frame& frame = two_boards();
+  frames(state, frame, [&](auto) {
+    state.PauseTiming();
+    M select{M::Board{dashboard::BoardMessage{
+        dashboard::BoardMessage::Select{the_other_board(*frame.screen().loaded)}}}};
+    state.ResumeTiming();
+    frame.send(std::move(select));
+    frame.draw();
+  });
+}
+
+// The press on a pane's configure button focuses that pane and opens the panel: the panel's
+// editor is built for the pane in the same frame. The panel is closed again untimed, and the
+// focus moves between two neighbouring panes so that every opening builds its editor afresh.
+void OpenConfiguration(benchmark::State& state) {
+  Frame& frame = two_boards();
+  bool right = true;
+  frames(state, frame, [&](auto) {
+    frame.send(M{M::FocusAdjacent{right ? ui::pane_grid::Direction::Right
+                                        : ui::pane_grid::Direction::Left}});
+    frame.send(M{M::Configure{}});
+    frame.draw();
+    state.PauseTiming();
+    frame.send(M{M::CloseOverlay{}});
+    frame.draw();
+    right = !right;
+    state.ResumeTiming();
+  });
+}
+
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
@@ -160,34 +255,49 @@ class RatioReporter : public benchmark::ConsoleReporter {
   std::map<std::string, double> times;  // in the runs' unit (microseconds here)
 };
 
+struct Entry {
+  const char* name;
+  void (*run)(benchmark::State&);
+  double budget_us;
+};
+
+// Each entry's CPU time against its budget and as a ratio to the `baseline` entry.
+void print_against(const std::map<std::string, double>& times, std::span<const Entry> entries,
+                   const std::string& baseline_name, const char* baseline_text) {
+  const auto found = times.find(baseline_name);
+  const double baseline = found == times.end() ? 0 : found->second;
+  std::printf("\nCPU time against the budget, and as a ratio to %s:\n", baseline_text);
+  for (const Entry& e : entries) {
+    auto it = times.find(e.name);
+    if (it == times.end() || it->first == baseline_name) continue;
+    const char* verdict = e.budget_us == 0 ? "    " : it->second <= e.budget_us ? "ok  " : "OVER";
+    std::printf("  %-36s %8.1f us (budget %6.0f us) %s  ratio %.1f\n", e.name, it->second,
+                e.budget_us, verdict, baseline > 0 ? it->second / baseline : 0.0);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  struct Entry {
-    const char* name;
-    void (*run)(benchmark::State&);
-    double budget_us;
-  };
   const Entry entries[] = {{"Baseline/one_text_pane_frame", Baseline, 0},
                            {"Dashboard/30_panes_frame", ThirtyPanes, 2000},
                            {"Dashboard/30_panes_update_only", ThirtyPanesUpdate, 0},
                            {"Dashboard/30_panes_view_only", ThirtyPanesView, 0},
                            {"Dashboard/starting_board_frame", StartingBoard, 0}};
-  for (const Entry& e : entries)
-    benchmark::RegisterBenchmark(e.name, e.run)->Unit(benchmark::kMicrosecond);
+  const Entry answers[] = {{"Answer/30_panes_plain_frame", PlainFrame, 0},
+                           {"Answer/board_switch_frame", BoardSwitch, 16000},
+                           {"Answer/open_configuration_frame", OpenConfiguration, 16000}};
+  for (std::span<const Entry> list :
+       {std::span<const Entry>(entries), std::span<const Entry>(answers)})
+    for (const Entry& e : list)
+      benchmark::RegisterBenchmark(e.name, e.run)->Unit(benchmark::kMicrosecond);
 
   benchmark::Initialize(&argc, argv);
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
 
-  const double baseline = reporter.times["Baseline/one_text_pane_frame"];
-  std::printf("\nCPU time against the budget, and as a ratio to the baseline frame:\n");
-  for (const Entry& e : entries) {
-    auto it = reporter.times.find(e.name);
-    if (it == reporter.times.end() || it->first.starts_with("Baseline")) continue;
-    const char* verdict = e.budget_us == 0 ? "    " : it->second <= e.budget_us ? "ok  " : "OVER";
-    std::printf("  %-36s %8.1f us (budget %6.0f us) %s  ratio %.1f\n", e.name, it->second,
-                e.budget_us, verdict, baseline > 0 ? it->second / baseline : 0.0);
-  }
+  print_against(reporter.times, entries, "Baseline/one_text_pane_frame", "the baseline frame");
+  print_against(reporter.times, answers, "Answer/30_panes_plain_frame",
+                "the plain frame of the same board");
   return 0;
 }

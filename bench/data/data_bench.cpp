@@ -7,35 +7,20 @@
 #include <simdjson.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
-#include <new>
 #include <nlohmann/json.hpp>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "bench/support/heap_allocations.hpp"
 #include "data/market.hpp"
 #include "data/market_data.hpp"
 #include "data/order_book_fetch.hpp"
 #include "data/request.hpp"
 #include "data/trade_fetch.hpp"
-
-// The replaced operator new below pairs with the replaced deletes; g++ cannot see that through
-// inlined library code.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-// Heap allocations, counted so that the trade benchmark can report them per batch.
-static std::atomic<std::size_t> g_allocations{0};
-void* operator new(std::size_t size) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -241,11 +226,11 @@ void AppendTrades(benchmark::State& state) {
     MarketData store;
     store.update({MarketId{1}, MarketUpdate::Trades{std::vector<Trade>(batch)}});
     std::vector<Trade> copy = batch;
-    std::size_t before = g_allocations.load();
+    std::size_t before = bench::heap_allocations();
     state.ResumeTiming();
     store.update({MarketId{1}, MarketUpdate::NewTrades{std::move(copy)}});
     state.PauseTiming();
-    allocations += g_allocations.load() - before;
+    allocations += bench::heap_allocations() - before;
     ++batches;
     state.ResumeTiming();
   }

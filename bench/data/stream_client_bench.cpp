@@ -28,6 +28,7 @@
 #include <thread>
 
 #include "data/environment.hpp"
+#include "data/market_data.hpp"
 #include "data/stream/client.hpp"
 #include "tests/sim/sim_client.hpp"
 #include "tests/sim/stream_client.hpp"
@@ -165,8 +166,10 @@ struct Seen {
   std::atomic<std::uint64_t> errors{0};
 };
 
+// Counts every batch; with a store, also applies each update to it as the dashboard does, so
+// that the figures cover the whole path from the socket to the market data.
 asio::awaitable<void> consume(std::unique_ptr<stream::EventStream> events, stream::TopicSet wanted,
-                              Seen& seen) {
+                              Seen& seen, data::MarketData* store) {
   auto ready = co_await events->next();
   if (!ready || !std::holds_alternative<stream::StreamEvent::Ready>(ready->value)) {
     seen.failed = true;
@@ -189,11 +192,12 @@ asio::awaitable<void> consume(std::unique_ptr<stream::EventStream> events, strea
     auto* batch = std::get_if<stream::StreamEvent::Updates>(&item->value);
     if (!batch) continue;
     std::uint64_t rest_only = 0;
-    for (const data::MarketUpdate& update : batch->updates) {
+    for (data::MarketUpdate& update : batch->updates) {
       seen.by_kind[update.kind.index()].fetch_add(1, std::memory_order_relaxed);
       rest_only += std::holds_alternative<data::MarketUpdate::OrderBook>(update.kind) ||
                    std::holds_alternative<data::MarketUpdate::Trades>(update.kind) ||
                    std::holds_alternative<data::MarketUpdate::Candles>(update.kind);
+      if (store) store->update(std::move(update));
     }
     seen.rest_only_kinds.fetch_add(rest_only, std::memory_order_relaxed);
     seen.updates.fetch_add(batch->updates.size(), std::memory_order_relaxed);
@@ -228,8 +232,10 @@ bool wait_until_steady(const Seen& seen, F caught_up, std::chrono::milliseconds 
   return false;
 }
 
+// Argument 1: the updates are applied to a market data store on the client's thread.
 void BM_StreamClient(benchmark::State& state) {
   Service& s = service();
+  const bool applied = state.range(0) == 1;
   const data::environment::Addresses addresses{s.sim.api_base(), s.sim.web_base(),
                                                s.sim.stream_endpoint()};
   stream::TopicSet wanted;
@@ -246,11 +252,13 @@ void BM_StreamClient(benchmark::State& state) {
     s.publish(false);
     const auto [base, skipped_base] = s.frames();
     Seen seen;  // outlives the io_context, whose end destroys the consumer
+    data::MarketData store([](std::string_view) {});
     asio::io_context io(1);
     auto work = asio::make_work_guard(io);
-    asio::co_spawn(
-        io, consume(stream::events(s.identity(), addresses, io.get_executor()), wanted, seen),
-        asio::detached);
+    asio::co_spawn(io,
+                   consume(stream::events(s.identity(), addresses, io.get_executor()), wanted, seen,
+                           applied ? &store : nullptr),
+                   asio::detached);
     std::thread runner([&] {
       seen.tid = static_cast<int>(::gettid());
       t_count_allocations = true;
@@ -340,6 +348,11 @@ void BM_StreamClient(benchmark::State& state) {
 }
 
 BENCHMARK(BM_FrameCountingReader)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_StreamClient)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StreamClient)
+    ->ArgName("applied")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -10,12 +10,8 @@
 // list. "allocations_per_pass" of the warm candle chart is the same for 250 and 2,500 candles.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdio>
-#include <cstdlib>
-#include <map>
-#include <new>
-
+#include "bench/support/budget_report.hpp"
+#include "bench/support/heap_allocations.hpp"
 #include "src/visualization/candle_chart/candle_series.hpp"
 #include "src/visualization/kept_series.hpp"
 #include "src/visualization/tick_chart/tick_series.hpp"
@@ -25,21 +21,6 @@
 #include "ui/user_interface.hpp"
 #include "ui/widget/container.hpp"
 #include "ui/widget/flex.hpp"
-
-namespace {
-std::atomic<std::size_t> allocations{0};
-}  // namespace
-
-// The replaced operator new pairs with the replaced deletes; g++ cannot see that through inlining.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t size) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -146,10 +127,10 @@ void PaneView(benchmark::State& state, PaneState pane, ui::Size size) {
   Pass pass;
   auto view = [&] { return view_module(pane, m.catalogue, m.data, false, false, theme, {}); };
   pass.run(view, size);  // warm the caches and the text shaping
-  std::size_t before = allocations.load();
+  std::size_t before = bench::heap_allocations();
   for (auto _ : state) pass.run(view, size);
-  state.counters["allocations_per_pass"] =
-      static_cast<double>(allocations.load() - before) / static_cast<double>(state.iterations());
+  state.counters["allocations_per_pass"] = static_cast<double>(bench::heap_allocations() - before) /
+                                           static_cast<double>(state.iterations());
 }
 
 void OrderBookView(benchmark::State& state) {
@@ -202,10 +183,10 @@ void CandleChartWarm(benchmark::State& state) {
   Pass pass;
   auto view = [&] { return view_module(pane, m.catalogue, m.data, false, false, theme, {}); };
   pass.run(view, {640, 400});
-  std::size_t before = allocations.load();
+  std::size_t before = bench::heap_allocations();
   for (auto _ : state) pass.run(view, {640, 400});
-  state.counters["allocations_per_pass"] =
-      static_cast<double>(allocations.load() - before) / static_cast<double>(state.iterations());
+  state.counters["allocations_per_pass"] = static_cast<double>(bench::heap_allocations() - before) /
+                                           static_cast<double>(state.iterations());
 }
 
 std::vector<PaneState> mixed_panes() {
@@ -280,31 +261,16 @@ void ThirtyPanesWarm(benchmark::State& state) {
                                           .height(ui::Length::Fill));
   };
   pass.run(view, {1920, 1080});
-  std::size_t before = allocations.load();
+  std::size_t before = bench::heap_allocations();
   for (auto _ : state) pass.run(view, {1920, 1080});
-  state.counters["allocations_per_pass"] =
-      static_cast<double>(allocations.load() - before) / static_cast<double>(state.iterations());
+  state.counters["allocations_per_pass"] = static_cast<double>(bench::heap_allocations() - before) /
+                                           static_cast<double>(state.iterations());
 }
-
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs)
-      if (!run.error_occurred) times[run.benchmark_name()] = run.GetAdjustedCPUTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> times;  // in the runs' unit (microseconds here)
-};
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  struct Entry {
-    const char* name;
-    void (*run)(benchmark::State&);
-    double budget_us;
-  };
-  const Entry entries[] = {
+  const bench::Budgeted entries[] = {
       {"Baseline/copy_2500_candles", Baseline, 0},
       {"CandleSeries/rebuild_2500_heikin_ashi_rejection", CandleSeriesRebuild, 500},
       {"CandleSeries/first_build_2500", CandleSeriesFirstBuild, 0},
@@ -314,25 +280,15 @@ int main(int argc, char** argv) {
       {"TimeSales/view_1000_trades_400x800", TimeSalesView, 200},
       {"WatchList/sort_and_view_50_rows", WatchListView, 200},
       {"Dashboard/30_mixed_panes_warm", ThirtyPanesWarm, 2000}};
-  for (const Entry& e : entries)
-    benchmark::RegisterBenchmark(e.name, e.run)->Unit(benchmark::kMicrosecond);
+  bench::register_budgeted(entries);
   benchmark::RegisterBenchmark("CandleChart/warm_pass", CandleChartWarm)
       ->Arg(250)
       ->Arg(2500)
       ->Unit(benchmark::kMicrosecond);
 
   benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
+  bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-
-  const double baseline = reporter.times["Baseline/copy_2500_candles"];
-  std::printf("\nCPU time against the budget, and as a ratio to the baseline copy:\n");
-  for (const Entry& e : entries) {
-    auto it = reporter.times.find(e.name);
-    if (it == reporter.times.end() || it->first.starts_with("Baseline")) continue;
-    const char* verdict = e.budget_us == 0 ? "    " : it->second <= e.budget_us ? "ok  " : "OVER";
-    std::printf("  %-52s %8.1f us (budget %6.0f us) %s  ratio %.1f\n", e.name, it->second,
-                e.budget_us, verdict, baseline > 0 ? it->second / baseline : 0.0);
-  }
+  bench::print_against_budgets(reporter, entries, "baseline copy");
   return 0;
 }

@@ -30,6 +30,7 @@
 #include "data/stream/pending_updates.hpp"
 #include "data/stream/snapshot_task.hpp"
 #include "data/stream/subscription_key.hpp"
+#include "data/stream/update_pool.hpp"
 
 namespace stream {
 
@@ -263,7 +264,7 @@ class Core final : public std::enable_shared_from_this<Core>, private connection
       return;  // the server's heartbeat
     std::expected<StreamEvent, StreamError> decoded =
         kind == WebsocketMessage::Kind::Binary
-            ? decode::decode_binary(payload)
+            ? decode::decode_binary(payload, pool_.get())
             : decode::decode_message(WebsocketMessage{kind, {payload.begin(), payload.end()}});
     if (decoded) {
       if (auto* update = std::get_if<StreamEvent::Update>(&decoded->value)) {
@@ -335,7 +336,7 @@ class Core final : public std::enable_shared_from_this<Core>, private connection
         if (!from.disconnected_at || now - *from.disconnected_at > timing_.snapshot_after)
           snapshots_.start(identity_, {from.topics.begin(), from.topics.end()});
         state_ = Connected{connection,
-                           PendingUpdates(from.update_rate, now),
+                           PendingUpdates(from.update_rate, now, pool_.get()),
                            std::move(from.topics),
                            {},
                            false,
@@ -387,7 +388,7 @@ class Core final : public std::enable_shared_from_this<Core>, private connection
         if (!round.empty_tick_seen) {
           if (auto batch = connected->pending.take_tick(now)) {
             connected->connection->resume();
-            if (!batch->empty()) co_return event(StreamEvent::Updates{std::move(*batch)});
+            if (!batch->empty()) co_return event(StreamEvent::Updates{std::move(*batch), pool_});
             round.empty_tick_seen = true;
           }
         }
@@ -453,7 +454,7 @@ class Core final : public std::enable_shared_from_this<Core>, private connection
       return error(StreamError::Disconnected{});
     }
     state_ = Lost{std::move(next)};
-    return event(StreamEvent::Updates{std::move(left)});
+    return event(StreamEvent::Updates{std::move(left), pool_});
   }
 
   Strand strand_;
@@ -466,6 +467,8 @@ class Core final : public std::enable_shared_from_this<Core>, private connection
   Timer wake_;                                // the loop's wait; inputs cancel it
   Timer delay_;                               // the wait after a failed attempt
   asio::cancellation_signal attempt_cancel_;  // abandons a running attempt at shutdown
+  // Storage of the updates, back from the batches the consumer has dropped.
+  std::shared_ptr<UpdatePool> pool_ = std::make_shared<UpdatePool>();
   State state_;
 };
 

@@ -10,6 +10,7 @@
 
 #include "data/float.hpp"
 #include "data/stream/fast_decimal.hpp"
+#include "data/stream/update_pool.hpp"
 
 namespace stream::decode {
 namespace {
@@ -69,22 +70,34 @@ class Conversion {
   std::optional<std::string> error_;
 };
 
+// Where the lists of an update come from: the client's pool when there is one.
+struct Lists {
+  UpdatePool* pool = nullptr;
+
+  template <class T>
+  std::vector<T> take(std::vector<T> (UpdatePool::*spare)(), std::size_t n) const {
+    std::vector<T> list = pool && n > 0 ? (pool->*spare)() : std::vector<T>{};
+    list.reserve(n);
+    return list;
+  }
+};
+
 template <class T>
 std::expected<T, std::string> finish(Conversion& conversion, T value) {
   if (conversion.failed()) return std::unexpected(conversion.take_error());
   return value;
 }
 
-std::vector<data::Order> orders(Conversion& c, std::span<const Level> levels, const char* field) {
-  std::vector<data::Order> list;
-  list.reserve(levels.size());
+std::vector<data::Order> orders(Conversion& c, std::span<const Level> levels, const char* field,
+                                Lists lists = {}) {
+  std::vector<data::Order> list = lists.take(&UpdatePool::orders, levels.size());
   for (const auto& level : levels) list.push_back(c.order(level, field));
   return list;
 }
 
-data::SideDelta side_delta(Conversion& c, const BookSideDelta& side) {
-  data::SideDelta delta{orders(c, side.set, "BookSideDelta.set"), {}};
-  delta.remove.reserve(side.remove.size());
+data::SideDelta side_delta(Conversion& c, const BookSideDelta& side, Lists lists = {}) {
+  data::SideDelta delta{orders(c, side.set, "BookSideDelta.set", lists),
+                        lists.take(&UpdatePool::prices, side.remove.size())};
   for (const auto price : side.remove)
     delta.remove.push_back(c.decimal(price, "BookSideDelta.remove"));
   return delta;
@@ -119,20 +132,27 @@ constexpr std::array<Period, data::kIntervalCount> kPeriods = {{
     {"604800_Monday", data::Interval::OneWeek, 604800},
 }};
 
-const Period* period_of(std::string_view text) {
-  for (const auto& period : kPeriods) {
-    if (period.text == text) return &period;
+// Candles come in the order of the table above: the search starts after the previous candle's
+// period, so a whole set costs one comparison per candle.
+const Period* period_of(std::string_view text, std::size_t& from) {
+  for (std::size_t k = 0; k < kPeriods.size(); ++k) {
+    const std::size_t at = (from + k) % kPeriods.size();
+    if (kPeriods[at].text == text) {
+      from = at + 1;
+      return &kPeriods[at];
+    }
   }
   return nullptr;
 }
 
 std::vector<std::pair<data::Interval, data::Candle>> candles(Conversion& c,
-                                                             std::span<const StreamCandle> list) {
-  std::vector<std::pair<data::Interval, data::Candle>> kept;
-  kept.reserve(list.size());
+                                                             std::span<const StreamCandle> list,
+                                                             Lists lists = {}) {
+  auto kept = lists.take(&UpdatePool::candles, list.size());
+  std::size_t next_period = 0;
   for (const auto& candle : list) {
     // An unknown period drops the candle before any of its values is read.
-    const Period* period = period_of(candle.period);
+    const Period* period = period_of(candle.period, next_period);
     if (!period) continue;
     data::Candle out;
     out.o = c.decimal(candle.ohlc.open, "Ohlc.open");
@@ -170,6 +190,7 @@ struct PayloadVisitor {
   Conversion& c;
   data::MarketId market;
   MarketUpdate::Kind& out;
+  Lists lists;  // a book snapshot's lists become the book's and are not taken from the pool
 
   void operator()(std::monostate) const { out.emplace<MarketUpdate::Unsupported>(); }
   void operator()(const UnsupportedPayload&) const { out.emplace<MarketUpdate::Unsupported>(); }
@@ -185,8 +206,8 @@ struct PayloadVisitor {
   void operator()(const OrderBookDelta& m) const {
     auto& delta = out.emplace<MarketUpdate::OrderBookDelta>().delta;
     delta.market = market;
-    delta.asks = side_delta(c, m.asks);
-    delta.bids = side_delta(c, m.bids);
+    delta.asks = side_delta(c, m.asks, lists);
+    delta.bids = side_delta(c, m.bids, lists);
     delta.seq_num = m.seq_num;
   }
 
@@ -203,7 +224,7 @@ struct PayloadVisitor {
 
   void operator()(const TradesUpdate& m) const {
     auto& trades = out.emplace<MarketUpdate::NewTrades>().trades;
-    trades.reserve(m.trades.size());
+    trades = lists.take(&UpdatePool::trades, m.trades.size());
     for (const auto& trade : m.trades) {
       trades.push_back({c.decimal(trade.price, "StreamTrade.price"),
                         c.decimal(trade.amount, "StreamTrade.amount"),
@@ -213,7 +234,7 @@ struct PayloadVisitor {
   }
 
   void operator()(const IntervalsUpdate& m) const {
-    auto kept = candles(c, m.intervals);
+    auto kept = candles(c, m.intervals, lists);
     if (kept.empty()) {
       out.emplace<MarketUpdate::Unsupported>();
     } else {
@@ -240,10 +261,11 @@ StreamError decoding_failed(std::string text) {
 }
 
 // Fills `out` from the market message; a value that does not convert gives its description.
-std::optional<std::string> fill_update(const MarketMessage& message, MarketUpdate& out) {
+std::optional<std::string> fill_update(const MarketMessage& message, MarketUpdate& out,
+                                       Lists lists = {}) {
   Conversion conversion;
   out.market = data::MarketId{message.market.market_id};
-  std::visit(PayloadVisitor{conversion, out.market, out.kind}, message.payload);
+  std::visit(PayloadVisitor{conversion, out.market, out.kind, lists}, message.payload);
   if (conversion.failed()) return conversion.take_error();
   return std::nullopt;
 }
@@ -279,7 +301,8 @@ namespace {
 
 // `owned`, when given, holds the payload and may be taken by a subscription result, which views it.
 std::expected<StreamEvent, StreamError> decode_payload(std::span<const std::uint8_t> payload,
-                                                       std::vector<std::uint8_t>* owned) {
+                                                       std::vector<std::uint8_t>* owned,
+                                                       Lists lists = {}) {
   auto parsed = StreamMessage::parse(payload);
   if (!parsed) return std::unexpected(decoding_failed(parsed.error().describe()));
 
@@ -300,7 +323,7 @@ std::expected<StreamEvent, StreamError> decode_payload(std::span<const std::uint
       std::expected<StreamEvent, StreamError> event(std::in_place,
                                                     StreamEvent{StreamEvent::Update{}});
       auto& update = std::get<StreamEvent::Update>(event->value).update;
-      if (auto error = fill_update(std::get<M::MarketUpdateMember>(body), update)) {
+      if (auto error = fill_update(std::get<M::MarketUpdateMember>(body), update, lists)) {
         return std::unexpected(decoding_failed(std::move(*error)));
       }
       return event;
@@ -330,8 +353,9 @@ std::expected<StreamEvent, StreamError> decode_message(WebsocketMessage message)
   return decode_payload(message.payload, &message.payload);
 }
 
-std::expected<StreamEvent, StreamError> decode_binary(std::span<const std::uint8_t> payload) {
-  return decode_payload(payload, nullptr);
+std::expected<StreamEvent, StreamError> decode_binary(std::span<const std::uint8_t> payload,
+                                                      UpdatePool* pool) {
+  return decode_payload(payload, nullptr, Lists{pool});
 }
 
 }  // namespace stream::decode

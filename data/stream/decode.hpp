@@ -20,8 +20,9 @@ namespace stream::decode {
 std::expected<StreamEvent, StreamError> decode_message(WebsocketMessage message);
 
 // The payload of one binary message, read where it lies; only a subscription result, which keeps
-// its bytes, copies them.
-std::expected<StreamEvent, StreamError> decode_binary(std::span<const std::uint8_t> payload);
+// its bytes, copies them. The lists of an update come from `pool` when one is given.
+std::expected<StreamEvent, StreamError> decode_binary(std::span<const std::uint8_t> payload,
+                                                      UpdatePool* pool = nullptr);
 
 // The market message alone, for the market of the envelope.
 std::expected<data::MarketUpdate, std::string> market_update(const MarketMessage& message);

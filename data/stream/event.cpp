@@ -3,8 +3,27 @@
 #include <fmt/format.h>
 
 #include "data/debug.hpp"
+#include "data/stream/update_pool.hpp"
 
 namespace stream {
+
+StreamEvent::Updates& StreamEvent::Updates::operator=(const Updates& other) {
+  if (this != &other) *this = Updates(other);
+  return *this;
+}
+
+StreamEvent::Updates& StreamEvent::Updates::operator=(Updates&& other) noexcept {
+  if (this == &other) return *this;
+  if (pool) pool->give_back(std::move(updates));
+  updates = std::move(other.updates);
+  pool = std::move(other.pool);
+  return *this;
+}
+
+StreamEvent::Updates::~Updates() {
+  if (pool) pool->give_back(std::move(updates));
+}
+
 namespace {
 
 // The text in double quotes, escaped as every debug report escapes text.

@@ -21,6 +21,8 @@ struct WebsocketMessage {
 
 // The sending end of the client's command channel; defined by the client.
 class CommandSender;
+// Where a batch's storage goes back to; see update_pool.hpp.
+class UpdatePool;
 
 struct StreamEvent {
   // The client exists; the caller sends its commands through this sender.
@@ -41,9 +43,21 @@ struct StreamEvent {
   struct Update {
     data::MarketUpdate update;
   };
-  // Every update gathered since the previous batch, in arrival order.
+  // Every update gathered since the previous batch, in arrival order. A batch from the client
+  // hands its storage back to the client's pool when it is dropped, so apply the updates by
+  // moving them (MarketData::update leaves their lists for reuse) and let the batch go.
   struct Updates {
     std::vector<data::MarketUpdate> updates;
+    std::shared_ptr<UpdatePool> pool;  // none for a batch made elsewhere
+
+    Updates(std::vector<data::MarketUpdate> list = {},  // NOLINT: a list is a batch
+            std::shared_ptr<UpdatePool> to = {}) noexcept
+        : updates(std::move(list)), pool(std::move(to)) {}
+    Updates(const Updates&) = default;
+    Updates(Updates&&) noexcept = default;
+    Updates& operator=(const Updates& other);
+    Updates& operator=(Updates&& other) noexcept;
+    ~Updates();
   };
   // A server message the client does not use.
   struct Other {};

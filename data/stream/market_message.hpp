@@ -38,7 +38,7 @@ struct OrderBookSnapshot {
 };
 
 struct BookSideDelta {
-  Repeated<Level> set;
+  Repeated<Level, 8> set;  // a step's changes and the levels its trades took
   Repeated<Level> levels_2;
   Repeated<std::string_view> remove;
   bool operator==(const BookSideDelta&) const = default;
@@ -92,7 +92,7 @@ struct StreamTrade {
 };
 
 struct TradesUpdate {
-  Repeated<StreamTrade, 2> trades;
+  Repeated<StreamTrade, 8> trades;
   bool operator==(const TradesUpdate&) const = default;
 };
 
@@ -115,7 +115,7 @@ struct StreamCandle {
 };
 
 struct IntervalsUpdate {
-  Repeated<StreamCandle, 2> intervals;
+  Repeated<StreamCandle, 16> intervals;  // one candle per period, and there are thirteen
   bool operator==(const IntervalsUpdate&) const = default;
 };
 

@@ -12,6 +12,8 @@
 
 namespace stream {
 
+class UpdatePool;
+
 using SteadyClock = std::chrono::steady_clock;
 
 // Rates outside what the dashboard offers (a saved file may hold 0) are brought into 1 to 30:
@@ -23,10 +25,11 @@ std::chrono::milliseconds flush_period(std::uint16_t rate);
 
 class PendingUpdates {
  public:
-  // An empty buffer whose first tick comes one period after `now`.
-  PendingUpdates(std::uint16_t rate, SteadyClock::time_point now);
+  // An empty buffer whose first tick comes one period after `now`. After a tick the next buffer
+  // comes from `pool` when one is given.
+  PendingUpdates(std::uint16_t rate, SteadyClock::time_point now, UpdatePool* pool = nullptr);
 
-  void push(data::MarketUpdate update) { buffer_.push_back(std::move(update)); }
+  void push(data::MarketUpdate&& update) { buffer_.push_back(std::move(update)); }
   // Replaces any earlier requested rate; the clock is left alone until its next tick.
   void set_rate(std::uint16_t rate) { pending_rate_ = clamp_rate(rate); }
   // The rate the next connection should run at.
@@ -48,6 +51,7 @@ class PendingUpdates {
   SteadyClock::time_point next_tick_;
   std::uint16_t rate_;
   std::optional<std::uint16_t> pending_rate_;
+  UpdatePool* pool_;
 };
 
 }  // namespace stream

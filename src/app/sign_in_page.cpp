@@ -1,6 +1,7 @@
 #include "src/app/sign_in_page.hpp"
 
 #include "src/font.hpp"
+#include "src/session/error_texts.hpp"
 #include "src/style/button.hpp"
 #include "src/style/text_input.hpp"
 #include "src/widget/brand_header.hpp"
@@ -58,15 +59,8 @@ std::string_view login_error_text(const session::LoginError& error) {
     return "Username or password incorrect";
   if (std::holds_alternative<session::LoginError::NoMfaMethods>(error.value))
     return "There are no available MFA methods for your account at this moment.";
-  const auto& request = std::get<session::LoginError::RequestFailed>(error.value).error;
-  if (request.is<data::RequestError::NetworkUnreachable>())
-    return "Network unreachable. Please, check your connection and try again.";
-  if (request.is<data::RequestError::Timeout>())
-    return "The request has timed out. Please, check your connection and try again.";
-  if (request.is<data::RequestError::Unknown>())
-    return "A problem has occurred during the request. Please, check your connection and try "
-           "again.";
-  return "You seem to have found a problem in the application. We are looking into it.";
+  return session::request_error_text(
+      std::get<session::LoginError::RequestFailed>(error.value).error);
 }
 
 ui::Element<M> sign_in_page(session::SignInForm& form, const Palette& palette) {

@@ -23,35 +23,29 @@ Update update(SessionScreen& screen, SessionMessage message, const SessionEffect
 
 namespace {
 
-// The key a press names, or none for every other keyboard event.
-std::optional<ui::KeyCode> pressed_key(const ui::keyboard::Event& event) {
+// Both forms answer the same keys, modifiers ignored: a press of the main Enter, and Tab.
+template <class FormMessage>
+std::optional<FormMessage> form_key_binding(const ui::keyboard::Event& event) {
   const auto* press = std::get_if<ui::keyboard::KeyPressed>(&event);
   if (press == nullptr) return std::nullopt;
-  return press->key;
+  switch (press->key) {
+    case ui::KeyCode::Enter:
+      return FormMessage{typename FormMessage::EnterPressed{}};
+    case ui::KeyCode::Tab:
+      return FormMessage{typename FormMessage::TabPressed{}};
+    default:
+      return std::nullopt;
+  }
 }
 
 }  // namespace
 
 std::optional<SignInMessage> sign_in_key_binding(const ui::keyboard::Event& event) {
-  switch (pressed_key(event).value_or(ui::KeyCode::Unknown)) {
-    case ui::KeyCode::Enter:
-      return SignInMessage{SignInMessage::EnterPressed{}};
-    case ui::KeyCode::Tab:
-      return SignInMessage{SignInMessage::TabPressed{}};
-    default:
-      return std::nullopt;
-  }
+  return form_key_binding<SignInMessage>(event);
 }
 
 std::optional<CreateAccountMessage> create_account_key_binding(const ui::keyboard::Event& event) {
-  switch (pressed_key(event).value_or(ui::KeyCode::Unknown)) {
-    case ui::KeyCode::Enter:
-      return CreateAccountMessage{CreateAccountMessage::EnterPressed{}};
-    case ui::KeyCode::Tab:
-      return CreateAccountMessage{CreateAccountMessage::TabPressed{}};
-    default:
-      return std::nullopt;
-  }
+  return form_key_binding<CreateAccountMessage>(event);
 }
 
 }  // namespace session

@@ -57,6 +57,23 @@ data::Secret digits_of(const data::Secret& text) {
   return data::Secret(std::move(digits));
 }
 
+// The one-time code and recovery pages send one request at a time; its answer is the signed-in
+// token, or an error the page shows.
+template <class CodePage, class Wrap>
+Update submitted(CodePage& page, boost::asio::awaitable<std::expected<Token, MfaError>> request,
+                 Wrap wrap) {
+  page.status.value = SubmitStatus::Submitting{};
+  return {std::nullopt, ui::Command<SessionMessage>::perform(std::move(request), wrap)};
+}
+
+template <class CodePage>
+Update answered(CodePage& page, std::expected<Token, MfaError>& result) {
+  if (result) return {std::move(*result), {}};
+  page.error = std::move(result.error());
+  page.status.value = SubmitStatus::Idle{};
+  return {};
+}
+
 struct SecurityKeyApply {
   SecondFactorForm& form;
   Page::SecurityKey& page;
@@ -116,19 +133,12 @@ struct CodeApply {
   }
   Update operator()(CodeMessage::Submit& m) {
     if (page.status.submitting()) return {};
-    page.status.value = SubmitStatus::Submitting{};
-    return {std::nullopt, ui::Command<SessionMessage>::perform(
-                              token::login_totp(effects.addresses, std::move(m.code), page.pending),
-                              [](std::expected<Token, MfaError> result) {
-                                return code_message({CodeMessage::LoggedIn{std::move(result)}});
-                              })};
+    return submitted(page, token::login_totp(effects.addresses, std::move(m.code), page.pending),
+                     [](std::expected<Token, MfaError> result) {
+                       return code_message({CodeMessage::LoggedIn{std::move(result)}});
+                     });
   }
-  Update operator()(CodeMessage::LoggedIn& m) {
-    if (m.result) return {std::move(*m.result), {}};
-    page.error = std::move(m.result.error());
-    page.status.value = SubmitStatus::Idle{};
-    return {};
-  }
+  Update operator()(CodeMessage::LoggedIn& m) { return answered(page, m.result); }
   Update operator()(CodeMessage::LostDevice&) {
     form.page = recovery_page(page.pending);
     return {};
@@ -147,20 +157,12 @@ struct RecoveryApply {
   }
   Update operator()(RecoveryMessage::Submit& m) {
     if (page.status.submitting()) return {};
-    page.status.value = SubmitStatus::Submitting{};
-    return {std::nullopt,
-            ui::Command<SessionMessage>::perform(
-                token::recover_mfa(effects.addresses, std::move(m.code), page.pending),
-                [](std::expected<Token, MfaError> result) {
-                  return recovery_message({RecoveryMessage::Recovered{std::move(result)}});
-                })};
+    return submitted(page, token::recover_mfa(effects.addresses, std::move(m.code), page.pending),
+                     [](std::expected<Token, MfaError> result) {
+                       return recovery_message({RecoveryMessage::Recovered{std::move(result)}});
+                     });
   }
-  Update operator()(RecoveryMessage::Recovered& m) {
-    if (m.result) return {std::move(*m.result), {}};
-    page.error = std::move(m.result.error());
-    page.status.value = SubmitStatus::Idle{};
-    return {};
-  }
+  Update operator()(RecoveryMessage::Recovered& m) { return answered(page, m.result); }
 };
 
 }  // namespace

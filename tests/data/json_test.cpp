@@ -370,5 +370,29 @@ TEST(Json, TopLevelScalarsAndInPlaceReading) {
   EXPECT_EQ(json::read_in_place<Inner>(text)->n, 5);
 }
 
+// A large document gives its parser memory back afterwards; reads after it, large or small,
+// copied or in place, still see their own text.
+TEST(Json, LargeAndSmallDocumentsAlternate) {
+  auto list_of = [](std::size_t count) {
+    std::string text = "[";
+    for (std::size_t i = 0; i < count; ++i) text += (i ? ",\"" : "\"") + std::to_string(i) + '"';
+    return text + "]";
+  };
+  for (std::size_t count : {100'000u, 3u, 200'000u, 1u}) {
+    SCOPED_TRACE(count);
+    std::string text = list_of(count);
+    auto copied = json::read<std::vector<std::string>>(text);
+    ASSERT_TRUE(copied);
+    ASSERT_EQ(copied->size(), count);
+    EXPECT_EQ(copied->back(), std::to_string(count - 1));
+    json::reserve_padding(text);
+    auto in_place = json::read_in_place<std::vector<std::string>>(text);
+    ASSERT_TRUE(in_place);
+    EXPECT_EQ(*in_place, *copied);
+  }
+  EXPECT_FALSE(json::read<std::vector<std::string>>(list_of(100'000) + "]"));
+  EXPECT_EQ(json::read<std::vector<std::string>>(R"(["x"])"), std::vector<std::string>{"x"});
+}
+
 }  // namespace
 }  // namespace data

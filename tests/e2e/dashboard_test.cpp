@@ -1,6 +1,8 @@
 // The whole program as a user meets it: a fresh HOME and keyring, sign-in with the demo account
 // and its one-time code, the starting dashboard filling with live data from the local service,
-// edits made with the mouse, the window closed, the program started again on the same dashboard.
+// edits made with the mouse and the keyboard (a split, a new pane set up in the configuration
+// panel), another board shown and the first one again, the window closed, the program started
+// again on the same dashboard.
 // Where to click comes from a headless twin of the screen (screen_twin.hpp); what happened is read
 // back from the screen and from the service's saved settings.
 #include "data/dashboard/dashboard.hpp"
@@ -10,15 +12,16 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <thread>
 
 #include "data/dashboard/starting_dashboard.hpp"
+#include "data/market.hpp"
+#include "data/session/token_store.hpp"
 #include "tests/e2e/desktop.hpp"
 #include "tests/e2e/screen_twin.hpp"
 #include "tests/support/eventually.hpp"
 #include "tests/support/keyring_session.hpp"
+#include "tests/support/run_task.hpp"
 #include "tests/support/screenshot.hpp"
 #include "tests/support/sim_process.hpp"
 #include "tests/support/xvfb.hpp"
@@ -31,6 +34,40 @@ namespace fs = std::filesystem;
 using M = dashboard::DashboardMessage;
 
 constexpr const char* kTitle = "Vantorra";
+// A market of the service that the starting board does not show.
+constexpr data::MarketId kOtherMarket{65};
+
+using Kind = visualization::ModuleKind;
+
+template <class Variant>
+bool is(const M& message) {
+  return std::holds_alternative<Variant>(message.value);
+}
+
+// The market list the program loaded, read with the session it stored in the keyring.
+data::Catalogue service_catalogue(const test_support::SimProcess& sim) {
+  auto token = session::token::load();
+  if (!token) return {};
+  auto catalogue = test_support::run(
+      data::market::fetch_all({sim.api_base(), sim.web_base(), sim.stream_endpoint()},
+                              data::ClientIdentity{"VantorraDesktop", "0.2.2", std::move(*token)}));
+  return catalogue ? std::move(*catalogue) : data::Catalogue{};
+}
+
+// A dashboard as the user sees it: every start makes fresh board ids.
+nlohmann::json without_ids(dashboard::Dashboard d) {
+  d.boards.selected.id = {};
+  for (auto* list : {&d.boards.previous, &d.boards.next})
+    for (auto& board : *list) board.id = {};
+  return d.serialize();
+}
+
+// The word of a pane title that OCR reads reliably: the market's instrument ("exa BTCUSD, 1D"
+// gives "BTCUSD") or, for titles without a market, the title's last word.
+std::string title_word(const std::string& title) {
+  const std::string head = title.substr(0, title.find(','));
+  return head.substr(head.rfind(' ') + 1);
+}
 
 // The demo account's dashboard as the service keeps it (none before the first save).
 std::optional<dashboard::Dashboard> saved_dashboard(const fs::path& settings_file) {
@@ -52,22 +89,19 @@ std::size_t digits(const std::string& text) {
 
 class DashboardEndToEnd : public ::testing::Test {
  protected:
-  void SetUp() override {
-    shots = fs::current_path() / "e2e-dashboard-screens";
-    fs::remove_all(shots);
-    fs::create_directories(shots);
-  }
+  void SetUp() override { shots = e2e::empty_directory("e2e-dashboard-screens"); }
 
-  // Waits until the screen's text holds `word`; the OCR text on failure.
-  ::testing::AssertionResult shows(const test_support::Xvfb& x, const std::string& name,
-                                   const std::string& word, std::chrono::seconds limit = 30s) {
+  // Waits until the text of one rectangle of the screen holds `word`; the OCR text on failure.
+  ::testing::AssertionResult shows_in(const test_support::Xvfb& x, const std::string& name,
+                                      ui::Rectangle region, const std::string& word,
+                                      std::chrono::seconds limit = 10s) {
     std::string text;
     if (test_support::eventually(limit, [&] {
-          text = e2e::screen_text(x, shots, name);
+          text = e2e::region_text(x, shots, name, region);
           return text.find(word) != std::string::npos;
         }))
       return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "no \"" << word << "\" in:\n" << text;
+    return ::testing::AssertionFailure() << "no \"" << word << "\" in " << name << ":\n" << text;
   }
 
   fs::path shots;
@@ -85,77 +119,147 @@ TEST_F(DashboardEndToEnd, TheStartingBoardFillsAndEditsSurviveARestart) {
   ASSERT_TRUE(client) << client.error();
 
   // A first start offers to create an account; its "Sign in" leads to the sign-in form.
-  std::optional<ui::Point> sign_in_button;
-  ASSERT_TRUE(test_support::eventually(30s, [&] {
-    const auto words = e2e::screen_words(*x, shots, "create-account");
-    for (std::size_t i = 0; i + 1 < words.size(); ++i)
-      if (words[i].text == "Sign" && words[i + 1].text == "in")
-        sign_in_button = words[i].bounds.center();
-    return sign_in_button.has_value();
-  })) << client->output();
-  e2e::click(*x, *sign_in_button);
-  ASSERT_TRUE(shows(*x, "sign-in", "Sign in with your Vantorra"));
-  const auto window = e2e::window_bounds(*x, kTitle);
-  ASSERT_TRUE(window);
-  // A click gives the window the keyboard and the user name field, just above the middle of the
-  // window, the focus.
-  e2e::click(*x, {window->x + window->width / 2, window->y + window->height / 2 - 20});
-  e2e::type(*x, sim.username());
-  e2e::key(*x, "Tab");
-  e2e::type(*x, sim.password());
-  e2e::key(*x, "Return");
-  ASSERT_TRUE(shows(*x, "code", "code"));
-  e2e::type(*x, sim.current_code());
-  e2e::key(*x, "Return");
+  const auto window = e2e::sign_in(*x, sim, shots, kTitle);
+  ASSERT_TRUE(window) << window.error() << client->output();
 
   // The starting dashboard, and the live data in its chart and its tables.
-  ASSERT_TRUE(shows(*x, "dashboard", "Sample Board")) << client->output();
-  e2e::ScreenTwin twin(dashboard::starting_dashboard(std::nullopt), *window);
+  auto loaded = e2e::wait_for_text(*x, shots, "dashboard", "Sample Board", 30s);
+  ASSERT_TRUE(loaded) << loaded.error() << client->output();
+  const data::Catalogue catalogue = service_catalogue(sim);
+  ASSERT_TRUE(catalogue.contains(kOtherMarket));
+  e2e::ScreenTwin twin(dashboard::starting_dashboard(std::nullopt), *window, catalogue);
   const auto panes = twin.panes();
-  // The twin has no market list, so its titles name the modules.
-  auto pane_of = [&](const std::string& title) {
-    for (const auto& p : panes)
-      if (p.title == title) return p;
-    ADD_FAILURE() << "no " << title << " pane on the starting board";
-    return e2e::ScreenTwin::Pane{};
-  };
-  const auto chart = pane_of("Chart");
-  const auto book = pane_of("Order Book");
+  const auto chart = twin.pane(Kind::Chart);
+  const auto book = twin.pane(Kind::OrderBook);
+  ASSERT_TRUE(chart && book);
   std::size_t candle_pixels = 0, book_digits = 0;
+  // Each look takes a screenshot and an OCR pass, seconds on a busy machine.
   EXPECT_TRUE(test_support::eventually(
-      30s,
+      60s,
       [&] {
         const auto shot = test_support::screenshot(*x);
         if (!shot) return false;
-        const ui::Rectangle& c = chart.bounds;
+        const ui::Rectangle& c = chart->bounds;
         candle_pixels =
             shot->count(coloured, static_cast<int>(c.x), static_cast<int>(c.y),
                         static_cast<int>(c.x + c.width), static_cast<int>(c.y + c.height));
-        book_digits = digits(e2e::region_text(*x, shots, "order-book", book.bounds));
+        book_digits = digits(e2e::region_text(*x, shots, "order-book", book->bounds));
         return candle_pixels > 2000 && book_digits > 100;
       }))
       << candle_pixels << " candle pixels, " << book_digits << " digits in the order book";
 
+  // Waits until the service holds what the twin shows (boards, panes and settings); the edits
+  // reach it a second after the last one.
+  auto saved_as = [&](const dashboard::DashboardScreen& screen) -> ::testing::AssertionResult {
+    const nlohmann::json wanted = without_ids(screen.to_dashboard());
+    nlohmann::json held;
+    if (test_support::eventually(15s, [&] {
+          const auto saved = saved_dashboard(settings_file);
+          held = saved ? without_ids(*saved) : nlohmann::json();
+          return held == wanted;
+        }))
+      return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "saved:\n"
+                                         << held.dump() << "\nexpected:\n"
+                                         << wanted.dump();
+  };
+  // Clicks a search field of the configuration panel once it shows (its placeholder holds
+  // `placeholder`), types `query` and chooses the first match with Enter.
+  auto search = [&](ui::Rectangle field, const std::string& placeholder, const std::string& query) {
+    auto shown = shows_in(*x, "search", field, placeholder);
+    if (!shown) return shown;
+    e2e::click(*x, field.center());
+    twin.click(field.center());
+    e2e::type(*x, query);
+    twin.type(query);
+    e2e::key(*x, "Return");
+    twin.key(ui::KeyCode::Enter);
+    return shown;
+  };
+  // The titles of the twin's panes that the screen does not show.
+  auto missing_titles = [&] {
+    std::string missing;
+    test_support::eventually(20s, [&] {
+      missing.clear();
+      const auto panes = twin.panes();
+      std::vector<ui::Rectangle> bars;
+      for (const auto& pane : panes) bars.push_back(pane.title_bar_bounds);
+      const auto read = e2e::regions_text(*x, shots, "titles", bars);
+      for (std::size_t i = 0; i < panes.size(); ++i)
+        if (read[i].find(title_word(panes[i].title)) == std::string::npos)
+          missing += panes[i].title + " (read \"" + read[i] + "\"); ";
+      return missing.empty();
+    });
+    return missing;
+  };
+
   // Split the chart pane with its title bar's button; the board is saved a second later.
-  auto split =
-      twin.find([](const M& m) { return std::holds_alternative<M::Split>(m.value); }, chart.bounds);
+  auto split = twin.find(is<M::Split>, chart->bounds);
   ASSERT_TRUE(split);
   // Pane operations act on the focused pane: a click in the chart's body focuses it.
-  const ui::Point body{chart.bounds.x + chart.bounds.width / 2,
-                       chart.bounds.y + chart.bounds.height / 2};
+  const ui::Point body = chart->bounds.center();
   e2e::click(*x, body);
   twin.click(body);
-  e2e::move_to(*x, split->at);  // the controls show while the pointer is over the pane
-  std::this_thread::sleep_for(200ms);
+  ASSERT_TRUE(e2e::hover(*x, split->at, 10s));
   e2e::click(*x, split->at);
   twin.send(split->message);
   ASSERT_EQ(twin.panes().size(), panes.size() + 1);
-  std::optional<dashboard::Dashboard> saved;
-  ASSERT_TRUE(test_support::eventually(15s, [&] {
-    saved = saved_dashboard(settings_file);
-    return saved && e2e::pane_count(saved->boards.selected) == panes.size() + 1;
-  })) << e2e::read_file(settings_file);
-  EXPECT_EQ(saved->boards.selected.content, twin.screen().to_dashboard().boards.selected.content);
+  ASSERT_TRUE(saved_as(twin.screen()));
+
+  // The new pane's configuration, opened with its title bar's button: the module and the market
+  // chosen by typing in the panel's searches, then the ticker's spread switched off.
+  const auto fresh = twin.pane(Kind::Empty);
+  ASSERT_TRUE(fresh);
+  auto configure = twin.find(is<M::Configure>, fresh->bounds);
+  ASSERT_TRUE(configure);
+  ASSERT_TRUE(e2e::hover(*x, configure->at, 10s));
+  e2e::click(*x, configure->at);
+  twin.click(configure->at);
+  ASSERT_TRUE(twin.screen().loaded->mode.is<dashboard::ScreenMode::Configure>());
+  const data::Market& market = catalogue.at(kOtherMarket);
+  ASSERT_TRUE(search(twin.widgets("search_input").at(0).bounds, "Choose", "Ticker"));
+  ASSERT_EQ(twin.widgets("search_input").size(), 2u);  // the market search joined it
+  ASSERT_TRUE(search(twin.widgets("search_input").at(1).bounds, "Search", market.fmt()));
+  ASSERT_TRUE(twin.pane(Kind::Ticker) && twin.pane(Kind::Ticker)->title == market.fmt())
+      << "the search did not choose " << market.fmt();
+  std::optional<e2e::ScreenTwin::Widget> spread;
+  for (const auto& box : twin.widgets("checkbox"))
+    if (box.text == "Spread") spread = box;
+  ASSERT_TRUE(spread);
+  ASSERT_TRUE(shows_in(*x, "spread-option", spread->bounds, "Spread"));
+  e2e::keep_screen(*x, shots, "configuration-panel");
+  e2e::click(*x, spread->bounds.center());
+  twin.click(spread->bounds.center());
+  const auto done = twin.button("Done");
+  ASSERT_TRUE(done);
+  e2e::click(*x, *done);
+  twin.click(*done);
+  ASSERT_TRUE(twin.screen().loaded->mode.is<dashboard::ScreenMode::Normal>());
+  ASSERT_TRUE(saved_as(twin.screen()));
+  // The panel has closed and the grid has its width back.
+  const auto ticker = twin.pane(Kind::Ticker);
+  EXPECT_TRUE(shows_in(*x, "ticker-title", ticker->title_bar_bounds, title_word(ticker->title)));
+  EXPECT_TRUE(test_support::eventually(
+      10s, [&] { return digits(e2e::region_text(*x, shots, "ticker", ticker->bounds)) >= 4; }));
+
+  // Another board chosen in the board bar shows its own panes; choosing the first one again
+  // brings back the edited board.
+  for (const std::string board : {"Watchlist", "Sample Board"}) {
+    SCOPED_TRACE(board);
+    const auto boards = twin.widgets("pick_list").at(0);
+    e2e::click(*x, boards.bounds.center());
+    twin.click(boards.bounds.center());
+    const auto row = twin.list_row(board);
+    ASSERT_TRUE(row);
+    ASSERT_TRUE(shows_in(*x, "board-list", *row, board));
+    e2e::click(*x, row->center());
+    twin.click(row->center());
+    ASSERT_EQ(twin.screen().loaded->board.name, board);
+    EXPECT_TRUE(shows_in(*x, "board-bar", boards.bounds, board));
+    EXPECT_EQ(missing_titles(), "");
+    e2e::keep_screen(*x, shots, board);
+    ASSERT_TRUE(saved_as(twin.screen()));
+  }
 
   // Closing the window ends the program cleanly.
   request_close(x->display(), kTitle);
@@ -168,23 +272,9 @@ TEST_F(DashboardEndToEnd, TheStartingBoardFillsAndEditsSurviveARestart) {
   // Started again: the stored session opens the same dashboard, pane for pane.
   auto again = e2e::start_client(*x, VANTORRA_E2E_CLIENT, home);
   ASSERT_TRUE(again) << again.error();
-  ASSERT_TRUE(shows(*x, "restarted", "Sample Board")) << again->output();
-  std::string missing;
-  EXPECT_TRUE(test_support::eventually(
-      10s,
-      [&] {
-        missing.clear();
-        for (const auto& pane : twin.panes()) {
-          // Every pane of the starting board shows a dollar market in its title; the one added by
-          // the split is still empty.
-          const std::string word = pane.title == "New Module" ? "Module" : "USD";
-          if (e2e::region_text(*x, shots, "title", pane.title_bar_bounds).find(word) ==
-              std::string::npos)
-            missing += pane.title + "; ";
-        }
-        return missing.empty();
-      }))
-      << "titles not on the screen: " << missing;
+  loaded = e2e::wait_for_text(*x, shots, "restarted", "Sample Board", 30s);
+  ASSERT_TRUE(loaded) << loaded.error() << again->output();
+  EXPECT_EQ(missing_titles(), "");
   EXPECT_EQ(saved_dashboard(settings_file), at_close);  // loading saved nothing new
   request_close(x->display(), kTitle);
   status = again->child.wait_until(std::chrono::steady_clock::now() + 20s);

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "tests/support/eventually.hpp"
+#include "tests/support/screenshot.hpp"
 
 namespace e2e {
 
@@ -17,19 +18,49 @@ namespace fs = std::filesystem;
 
 std::string number(float v) { return std::to_string(static_cast<int>(v)); }
 
+// ImageMagick's geometry of a rectangle: WxH+X+Y.
+std::string geometry(ui::Rectangle r) {
+  return number(r.width) + "x" + number(r.height) + "+" + number(r.x) + "+" + number(r.y);
+}
+
+// The words of tesseract's tsv output, their boxes scaled back by `factor`.
+std::vector<Word> words_of(const std::string& tsv, float factor) {
+  std::istringstream lines(tsv);
+  std::vector<Word> words;
+  std::string line;
+  std::getline(lines, line);  // the column names
+  while (std::getline(lines, line)) {
+    // level page block paragraph line word left top width height confidence text
+    std::istringstream fields(line);
+    int level = 0, skip = 0;
+    float left = 0, top = 0, width = 0, height = 0, confidence = 0;
+    std::string text;
+    if (!(fields >> level >> skip >> skip >> skip >> skip >> skip >> left >> top >> width >>
+          height >> confidence >> text) ||
+        level != 5)
+      continue;
+    words.push_back({text, {left / factor, top / factor, width / factor, height / factor}});
+  }
+  return words;
+}
+
 // Reads `image` enlarged `factor` times, light text on dark made dark on light; tesseract's
 // output in the given format ("txt" or "tsv").
 std::string ocr(const test_support::Xvfb& x, const fs::path& image, int factor,
                 const std::string& format) {
   const fs::path prepared = fs::path(image).replace_extension(".ocr.png");
+  const fs::path base = fs::path(image).replace_extension(".ocr");
+  const fs::path output = base.string() + "." + format;
+  // A helper that failed must not leave an earlier reading in place.
+  fs::remove(prepared);
+  fs::remove(output);
   run(x, {"convert", image.string(), "-resize", std::to_string(factor * 100) + "%", "-colorspace",
           "Gray", "-negate", prepared.string()});
-  const fs::path base = fs::path(image).replace_extension(".ocr");
   if (format == "tsv")
     run(x, {"tesseract", prepared.string(), base.string(), "tsv"});
   else
     run(x, {"tesseract", prepared.string(), base.string()});
-  return read_file(base.string() + "." + format);
+  return read_file(output);
 }
 
 }  // namespace
@@ -60,19 +91,47 @@ fs::path empty_directory(const std::string& name) {
   return dir;
 }
 
-std::string screen_text(const test_support::Xvfb& x, const fs::path& dir, const std::string& name) {
+void keep_screen(const test_support::Xvfb& x, const fs::path& dir, const std::string& name) {
   const fs::path shot = dir / (name + ".png");
+  fs::remove(shot);
   run(x, {"import", "-window", "root", shot.string()});
-  return ocr(x, shot, 2, "txt");
+}
+
+std::string screen_text(const test_support::Xvfb& x, const fs::path& dir, const std::string& name) {
+  keep_screen(x, dir, name);
+  return ocr(x, dir / (name + ".png"), 2, "txt");
 }
 
 std::string region_text(const test_support::Xvfb& x, const fs::path& dir, const std::string& name,
                         ui::Rectangle region) {
   const fs::path shot = dir / (name + ".png");
-  const std::string crop = number(region.width) + "x" + number(region.height) + "+" +
-                           number(region.x) + "+" + number(region.y);
-  run(x, {"import", "-window", "root", "-crop", crop, "+repage", shot.string()});
+  fs::remove(shot);
+  run(x, {"import", "-window", "root", "-crop", geometry(region), "+repage", shot.string()});
   return ocr(x, shot, 3, "txt");
+}
+
+std::vector<std::string> regions_text(const test_support::Xvfb& x, const fs::path& dir,
+                                      const std::string& name,
+                                      const std::vector<ui::Rectangle>& regions) {
+  // One screenshot, its rectangles stacked one below the other, one OCR pass; each word goes
+  // back to the rectangle whose strip it lies in.
+  keep_screen(x, dir, name);
+  const fs::path stack = dir / (name + "-regions.png");
+  fs::remove(stack);
+  std::vector<std::string> argv{"convert", (dir / (name + ".png")).string()};
+  for (const ui::Rectangle& r : regions)
+    argv.insert(argv.end(), {"(", "-clone", "0", "-crop", geometry(r), "+repage", ")"});
+  argv.insert(argv.end(), {"-delete", "0", "-background", "black", "-append", stack.string()});
+  run(x, std::move(argv));
+  constexpr int kFactor = 3;
+  std::vector<std::string> texts(regions.size());
+  for (const Word& word : words_of(ocr(x, stack, kFactor, "tsv"), kFactor)) {
+    float top = 0;
+    const float middle = word.bounds.y + word.bounds.height / 2;
+    for (std::size_t i = 0; i < regions.size(); top += regions[i++].height)
+      if (middle >= top && middle < top + regions[i].height) texts[i] += word.text + " ";
+  }
+  return texts;
 }
 
 std::expected<void, std::string> wait_for_text(const test_support::Xvfb& x, const fs::path& dir,
@@ -89,25 +148,8 @@ std::expected<void, std::string> wait_for_text(const test_support::Xvfb& x, cons
 
 std::vector<Word> screen_words(const test_support::Xvfb& x, const fs::path& dir,
                                const std::string& name) {
-  const fs::path shot = dir / (name + ".png");
-  run(x, {"import", "-window", "root", shot.string()});
-  std::istringstream lines(ocr(x, shot, 2, "tsv"));
-  std::vector<Word> words;
-  std::string line;
-  std::getline(lines, line);  // the column names
-  while (std::getline(lines, line)) {
-    // level page block paragraph line word left top width height confidence text
-    std::istringstream fields(line);
-    int level = 0, skip = 0;
-    float left = 0, top = 0, width = 0, height = 0, confidence = 0;
-    std::string text;
-    if (!(fields >> level >> skip >> skip >> skip >> skip >> skip >> left >> top >> width >>
-          height >> confidence >> text) ||
-        level != 5)
-      continue;
-    words.push_back({text, {left / 2, top / 2, width / 2, height / 2}});
-  }
-  return words;
+  keep_screen(x, dir, name);
+  return words_of(ocr(x, dir / (name + ".png"), 2, "tsv"), 2);
 }
 
 void type(const test_support::Xvfb& x, const std::string& text) {
@@ -119,6 +161,20 @@ void move_to(const test_support::Xvfb& x, ui::Point at) {
 }
 void click(const test_support::Xvfb& x, ui::Point at) {
   run(x, {"xdotool", "mousemove", number(at.x), number(at.y), "click", "1"});
+}
+
+bool hover(const test_support::Xvfb& x, ui::Point at, std::chrono::milliseconds limit) {
+  move_to(x, at);
+  // A drawn control shows its light glyph; the bare title bar under it is dark.
+  constexpr int kReach = 6;
+  auto light = [](unsigned char r, unsigned char g, unsigned char b) {
+    return r > 150 && g > 150 && b > 150;
+  };
+  return test_support::eventually(limit, [&] {
+    const auto shot = test_support::screenshot(x);
+    const int cx = static_cast<int>(at.x), cy = static_cast<int>(at.y);
+    return shot && shot->count(light, cx - kReach, cy - kReach, cx + kReach, cy + kReach) >= 4;
+  });
 }
 
 std::optional<ui::Rectangle> window_bounds(const test_support::Xvfb& x, const std::string& title) {

@@ -21,6 +21,9 @@ std::string run(const test_support::Xvfb& x, std::vector<std::string> argv);
 
 std::string read_file(const std::filesystem::path& path);
 
+// Keeps a picture of the whole screen in `dir` as NAME.png, for whoever looks into a failure.
+void keep_screen(const test_support::Xvfb& x, const std::filesystem::path& dir,
+                 const std::string& name);
 // A folder `name` in the current one, emptied, for a test's screenshots.
 std::filesystem::path empty_directory(const std::string& name);
 
@@ -31,6 +34,11 @@ std::string screen_text(const test_support::Xvfb& x, const std::filesystem::path
 // The texts of one rectangle of the screen (for example a pane's title bar).
 std::string region_text(const test_support::Xvfb& x, const std::filesystem::path& dir,
                         const std::string& name, ui::Rectangle region);
+// The texts of several rectangles of one screenshot (for example every pane's title bar), in the
+// order given; faster than one region_text each.
+std::vector<std::string> regions_text(const test_support::Xvfb& x, const std::filesystem::path& dir,
+                                      const std::string& name,
+                                      const std::vector<ui::Rectangle>& regions);
 
 // Waits (at most `limit`) until the screen's text holds `word`; the last text read when it never
 // did.
@@ -44,6 +52,7 @@ struct Word {
   std::string text;
   ui::Rectangle bounds;
 };
+
 std::vector<Word> screen_words(const test_support::Xvfb& x, const std::filesystem::path& dir,
                                const std::string& name);
 
@@ -51,6 +60,10 @@ void type(const test_support::Xvfb& x, const std::string& text);
 void key(const test_support::Xvfb& x, const std::string& name);
 void move_to(const test_support::Xvfb& x, ui::Point at);
 void click(const test_support::Xvfb& x, ui::Point at);
+// Moves the pointer to the small control at `at` and waits until the program has drawn it (a
+// pane's title-bar controls show only while the pointer is over the pane, and a click that
+// arrives before they are drawn finds nothing); false when they never show within `limit`.
+bool hover(const test_support::Xvfb& x, ui::Point at, std::chrono::milliseconds limit);
 
 // Where the top-level window named `title` is on the screen, and its size.
 std::optional<ui::Rectangle> window_bounds(const test_support::Xvfb& x, const std::string& title);

@@ -59,6 +59,10 @@ struct BarsView {
   data::ResponseResult summary;
   data::Liquidity liquidity;
   ThemeHandle theme = fixture::default_theme();
+  // Whole-number last, low and high prices, and the 24-hour change.
+  void prices(double last, double low, double high, data::Change change) {
+    summary.price = {fixture::f(last, 0), fixture::f(low, 0), fixture::f(high, 0), change};
+  }
   fixture::Drawn<ModuleMessage> range(float width) const {
     return fixture::draw<ModuleMessage>(
         [this]() -> ui::Element<ModuleMessage> { return RangeBar(summary, theme.palette); },
@@ -73,10 +77,7 @@ struct BarsView {
 
 TEST(RangeBar, PositionsOfLastAndOpen) {
   BarsView v;
-  v.summary.price = {fixture::f(105, 0),
-                     fixture::f(100, 0),
-                     fixture::f(110, 0),
-                     {fixture::f(0.05, 2), fixture::f(5, 0)}};
+  v.prices(105, 100, 110, {fixture::f(0.05, 2), fixture::f(5, 0)});
   auto quads = v.range(112).rectangles();  // span 100, scale 10 per unit
   ASSERT_EQ(quads.size(), 4u);
   EXPECT_FLOAT_EQ(quads[0].bounds.width, 104);
@@ -89,10 +90,7 @@ TEST(RangeBar, PositionsOfLastAndOpen) {
 
 TEST(RangeBar, EqualHighAndLowCollapseToTheStart) {
   BarsView v;
-  v.summary.price = {fixture::f(100, 0),
-                     fixture::f(100, 0),
-                     fixture::f(100, 0),
-                     {fixture::f(0, 0), fixture::f(0, 0)}};
+  v.prices(100, 100, 100, {fixture::f(0, 0), fixture::f(0, 0)});
   auto quads = v.range(200).rectangles();
   // The change segment has width 0, which draws nothing: track, tick and marker remain.
   ASSERT_EQ(quads.size(), 3u);

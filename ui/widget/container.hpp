@@ -21,22 +21,22 @@ class Container final : public Widget<M> {
   }
   Container&& padding(Padding p) && { return std::move(padding(p)); }
   Container& width(Length w) & {
-    width_ = w;
+    sizing_.width = w;
     return *this;
   }
   Container&& width(Length w) && { return std::move(width(w)); }
   Container& height(Length h) & {
-    height_ = h;
+    sizing_.height = h;
     return *this;
   }
   Container&& height(Length h) && { return std::move(height(h)); }
   Container& max_width(float w) & {
-    max_width_ = w;
+    sizing_.max_width = w;
     return *this;
   }
   Container&& max_width(float w) && { return std::move(max_width(w)); }
   Container& max_height(float h) & {
-    max_height_ = h;
+    sizing_.max_height = h;
     return *this;
   }
   Container&& max_height(float h) && { return std::move(max_height(h)); }
@@ -64,16 +64,11 @@ class Container final : public Widget<M> {
     return std::move(style(sheet));
   }
 
-  Length width() const override { return width_; }
-  Length height() const override { return height_; }
+  Length width() const override { return sizing_.width; }
+  Length height() const override { return sizing_.height; }
 
   Node layout(Renderer& renderer, const Limits& limits) override {
-    Limits l = limits.loose()
-                   .max_width(max_width_)
-                   .max_height(max_height_)
-                   .width(width_)
-                   .height(height_)
-                   .pad(padding_);
+    Limits l = sizing_.constrain(limits.loose()).pad(padding_);
     Node content = content_->layout(renderer, l.loose());
     Size size = l.resolve(content.size());
     content.move_to({padding_.left, padding_.top});
@@ -91,8 +86,8 @@ class Container final : public Widget<M> {
   }
 
   void hash_layout(Hasher& h) const override {
-    h.write_kind("container", padding_, width_, height_, max_width_, max_height_, align_x_,
-                 align_y_);
+    h.write_kind("container", padding_, sizing_.width, sizing_.height, sizing_.max_width,
+                 sizing_.max_height, align_x_, align_y_);
     content_->hash_layout(h);
   }
 
@@ -114,10 +109,7 @@ class Container final : public Widget<M> {
  private:
   Element<M> content_;
   Padding padding_;
-  Length width_ = Length::Shrink;
-  Length height_ = Length::Shrink;
-  float max_width_ = kUnbounded;
-  float max_height_ = kUnbounded;
+  Sizing sizing_;
   Alignment align_x_ = Alignment::Start;
   Alignment align_y_ = Alignment::Start;
   ContainerStyle style_;

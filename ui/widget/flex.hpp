@@ -60,22 +60,22 @@ class Flex final : public Widget<M> {
   }
   Flex&& padding(Padding p) && { return std::move(padding(p)); }
   Flex& width(Length w) & {
-    width_ = w;
+    sizing_.width = w;
     return *this;
   }
   Flex&& width(Length w) && { return std::move(width(w)); }
   Flex& height(Length h) & {
-    height_ = h;
+    sizing_.height = h;
     return *this;
   }
   Flex&& height(Length h) && { return std::move(height(h)); }
   Flex& max_width(float w) & {
-    max_width_ = w;
+    sizing_.max_width = w;
     return *this;
   }
   Flex&& max_width(float w) && { return std::move(max_width(w)); }
   Flex& max_height(float h) & {
-    max_height_ = h;
+    sizing_.max_height = h;
     return *this;
   }
   Flex&& max_height(float h) && { return std::move(max_height(h)); }
@@ -87,12 +87,12 @@ class Flex final : public Widget<M> {
 
   const std::vector<Element<M>>& children() const { return children_; }
 
-  Length width() const override { return width_; }
-  Length height() const override { return height_; }
+  Length width() const override { return sizing_.width; }
+  Length height() const override { return sizing_.height; }
 
   Node layout(Renderer& renderer, const Limits& limits) override {
-    Limits l = limits.max_width(max_width_).max_height(max_height_).width(width_).height(height_);
-    return flex::resolve(A, renderer, l, padding_, spacing_, align_, flex::children_of(children_));
+    return flex::resolve(A, renderer, sizing_.constrain(limits), padding_, spacing_, align_,
+                         flex::children_of(children_));
   }
 
   MouseInteraction draw(Renderer& renderer, const Defaults& defaults, Layout layout, Point cursor,
@@ -108,8 +108,8 @@ class Flex final : public Widget<M> {
   }
 
   void hash_layout(Hasher& h) const override {
-    h.write_kind(A == flex::Axis::Vertical ? "column" : "row", spacing_, padding_, width_, height_,
-                 max_width_, max_height_, align_);
+    h.write_kind(A == flex::Axis::Vertical ? "column" : "row", spacing_, padding_, sizing_.width,
+                 sizing_.height, sizing_.max_width, sizing_.max_height, align_);
     for (const auto& c : children_) c->hash_layout(h);
   }
 
@@ -139,10 +139,7 @@ class Flex final : public Widget<M> {
   std::vector<Element<M>> children_;
   float spacing_ = 0;
   Padding padding_;
-  Length width_ = Length::Shrink;
-  Length height_ = Length::Shrink;
-  float max_width_ = kUnbounded;
-  float max_height_ = kUnbounded;
+  Sizing sizing_;
   Alignment align_ = Alignment::Start;
 };
 

@@ -42,32 +42,23 @@ struct ToModule {
   Module operator()(const PaneState::Unknown& u) const { return Module{Module::Unknown{u.value}}; }
 };
 
-// A chart of the same settings on `market`, scrolled and cached as a new one.
+// A chart of the same settings on `market`, scrolled and cached as a new one: the saved form
+// carries exactly the settings a copy keeps, and a pane built from it starts fresh.
 template <class Chart>
-Chart rebased(const Chart& chart, MarketId market) {
-  Chart out;
-  out.market = market;
-  out.offset = kInitialChartOffset;
-  if constexpr (std::is_same_v<Chart, visualization::CandleChart>) {
-    out.interval_width = chart.interval_width;
-    out.interval = chart.interval;
-    out.four_color = chart.four_color;
-    out.scale_type = chart.scale_type;
-    out.reject_outliers = chart.reject_outliers;
-    out.heikin_ashi = chart.heikin_ashi;
-    out.variant = chart.variant;
-  } else {
-    out.draw_mode = chart.draw_mode;
-    out.spacing = chart.spacing;
-    out.spread_mode = chart.spread_mode;
-  }
-  return out;
+PaneState rebased(const Chart& chart, MarketId market) {
+  Module saved = ToModule{}(chart);
+  std::visit(
+      [market](auto& kind) {
+        if constexpr (requires { kind.market; }) kind.market = market;
+      },
+      saved.value);
+  return pane_from_module(saved);
 }
 
 struct WithMarket {
   MarketId market;
-  PaneState operator()(const visualization::CandleChart& c) const { return {rebased(c, market)}; }
-  PaneState operator()(const visualization::TickChart& t) const { return {rebased(t, market)}; }
+  PaneState operator()(const visualization::CandleChart& c) const { return rebased(c, market); }
+  PaneState operator()(const visualization::TickChart& t) const { return rebased(t, market); }
   PaneState operator()(const PaneState::Summary&) const { return {PaneState::Summary{market, {}}}; }
   PaneState operator()(const PaneState::WatchList& w) const {
     PaneState::WatchList out{{market}, w.label, w.sorting, w.visibility, w.headers, w.scroll};
