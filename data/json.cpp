@@ -17,7 +17,7 @@ namespace od = simdjson::ondemand;
 
 namespace {
 
-constexpr std::size_t kMaxDepth = 127;
+using detail::kMaxDepth;
 constexpr std::size_t kPadding = simdjson::SIMDJSON_PADDING;
 
 bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
@@ -118,40 +118,52 @@ const char* quote_or_backslash(const char* p) {
   }
 }
 
-// The content of a string written without escapes, from its opening quote.
-bool plain_string(const char* p, std::string_view& out) {
-  if (*p != '"') return false;
+// The content of a string written without escapes, from its opening quote; the address past its
+// closing quote, or nullptr.
+const char* plain_string(const char* p, std::string_view& out) {
+  if (*p != '"') return nullptr;
   const char* end = quote_or_backslash(p + 1);
-  if (*end != '"') return false;
+  if (*end != '"') return nullptr;
   out = std::string_view(p + 1, static_cast<std::size_t>(end - p - 1));
-  return true;
+  return end + 1;
 }
+
+// A fresh string moved in: the general assignment's checks for overlap cost more than the copy
+// of a short string.
+void assign(std::string& out, std::string_view text) { out = std::string(text); }
 
 // What may follow a number inside a document.
 bool ends_number(char c) { return c == ',' || c == ']' || c == '}' || is_space(c); }
 
-// A JSON integer of at most 19 digits that fits `Int`.
+// A JSON integer of at most 19 digits that fits `Int`; the address past it, or nullptr.
 template <class Int>
-bool plain_integer(const char* p, Int& out) {
+const char* plain_integer(const char* p, Int& out) {
   bool negative = *p == '-';
   if (negative) {
-    if constexpr (std::is_unsigned_v<Int>) return false;
+    if constexpr (std::is_unsigned_v<Int>) return nullptr;
     ++p;
   }
-  if (!::data::detail::is_digit(*p) || (*p == '0' && ::data::detail::is_digit(p[1]))) return false;
+  if (!::data::detail::is_digit(*p) || (*p == '0' && ::data::detail::is_digit(p[1])))
+    return nullptr;
   const char* start = p;
   std::uint64_t value = 0;
   while (::data::detail::is_digit(*p)) value = value * 10 + std::uint64_t(*p++ - '0');
-  if (p - start > 19 || !ends_number(*p)) return false;
+  if (p - start > 19 || !ends_number(*p)) return nullptr;
   if constexpr (std::is_unsigned_v<Int>) {
-    if (value > std::numeric_limits<Int>::max()) return false;
+    if (value > std::numeric_limits<Int>::max()) return nullptr;
     out = static_cast<Int>(value);
   } else {
     constexpr auto kMax = static_cast<std::uint64_t>(std::numeric_limits<Int>::max());
-    if (value > kMax + (negative ? 1 : 0)) return false;
+    if (value > kMax + (negative ? 1 : 0)) return nullptr;
     out = static_cast<Int>(negative ? 0 - value : value);
   }
-  return true;
+  return p;
+}
+
+// Whether the document's key (its bytes from after the opening quote) is the packed `key`.
+bool packed_match(const KeyPattern& key, const char* raw) {
+  return key.packed && (((load64(raw) ^ key.word[0]) & key.mask[0]) |
+                        ((load64(raw + 8) ^ key.word[1]) & key.mask[1])) == 0;
 }
 
 // The index of the field whose key the document's key (its bytes from after the opening quote)
@@ -187,6 +199,10 @@ struct Cursor::Impl {
   std::size_t depth = 0;
   ValueBatch* batch = nullptr;
   std::optional<Error> error;
+  // The value whose scan failed last: the general path reads it without scanning it again.
+  const char* tried = nullptr;
+  // The document's value was read whole by a scan: the parser never stepped into it.
+  bool scanned = false;
 
   // Where the current value starts, for messages.
   const char* position() {
@@ -406,7 +422,7 @@ bool Cursor::read_unescaped(std::string_view& out) {
 }
 
 bool Cursor::quoted_decimal(Float& out) {
-  return shortcuts() && detail::shortcut(impl_->start(), out);
+  return shortcuts() && detail::shortcut(impl_->start(), out) != nullptr;
 }
 
 bool Cursor::for_each_element(void* context, bool (*fn)(Cursor&, void*)) {
@@ -459,15 +475,45 @@ bool Cursor::for_each_member(void* context, bool (*fn)(Cursor&, void*, std::stri
 }
 
 namespace {
-bool read_field(Cursor& c, const FieldSpec& field, od::value& value, void* record) {
-  if (field.shortcut && shortcuts() && field.shortcut(value.raw_json_token().data(), record))
-    return true;
+bool read_field(Cursor& c, Cursor::Impl& impl, const FieldSpec& field, od::value& value,
+                void* record) {
+  if (field.shortcut && shortcuts()) {
+    const char* start = value.raw_json_token().data();
+    if (field.shortcut(start, record, impl.depth)) return true;
+    impl.tried = start;
+  }
   return field.read(c, record);
 }
 }  // namespace
 
+bool Cursor::scan(Scan scan, void* out) {
+  Impl& impl = *impl_;
+  if (!shortcuts()) return false;
+  const char* start = impl.start();
+  if (start == impl.tried) return false;
+  // The parser steps over a value left unread when it moves on to the next element or member;
+  // the document's value counts as read when only white space follows it.
+  if (const char* end = scan(start, out, impl.depth)) {
+    if (impl.depth > 0) return true;
+    if (detail::skip_space(end) == impl.base + impl.length) return impl.scanned = true;
+  }
+  impl.tried = start;
+  return false;
+}
+
 bool Cursor::read_record(const RecordSpec& spec, void* record) {
   Impl& impl = *impl_;
+  if (spec.scannable) {
+    struct Target {
+      const RecordSpec* spec;
+      void* record;
+    } target{&spec, record};
+    auto scan = [](const char* text, void* p, std::size_t depth) {
+      auto& t = *static_cast<Target*>(p);
+      return detail::scan_record(*t.spec, text, t.record, depth);
+    };
+    if (this->scan(scan, &target)) return true;
+  }
   // The first byte tells a container's kind without the general type switch.
   char first = *impl.start();
   od::json_type type = first == '[' ? od::json_type::array : od::json_type::object;
@@ -491,7 +537,7 @@ bool Cursor::read_record(const RecordSpec& spec, void* record) {
         return false;
       }
       impl.value = &value;
-      bool ok = read_field(*this, spec.fields[index], value, record);
+      bool ok = read_field(*this, impl, spec.fields[index], value, record);
       impl.value = outer;
       if (!ok) return false;
       ++index;
@@ -541,7 +587,7 @@ bool Cursor::read_record(const RecordSpec& spec, void* record) {
       ok = impl.fail("duplicate field `" + std::string(key) + "`");
     } else {
       seen |= std::uint64_t{1} << i;
-      ok = read_field(*this, spec.fields[i], value, record);
+      ok = read_field(*this, impl, spec.fields[i], value, record);
     }
     impl.value = outer;
     if (!ok) return false;
@@ -662,9 +708,10 @@ namespace {
 
 // The parser's buffers grow to the largest document read on their thread (about six bytes per
 // byte of text). Past this size they are given back after the read: the market list is read once,
-// and every worker thread would otherwise keep megabytes for it.
+// and every worker thread would otherwise keep megabytes for it. Order-book snapshots, read
+// whenever a pane subscribes, stay below it and keep their buffers warm.
 constexpr std::size_t kStartCapacity = 64 * 1024;
-constexpr std::size_t kKeptCapacity = 256 * 1024;
+constexpr std::size_t kKeptCapacity = 512 * 1024;
 
 // On failure the parser allocates on first use, with the default depth. The cursor counts depth
 // and refuses past kMaxDepth; the parser's own limit sits above it (the document is one level
@@ -751,7 +798,7 @@ std::optional<Error> read_padded(const char* data, std::size_t length, std::size
   }
   // Anything but white space after the document is an error.
   const char* location = nullptr;
-  if (document.current_location().get(location) != simdjson::OUT_OF_BOUNDS) {
+  if (!impl.scanned && document.current_location().get(location) != simdjson::OUT_OF_BOUNDS) {
     impl.fail_at(location ? location : data + length, "trailing characters");
     return impl.error;
   }
@@ -894,42 +941,86 @@ bool Char::read(Cursor& c, std::string& out) {
   return true;
 }
 
+const char* Char::shortcut(const char* text, std::string& out) {
+  std::string_view view;
+  const char* end = plain_string(text, view);
+  if (!end || view.empty()) return nullptr;
+  auto lead = static_cast<unsigned char>(view[0]);
+  std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+  if (view.size() != length) return nullptr;
+  assign(out, view);
+  return end;
+}
+
 namespace detail {
 
-bool shortcut(const char* text, bool& out) {
+const char* shortcut(const char* text, bool& out) {
   if (std::memcmp(text, "true", 4) == 0 && ends_number(text[4])) {
     out = true;
-    return true;
+    return text + 4;
   }
   if (std::memcmp(text, "false", 5) == 0 && ends_number(text[5])) {
     out = false;
-    return true;
+    return text + 5;
   }
-  return false;
+  return nullptr;
 }
-bool shortcut(const char* text, std::int64_t& out) { return plain_integer(text, out); }
-bool shortcut(const char* text, std::int32_t& out) { return plain_integer(text, out); }
-bool shortcut(const char* text, std::uint64_t& out) { return plain_integer(text, out); }
-bool shortcut(const char* text, std::uint32_t& out) { return plain_integer(text, out); }
-bool shortcut(const char* text, std::uint16_t& out) { return plain_integer(text, out); }
-bool shortcut(const char* text, std::uint8_t& out) { return plain_integer(text, out); }
-bool shortcut(const char* text, MarketId& out) { return plain_integer(text, out.value); }
+const char* shortcut(const char* text, std::int64_t& out) { return plain_integer(text, out); }
+const char* shortcut(const char* text, std::int32_t& out) { return plain_integer(text, out); }
+const char* shortcut(const char* text, std::uint64_t& out) { return plain_integer(text, out); }
+const char* shortcut(const char* text, std::uint32_t& out) { return plain_integer(text, out); }
+const char* shortcut(const char* text, std::uint16_t& out) { return plain_integer(text, out); }
+const char* shortcut(const char* text, std::uint8_t& out) { return plain_integer(text, out); }
+const char* shortcut(const char* text, MarketId& out) { return plain_integer(text, out.value); }
 
-bool shortcut(const char* text, std::string& out) {
+const char* shortcut(const char* text, std::string& out) {
   std::string_view view;
-  if (!plain_string(text, view)) return false;
-  out.assign(view);
-  return true;
+  const char* end = plain_string(text, view);
+  if (end) assign(out, view);
+  return end;
 }
 
-bool shortcut_char(const char* text, std::string& out) {
-  std::string_view view;
-  if (!plain_string(text, view) || view.empty()) return false;
-  auto lead = static_cast<unsigned char>(view[0]);
-  std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-  if (view.size() != length) return false;
-  out.assign(view);
-  return true;
+// Anything unusual (an unknown, repeated, missing or escaped key, a value of another shape, too
+// many or too few elements) leaves the record to the general path, which names the fault.
+const char* scan_record(const RecordSpec& spec, const char* p, void* record, std::size_t depth) {
+  if (!spec.scannable || depth >= kMaxDepth) return nullptr;
+  const std::size_t inner = depth + 1;
+  if (*p == '[') {
+    p = skip_space(p + 1);
+    for (std::size_t i = 0;;) {
+      p = spec.fields[i].shortcut(p, record, inner);
+      if (!p) return nullptr;
+      p = skip_space(p);
+      if (++i == spec.count) return *p == ']' ? p + 1 : nullptr;
+      if (*p != ',') return nullptr;
+      p = skip_space(p + 1);
+    }
+  }
+  if (*p != '{') return nullptr;
+  p = skip_space(p + 1);
+  std::uint64_t seen = 0;
+  std::size_t next = 0;
+  for (;;) {
+    if (*p != '"') return nullptr;
+    // Keys mostly come in declared order: the expected one is tried inline first.
+    std::size_t i = next;
+    if (next >= spec.count || !packed_match(spec.keys[next], p + 1)) {
+      i = match_key(spec, p + 1, spec.count);
+      if (i == spec.count) return nullptr;
+    }
+    std::uint64_t bit = std::uint64_t{1} << i;
+    if (seen & bit) return nullptr;
+    seen |= bit;
+    next = i + 1;
+    p = skip_space(p + 2 + spec.fields[i].key.size());
+    if (*p != ':') return nullptr;
+    p = spec.fields[i].shortcut(skip_space(p + 1), record, inner);
+    if (!p) return nullptr;
+    p = skip_space(p);
+    if (*p == '}') return (spec.required & ~seen) ? nullptr : p + 1;
+    if (*p != ',') return nullptr;
+    p = skip_space(p + 1);
+  }
 }
 
 }  // namespace detail

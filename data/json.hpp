@@ -70,14 +70,21 @@ class ValueBatch {
   ~ValueBatch() = default;
 };
 
+// Reads a value of a common shape from its first byte straight into `out`, exactly as the general
+// path would, without the parser: gives the address just past the value, or nullptr for any other
+// shape (or anything the general path would refuse), which is then read by the general path.
+// `depth` is how many arrays and objects enclose the value. Scans read a few bytes beyond a
+// value's end, which the document's padding allows.
+using Scan = const char* (*)(const char* text, void* out, std::size_t depth);
+
 // One field of a record: its key, how to read it into the record, and whether it may be missing.
 struct FieldSpec {
   std::string_view key;
   bool (*read)(Cursor&, void* record);
   bool has_default;
-  // For the readers of plain values: reads the common shapes of the value from its first byte
-  // in one pass, exactly as `read` would; false (the record untouched) hands the value to `read`.
-  bool (*shortcut)(const char* text, void* record) = nullptr;
+  // The scan of the member's common shapes (see Scan), when its reader has one.
+  Scan shortcut = nullptr;
+  bool scanned = false;  // whether it has one
 };
 
 // A key as its bytes stand in the document when written without escapes, followed by the closing
@@ -96,6 +103,7 @@ struct RecordSpec {
   std::size_t count;
   const KeyPattern* keys;  // one per field
   std::uint64_t required;  // a bit per field declared without a default
+  bool scannable;          // every field has a scan: the whole record can be scanned
 };
 
 // Specialize with `name` and `fields` (an array of field(...) / optional_field(...)).
@@ -131,6 +139,9 @@ class Cursor {
   bool for_each_element(void* context, bool (*fn)(Cursor&, void* context));
   bool for_each_member(void* context, bool (*fn)(Cursor&, void* context, std::string_view key));
   bool read_record(const RecordSpec& spec, void* record);
+  // Reads the value by `scan` when it has a common shape (true), leaving the parser to step over
+  // it; false when it has another, or inside no array or object, for the general path to read.
+  bool scan(Scan scan, void* out);
 
   // Consumes the value, checking that it is well-formed.
   bool skip();
@@ -197,6 +208,7 @@ struct Default {
 // A JSON number or a JSON string (escapes allowed) holding a decimal number.
 struct FloatNumberOrString {
   static bool read(Cursor& c, Float& out);
+  static const char* shortcut(const char* text, Float& out);
 };
 // A JSON string without escapes holding a decimal number, as a double.
 struct F64String {
@@ -205,7 +217,13 @@ struct F64String {
 // A JSON string (escapes allowed) of exactly one character.
 struct Char {
   static bool read(Cursor& c, std::string& out);
+  static const char* shortcut(const char* text, std::string& out);
 };
+// A field reader of your own may also have a scan of the common shapes (see Scan):
+// `static const char* shortcut(const char* text, Member& out)`.
+
+template <IsRecord T>
+const RecordSpec& record_spec();
 
 namespace detail {
 template <class>
@@ -222,45 +240,118 @@ bool read_member(Cursor& c, void* record) {
   return Reader::read(c, static_cast<typename Traits::record*>(record)->*Member);
 }
 
-// The shortcuts of the leaf readers (see FieldSpec::shortcut), from a value's first byte.
-bool shortcut(const char* text, bool& out);
-bool shortcut(const char* text, std::int64_t& out);
-bool shortcut(const char* text, std::int32_t& out);
-bool shortcut(const char* text, std::uint64_t& out);
-bool shortcut(const char* text, std::uint32_t& out);
-bool shortcut(const char* text, std::uint16_t& out);
-bool shortcut(const char* text, std::uint8_t& out);
-bool shortcut(const char* text, std::string& out);
-bool shortcut(const char* text, MarketId& out);
-// A decimal string, also for FloatNumberOrString; inline, as it is the hottest of all.
-inline bool shortcut(const char* text, Float& out) {
-  return *text == '"' && ::data::detail::quoted_decimal(text + 1, out.value, out.precision);
+// Deeper nesting is an error ("recursion limit exceeded").
+inline constexpr std::size_t kMaxDepth = 127;
+
+inline const char* skip_space(const char* p) {
+  while (static_cast<unsigned char>(*p) <= ' ' &&
+         (*p == ' ' || *p == '\n' || *p == '\r' || *p == '\t'))
+    ++p;
+  return p;
 }
-bool shortcut_char(const char* text, std::string& out);
+
+// The scans of the leaf readers' common shapes (see Scan), from a value's first byte.
+const char* shortcut(const char* text, bool& out);
+const char* shortcut(const char* text, std::int64_t& out);
+const char* shortcut(const char* text, std::int32_t& out);
+const char* shortcut(const char* text, std::uint64_t& out);
+const char* shortcut(const char* text, std::uint32_t& out);
+const char* shortcut(const char* text, std::uint16_t& out);
+const char* shortcut(const char* text, std::uint8_t& out);
+const char* shortcut(const char* text, std::string& out);
+const char* shortcut(const char* text, MarketId& out);
+// A decimal string, also for FloatNumberOrString; inline, as it is the hottest of all.
+inline const char* shortcut(const char* text, Float& out) {
+  if (*text != '"') return nullptr;
+  const char* end = ::data::detail::quoted_decimal(text + 1, out.value, out.precision);
+  return end ? end + 1 : nullptr;
+}
+
+// A whole record, in either form, when every field has a scan.
+const char* scan_record(const RecordSpec& spec, const char* text, void* record, std::size_t depth);
+
+template <class T>
+struct list_of {
+  static constexpr bool value = false;
+};
+template <class T>
+struct list_of<std::vector<T>> {
+  static constexpr bool value = true;
+  using element = T;
+};
+
+// Whether values of type T (read by their default reader) have a scan. Asked once per type, as a
+// record's fields are declared: a record type still being declared (one that holds a list of
+// itself) has none.
+template <class T>
+constexpr bool has_scan() {
+  if constexpr (requires { Record<T>::fields; }) {
+    return true;
+  } else if constexpr (list_of<T>::value) {
+    using E = typename list_of<T>::element;
+    return !std::is_same_v<E, bool> && has_scan<E>();
+  } else {
+    return requires(const char* text, T& out) {
+      { shortcut(text, out) } -> std::same_as<const char*>;
+    };
+  }
+}
+
+template <class T>
+const char* scan_value(const char* text, T& out, std::size_t depth);
+
+template <class T>
+const char* scan_list(const char* p, std::vector<T>& out, std::size_t depth) {
+  if (*p != '[' || depth >= kMaxDepth) return nullptr;
+  out.clear();
+  p = skip_space(p + 1);
+  if (*p == ']') return p + 1;
+  for (;;) {
+    p = scan_value(p, out.emplace_back(), depth + 1);
+    if (!p) return nullptr;
+    p = skip_space(p);
+    if (*p == ']') return p + 1;
+    if (*p != ',') return nullptr;
+    p = skip_space(p + 1);
+  }
+}
+
+template <class T>
+const char* scan_value(const char* text, T& out, std::size_t depth) {
+  if constexpr (requires { Record<T>::fields; }) {
+    return scan_record(record_spec<T>(), text, &out, depth);
+  } else if constexpr (list_of<T>::value) {
+    return scan_list(text, out, depth);
+  } else {
+    return shortcut(text, out);
+  }
+}
 
 template <class Reader, class M>
-concept HasShortcut = (std::is_same_v<Reader, Default> ||
-                       (std::is_same_v<Reader, FloatNumberOrString> && std::is_same_v<M, Float>)) &&
-                      requires(const char* text, M& out) {
-  { shortcut(text, out) } -> std::same_as<bool>;
+concept ReaderScan = requires(const char* text, M& out) {
+  { Reader::shortcut(text, out) } -> std::same_as<const char*>;
 };
 
 template <auto Member, class Reader>
-bool shortcut_member(const char* text, void* record) {
+const char* shortcut_member(const char* text, void* record, std::size_t depth) {
   using Traits = member_of<decltype(Member)>;
   auto& member = static_cast<typename Traits::record*>(record)->*Member;
-  if constexpr (std::is_same_v<Reader, Char>) {
-    return shortcut_char(text, member);
+  if constexpr (ReaderScan<Reader, typename Traits::type>) {
+    return Reader::shortcut(text, member);
   } else {
-    return shortcut(text, member);
+    return scan_value(text, member, depth);
   }
 }
 
 template <auto Member, class Reader>
-constexpr bool (*shortcut_of())(const char*, void*) {
+constexpr bool scans() {
   using M = typename member_of<decltype(Member)>::type;
-  if constexpr (HasShortcut<Reader, M> ||
-                (std::is_same_v<Reader, Char> && std::is_same_v<M, std::string>)) {
+  return ReaderScan<Reader, M> || (std::is_same_v<Reader, Default> && has_scan<M>());
+}
+
+template <auto Member, class Reader>
+constexpr Scan shortcut_of() {
+  if constexpr (scans<Member, Reader>()) {
     return &shortcut_member<Member, Reader>;
   } else {
     return nullptr;
@@ -297,30 +388,44 @@ constexpr std::uint64_t required_fields(const std::array<FieldSpec, N>& fields) 
   return out;
 }
 
+template <std::size_t N>
+constexpr bool all_scanned(const std::array<FieldSpec, N>& fields) {
+  for (const FieldSpec& f : fields)
+    if (!f.scanned) return false;
+  return N > 0;
+}
+
 // Set by the differential fuzz target only: every value is then read by the general path, never
-// by the shortcuts for the common shapes, so the two can be compared on the same documents.
+// by the scans of the common shapes, so the two can be compared on the same documents.
 extern bool general_path_only;
 }  // namespace detail
+
+inline const char* FloatNumberOrString::shortcut(const char* text, Float& out) {
+  return detail::shortcut(text, out);
+}
 
 template <auto Member, class Reader = Default>
 constexpr FieldSpec field(std::string_view key) {
   return FieldSpec{key, &detail::read_member<Member, Reader>, false,
-                   detail::shortcut_of<Member, Reader>()};
+                   detail::shortcut_of<Member, Reader>(), detail::scans<Member, Reader>()};
 }
 
 template <auto Member, class Reader = Default>
 constexpr FieldSpec optional_field(std::string_view key) {
   return FieldSpec{key, &detail::read_member<Member, Reader>, true,
-                   detail::shortcut_of<Member, Reader>()};
+                   detail::shortcut_of<Member, Reader>(), detail::scans<Member, Reader>()};
 }
 
 template <IsRecord T>
 const RecordSpec& record_spec() {
   static_assert(Record<T>::fields.size() <= 64, "a record has at most 64 fields");
   static constexpr auto keys = detail::key_patterns(Record<T>::fields);
-  static constexpr RecordSpec spec{Record<T>::name, Record<T>::fields.data(),
-                                   Record<T>::fields.size(), keys.data(),
-                                   detail::required_fields(Record<T>::fields)};
+  static constexpr RecordSpec spec{Record<T>::name,
+                                   Record<T>::fields.data(),
+                                   Record<T>::fields.size(),
+                                   keys.data(),
+                                   detail::required_fields(Record<T>::fields),
+                                   detail::all_scanned(Record<T>::fields)};
   return spec;
 }
 
@@ -331,6 +436,12 @@ bool read_value(Cursor& c, T& out) {
 
 template <class T>
 bool read_value(Cursor& c, std::vector<T>& out) {
+  if constexpr (detail::has_scan<T>() && !std::is_same_v<T, bool>) {
+    auto scan = [](const char* text, void* list, std::size_t depth) {
+      return detail::scan_list(text, *static_cast<std::vector<T>*>(list), depth);
+    };
+    if (c.scan(scan, &out)) return true;
+  }
   out.clear();
   return c.for_each_element(&out, [](Cursor& c, void* context) {
     auto& list = *static_cast<std::vector<T>*>(context);

@@ -16,6 +16,15 @@ bool json::NonNegativeI64::read(Cursor& c, std::int64_t& out) {
   return true;
 }
 
+const char* json::NonNegativeI64::shortcut(const char* text, std::int64_t& out) {
+  std::uint64_t value = 0;
+  const char* end = detail::shortcut(text, value);
+  if (!end || value > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
+    return nullptr;
+  out = static_cast<std::int64_t>(value);
+  return end;
+}
+
 namespace order_book {
 
 boost::asio::awaitable<std::expected<OrderBook, FetchError>> fetch(environment::Addresses addresses,

@@ -30,6 +30,7 @@ namespace json {
 // A JSON integer from 0 up to the largest signed 64-bit value (sequence numbers).
 struct NonNegativeI64 {
   static bool read(Cursor& c, std::int64_t& out);
+  static const char* shortcut(const char* text, std::int64_t& out);
 };
 }  // namespace json
 

@@ -15,35 +15,16 @@
 #include <benchmark/benchmark.h>
 
 #include <array>
-#include <atomic>
-#include <cstdio>
-#include <cstdlib>
-#include <map>
-#include <new>
-#include <span>
 
 #include "bench/dashboard/recorded_stream.hpp"
 #include "bench/dashboard/thirty_pane_board.hpp"
+#include "bench/support/budget_report.hpp"
+#include "bench/support/heap_allocations.hpp"
 #include "data/dashboard/starting_dashboard.hpp"
 #include "src/screen/dashboard/screen.hpp"
 #include "tests/visualization/drawing.hpp"
 #include "tests/visualization/market_fixture.hpp"
 #include "ui/user_interface.hpp"
-
-namespace {
-std::atomic<std::size_t> allocations{0};
-}  // namespace
-
-// The replaced operator new pairs with the replaced deletes; g++ cannot see that through inlining.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t size) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -136,10 +117,10 @@ void frames(benchmark::State& state, Frame& frame, Body body) {
     state.PauseTiming();
     auto batch = frame.next_batch();
     updates += batch.size();
-    const std::size_t before = allocations.load();
+    const std::size_t before = bench::heap_allocations();
     state.ResumeTiming();
     body(std::move(batch));
-    allocated += allocations.load() - before;
+    allocated += bench::heap_allocations() - before;
   }
   const auto n = static_cast<double>(state.iterations());
   state.counters["updates_per_batch"] = static_cast<double>(updates) / n;
@@ -245,59 +226,25 @@ void OpenConfiguration(benchmark::State& state) {
   });
 }
 
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs)
-      if (!run.error_occurred) times[run.benchmark_name()] = run.GetAdjustedCPUTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> times;  // in the runs' unit (microseconds here)
-};
-
-struct Entry {
-  const char* name;
-  void (*run)(benchmark::State&);
-  double budget_us;
-};
-
-// Each entry's CPU time against its budget and as a ratio to the `baseline` entry.
-void print_against(const std::map<std::string, double>& times, std::span<const Entry> entries,
-                   const std::string& baseline_name, const char* baseline_text) {
-  const auto found = times.find(baseline_name);
-  const double baseline = found == times.end() ? 0 : found->second;
-  std::printf("\nCPU time against the budget, and as a ratio to %s:\n", baseline_text);
-  for (const Entry& e : entries) {
-    auto it = times.find(e.name);
-    if (it == times.end() || it->first == baseline_name) continue;
-    const char* verdict = e.budget_us == 0 ? "    " : it->second <= e.budget_us ? "ok  " : "OVER";
-    std::printf("  %-36s %8.1f us (budget %6.0f us) %s  ratio %.1f\n", e.name, it->second,
-                e.budget_us, verdict, baseline > 0 ? it->second / baseline : 0.0);
-  }
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  const Entry entries[] = {{"Baseline/one_text_pane_frame", Baseline, 0},
-                           {"Dashboard/30_panes_frame", ThirtyPanes, 2000},
-                           {"Dashboard/30_panes_update_only", ThirtyPanesUpdate, 0},
-                           {"Dashboard/30_panes_view_only", ThirtyPanesView, 0},
-                           {"Dashboard/starting_board_frame", StartingBoard, 0}};
-  const Entry answers[] = {{"Answer/30_panes_plain_frame", PlainFrame, 0},
-                           {"Answer/board_switch_frame", BoardSwitch, 16000},
-                           {"Answer/open_configuration_frame", OpenConfiguration, 16000}};
-  for (std::span<const Entry> list :
-       {std::span<const Entry>(entries), std::span<const Entry>(answers)})
-    for (const Entry& e : list)
-      benchmark::RegisterBenchmark(e.name, e.run)->Unit(benchmark::kMicrosecond);
+  const bench::Budgeted entries[] = {{"Baseline/one_text_pane_frame", Baseline, 0},
+                                     {"Dashboard/30_panes_frame", ThirtyPanes, 2000},
+                                     {"Dashboard/30_panes_update_only", ThirtyPanesUpdate, 0},
+                                     {"Dashboard/30_panes_view_only", ThirtyPanesView, 0},
+                                     {"Dashboard/starting_board_frame", StartingBoard, 0}};
+  const bench::Budgeted answers[] = {{"Answer/30_panes_plain_frame", PlainFrame, 0},
+                                     {"Answer/board_switch_frame", BoardSwitch, 16000},
+                                     {"Answer/open_configuration_frame", OpenConfiguration, 16000}};
+  bench::register_budgeted(entries);
+  bench::register_budgeted(answers);
 
   benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
+  bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
 
-  print_against(reporter.times, entries, "Baseline/one_text_pane_frame", "the baseline frame");
-  print_against(reporter.times, answers, "Answer/30_panes_plain_frame",
-                "the plain frame of the same board");
+  bench::print_against_budgets(reporter, entries, "baseline frame");
+  bench::print_against_budgets(reporter, answers, "plain frame of the same board");
   return 0;
 }

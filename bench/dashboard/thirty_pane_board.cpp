@@ -11,26 +11,25 @@ namespace {
 
 using namespace dashboard;
 
+// A module of kind `T` on `market`, its other settings as a new pane has them.
+template <class T>
+Module on_market(MarketId market) {
+  T module;
+  module.market = market;
+  return Module{module};
+}
+
 // Pane `i` of the board: ten module kinds in turn, the market moving on by three each pane so
 // that every row mixes markets.
 Module pane(std::size_t i) {
   const MarketId market = kBoardMarkets[(i * 3) % kBoardMarkets.size()];
   switch (i % 10) {
-    case 0: {
-      Module::Chart chart;
-      chart.market = market;
-      return Module{chart};
-    }
-    case 1: {
-      Module::TickChart tick_chart;
-      tick_chart.market = market;
-      return Module{tick_chart};
-    }
-    case 2: {
-      Module::OrderBook book;
-      book.market = market;
-      return Module{book};
-    }
+    case 0:
+      return on_market<Module::Chart>(market);
+    case 1:
+      return on_market<Module::TickChart>(market);
+    case 2:
+      return on_market<Module::OrderBook>(market);
     case 3: {
       Module::OrderBook book;
       book.market = market;
@@ -39,18 +38,12 @@ Module pane(std::size_t i) {
       book.orientation = Orientation::Horizontal;
       return Module{book};
     }
-    case 4: {
-      Module::TimeSales time_sales;
-      time_sales.market = market;
-      return Module{time_sales};
-    }
+    case 4:
+      return on_market<Module::TimeSales>(market);
     case 5:
       return Module{Module::Summary{market}};
-    case 6: {
-      Module::Ticker ticker;
-      ticker.market = market;
-      return Module{ticker};
-    }
+    case 6:
+      return on_market<Module::Ticker>(market);
     case 7: {
       WatchList list;
       list.markets.assign(kBoardMarkets.begin(), kBoardMarkets.end());

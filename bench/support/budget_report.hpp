@@ -27,8 +27,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
 // Registers each benchmark in microseconds, in the given order.
 void register_budgeted(std::span<const Budgeted> entries);
 
-// Prints every entry but the baseline (the first, whose name starts with "Baseline") against its
-// budget and as a ratio to the baseline; `baseline` names it in the heading.
+// Prints every entry but the baseline (the first) against its budget and as a ratio to the
+// baseline; `baseline` names it in the heading.
 void print_against_budgets(const RatioReporter& reporter, std::span<const Budgeted> entries,
                            const char* baseline);
 

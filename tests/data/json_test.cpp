@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
+#include <optional>
+#include <string>
 #include <tuple>
 #include <utility>
+#include <vector>
 
 namespace data {
 namespace {
@@ -37,6 +41,14 @@ struct Mixed {
   std::uint64_t u = 0;
   std::uint16_t w = 0;
   MarketId m;
+};
+// Not read whole by a scan (an optional member): its list is.
+struct MixedList {
+  std::vector<Mixed> list;
+  std::optional<bool> o;
+};
+struct Node {
+  std::vector<Node> children;
 };
 
 }  // namespace
@@ -79,6 +91,17 @@ struct json::Record<Mixed> {
       json::optional_field<&Mixed::u>("u"),
       json::optional_field<&Mixed::w>("w"),
       json::optional_field<&Mixed::m>("a longer key, past sixteen bytes")};
+};
+template <>
+struct json::Record<MixedList> {
+  static constexpr std::string_view name = "MixedList";
+  static constexpr std::array fields = {json::field<&MixedList::list>("list"),
+                                        json::optional_field<&MixedList::o>("o")};
+};
+template <>
+struct json::Record<Node> {
+  static constexpr std::string_view name = "Node";
+  static constexpr std::array fields = {json::field<&Node::children>("c")};
 };
 
 namespace {
@@ -205,8 +228,45 @@ TEST(Json, PricesAndAmountsFollowTheirRules) {
   }
 }
 
-// The shortcuts for common value shapes must give exactly what the general path gives: the same
-// values (bit for bit) or the same error text.
+bool same(const Float& a, const Float& b) {
+  return std::bit_cast<std::uint64_t>(a.value) == std::bit_cast<std::uint64_t>(b.value) &&
+         a.precision == b.precision;
+}
+bool same(const Mixed& a, const Mixed& b) {
+  return same(a.p, b.p) && same(a.a, b.a) &&
+         std::tie(a.s, a.c, a.b, a.i, a.j, a.u, a.w, a.m) ==
+             std::tie(b.s, b.c, b.b, b.i, b.j, b.u, b.w, b.m);
+}
+bool same(const std::vector<Mixed>& a, const std::vector<Mixed>& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                    [](const Mixed& x, const Mixed& y) { return same(x, y); });
+}
+bool same(const MixedList& a, const MixedList& b) { return same(a.list, b.list) && a.o == b.o; }
+std::size_t depth(const Node& node) {
+  std::size_t most = 0;
+  for (const Node& child : node.children) most = std::max(most, depth(child));
+  return most + 1;
+}
+bool same(const Node& a, const Node& b) { return depth(a) == depth(b); }
+
+// Reads `text` with the scans of common shapes and by the general path alone: the same values
+// (bit for bit) or the same error text.
+template <class T>
+void read_both_ways(const std::string& text) {
+  auto fast = json::read<T>(text);
+  json::detail::general_path_only = true;
+  auto general = json::read<T>(text);
+  json::detail::general_path_only = false;
+  ASSERT_EQ(fast.has_value(), general.has_value())
+      << (fast ? general.error().message : fast.error().message);
+  if (!fast) {
+    EXPECT_EQ(fast.error().message, general.error().message);
+    return;
+  }
+  EXPECT_TRUE(same(*fast, *general));
+}
+
+// The scans of common value shapes must give exactly what the general path gives.
 TEST(Json, ShortcutsReadAsTheGeneralPath) {
   const std::string_view documents[] = {
       R"({"p":"0.0731","a":"1.50000000","s":"x","c":"b","b":true,"i":-9223372036854775808,)"
@@ -268,26 +328,23 @@ TEST(Json, ShortcutsReadAsTheGeneralPath) {
       R"({"p":"1","a longer key, past sixteen byte":1})",
       R"({"a":"1","p":"2","p":"3"})",
   };
+  // Each document as the whole document, as the elements of a list that is the document, and
+  // inside a list in a record read by the general path.
   for (std::string_view document : documents) {
-    SCOPED_TRACE(document);
-    auto fast = json::read<Mixed>(document);
-    json::detail::general_path_only = true;
-    auto general = json::read<Mixed>(document);
-    json::detail::general_path_only = false;
-    ASSERT_EQ(fast.has_value(), general.has_value())
-        << (fast ? general.error().message : fast.error().message);
-    if (!fast) {
-      EXPECT_EQ(fast.error().message, general.error().message);
-      continue;
-    }
-    auto bits = [](const Float& f) {
-      return std::pair(std::bit_cast<std::uint64_t>(f.value), f.precision);
-    };
-    EXPECT_EQ(bits(fast->p), bits(general->p));
-    EXPECT_EQ(bits(fast->a), bits(general->a));
-    EXPECT_EQ(std::tie(fast->s, fast->c, fast->b, fast->i, fast->j, fast->u, fast->w, fast->m),
-              std::tie(general->s, general->c, general->b, general->i, general->j, general->u,
-                       general->w, general->m));
+    std::string text(document);
+    SCOPED_TRACE(text);
+    read_both_ways<Mixed>(text);
+    read_both_ways<std::vector<Mixed>>("[" + text + ",\n " + text + "]");
+    read_both_ways<MixedList>(R"({"list":[ )" + text + " ] }");
+    read_both_ways<MixedList>(R"({"list":[)" + text + "]]}");
+  }
+  // A record holding a list of itself, nested up to the limit and past it.
+  for (int levels : {62, 63, 64}) {
+    SCOPED_TRACE(levels);
+    std::string deep;
+    for (int i = 0; i < levels; ++i) deep += R"({"c":[)";
+    for (int i = 0; i < levels; ++i) deep += "]}";
+    read_both_ways<Node>(deep);
   }
   // Keys spelled with escapes are still the record's keys, and still repeat.
   EXPECT_EQ(json::read<Mixed>(R"({"\u0070":"2.5"})")->p, (Float{2.5, 1}));
