@@ -80,7 +80,7 @@ BENCHMARK(BM_CopyCatalogueMarkets);
 void BM_BuildMarketSearch(benchmark::State& state) {
   for (auto _ : state) {
     auto list = dashboard::search_markets(catalogue());
-    benchmark::DoNotOptimize(list.entries.data());
+    benchmark::DoNotOptimize(list.entries().data());
   }
 }
 BENCHMARK(BM_BuildMarketSearch);

@@ -52,7 +52,7 @@ struct Panel {
     return std::get<Kind>(pane().state);
   }
   ConfigurationEditor& editor() {
-    configuration_target(board(), screen.loaded->catalogue);
+    configuration_target(board(), screen.loaded->market_index);
     return *board().editor;
   }
   template <class Variant>
@@ -86,7 +86,7 @@ TEST(ConfigurationUpdate, AnEmptyPaneGetsAChartOnceItsMarketIsChosen) {
   auto* picker = p.editor_as<ConfigurationEditor::ModulePicker>();
   ASSERT_TRUE(picker && picker->pending);
   EXPECT_EQ(picker->pending->kind, ModuleKind::Chart);
-  EXPECT_EQ(picker->pending->markets.entries.size(), 3U);
+  EXPECT_EQ(picker->pending->markets.entries().size(), 3U);
 
   r = p.send(C{C::Picker{PickerMessage{PickerMessage::Market{p.listed(88)}}}});
   EXPECT_TRUE(r.stamped);
@@ -456,7 +456,7 @@ TEST(ConfigurationUpdate, TheEditorFollowsTheFocusedPane) {
   EXPECT_EQ(p.module<PaneState::Text>().content, "changed");
 
   grid.unfocus();
-  EXPECT_FALSE(configuration_target(p.board(), p.catalogue));
+  EXPECT_FALSE(configuration_target(p.board(), p.screen.loaded->market_index));
   EXPECT_FALSE(p.send(C{C::ChangeKind{ModulePick::Ticker}}).stamped);
 }
 

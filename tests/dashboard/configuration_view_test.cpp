@@ -23,7 +23,7 @@ struct Drawn {
 
   explicit Drawn(Module module)
       : pane(BoardPane::from_module(module)),
-        editor(ConfigurationEditor::create(pane.state, catalogue)),
+        editor(ConfigurationEditor::create(pane.state, index_markets(catalogue))),
         harness(text_engine(), {250, 900},
                 [this] { return view_configuration(editor, catalogue, pane, palette); }) {}
 
@@ -59,7 +59,8 @@ TEST(ConfigurationView, APaneWithoutModuleShowsOnlyTheTypeSearchUntilAMarketType
     EXPECT_EQ(d.count("search_input"), 1U);
     std::get<ConfigurationEditor::ModulePicker>(d.editor.value) =
         std::get<ConfigurationEditor::ModulePicker>(
-            ConfigurationEditor::picking_market(ModuleKind::Ticker, d.catalogue).value);
+            ConfigurationEditor::picking_market(ModuleKind::Ticker, index_markets(d.catalogue))
+                .value);
     d.harness.rebuild();
     EXPECT_TRUE(d.shows("Market"));
     EXPECT_EQ(d.count("search_input"), 2U);

@@ -38,8 +38,8 @@ TEST(MarketSearch, ListsRankedMarketsFirstThenBySlugBytes) {
   }));
   EXPECT_EQ(labels_of(list), (Labels{"exa SOLUSD", "exa BTCUSD", "exa BTCUSD-PERP", "exa ETHUSD",
                                      "exa ADAUSD", "exb BTCUSD"}));
-  ASSERT_EQ(list.entries.size(), 6U);
-  EXPECT_EQ(list.entries[0].id, data::MarketId{5});
+  ASSERT_EQ(list.entries().size(), 6U);
+  EXPECT_EQ(list.entries()[0].id, data::MarketId{5});
   EXPECT_EQ(list.highlighted, 0U);
 }
 
@@ -83,7 +83,7 @@ TEST(MarketSearch, ModuleTypesAreFoundByTheirNames) {
   EXPECT_EQ(labels_of(list), Labels{});
   list.set_query("TIMES");
   ASSERT_EQ(list.results().size(), 1U);
-  EXPECT_EQ(list.entries[list.results()[0]], ModulePick::TimeSales);
+  EXPECT_EQ(list.entries()[list.results()[0]], ModulePick::TimeSales);
 }
 
 TEST(MarketSearch, HighlightStaysWithinTheResults) {
@@ -191,10 +191,10 @@ data::Catalogue large_catalogue() {
 TEST(SearchInput, FindsAndChoosesAmongFiveThousandMarkets) {
   SearchList<data::Market> list = search_markets(large_catalogue());
   ASSERT_EQ(list.results().size(), 5000U);
-  EXPECT_EQ(list.entries.front().id, data::MarketId{999});  // rank 0
-  EXPECT_EQ(list.entries[999].id, data::MarketId{0});
-  EXPECT_EQ(list.entries[1000].slug, "ex0:m1000usd");  // unranked, by slug bytes
-  EXPECT_EQ(list.entries.back().slug, "ex4:m4999usd");
+  EXPECT_EQ(list.entries().front().id, data::MarketId{999});  // rank 0
+  EXPECT_EQ(list.entries()[999].id, data::MarketId{0});
+  EXPECT_EQ(list.entries()[1000].slug, "ex0:m1000usd");  // unranked, by slug bytes
+  EXPECT_EQ(list.entries().back().slug, "ex4:m4999usd");
 
   Palette palette = Palette::from_theme(Theme{});
   std::string shown;

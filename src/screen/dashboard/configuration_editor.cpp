@@ -30,6 +30,12 @@ struct ControlsOf {
   Controls operator()(const auto&) const { return std::monostate{}; }
 };
 
+// A fresh search over the module types, whose entries are indexed once.
+SearchList<ModulePick> module_kinds() {
+  static const SearchList<ModulePick> fresh = index_module_kinds(kModulePicks);
+  return fresh;
+}
+
 }  // namespace
 
 ModuleKind kind_of_pick(ModulePick pick) {
@@ -72,33 +78,34 @@ std::string keep_number_chars(std::string_view text) {
 }
 
 ConfigurationEditor ConfigurationEditor::create(const PaneState& pane,
-                                                const data::Catalogue& catalogue) {
+                                                std::shared_ptr<const MarketIndex> markets) {
   const ModuleKind kind = pane.kind();
   if (kind == ModuleKind::Empty || kind == ModuleKind::Unknown)
-    return {ModulePicker{index_module_kinds(kModulePicks), std::nullopt}};
-  Options options{.kinds = index_module_kinds(kModulePicks),
+    return {ModulePicker{module_kinds(), std::nullopt}, std::move(markets)};
+  Options options{.kinds = module_kinds(),
                   .markets = std::nullopt,
                   .controls = std::visit(ControlsOf{}, pane.state),
                   .done = {},
                   .scroll = {}};
-  if (kind != ModuleKind::Text) options.markets = search_markets(catalogue);
-  return {std::move(options)};
+  if (kind != ModuleKind::Text) options.markets.emplace(markets);
+  return {std::move(options), std::move(markets)};
 }
 
-ConfigurationEditor ConfigurationEditor::picking_market(ModuleKind kind,
-                                                        const data::Catalogue& catalogue) {
-  return {ModulePicker{index_module_kinds(kModulePicks),
-                       ModulePicker::Pending{kind, search_markets(catalogue)}}};
+ConfigurationEditor ConfigurationEditor::picking_market(
+    ModuleKind kind, std::shared_ptr<const MarketIndex> markets) {
+  ModulePicker picker{module_kinds(),
+                      ModulePicker::Pending{kind, SearchList<data::Market>(markets)}};
+  return {std::move(picker), std::move(markets)};
 }
 
-std::optional<ConfigurationTarget> configuration_target(ActiveBoard& board,
-                                                        const data::Catalogue& catalogue) {
+std::optional<ConfigurationTarget> configuration_target(
+    ActiveBoard& board, const std::shared_ptr<const MarketIndex>& markets) {
   const auto focus = board.grid.active();
   if (!focus) return std::nullopt;
   BoardPane* pane = board.grid.get(*focus);
   if (!pane) return std::nullopt;
-  if (!board.editor || board.editor_pane != *focus) {
-    board.editor = ConfigurationEditor::create(pane->state, catalogue);
+  if (!board.editor || board.editor_pane != *focus || board.editor->markets != markets) {
+    board.editor = ConfigurationEditor::create(pane->state, markets);
     board.editor_pane = *focus;
   }
   return ConfigurationTarget{*pane, *board.editor};

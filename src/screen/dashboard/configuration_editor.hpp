@@ -1,9 +1,11 @@
 #pragma once
 // The configuration panel's cached state for one pane: its controls' states, the texts of its
 // number inputs and its search lists. The pane's settings live in the pane alone. The editor is
-// built when the panel first targets a pane and kept while the pane and its kind stay the same,
-// so queries, texts and scroll positions survive view passes and closing the panel.
+// built when the panel first targets a pane and kept while the pane, its kind and the market list
+// stay the same, so queries, texts and scroll positions survive view passes and closing the
+// panel. Building one indexes nothing: its searches share entries indexed once.
 #include <array>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -91,12 +93,15 @@ struct ConfigurationEditor {
     ui::ScrollableState scroll;
   };
   std::variant<ModulePicker, Options> value;
+  // The indexed market list its market searches are made from, shared with the screen.
+  std::shared_ptr<const MarketIndex> markets;
 
-  // The editor for a pane's module; the market searches list the whole catalogue.
+  // The editor for a pane's module; the market searches list every market of `markets`.
   static ConfigurationEditor create(const visualization::PaneState& pane,
-                                    const data::Catalogue& catalogue);
+                                    std::shared_ptr<const MarketIndex> markets);
   // The picker waiting for a market for `kind`.
-  static ConfigurationEditor picking_market(ModuleKind kind, const data::Catalogue& catalogue);
+  static ConfigurationEditor picking_market(ModuleKind kind,
+                                            std::shared_ptr<const MarketIndex> markets);
 };
 
 }  // namespace dashboard

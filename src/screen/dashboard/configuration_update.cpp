@@ -73,10 +73,9 @@ struct Configure {
   BoardPane& pane;
   ConfigurationEditor& editor;
 
-  const data::Catalogue& catalogue() const { return state.catalogue; }
   // The editor for the pane's new module. `editor` is not used after this.
   void rebuild_editor() {
-    state.board.editor = ConfigurationEditor::create(pane.state, catalogue());
+    state.board.editor = ConfigurationEditor::create(pane.state, editor.markets);
   }
   template <class Controls>
   Controls* controls() {
@@ -93,8 +92,8 @@ struct Configure {
     if (!picker) return kIgnored;
     if (const auto* kind = std::get_if<PickerMessage::Kind>(&m.message.value)) {
       if (needs_market(kind->pick)) {
-        picker->pending = ConfigurationEditor::ModulePicker::Pending{kind_of_pick(kind->pick),
-                                                                     search_markets(catalogue())};
+        picker->pending = ConfigurationEditor::ModulePicker::Pending{
+            kind_of_pick(kind->pick), SearchList<data::Market>(editor.markets)};
         return kIgnored;
       }
       pane.state = fresh_module(kind->pick, MarketId{});
@@ -113,7 +112,8 @@ struct Configure {
   Outcome operator()(ConfigureMessage::ChangeKind& m) {
     const auto market = current_market(pane.state);
     if (needs_market(m.pick) && !market) {
-      state.board.editor = ConfigurationEditor::picking_market(kind_of_pick(m.pick), catalogue());
+      state.board.editor =
+          ConfigurationEditor::picking_market(kind_of_pick(m.pick), editor.markets);
       return kIgnored;
     }
     const ModuleKind old_kind = pane.state.kind();
@@ -321,7 +321,7 @@ PaneState new_watch_list() { return PaneState{PaneState::WatchList{}}; }
 DashboardScreen::Update update_configuration(DashboardScreen& screen, ConfigureMessage message) {
   if (!screen.loaded) return {};
   LoadedState& state = *screen.loaded;
-  auto target = configuration_target(state.board, state.catalogue);
+  auto target = configuration_target(state.board, state.market_index);
   if (!target) return {};
   Configure step{screen, state, target->pane, target->editor};
   if (std::visit(step, message.value) == kIgnored) return {};

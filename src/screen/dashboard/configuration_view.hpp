@@ -2,6 +2,7 @@
 // The configuration panel's widgets for one pane, built from its editor: the module-type search,
 // the market search (or a watch list's markets) and the options of the pane's kind. The panel
 // keeps nothing itself; every control borrows its state from the editor for one view pass.
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,8 +25,9 @@ struct ConfigurationTarget {
   BoardPane& pane;
   ConfigurationEditor& editor;
 };
-std::optional<ConfigurationTarget> configuration_target(ActiveBoard& board,
-                                                        const data::Catalogue& catalogue);
+// The editor is rebuilt when the focused pane or the market list changes.
+std::optional<ConfigurationTarget> configuration_target(
+    ActiveBoard& board, const std::shared_ptr<const MarketIndex>& markets);
 
 ui::Element<ConfigureMessage> view_configuration(ConfigurationEditor& editor,
                                                  const data::Catalogue& catalogue, BoardPane& pane,

@@ -51,6 +51,8 @@ struct LoadedState {
   std::vector<Board> next;
   BoardEditor board_editor;
   data::Catalogue catalogue;
+  // The catalogue's markets indexed for the market searches once, when the list arrives.
+  std::shared_ptr<const MarketIndex> market_index;
   data::MarketData market_data;
   std::uint16_t update_rate = 5;
   bool use_utc = false;

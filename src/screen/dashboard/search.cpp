@@ -85,17 +85,21 @@ void query_words(std::string_view query, std::vector<std::string>& words) {
   split_lower(query, words);
 }
 
-SearchIndex::SearchIndex(std::vector<std::string> labels) {
+SearchKeys::SearchKeys(std::vector<std::string> labels) {
   keys_.reserve(labels.size());
   for (const auto& label : labels) keys_.push_back(search_key(label));
   labels_ = std::make_shared<const std::vector<std::string>>(std::move(labels));
-  match_all();
+  every_entry_.resize(keys_.size());
+  for (std::size_t i = 0; i < every_entry_.size(); ++i)
+    every_entry_[i] = static_cast<std::uint32_t>(i);
 }
 
+SearchIndex::SearchIndex(std::shared_ptr<const SearchKeys> keys)
+    : keys_(std::move(keys)), result_labels_(keys_->labels()) {}
+
 void SearchIndex::match_all() {
-  results_.resize(keys_.size());
-  for (std::size_t i = 0; i < results_.size(); ++i) results_[i] = static_cast<std::uint32_t>(i);
-  result_labels_ = labels_;
+  filtered_ = false;
+  result_labels_ = keys_->labels();
 }
 
 void SearchIndex::set_query(std::string query) {
@@ -103,18 +107,19 @@ void SearchIndex::set_query(std::string query) {
   query_ = std::move(query);
   query_words(query_, words_);
   if (words_.empty()) return match_all();
-  results_.clear();
-  for (std::size_t i = 0; i < keys_.size(); ++i) {
-    const std::string& key = keys_[i];
+  filtered_ = true;
+  matches_.clear();
+  for (std::size_t i = 0; i < keys_->size(); ++i) {
+    const std::string& key = keys_->key(i);
     const bool all = std::all_of(words_.begin(), words_.end(), [&](const std::string& word) {
       return key.find(word) != std::string::npos;
     });
-    if (all) results_.push_back(static_cast<std::uint32_t>(i));
+    if (all) matches_.push_back(static_cast<std::uint32_t>(i));
   }
   // An open drop-down list may still show the previous matches: they are replaced, not changed.
   auto shown = std::make_shared<std::vector<std::string>>();
-  shown->reserve(results_.size());
-  for (const auto i : results_) shown->push_back((*labels_)[i]);
+  shown->reserve(matches_.size());
+  for (const auto i : matches_) shown->push_back(keys_->label(i));
   result_labels_ = std::move(shown);
 }
 
@@ -130,16 +135,16 @@ void SearchIndex::highlight_previous() {
 }
 
 void SearchIndex::highlight_next() {
-  const std::size_t last = results_.empty() ? 0 : results_.size() - 1;
+  const std::size_t last = results().empty() ? 0 : results().size() - 1;
   highlighted = highlighted ? std::min(*highlighted + 1, last) : 0;
 }
 
 std::optional<std::size_t> SearchIndex::highlighted_entry() const {
-  if (!highlighted || *highlighted >= results_.size()) return std::nullopt;
-  return results_[*highlighted];
+  if (!highlighted || *highlighted >= results().size()) return std::nullopt;
+  return results()[*highlighted];
 }
 
-SearchList<data::Market> search_markets(const data::Catalogue& catalogue) {
+std::shared_ptr<const MarketIndex> index_markets(const data::Catalogue& catalogue) {
   std::vector<const data::Market*> order;
   order.reserve(catalogue.size());
   for (const auto& [id, market] : catalogue) order.push_back(&market);
@@ -154,14 +159,19 @@ SearchList<data::Market> search_markets(const data::Catalogue& catalogue) {
     entries.push_back(*market);
     labels.push_back(market->fmt());
   }
-  return SearchList<data::Market>(std::move(entries), std::move(labels));
+  return std::make_shared<const MarketIndex>(std::move(entries), std::move(labels));
+}
+
+SearchList<data::Market> search_markets(const data::Catalogue& catalogue) {
+  return SearchList<data::Market>(index_markets(catalogue));
 }
 
 SearchList<ModulePick> index_module_kinds(std::span<const ModulePick> picks) {
   std::vector<std::string> labels;
   labels.reserve(picks.size());
   for (const ModulePick pick : picks) labels.emplace_back(fmt(pick));
-  return SearchList<ModulePick>({picks.begin(), picks.end()}, std::move(labels));
+  return SearchList<ModulePick>(std::make_shared<const SearchEntries<ModulePick>>(
+      std::vector<ModulePick>(picks.begin(), picks.end()), std::move(labels)));
 }
 
 }  // namespace dashboard

@@ -1,8 +1,8 @@
 #pragma once
 // Searchable lists of markets and module types: every entry gets a key of its ASCII letters and
-// digits, lower-cased, once when the list is built; a query matches the entries whose key holds
-// every query word. The list keeps the query, the matches and the highlighted match between view
-// passes, so the search input widget (search_input.hpp) only borrows it.
+// digits, lower-cased, once when its entries are indexed; a query matches the entries whose key
+// holds every query word. The entries and keys are shared; each search field keeps its own
+// query, matches and highlighted match.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -25,8 +25,37 @@ std::string search_key(std::string_view display);
 // dropped. Written into `words`, whose storage is reused.
 void query_words(std::string_view query, std::vector<std::string>& words);
 
-// What a search list holds apart from its entries: the query, the keys and display texts, and
-// the matches as positions into the entries.
+// The fixed part of a searchable list: the entries' display texts and keys, made once per list
+// of entries and shared by every search field over them, none of which changes it.
+class SearchKeys {
+ public:
+  // `labels` are the entries' display texts in entry order.
+  explicit SearchKeys(std::vector<std::string> labels);
+
+  std::size_t size() const { return keys_.size(); }
+  const std::string& label(std::size_t entry) const { return (*labels_)[entry]; }
+  const std::string& key(std::size_t entry) const { return keys_[entry]; }
+  const std::shared_ptr<const std::vector<std::string>>& labels() const { return labels_; }
+  // Every position in entry order: the matches of a query without words.
+  const std::vector<std::uint32_t>& every_entry() const { return every_entry_; }
+
+ private:
+  std::vector<std::string> keys_;
+  std::shared_ptr<const std::vector<std::string>> labels_;
+  std::vector<std::uint32_t> every_entry_;
+};
+
+template <class T>
+struct SearchEntries : SearchKeys {
+  std::vector<T> entries;
+
+  SearchEntries(std::vector<T> items, std::vector<std::string> labels)
+      : SearchKeys(std::move(labels)), entries(std::move(items)) {}
+};
+
+// What one search field holds over the shared keys: the query and the matches as positions into
+// the entries, kept between view passes so the search input widget (search_input.hpp) only
+// borrows it.
 class SearchIndex {
  public:
   ui::TextInputState input;
@@ -34,9 +63,7 @@ class SearchIndex {
   // The match that Enter chooses; a position into the results.
   std::optional<std::size_t> highlighted = 0;
 
-  SearchIndex() = default;
-  // `labels` are the entries' display texts in entry order.
-  explicit SearchIndex(std::vector<std::string> labels);
+  explicit SearchIndex(std::shared_ptr<const SearchKeys> keys);
 
   const std::string& query() const { return query_; }
   // Sets the query and recomputes the matches; the first match becomes highlighted.
@@ -45,14 +72,16 @@ class SearchIndex {
   void clear_query();
 
   // Positions of the matching entries, in entry order.
-  const std::vector<std::uint32_t>& results() const { return results_; }
+  const std::vector<std::uint32_t>& results() const {
+    return filtered_ ? matches_ : keys_->every_entry();
+  }
   // The display texts of the matches; shared with an open drop-down list.
   const std::shared_ptr<const std::vector<std::string>>& result_labels() const {
     return result_labels_;
   }
-  std::size_t size() const { return keys_.size(); }
-  const std::string& label(std::size_t entry) const { return (*labels_)[entry]; }
-  const std::string& key(std::size_t entry) const { return keys_[entry]; }
+  std::size_t size() const { return keys_->size(); }
+  const std::string& label(std::size_t entry) const { return keys_->label(entry); }
+  const std::string& key(std::size_t entry) const { return keys_->key(entry); }
 
   // Up and Down in the drop-down list, held within the results.
   void highlight_previous();
@@ -63,24 +92,27 @@ class SearchIndex {
  private:
   void match_all();
 
+  std::shared_ptr<const SearchKeys> keys_;
   std::string query_;
-  std::vector<std::string> keys_;
-  std::shared_ptr<const std::vector<std::string>> labels_ =
-      std::make_shared<const std::vector<std::string>>();
-  std::vector<std::uint32_t> results_;
-  std::shared_ptr<const std::vector<std::string>> result_labels_ = labels_;
+  // Whether the query has words; without any, every entry matches.
+  bool filtered_ = false;
+  std::vector<std::uint32_t> matches_;
+  std::shared_ptr<const std::vector<std::string>> result_labels_;
   std::vector<std::string> words_;  // kept to reuse its storage between keystrokes
 };
 
 template <class T>
-struct SearchList : SearchIndex {
-  std::vector<T> entries;
+class SearchList : public SearchIndex {
+ public:
   // A match chosen in the drop-down list or by Enter and not yet handed on.
   std::optional<T> picked;
 
-  SearchList() = default;
-  SearchList(std::vector<T> items, std::vector<std::string> labels)
-      : SearchIndex(std::move(labels)), entries(std::move(items)) {}
+  explicit SearchList(std::shared_ptr<const SearchEntries<T>> source)
+      : SearchIndex(source), source_(std::move(source)) {}
+
+  const std::vector<T>& entries() const { return source_->entries; }
+  // The shared entries this list searches.
+  const std::shared_ptr<const SearchEntries<T>>& source() const { return source_; }
 
   // Takes the picked entry out and starts the list afresh: empty query, every entry listed,
   // the input without focus.
@@ -92,9 +124,16 @@ struct SearchList : SearchIndex {
     input.unfocus();
     return out;
   }
+
+ private:
+  std::shared_ptr<const SearchEntries<T>> source_;
 };
 
-// The catalogue's markets by rank, then slug; unranked markets last.
+// The markets of a catalogue by rank, then slug; unranked markets last. Made once per catalogue
+// and shared by every market search over it.
+using MarketIndex = SearchEntries<data::Market>;
+std::shared_ptr<const MarketIndex> index_markets(const data::Catalogue& catalogue);
+// A market search over a catalogue of its own.
 SearchList<data::Market> search_markets(const data::Catalogue& catalogue);
 // The module types in pick order.
 SearchList<ModulePick> index_module_kinds(std::span<const ModulePick> picks);

@@ -109,7 +109,7 @@ class SearchInput final : public ui::Widget<M> {
         [list, shown, choose](std::size_t row) -> std::optional<M> {
           // Rows of an earlier set of matches (two clicks in one batch) choose nothing.
           if (list->result_labels() != shown || row >= list->results().size()) return std::nullopt;
-          list->picked = list->entries[list->results()[row]];
+          list->picked = list->entries()[list->results()[row]];
           auto picked = list->take_picked();
           return choose(std::move(*picked));
         },
@@ -133,7 +133,7 @@ class SearchInput final : public ui::Widget<M> {
         list.highlight_next();
         return true;
       case ui::KeyCode::Enter:
-        if (auto entry = list.highlighted_entry()) list.picked = list.entries[*entry];
+        if (auto entry = list.highlighted_entry()) list.picked = list.entries()[*entry];
         return true;
       default:
         return false;

@@ -102,12 +102,14 @@ struct Step {
     }
     if (screen.loaded) return none();
     Dashboard& saved = m.result->dashboard;
+    auto market_index = index_markets(m.result->catalogue);
     LoadedState state{.sender = std::move(m.result->sender),
                       .previous = std::move(saved.boards.previous),
                       .board = ActiveBoard::from_board(saved.boards.selected),
                       .next = std::move(saved.boards.next),
                       .board_editor = {},
                       .catalogue = std::move(m.result->catalogue),
+                      .market_index = std::move(market_index),
                       .market_data = data::MarketData{},
                       .update_rate = held_rate(saved.update_rate),
                       .use_utc = saved.time_zone == TimeZone::Utc,

@@ -115,7 +115,7 @@ ui::Element<DashboardMessage> DashboardScreen::view(const visualization::ThemeHa
   if (!loaded) return widget::loading_page<DashboardMessage>(p);
   LoadedState& state = *loaded;
   // The editor follows the focused pane whatever the mode, so the panel opens on a current one.
-  auto target = configuration_target(state.board, state.catalogue);
+  auto target = configuration_target(state.board, state.market_index);
 
   std::optional<ui::Element<M>> side;
   if (auto* menu = std::get_if<ScreenMode::Menu>(&state.mode.value))
