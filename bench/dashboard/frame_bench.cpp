@@ -10,8 +10,9 @@
 // and printed as a ratio to the plain frame of the same board (view + layout + display list):
 //   switching from a 30-pane board to another 30-pane board                <= 16 ms
 //   opening the configuration panel on a pane the click has just focused   <= 16 ms
-// Both run with a market list of 5,000 markets, as long as a real one: the panel's market search
-// indexes all of it for every pane that gains the focus.
+// Both run with a market list of 5,000 markets, as long as a real one, indexed for the panel's
+// market search once when it arrives. Moving the focus to a neighbouring pane with the panel
+// closed (the editor follows the focus) is timed the same way, without a budget.
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -226,6 +227,19 @@ void OpenConfiguration(benchmark::State& state) {
   });
 }
 
+// The focus moves between two neighbouring panes with the panel closed; the panel's editor
+// follows it in the frame that shows it.
+void FocusPane(benchmark::State& state) {
+  Frame& frame = two_boards();
+  bool right = true;
+  frames(state, frame, [&](auto) {
+    frame.send(M{M::FocusAdjacent{right ? ui::pane_grid::Direction::Right
+                                        : ui::pane_grid::Direction::Left}});
+    frame.draw();
+    right = !right;
+  });
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -236,7 +250,8 @@ int main(int argc, char** argv) {
                                      {"Dashboard/starting_board_frame", StartingBoard, 0}};
   const bench::Budgeted answers[] = {{"Answer/30_panes_plain_frame", PlainFrame, 0},
                                      {"Answer/board_switch_frame", BoardSwitch, 16000},
-                                     {"Answer/open_configuration_frame", OpenConfiguration, 16000}};
+                                     {"Answer/open_configuration_frame", OpenConfiguration, 16000},
+                                     {"Answer/pane_focus_frame", FocusPane, 0}};
   bench::register_budgeted(entries);
   bench::register_budgeted(answers);
 
