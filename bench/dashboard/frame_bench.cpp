@@ -208,35 +208,45 @@ void BoardSwitch(benchmark::State& state) {
   });
 }
 
+// Moves the focus to the right-hand neighbour and back again on alternate calls, so that every
+// move gives the panel's editor a pane it was not built for.
+class FocusSwing {
+ public:
+  M next() {
+    const auto direction =
+        right_ ? ui::pane_grid::Direction::Right : ui::pane_grid::Direction::Left;
+    right_ = !right_;
+    return M{M::FocusAdjacent{direction}};
+  }
+
+ private:
+  bool right_ = true;
+};
+
 // The press on a pane's configure button focuses that pane and opens the panel: the panel's
-// editor is built for the pane in the same frame. The panel is closed again untimed, and the
-// focus moves between two neighbouring panes so that every opening builds its editor afresh.
+// editor is built for the pane in the same frame. The panel is closed again untimed.
 void OpenConfiguration(benchmark::State& state) {
   Frame& frame = two_boards();
-  bool right = true;
+  FocusSwing focus;
   frames(state, frame, [&](auto) {
-    frame.send(M{M::FocusAdjacent{right ? ui::pane_grid::Direction::Right
-                                        : ui::pane_grid::Direction::Left}});
+    frame.send(focus.next());
     frame.send(M{M::Configure{}});
     frame.draw();
     state.PauseTiming();
     frame.send(M{M::CloseOverlay{}});
     frame.draw();
-    right = !right;
     state.ResumeTiming();
   });
 }
 
-// The focus moves between two neighbouring panes with the panel closed; the panel's editor
-// follows it in the frame that shows it.
+// The focus moves with the panel closed; the panel's editor follows it in the frame that shows
+// it.
 void FocusPane(benchmark::State& state) {
   Frame& frame = two_boards();
-  bool right = true;
+  FocusSwing focus;
   frames(state, frame, [&](auto) {
-    frame.send(M{M::FocusAdjacent{right ? ui::pane_grid::Direction::Right
-                                        : ui::pane_grid::Direction::Left}});
+    frame.send(focus.next());
     frame.draw();
-    right = !right;
   });
 }
 
