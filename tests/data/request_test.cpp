@@ -222,14 +222,22 @@ TEST(Request, AContextFreedWithAnExchangeInFlightIsNeverCalledBack) {
   // A short time-out ends a forgotten exchange soon, and with it any delivery still bound to the
   // freed context.
   environment::set_transport({std::chrono::milliseconds(2000), std::chrono::milliseconds(300), {}});
+  // The awaiting task's state, which lives as long as the task does.
+  auto state = std::make_shared<int>();
+  std::weak_ptr<int> watched = state;
+  auto task = [](Url url, std::shared_ptr<int>) -> asio::awaitable<void> {
+    auto sending = request::send(Request::get(std::move(url)));
+    co_await std::move(sending);
+  };
   auto context = std::make_unique<asio::io_context>();
-  asio::co_spawn(*context, request::send(Request::get(Url{peer.base() + "/x"})), asio::detached);
+  asio::co_spawn(*context, task(Url{peer.base() + "/x"}, std::move(state)), asio::detached);
   std::thread runner([&] { context->run(); });
   held.get_future().wait();
   // Torn down as the program's run time and the tests' harnesses do it: stopped, joined, freed.
   context->stop();
   runner.join();
   context.reset();
+  EXPECT_TRUE(watched.expired());  // the task went with its context, as asio's own operations do
   EXPECT_TRUE(peer.wait_client_closed(std::chrono::seconds(5)));
   environment::set_transport({});
   // Exchanges end one at a time on the transfer thread: once a later one is answered, the
