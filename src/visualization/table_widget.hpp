@@ -11,6 +11,8 @@ namespace visualization {
 // Width of one character of a table number at the table text size.
 inline constexpr float kCharWidth = 6.5f;
 inline constexpr float kTableTextSize = 14;
+// A table row is one line of table text high.
+inline constexpr float kTableRowHeight = kTableTextSize;
 
 // One childless node as large as the limits' fill size, capped at their maximum (the widget
 // applies its Fill lengths first).

@@ -4,16 +4,11 @@
 
 namespace ui {
 
-class Space {
+class Space : public LeafWidget<Space> {
  public:
   Space(Length width, Length height) : width_(width), height_(height) {}
   static Space with_width(Length width) { return Space(width, Length::Shrink); }
   static Space with_height(Length height) { return Space(Length::Shrink, height); }
-
-  template <class M>
-  operator Element<M>() const {
-    return Element<M>(detail::Leaf<M, Space>(*this));
-  }
 
   Length width() const { return width_; }
   Length height() const { return height_; }
