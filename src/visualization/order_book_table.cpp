@@ -160,10 +160,6 @@ void draw_bars(ui::Renderer& r, const BarPlan& plan, Side asks, Side bids, AskTo
 
 }  // namespace
 
-ui::Node OrderBookTable::layout(ui::Renderer&, const ui::Limits& limits) const {
-  return fill_layout(limits.width(width()).height(height()));
-}
-
 void OrderBookTable::draw_row(ui::Renderer& r, const OrderBookColumns& columns,
                               const OrderBookRow& row, ui::Color side_color) {
   const Palette& palette = *columns.palette;

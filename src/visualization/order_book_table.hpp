@@ -42,7 +42,6 @@ class OrderBookTable : public ui::LeafWidget<OrderBookTable> {
         amount_in_quote_units_(amount_in_quote_units),
         palette_(std::move(palette)) {}
 
-  ui::Node layout(ui::Renderer& renderer, const ui::Limits& limits) const;
   ui::MouseInteraction draw(ui::Renderer& renderer, const ui::Defaults& defaults, ui::Layout layout,
                             ui::Point cursor, const ui::Rectangle& viewport) const;
   void describe(ui::Description& out, ui::Layout layout) const;

@@ -197,10 +197,6 @@ std::string_view side_text(const std::optional<data::Side>& side, bool long_form
 
 }  // namespace
 
-ui::Node TradeTable::layout(ui::Renderer&, const ui::Limits& limits) const {
-  return fill_layout(limits.width(width()).height(height()));
-}
-
 ui::MouseInteraction TradeTable::draw(ui::Renderer& r, const ui::Defaults&, ui::Layout layout,
                                       ui::Point, const ui::Rectangle&) const {
   const ui::Rectangle b = layout.bounds();

@@ -92,7 +92,6 @@ class TradeTable : public ui::LeafWidget<TradeTable> {
              std::shared_ptr<const Palette> palette, std::int32_t time_offset)
       : trades_(trades), settings_(settings), palette_(std::move(palette)), offset_(time_offset) {}
 
-  ui::Node layout(ui::Renderer& renderer, const ui::Limits& limits) const;
   ui::MouseInteraction draw(ui::Renderer& renderer, const ui::Defaults& defaults, ui::Layout layout,
                             ui::Point cursor, const ui::Rectangle& viewport) const;
   void describe(ui::Description& out, ui::Layout layout) const;

@@ -1,8 +1,9 @@
 #pragma once
 // Turns a widget that never produces messages (text, space, a pane's table) into an Element of
 // any message type. Such a widget derives from `LeafWidget<T>`, which gives it the conversion and
-// the most common measures: it fills both ways, and its layout depends on its limits alone, so
-// it feeds nothing into the layout hash. A widget that sizes itself replaces those.
+// the most common measures: it fills both ways and, having no content to measure, takes the size
+// its lengths and the limits give, so it feeds nothing into the layout hash. A widget that sizes
+// itself replaces those.
 #include <utility>
 
 #include "ui/element.hpp"
@@ -45,6 +46,10 @@ class LeafWidget {
 
   Length width() const { return Length::Fill; }
   Length height() const { return Length::Fill; }
+  Node layout(Renderer&, const Limits& limits) const {
+    const T& self = static_cast<const T&>(*this);
+    return Node(limits.width(self.width()).height(self.height()).resolve({0, 0}));
+  }
   void hash_layout(Hasher&) const {}
 };
 

@@ -12,9 +12,6 @@ class Space : public LeafWidget<Space> {
 
   Length width() const { return width_; }
   Length height() const { return height_; }
-  Node layout(Renderer&, const Limits& limits) const {
-    return Node(limits.width(width_).height(height_).resolve({0, 0}));
-  }
   MouseInteraction draw(Renderer&, const Defaults&, Layout, Point, const Rectangle&) const {
     return MouseInteraction::Idle;
   }

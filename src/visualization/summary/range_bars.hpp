@@ -15,7 +15,6 @@ class RangeBar : public ui::LeafWidget<RangeBar> {
   RangeBar(const data::ResponseResult& summary, std::shared_ptr<const Palette> palette)
       : summary_(&summary), palette_(std::move(palette)) {}
   ui::Length height() const { return ui::Length(8); }
-  ui::Node layout(ui::Renderer&, const ui::Limits& limits) const;
   ui::MouseInteraction draw(ui::Renderer& r, const ui::Defaults&, ui::Layout layout, ui::Point,
                             const ui::Rectangle&) const;
   void describe(ui::Description& out, ui::Layout layout) const;
@@ -30,7 +29,6 @@ class LiquidityBar : public ui::LeafWidget<LiquidityBar> {
   LiquidityBar(const data::Liquidity& liquidity, std::shared_ptr<const Palette> palette)
       : liquidity_(&liquidity), palette_(std::move(palette)) {}
   ui::Length height() const { return ui::Length(9); }
-  ui::Node layout(ui::Renderer&, const ui::Limits& limits) const;
   ui::MouseInteraction draw(ui::Renderer& r, const ui::Defaults&, ui::Layout layout, ui::Point,
                             const ui::Rectangle&) const;
   void describe(ui::Description& out, ui::Layout layout) const;
