@@ -46,14 +46,6 @@ struct ClosedEnum {};
 
 namespace detail {
 
-template <class>
-struct member_of;
-template <class C, class M>
-struct member_of<M C::*> {
-  using record = C;
-  using type = M;
-};
-
 template <class T>
 concept List = requires(T list) {
   typename T::value_type;
@@ -126,7 +118,7 @@ template <auto Member, std::uint32_t... Numbers>
 struct OneOf {
   template <class T>
   static bool read(Reader& r, T& m) {
-    using Variant = typename member_of<decltype(Member)>::type;
+    using Variant = std::remove_reference_t<decltype(m.*Member)>;
     static_assert(std::variant_size_v<Variant> == sizeof...(Numbers) + 1,
                   "one field number per member");
     return read_member(r, m.*Member, std::make_index_sequence<sizeof...(Numbers)>{});
