@@ -6,9 +6,12 @@
 #include <boost/asio/associated_cancellation_slot.hpp>
 #include <boost/asio/associated_executor.hpp>
 #include <boost/asio/async_result.hpp>
+#include <boost/asio/execution/context.hpp>
 #include <boost/asio/execution/outstanding_work.hpp>
+#include <boost/asio/execution_context.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/prefer.hpp>
+#include <boost/asio/query.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +19,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <unordered_map>
 
 #include "data/environment.hpp"
 #include "data/stop.hpp"
@@ -61,9 +65,11 @@ struct HandlerCompletion final : Completion {
                         asio::execution::outstanding_work.tracked)) work;
 };
 
+class Waiters;
+
 struct Transfer {
   Exchange exchange;
-  std::unique_ptr<Completion> completion;
+  std::shared_ptr<Waiters> waiters;  // of the context the awaiting operation runs on
   Outcome outcome;
   CURL* easy = nullptr;
   curl_slist* header_list = nullptr;
@@ -136,6 +142,40 @@ CURLcode on_ssl_context(CURL*, void* ssl_context, void* user) {
     return CURLE_SSL_CACERT_BADFILE;
   return CURLE_OK;
 }
+
+// The completions of the transfers awaited on one execution context. The context hands them back
+// when it shuts down, before it is freed: from then on an outcome is dropped instead of posted to
+// it, and the exchanges are abandoned.
+class Waiters {
+ public:
+  // False when the context has already shut down; the completion is dropped then.
+  bool add(const std::shared_ptr<Transfer>& transfer, std::unique_ptr<Completion> completion) {
+    std::lock_guard lock(mutex_);
+    if (closed_) return false;
+    entries_.emplace(transfer.get(), Entry{transfer, std::move(completion)});
+    return true;
+  }
+
+  // Posts under the lock, so the context cannot shut down half-way through.
+  void deliver(Transfer& transfer, Outcome outcome) {
+    std::lock_guard lock(mutex_);
+    auto it = entries_.find(&transfer);
+    if (it == entries_.end()) return;  // the context is gone
+    it->second.completion->complete(std::move(outcome));
+    entries_.erase(it);
+  }
+
+  void close();
+
+ private:
+  struct Entry {
+    std::weak_ptr<Transfer> transfer;
+    std::unique_ptr<Completion> completion;
+  };
+  std::mutex mutex_;
+  bool closed_ = false;
+  std::unordered_map<Transfer*, Entry> entries_;
+};
 
 class Engine {
  public:
@@ -294,7 +334,7 @@ class Engine {
       std::lock_guard lock(mutex_);
       t.finished = true;
     }
-    t.completion->complete(std::move(t.outcome));
+    t.waiters->deliver(t, std::move(t.outcome));
   }
 
   CURLM* multi_ = nullptr;
@@ -311,9 +351,27 @@ Engine& engine() {
   return *instance;
 }
 
-}  // namespace
+void Waiters::close() {
+  std::unordered_map<Transfer*, Entry> orphaned;
+  {
+    std::lock_guard lock(mutex_);
+    closed_ = true;
+    orphaned.swap(entries_);
+  }
+  for (auto& [raw, entry] : orphaned)
+    if (auto transfer = entry.transfer.lock()) engine().cancel(transfer);
+  // The handlers, and the work they count, go here, while their context still stands.
+}
 
-namespace {
+// Tells a context's waiters when the context shuts down.
+struct WaitersService final : asio::execution_context::service {
+  using key_type = WaitersService;
+  static inline asio::execution_context::id id;
+  explicit WaitersService(asio::execution_context& context)
+      : service(context), waiters(std::make_shared<Waiters>()) {}
+  void shutdown() override { waiters->close(); }
+  std::shared_ptr<Waiters> waiters;
+};
 
 // Starts the transfer once the awaiting operation has its handler.
 struct Initiation {
@@ -321,12 +379,15 @@ struct Initiation {
 
   template <class Handler>
   void operator()(Handler handler) const {
+    auto executor = asio::get_associated_executor(handler);
+    asio::execution_context& context = asio::query(executor, asio::execution::context);
+    transfer->waiters = asio::use_service<WaitersService>(context).waiters;
     auto slot = asio::get_associated_cancellation_slot(handler);
     if (slot.is_connected()) {
       slot.assign([t = transfer](asio::cancellation_type) { engine().cancel(t); });
     }
-    transfer->completion = std::make_unique<HandlerCompletion<Handler>>(std::move(handler));
-    engine().submit(transfer);
+    auto completion = std::make_unique<HandlerCompletion<Handler>>(std::move(handler));
+    if (transfer->waiters->add(transfer, std::move(completion))) engine().submit(transfer);
   }
 };
 

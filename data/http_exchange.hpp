@@ -29,7 +29,9 @@ struct Outcome {
   bool body_read = false;  // the exchange ran to its end with the body read
 };
 
-// Runs the exchange; cancelling the awaiting operation aborts it and closes its connection.
+// Runs the exchange; cancelling the awaiting operation aborts it and closes its connection. So
+// does the shutdown of the execution context it is awaited on: the outcome is then dropped, never
+// posted to that context.
 boost::asio::awaitable<Outcome> perform(Exchange exchange);
 
 }  // namespace data::detail

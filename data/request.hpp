@@ -157,8 +157,8 @@ std::expected<Url, RequestError> api_url(const environment::Addresses& addresses
 std::expected<Url, RequestError> web_url(const environment::Addresses& addresses,
                                          std::string_view path);
 
-// Sends the request; a 2xx reply, or the error. Cancelling the awaiting operation abandons the
-// exchange and closes its connection.
+// Sends the request; a 2xx reply, or the error. Cancelling the awaiting operation, or shutting
+// down the context it is awaited on, abandons the exchange and closes its connection.
 boost::asio::awaitable<std::expected<Reply, RequestError>> send(Request request);
 
 // The whole body as one JSON value of type T; any failure is DecodingFailed.

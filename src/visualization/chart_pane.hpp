@@ -1,6 +1,6 @@
 #pragma once
-// What both chart panes hand the chart engine besides their rows and axis: the fonts, the three
-// colours and the pane's caches and shared cells.
+// What both chart panes hand the chart engine besides their axis: the rows' proportions, the
+// fonts, the three colours and the pane's caches and shared cells.
 #include <cstdint>
 #include <vector>
 
@@ -9,6 +9,30 @@
 #include "src/visualization/theme.hpp"
 
 namespace visualization {
+
+// The price row takes four parts of a chart's height, and every row below it (volume, spread,
+// trade amounts) one part with at most one pixel of padding.
+inline constexpr float kPriceRowShare = 4;
+inline constexpr float kLowerRowShare = 1;
+inline constexpr float kLowerRowPadding = 1;
+
+template <class A>
+chart::Row<A> chart_row(float max_padding, float share) {
+  chart::Row<A> row;
+  row.max_padding = max_padding;
+  row.height = {chart::RowHeight::Portion{share}};
+  return row;
+}
+
+template <class A>
+chart::Row<A> price_row(float max_padding) {
+  return chart_row<A>(max_padding, kPriceRowShare);
+}
+
+template <class A>
+chart::Row<A> lower_row() {
+  return chart_row<A>(kLowerRowPadding, kLowerRowShare);
+}
 
 template <class A, class Pane>
 chart::Chart<A> pane_chart(Pane& pane, std::vector<chart::Row<A>> rows, A axis,

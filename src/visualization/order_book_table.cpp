@@ -12,7 +12,6 @@ namespace visualization {
 
 namespace {
 
-constexpr float kRowHeight = 14;
 constexpr float kReservedHeight = 20;
 constexpr float kSideBySideBox = 100;
 constexpr float kStackedBox = 95;
@@ -80,10 +79,11 @@ struct Highlight {
   float d = 0;
   float middle_y = 0;
   bool ask(float top, std::size_t i) const {
-    return side_by_side ? kRowHeight * static_cast<float>(i) < d : middle_y - top < kRowHeight + d;
+    return side_by_side ? kTableRowHeight * static_cast<float>(i) < d
+                        : middle_y - top < kTableRowHeight + d;
   }
   bool bid(float top, std::size_t i) const {
-    return side_by_side ? kRowHeight * static_cast<float>(i) < d : top - middle_y < d;
+    return side_by_side ? kTableRowHeight * static_cast<float>(i) < d : top - middle_y < d;
   }
 };
 
@@ -160,10 +160,6 @@ void draw_bars(ui::Renderer& r, const BarPlan& plan, Side asks, Side bids, AskTo
 
 }  // namespace
 
-ui::Node OrderBookTable::layout(ui::Renderer&, const ui::Limits& limits) const {
-  return fill_layout(limits.width(width()).height(height()));
-}
-
 void OrderBookTable::draw_row(ui::Renderer& r, const OrderBookColumns& columns,
                               const OrderBookRow& row, ui::Color side_color) {
   const Palette& palette = *columns.palette;
@@ -181,7 +177,7 @@ ui::MouseInteraction OrderBookTable::draw(ui::Renderer& r, const ui::Defaults&, 
   const ui::Rectangle b = layout.bounds();
   const Palette& palette = *palette_;
   const bool side_by_side = orientation_ == dashboard::Orientation::Horizontal;
-  const double n_raw = std::floor((b.height - kReservedHeight) / kRowHeight);
+  const double n_raw = std::floor((b.height - kReservedHeight) / kTableRowHeight);
   const std::size_t n = n_raw > 0 ? static_cast<std::size_t>(n_raw) : 0;
   const std::size_t per_side = side_by_side ? n : n / 2;
 
@@ -224,8 +220,12 @@ ui::MouseInteraction OrderBookTable::draw(ui::Renderer& r, const ui::Defaults&, 
       columns.price_x = std::max(b.x, mid_x - kNarrowHalf);
       columns.amount_x = std::min(b.x + b.width, mid_x + kNarrowHalf);
     }
-    auto ask_top = [&](std::size_t i) { return c - kSideGap - kRowHeight * static_cast<float>(i); };
-    auto bid_top = [&](std::size_t i) { return c + kSideGap + kRowHeight * static_cast<float>(i); };
+    auto ask_top = [&](std::size_t i) {
+      return c - kSideGap - kTableRowHeight * static_cast<float>(i);
+    };
+    auto bid_top = [&](std::size_t i) {
+      return c + kSideGap + kTableRowHeight * static_cast<float>(i);
+    };
     each_with_total(asks, [&](std::size_t i, const data::Order& level, const data::Float& total) {
       draw_row(r, columns, {level, total, ask_top(i)}, ask_color);
     });
@@ -240,7 +240,7 @@ ui::MouseInteraction OrderBookTable::draw(ui::Renderer& r, const ui::Defaults&, 
   }
 
   const float m = static_cast<float>(std::max(asks.size(), bids.size()));
-  const float offset = (b.height - kRowHeight * m) / 2;
+  const float offset = (b.height - kTableRowHeight * m) / 2;
   const float top = b.y + offset;
   const float p_width = text_width(stats.price, price_decimals);
   const float a_width = text_width(stats.amount, amount_decimals);
@@ -259,7 +259,7 @@ ui::MouseInteraction OrderBookTable::draw(ui::Renderer& r, const ui::Defaults&, 
   const float bid_edges[3] = {mid - pad - (colw - p_width) / 2,
                               mid - pad - colw - (colw - a_width) / 2,
                               mid - pad - 2 * colw - (colw - t_width) / 2};
-  auto row_top = [&](std::size_t i) { return top + kRowHeight * static_cast<float>(i); };
+  auto row_top = [&](std::size_t i) { return top + kTableRowHeight * static_cast<float>(i); };
   auto side_texts = [&](Side side, const float* edges, ui::Color price_color) {
     each_with_total(side, [&](std::size_t i, const data::Order& level, const data::Float& total) {
       const float y = row_top(i);

@@ -30,7 +30,7 @@ struct OrderBookRow {
   float top = 0;
 };
 
-class OrderBookTable {
+class OrderBookTable : public ui::LeafWidget<OrderBookTable> {
  public:
   OrderBookTable(const data::OrderBook& book, std::optional<data::Float> grouping,
                  dashboard::BarMode bar_mode, dashboard::Orientation orientation,
@@ -42,17 +42,8 @@ class OrderBookTable {
         amount_in_quote_units_(amount_in_quote_units),
         palette_(std::move(palette)) {}
 
-  template <class M>
-  operator ui::Element<M>() const {
-    return ui::Element<M>(ui::detail::Leaf<M, OrderBookTable>(*this));
-  }
-
-  ui::Length width() const { return ui::Length::Fill; }
-  ui::Length height() const { return ui::Length::Fill; }
-  ui::Node layout(ui::Renderer& renderer, const ui::Limits& limits) const;
   ui::MouseInteraction draw(ui::Renderer& renderer, const ui::Defaults& defaults, ui::Layout layout,
                             ui::Point cursor, const ui::Rectangle& viewport) const;
-  void hash_layout(ui::Hasher&) const {}
   void describe(ui::Description& out, ui::Layout layout) const;
 
   // Appends the texts of one stacked row: price, amount and, when shown, the total.

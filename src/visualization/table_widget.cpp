@@ -1,18 +1,6 @@
 #include "src/visualization/table_widget.hpp"
 
-#include <algorithm>
-#include <cmath>
-
 namespace visualization {
-
-ui::Node fill_layout(const ui::Limits& limits) {
-  auto axis = [](float fill, float max) {
-    float v = std::min(fill, max);
-    return std::isfinite(v) && v > 0 ? v : 0.0f;
-  };
-  return ui::Node(ui::Size{axis(limits.fill().width, limits.max().width),
-                           axis(limits.fill().height, limits.max().height)});
-}
 
 void table_text(ui::Renderer& renderer, std::string_view content, float x, float y, float box_width,
                 ui::Color color, ui::HorizontalAlignment alignment) {

@@ -1,7 +1,6 @@
 #pragma once
-// What the two table widgets share: a layout that fills what the limits offer, texts anchored
-// at an edge of a fixed box, and the width a character is assumed to take when columns are
-// fitted without measuring.
+// What the two table widgets share: texts anchored at an edge of a fixed box, the row height, and
+// the width a character is assumed to take when columns are fitted without measuring.
 #include <string_view>
 
 #include "ui/renderer.hpp"
@@ -11,10 +10,8 @@ namespace visualization {
 // Width of one character of a table number at the table text size.
 inline constexpr float kCharWidth = 6.5f;
 inline constexpr float kTableTextSize = 14;
-
-// One childless node as large as the limits' fill size, capped at their maximum (the widget
-// applies its Fill lengths first).
-ui::Node fill_layout(const ui::Limits& limits);
+// A table row is one line of table text high.
+inline constexpr float kTableRowHeight = kTableTextSize;
 
 // A single-line table text of size 14 in the default font, top-aligned at `y`, anchored at `x`
 // by its alignment (a right-aligned text ends at `x`).

@@ -14,7 +14,6 @@ namespace visualization {
 
 namespace {
 
-constexpr float kRowHeight = 14;
 constexpr float kWashHeight = 13;
 constexpr float kColumnGap = 13;
 constexpr float kEdge = 5;
@@ -198,14 +197,10 @@ std::string_view side_text(const std::optional<data::Side>& side, bool long_form
 
 }  // namespace
 
-ui::Node TradeTable::layout(ui::Renderer&, const ui::Limits& limits) const {
-  return fill_layout(limits.width(width()).height(height()));
-}
-
 ui::MouseInteraction TradeTable::draw(ui::Renderer& r, const ui::Defaults&, ui::Layout layout,
                                       ui::Point, const ui::Rectangle&) const {
   const ui::Rectangle b = layout.bounds();
-  const double n_raw = std::floor(b.height / kRowHeight);
+  const double n_raw = std::floor(b.height / kTableRowHeight);
   const std::size_t n = n_raw > 0 ? static_cast<std::size_t>(n_raw) : 0;
   if (n == 0) return ui::MouseInteraction::Idle;
 
@@ -267,7 +262,7 @@ ui::MouseInteraction TradeTable::draw(ui::Renderer& r, const ui::Defaults&, ui::
   std::array<char, 24> clock;
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const TradeRow& row = rows[i];
-    const float y = b.y + kRowHeight * static_cast<float>(i);
+    const float y = b.y + kTableRowHeight * static_cast<float>(i);
     const RowColors colors = row_colors(palette, settings_.color_mode, row, above);
     above = colors;
     if (settings_.highlight && row.amount.value >= settings_.highlight_threshold)

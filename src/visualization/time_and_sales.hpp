@@ -86,23 +86,14 @@ struct TradeTableSettings {
   dashboard::ColorMode color_mode = dashboard::ColorMode::TwoColor;
 };
 
-class TradeTable {
+class TradeTable : public ui::LeafWidget<TradeTable> {
  public:
   TradeTable(std::span<const data::Trade> trades, TradeTableSettings settings,
              std::shared_ptr<const Palette> palette, std::int32_t time_offset)
       : trades_(trades), settings_(settings), palette_(std::move(palette)), offset_(time_offset) {}
 
-  template <class M>
-  operator ui::Element<M>() const {
-    return ui::Element<M>(ui::detail::Leaf<M, TradeTable>(*this));
-  }
-
-  ui::Length width() const { return ui::Length::Fill; }
-  ui::Length height() const { return ui::Length::Fill; }
-  ui::Node layout(ui::Renderer& renderer, const ui::Limits& limits) const;
   ui::MouseInteraction draw(ui::Renderer& renderer, const ui::Defaults& defaults, ui::Layout layout,
                             ui::Point cursor, const ui::Rectangle& viewport) const;
-  void hash_layout(ui::Hasher&) const {}
   void describe(ui::Description& out, ui::Layout layout) const;
 
  private:

@@ -5,6 +5,7 @@
 #include "src/style/button.hpp"
 #include "src/style/scrollbar.hpp"
 #include "src/visualization/candle_chart/candle_chart_view.hpp"
+#include "src/visualization/metrics.hpp"
 #include "src/visualization/numbers.hpp"
 #include "src/visualization/order_book_table.hpp"
 #include "src/visualization/summary/summary_view.hpp"
@@ -23,8 +24,7 @@ namespace {
 using Element = ui::Element<ModuleMessage>;
 
 constexpr float kEmptyTextSize = 18;
-constexpr float kSpacing = 10;
-constexpr float kPadding = 10;
+constexpr float kButtonPadding = 10;
 constexpr float kTextPaneSize = 20;
 constexpr float kLastPriceSize = 30;
 constexpr float kChangeSize = 20;
@@ -57,17 +57,17 @@ Element view_empty(PaneState::Empty& pane, bool configuring, bool focused, const
   if (!invite) {
     auto button = ui::button<ModuleMessage>(pane.configure,
                                             ui::text("Configure").font(::Font::DM_SANS_REGULAR))
-                      .padding(kPadding)
+                      .padding(kButtonPadding)
                       .style(SecondaryButtonStyle{p})
                       .on_press(ModuleMessage{ModuleMessage::Configure{}});
     content = ui::column<ModuleMessage>({std::move(label), std::move(button)})
-                  .spacing(kSpacing)
+                  .spacing(kBodySpacing)
                   .align_items(ui::Alignment::Center);
   }
   return ui::container(std::move(content))
       .width(ui::Length::Fill)
       .height(ui::Length::Fill)
-      .padding(kPadding)
+      .padding(kBodyPadding)
       .center_y();
 }
 
@@ -115,7 +115,7 @@ Element view_ticker(const PaneState::Ticker& pane, const data::MarketData& data,
                         .align_items(ui::Alignment::Center));
   }
   return filling(ui::column<ModuleMessage>(std::move(lines))
-                     .spacing(kSpacing)
+                     .spacing(kBodySpacing)
                      .width(ui::Length::Fill)
                      .align_items(ui::Alignment::Center));
 }

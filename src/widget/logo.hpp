@@ -8,7 +8,15 @@
 
 namespace widget {
 
-struct Logo {
+struct Logo : ui::LeafWidget<Logo> {
+  Logo(ui::Color bottom_color, ui::Color top_color, std::uint16_t unit, std::uint16_t long_bar,
+       std::uint16_t short_bar)
+      : bottom_color(bottom_color),
+        top_color(top_color),
+        unit(unit),
+        long_bar(long_bar),
+        short_bar(short_bar) {}
+
   ui::Color bottom_color;
   ui::Color top_color;
   std::uint16_t unit = 0;       // bar thickness and vertical step
@@ -20,11 +28,6 @@ struct Logo {
   static Logo loading(const Palette& palette) { return {palette[11], palette[14], 8, 48, 40}; }
   static Logo brand(const Palette& palette) { return {palette[11], palette[14], 3, 18, 15}; }
   static Logo top_bar(const Palette& palette) { return {palette[11], palette[14], 2, 12, 10}; }
-
-  template <class M>
-  operator ui::Element<M>() const {
-    return ui::Element<M>(ui::detail::Leaf<M, Logo>(*this));
-  }
 
   ui::Size size() const;
   ui::Length width() const { return ui::Length::Shrink; }

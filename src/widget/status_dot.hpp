@@ -6,14 +6,11 @@
 
 namespace widget {
 
-struct StatusDot {
+struct StatusDot : ui::LeafWidget<StatusDot> {
+  StatusDot(ui::Color color, std::uint16_t radius) : color(color), radius(radius) {}
+
   ui::Color color;
   std::uint16_t radius = 0;
-
-  template <class M>
-  operator ui::Element<M>() const {
-    return ui::Element<M>(ui::detail::Leaf<M, StatusDot>(*this));
-  }
 
   ui::Length width() const { return ui::Length::Shrink; }
   ui::Length height() const { return ui::Length::Shrink; }

@@ -8,6 +8,7 @@
 #include <csignal>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -86,15 +87,16 @@ TEST(CrashReportTest, ClientSendsQueuedReportsBeforeClosing) {
 }
 
 TEST(CrashReportTest, CloseGivesUpAfterItsTimeout) {
-  std::atomic<bool> release{false};
+  // The sender outlives the test once the client gives up on it, so it owns its flag.
+  auto release = std::make_shared<std::atomic<bool>>(false);
   crash::Client client(config("http://127.0.0.1:1/crash-report"), {},
-                       [&](auto&, auto&, auto&, auto) {
-                         while (!release) std::this_thread::sleep_for(1ms);
+                       [release](auto&, auto&, auto&, auto) {
+                         while (!*release) std::this_thread::sleep_for(1ms);
                          return true;
                        });
   client.capture({"fatal", "x", "y"});
   EXPECT_FALSE(client.close(50ms));
-  release = true;
+  *release = true;
 }
 
 TEST(CrashReportTest, EmptyDestinationIsOff) {

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "src/theme/palette.hpp"
+#include "src/widget/clip.hpp"
 #include "src/widget/logo.hpp"
 #include "src/widget/panel.hpp"
 #include "src/widget/status_dot.hpp"
@@ -182,6 +185,38 @@ TEST_F(PanelTest, LayoutHashCoversSpacingAndSide) {
   EXPECT_EQ(base, hash(widget::panel(grid(), Opt(side()), 8)));
   EXPECT_NE(base, hash(widget::panel(grid(), Opt(side()), 9)));
   EXPECT_NE(base, hash(widget::panel(grid(), Opt(), 8)));
+}
+
+// A clip costs the renderer a batch: only a content larger than its room is drawn inside one.
+TEST_F(WidgetTest, ClipCutsOnlyAContentLargerThanItsRoom) {
+  struct Row {
+    const char* name;
+    ui::Size window;
+    std::vector<Rectangle> clips;
+  };
+  const Row rows[] = {{"fits", {400, 100}, {}},
+                      {"too narrow", {50, 100}, {{0, 0, 50, 40}}},
+                      {"too low", {400, 30}, {{0, 0, 200, 30}}}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    ui::test::Harness<int> h(engine, row.window, [] {
+      return ui::Element<int>(widget::Clip<int>(ui::Space(ui::Length(200), ui::Length(40))));
+    });
+    std::vector<Rectangle> clips;
+    for (const auto& p : h.display_list().layer(ui::Layer::Base))
+      if (const auto* clip = std::get_if<ui::PushClip>(&p)) clips.push_back(clip->bounds);
+    EXPECT_EQ(clips, row.clips);
+  }
+}
+
+TEST_F(WidgetTest, ClipLeavesItsContentsEventsAndDescriptionAlone) {
+  ui::test::Harness<std::string> h(engine, {100, 100}, [] {
+    return ui::Element<std::string>(widget::Clip<std::string>(Probe("inner", 50, 50)));
+  });
+  EXPECT_EQ(h.tree().kind, "probe");
+  EXPECT_EQ(h.layout().size(), (ui::Size{50, 50}));
+  EXPECT_EQ(h.send(ui::keyboard::Event{ui::keyboard::CharacterReceived{U'a'}}),
+            std::vector<std::string>{"inner"});
 }
 
 }  // namespace

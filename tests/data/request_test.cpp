@@ -3,12 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <boost/asio/co_spawn.hpp>
+#include <boost/asio/detached.hpp>
 #include <boost/asio/experimental/awaitable_operators.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/asio/use_future.hpp>
+#include <future>
+#include <memory>
 #include <nlohmann/json.hpp>
+#include <thread>
 
 #include "data/environment.hpp"
 #include "data/identity.hpp"
@@ -207,6 +211,41 @@ TEST(Request, CancellingAbandonsTheExchange) {
   };
   EXPECT_TRUE(run(race()));
   EXPECT_TRUE(peer.wait_client_closed(std::chrono::seconds(5)));
+}
+
+TEST(Request, AContextFreedWithAnExchangeInFlightIsNeverCalledBack) {
+  std::promise<void> held;
+  HttpPeer peer([&](const SeenRequest&) {
+    held.set_value();
+    return Answer{"HTTP/1.1 200 OK\r\n", true};
+  });
+  // A short time-out ends a forgotten exchange soon, and with it any delivery still bound to the
+  // freed context.
+  environment::set_transport({std::chrono::milliseconds(2000), std::chrono::milliseconds(300), {}});
+  // The awaiting task's state, which lives as long as the task does.
+  auto state = std::make_shared<int>();
+  std::weak_ptr<int> watched = state;
+  auto task = [](Url url, std::shared_ptr<int>) -> asio::awaitable<void> {
+    auto sending = request::send(Request::get(std::move(url)));
+    co_await std::move(sending);
+  };
+  auto context = std::make_unique<asio::io_context>();
+  asio::co_spawn(*context, task(Url{peer.base() + "/x"}, std::move(state)), asio::detached);
+  std::thread runner([&] { context->run(); });
+  held.get_future().wait();
+  // Torn down as the program's run time and the tests' harnesses do it: stopped, joined, freed.
+  context->stop();
+  runner.join();
+  context.reset();
+  EXPECT_TRUE(watched.expired());  // the task went with its context, as asio's own operations do
+  EXPECT_TRUE(peer.wait_client_closed(std::chrono::seconds(5)));
+  environment::set_transport({});
+  // Exchanges end one at a time on the transfer thread: once a later one is answered, the
+  // abandoned one is behind it.
+  HttpPeer next([](const SeenRequest&) { return Answer{reply(200, "later")}; });
+  auto later = get(next.base() + "/y");
+  ASSERT_TRUE(later);
+  EXPECT_EQ(later->body, "later");
 }
 
 TEST(Request, JsonBodyIsCompactSortedAndTyped) {

@@ -4,22 +4,14 @@
 
 namespace ui {
 
-class Space {
+class Space : public LeafWidget<Space> {
  public:
   Space(Length width, Length height) : width_(width), height_(height) {}
   static Space with_width(Length width) { return Space(width, Length::Shrink); }
   static Space with_height(Length height) { return Space(Length::Shrink, height); }
 
-  template <class M>
-  operator Element<M>() const {
-    return Element<M>(detail::Leaf<M, Space>(*this));
-  }
-
   Length width() const { return width_; }
   Length height() const { return height_; }
-  Node layout(Renderer&, const Limits& limits) const {
-    return Node(limits.width(width_).height(height_).resolve({0, 0}));
-  }
   MouseInteraction draw(Renderer&, const Defaults&, Layout, Point, const Rectangle&) const {
     return MouseInteraction::Idle;
   }

@@ -7,7 +7,7 @@
 
 namespace ui {
 
-class Text {
+class Text : public LeafWidget<Text> {
  public:
   explicit Text(std::string content) : content_(std::move(content)) {}
 
@@ -56,15 +56,6 @@ class Text {
     return *this;
   }
   Text&& wrap(bool on) && { return std::move(this->wrap(on)); }
-
-  template <class M>
-  operator Element<M>() const& {
-    return Element<M>(detail::Leaf<M, Text>(*this));
-  }
-  template <class M>
-  operator Element<M>() && {
-    return Element<M>(detail::Leaf<M, Text>(std::move(*this)));
-  }
 
   const std::string& content() const { return content_; }
   Length width() const { return width_; }

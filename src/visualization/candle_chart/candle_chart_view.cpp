@@ -13,9 +13,6 @@ namespace visualization {
 namespace {
 
 constexpr float kCandlePadding = 20;
-constexpr float kVolumePadding = 1;
-constexpr float kCandleShare = 4;
-constexpr float kVolumeShare = 1;
 constexpr float kFourColorFillAlpha = 0.6f;
 
 chart::CandleColors candle_colors(dashboard::ColorMode mode, const Palette& p) {
@@ -42,21 +39,22 @@ chart::Chart<chart::TimeAxis> candle_chart(CandleChart& pane, bool focused, cons
   const CandleSeries& series = *pane.series;
   const BarWidths widths = bar_widths(pane.interval_width);
 
-  std::vector<chart::Row<chart::TimeAxis>> rows(2);
-  rows[0].elements.push_back(std::make_unique<chart::CandleElement>(
+  std::vector<chart::Row<chart::TimeAxis>> rows;
+  rows.reserve(2);
+  auto price = price_row<chart::TimeAxis>(kCandlePadding);
+  price.elements.push_back(std::make_unique<chart::CandleElement>(
       series.candles, candle_colors(pane.four_color, palette),
       static_cast<chart::ChartStyle>(pane.variant), widths.body));
-  rows[0].max_padding = kCandlePadding;
-  rows[0].logarithmic = pane.scale_type == dashboard::ScaleType::Logarithmic;
-  rows[0].height = {chart::RowHeight::Portion{kCandleShare}};
+  price.logarithmic = pane.scale_type == dashboard::ScaleType::Logarithmic;
+  rows.push_back(std::move(price));
 
+  auto volume = lower_row<chart::TimeAxis>();
   chart::BarColors volume_colors{
       chart::BarColors::Rising{{palette[entry::kGreen], palette[entry::kGreenSoft]},
                                {palette[entry::kRed], palette[entry::kRedSoft]}}};
-  rows[1].elements.push_back(std::make_unique<chart::BarElement<chart::TimeAxis>>(
+  volume.elements.push_back(std::make_unique<chart::BarElement<chart::TimeAxis>>(
       series.volumes, 0.0, std::nullopt, volume_colors, widths.body));
-  rows[1].max_padding = kVolumePadding;
-  rows[1].height = {chart::RowHeight::Portion{kVolumeShare}};
+  rows.push_back(std::move(volume));
 
   chart::TimeAxis axis;
   axis.interval = data::interval_seconds(pane.interval);

@@ -4,35 +4,24 @@
 // pane's clip cuts what runs past its bottom edge instead of rows being squeezed onto each other.
 #include <string_view>
 
-#include "ui/element.hpp"
+#include "ui/widget/wrapper.hpp"
 
 namespace visualization {
 
 template <class M>
-class NaturalHeight final : public ui::Widget<M> {
+class NaturalHeight final : public ui::Wrapper<M> {
  public:
-  explicit NaturalHeight(ui::Element<M> content) : content_(std::move(content)) {}
+  using ui::Wrapper<M>::Wrapper;
 
-  ui::Length width() const override { return content_->width(); }
   ui::Length height() const override { return ui::Length::Shrink; }
   ui::Node layout(ui::Renderer& renderer, const ui::Limits& limits) override {
-    return content_->layout(
+    return ui::Wrapper<M>::layout(
         renderer, ui::Limits({limits.min().width, 0}, {limits.max().width, ui::kUnbounded}));
-  }
-  ui::MouseInteraction draw(ui::Renderer& renderer, const ui::Defaults& defaults, ui::Layout layout,
-                            ui::Point cursor, const ui::Rectangle& viewport) override {
-    return content_->draw(renderer, defaults, layout, cursor, viewport);
   }
   void hash_layout(ui::Hasher& hasher) const override {
     hasher.write(std::string_view("natural_height"));
-    content_->hash_layout(hasher);
+    ui::Wrapper<M>::hash_layout(hasher);
   }
-  void describe(ui::Description& out, ui::Layout layout) const override {
-    content_->describe(out, layout);
-  }
-
- private:
-  ui::Element<M> content_;
 };
 
 }  // namespace visualization

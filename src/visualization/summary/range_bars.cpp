@@ -18,16 +18,7 @@ constexpr float kLiquidityBarHeight = 2;
 constexpr float kAskBarTop = 7;
 
 double finite_or_zero(double v) { return std::isfinite(v) ? v : 0.0; }
-
-ui::Node sized_layout(const ui::Limits& limits, ui::Length w, ui::Length h) {
-  ui::Size size = limits.width(w).height(h).resolve({0, 0});
-  return ui::Node(size);
-}
 }  // namespace
-
-ui::Node RangeBar::layout(ui::Renderer&, const ui::Limits& limits) const {
-  return sized_layout(limits, width(), height());
-}
 
 ui::MouseInteraction RangeBar::draw(ui::Renderer& r, const ui::Defaults&, ui::Layout layout,
                                     ui::Point, const ui::Rectangle&) const {
@@ -54,12 +45,7 @@ ui::MouseInteraction RangeBar::draw(ui::Renderer& r, const ui::Defaults&, ui::La
 }
 
 void RangeBar::describe(ui::Description& out, ui::Layout layout) const {
-  out.kind = "range_bar";
-  out.bounds = layout.bounds();
-}
-
-ui::Node LiquidityBar::layout(ui::Renderer&, const ui::Limits& limits) const {
-  return sized_layout(limits, width(), height());
+  out.start("range_bar", layout.bounds());
 }
 
 ui::MouseInteraction LiquidityBar::draw(ui::Renderer& r, const ui::Defaults&, ui::Layout layout,
@@ -76,8 +62,7 @@ ui::MouseInteraction LiquidityBar::draw(ui::Renderer& r, const ui::Defaults&, ui
 }
 
 void LiquidityBar::describe(ui::Description& out, ui::Layout layout) const {
-  out.kind = "liquidity_bar";
-  out.bounds = layout.bounds();
+  out.start("liquidity_bar", layout.bounds());
 }
 
 }  // namespace visualization

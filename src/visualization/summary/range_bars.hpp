@@ -10,20 +10,13 @@
 
 namespace visualization {
 
-class RangeBar {
+class RangeBar : public ui::LeafWidget<RangeBar> {
  public:
   RangeBar(const data::ResponseResult& summary, std::shared_ptr<const Palette> palette)
       : summary_(&summary), palette_(std::move(palette)) {}
-  template <class M>
-  operator ui::Element<M>() const {
-    return ui::Element<M>(ui::detail::Leaf<M, RangeBar>(*this));
-  }
-  ui::Length width() const { return ui::Length::Fill; }
   ui::Length height() const { return ui::Length(8); }
-  ui::Node layout(ui::Renderer&, const ui::Limits& limits) const;
   ui::MouseInteraction draw(ui::Renderer& r, const ui::Defaults&, ui::Layout layout, ui::Point,
                             const ui::Rectangle&) const;
-  void hash_layout(ui::Hasher&) const {}
   void describe(ui::Description& out, ui::Layout layout) const;
 
  private:
@@ -31,20 +24,13 @@ class RangeBar {
   std::shared_ptr<const Palette> palette_;
 };
 
-class LiquidityBar {
+class LiquidityBar : public ui::LeafWidget<LiquidityBar> {
  public:
   LiquidityBar(const data::Liquidity& liquidity, std::shared_ptr<const Palette> palette)
       : liquidity_(&liquidity), palette_(std::move(palette)) {}
-  template <class M>
-  operator ui::Element<M>() const {
-    return ui::Element<M>(ui::detail::Leaf<M, LiquidityBar>(*this));
-  }
-  ui::Length width() const { return ui::Length::Fill; }
   ui::Length height() const { return ui::Length(9); }
-  ui::Node layout(ui::Renderer&, const ui::Limits& limits) const;
   ui::MouseInteraction draw(ui::Renderer& r, const ui::Defaults&, ui::Layout layout, ui::Point,
                             const ui::Rectangle&) const;
-  void hash_layout(ui::Hasher&) const {}
   void describe(ui::Description& out, ui::Layout layout) const;
 
  private:

@@ -4,6 +4,7 @@
 
 #include "data/number_text.hpp"
 #include "src/font.hpp"
+#include "src/visualization/metrics.hpp"
 #include "src/visualization/numbers.hpp"
 #include "src/visualization/summary/labeled_value.hpp"
 #include "src/visualization/summary/natural_height.hpp"
@@ -20,9 +21,8 @@ namespace {
 
 using Element = ui::Element<ModuleMessage>;
 
-constexpr float kSpacing = 10;
-constexpr float kPadding = 10;
 constexpr float kHeaderSpacing = 20;
+constexpr float kValueSpacing = 10;  // between the values of one labelled row
 constexpr float kHeaderSize = 25;
 constexpr float kLabelWidth = 40;
 
@@ -87,14 +87,14 @@ ui::Element<ModuleMessage> view_summary(PaneState::Summary& pane, const data::Ma
   Element range = ui::row<ModuleMessage>({figure(price_text(summary.price.low)),
                                           RangeBar(summary, theme.palette),
                                           figure(price_text(summary.price.high))})
-                      .spacing(kSpacing)
+                      .spacing(kValueSpacing)
                       .align_items(ui::Alignment::Center);
 
   Element volume =
       ui::row<ModuleMessage>({figure(volume_text(summary.volumeBase, market.instrument.base)),
                               figure("/"),
                               figure(volume_text(summary.volumeQuote, market.instrument.quote))})
-          .spacing(kSpacing)
+          .spacing(kValueSpacing)
           .align_items(ui::Alignment::Start);
 
   Element depth = ui::row<ModuleMessage>(
@@ -105,14 +105,14 @@ ui::Element<ModuleMessage> view_summary(PaneState::Summary& pane, const data::Ma
                        figure(data::format_compact(liquidity.bid.quote.within_100bp, ",", "."))
                            .color(p[entry::kRed]),
                        LiquidityBar(liquidity, theme.palette)})
-                      .spacing(kSpacing)
+                      .spacing(kValueSpacing)
                       .align_items(ui::Alignment::Center);
 
   return ui::column<ModuleMessage>(
              {std::move(header), std::move(chart), labeled("Range", std::move(range), p),
               labeled("Vol", std::move(volume), p), labeled("Liq", std::move(depth), p)})
-      .spacing(kSpacing)
-      .padding(kPadding)
+      .spacing(kBodySpacing)
+      .padding(kBodyPadding)
       .align_items(ui::Alignment::Start);
 }
 

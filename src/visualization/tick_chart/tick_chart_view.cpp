@@ -11,18 +11,8 @@ namespace visualization {
 
 namespace {
 constexpr float kPricePadding = 50;
-constexpr float kSmallRowPadding = 1;
-constexpr float kPriceShare = 4;
-constexpr float kSmallRowShare = 1;
 constexpr float kMarkerSize = 6;
 constexpr std::uint8_t kAmountBarWidth = 1;
-
-chart::Row<chart::IndexAxis> row(float padding, float share) {
-  chart::Row<chart::IndexAxis> r;
-  r.max_padding = padding;
-  r.height = {chart::RowHeight::Portion{share}};
-  return r;
-}
 }  // namespace
 
 chart::Chart<chart::IndexAxis> tick_chart(TickChart& pane, bool focused, const Palette& palette) {
@@ -30,7 +20,7 @@ chart::Chart<chart::IndexAxis> tick_chart(TickChart& pane, bool focused, const P
   const bool markers = pane.draw_mode == dashboard::DrawMode::MarkersOnly;
   std::vector<chart::Row<chart::IndexAxis>> rows;
 
-  auto price = row(kPricePadding, kPriceShare);
+  auto price = price_row<chart::IndexAxis>(kPricePadding);
   price.elements.push_back(
       std::make_unique<chart::LineElement>(series.ask_line, palette[entry::kRed], true));
   price.elements.push_back(
@@ -41,7 +31,7 @@ chart::Chart<chart::IndexAxis> tick_chart(TickChart& pane, bool focused, const P
   rows.push_back(std::move(price));
 
   if (pane.spread_mode != dashboard::SpreadMode::Hidden) {
-    auto spread = row(kSmallRowPadding, kSmallRowShare);
+    auto spread = lower_row<chart::IndexAxis>();
     const auto& values = pane.spread_mode == dashboard::SpreadMode::Amount ? series.spread_amount
                                                                            : series.spread_bps;
     spread.elements.push_back(
@@ -50,7 +40,7 @@ chart::Chart<chart::IndexAxis> tick_chart(TickChart& pane, bool focused, const P
   }
 
   if (markers) {
-    auto amounts = row(kSmallRowPadding, kSmallRowShare);
+    auto amounts = lower_row<chart::IndexAxis>();
     chart::BarColors colors{
         chart::BarColors::Single{{palette[entry::kStrongText], palette[entry::kDimText]}}};
     amounts.elements.push_back(std::make_unique<chart::BarElement<chart::IndexAxis>>(
