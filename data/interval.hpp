@@ -32,6 +32,11 @@ inline constexpr std::array<Interval, kIntervalCount> kIntervals = {
     Interval::SixHour,      Interval::TwelveHour,  Interval::OneDay,     Interval::ThreeDay,
     Interval::OneWeek};
 
+// The saved names, in index order: the dashboard's file and `interval_name` read them here.
+inline constexpr std::array<std::string_view, kIntervalCount> kIntervalNames = {
+    "OneMinute", "ThreeMinute", "FiveMinute", "FifteenMinute", "ThirtyMinute", "OneHour", "TwoHour",
+    "FourHour",  "SixHour",     "TwelveHour", "OneDay",        "ThreeDay",     "OneWeek"};
+
 constexpr std::size_t interval_index(Interval interval) {
   return static_cast<std::size_t>(interval);
 }

@@ -25,50 +25,29 @@ MarketUpdate Fetched::into_update() && {
 
 namespace {
 
-// Awaits one endpoint request, made beforehand, and wraps its result as the Fetched kind of that
-// endpoint.
-template <class Kind, class Request>
-boost::asio::awaitable<Fetched> fetched(Request request, MarketId market) {
+// Runs one endpoint request and wraps its result as the Fetched kind of that endpoint.
+template <class Kind, auto fetch>
+boost::asio::awaitable<Fetched> fetched(environment::Addresses addresses, ClientIdentity identity,
+                                        MarketId market) {
+  // Made first and then awaited, never awaited as a temporary.
+  auto request = fetch(std::move(addresses), market, std::move(identity));
   auto result = co_await std::move(request);
   co_return Fetched{market, Kind{std::move(result)}};
 }
 
+// The candle endpoint takes the identity before the market.
+boost::asio::awaitable<std::expected<CandleSet, FetchError>> fetch_candles(
+    environment::Addresses addresses, MarketId market, ClientIdentity identity) {
+  return candle::fetch(std::move(addresses), std::move(identity), market);
+}
+
 }  // namespace
 
-boost::asio::awaitable<Fetched> fetched_order_book(environment::Addresses addresses,
-                                                   ClientIdentity identity, MarketId market) {
-  return fetched<Fetched::OrderBook>(
-      order_book::fetch(std::move(addresses), market, std::move(identity)), market);
-}
-
-boost::asio::awaitable<Fetched> fetched_trades(environment::Addresses addresses,
-                                               ClientIdentity identity, MarketId market) {
-  return fetched<Fetched::Trades>(trade::fetch(std::move(addresses), market, std::move(identity)),
-                                  market);
-}
-
-boost::asio::awaitable<Fetched> fetched_candles(environment::Addresses addresses,
-                                                ClientIdentity identity, MarketId market) {
-  return fetched<Fetched::Candles>(candle::fetch(std::move(addresses), std::move(identity), market),
-                                   market);
-}
-
-boost::asio::awaitable<Fetched> fetched_summary(environment::Addresses addresses,
-                                                ClientIdentity identity, MarketId market) {
-  return fetched<Fetched::Summary>(
-      summary::fetch(std::move(addresses), market, std::move(identity)), market);
-}
-
-boost::asio::awaitable<Fetched> fetched_liquidity(environment::Addresses addresses,
-                                                  ClientIdentity identity, MarketId market) {
-  return fetched<Fetched::Liquidity>(
-      liquidity::fetch(std::move(addresses), market, std::move(identity)), market);
-}
-
-boost::asio::awaitable<Fetched> fetched_spread(environment::Addresses addresses,
-                                               ClientIdentity identity, MarketId market) {
-  return fetched<Fetched::Spread>(
-      order_book::fetch_spread(std::move(addresses), market, std::move(identity)), market);
-}
+const SnapshotFetch fetched_order_book = fetched<Fetched::OrderBook, order_book::fetch>;
+const SnapshotFetch fetched_trades = fetched<Fetched::Trades, trade::fetch>;
+const SnapshotFetch fetched_candles = fetched<Fetched::Candles, fetch_candles>;
+const SnapshotFetch fetched_summary = fetched<Fetched::Summary, summary::fetch>;
+const SnapshotFetch fetched_liquidity = fetched<Fetched::Liquidity, liquidity::fetch>;
+const SnapshotFetch fetched_spread = fetched<Fetched::Spread, order_book::fetch_spread>;
 
 }  // namespace data

@@ -39,14 +39,18 @@ struct Fetched {
   MarketUpdate into_update() &&;
 };
 
-// Each runs its endpoint request at the given service addresses and completes with the result.
-// Cancelling the awaiting operation abandons the request and produces nothing.
-boost::asio::awaitable<Fetched> fetched_order_book(environment::Addresses, ClientIdentity,
-                                                   MarketId);
-boost::asio::awaitable<Fetched> fetched_trades(environment::Addresses, ClientIdentity, MarketId);
-boost::asio::awaitable<Fetched> fetched_candles(environment::Addresses, ClientIdentity, MarketId);
-boost::asio::awaitable<Fetched> fetched_summary(environment::Addresses, ClientIdentity, MarketId);
-boost::asio::awaitable<Fetched> fetched_liquidity(environment::Addresses, ClientIdentity, MarketId);
-boost::asio::awaitable<Fetched> fetched_spread(environment::Addresses, ClientIdentity, MarketId);
+// A per-market snapshot task: runs its endpoint request at the given service addresses and
+// completes with the result. Cancelling the awaiting operation abandons the request and produces
+// nothing.
+using SnapshotFetch = boost::asio::awaitable<Fetched> (*)(environment::Addresses, ClientIdentity,
+                                                          MarketId);
+
+// One task per endpoint.
+extern const SnapshotFetch fetched_order_book;
+extern const SnapshotFetch fetched_trades;
+extern const SnapshotFetch fetched_candles;
+extern const SnapshotFetch fetched_summary;
+extern const SnapshotFetch fetched_liquidity;
+extern const SnapshotFetch fetched_spread;
 
 }  // namespace data

@@ -56,27 +56,17 @@ bool valid_utf8(std::string_view text) {
 std::optional<Message> Reader::next() {
   while (close_code_ == 0) {
     if (input_.size() < 2) return std::nullopt;
-    const auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(input_[i]); };
-    const bool fin = byte(0) & 0x80;
-    const auto opcode = static_cast<Opcode>(byte(0) & 0x0f);
-    const bool masked = byte(1) & 0x80;
-    std::uint64_t size = byte(1) & 0x7f;
-    std::size_t header = 2;
-    if (size == 126) {
-      if (input_.size() < 4) return std::nullopt;
-      size = (std::uint64_t{byte(2)} << 8) | byte(3);
-      header = 4;
-    } else if (size == 127) {
-      if (input_.size() < 10) return std::nullopt;
-      size = 0;
-      for (std::size_t i = 2; i < 10; ++i) size = (size << 8) | byte(i);
-      header = 10;
-    }
+    const auto frame = websocket_frame::read_header(
+        reinterpret_cast<const std::uint8_t*>(input_.data()), input_.size());
+    if (input_.size() < frame.size) return std::nullopt;
+    const auto opcode = static_cast<Opcode>(frame.opcode);
+    const std::uint64_t size = frame.length;
+    const std::size_t header = frame.size;
     const bool known = opcode <= Binary || (opcode >= Close && opcode <= Pong);
     // Clients must mask; control frames are short and never fragmented; no extension was
     // agreed, so the reserved bits stay clear.
     const bool control = opcode >= Close;
-    if (!known || !masked || (control && (!fin || size > 125)) || (byte(0) & 0x70))
+    if (!known || !frame.masked || (control && (!frame.fin || size > 125)) || frame.reserved)
       return fail(kProtocolError);
     if (size > kMaxMessage) return fail(kTooBig);
     if (input_.size() < header + 4 + size) return std::nullopt;
@@ -101,7 +91,7 @@ std::optional<Message> Reader::next() {
     }
     partial_ += payload;
     if (partial_.size() > kMaxMessage) return fail(kTooBig);
-    if (fin) {
+    if (frame.fin) {
       if (*partial_opcode_ == Text && !valid_utf8(partial_)) return fail(kInvalidData);
       Message message{*partial_opcode_, std::move(partial_)};
       partial_.clear();

@@ -8,16 +8,12 @@
 #include <string>
 #include <string_view>
 
+#include "data/stream/websocket_frame.hpp"
+
 namespace sim::ws {
 
-enum Opcode : std::uint8_t {
-  Continuation = 0,
-  Text = 1,
-  Binary = 2,
-  Close = 8,
-  Ping = 9,
-  Pong = 10
-};
+using Opcode = websocket_frame::Opcode;
+using enum websocket_frame::Opcode;
 
 // Appends one unmasked, final server frame.
 void append_frame(std::string& out, Opcode opcode, std::string_view payload);

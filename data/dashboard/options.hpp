@@ -44,9 +44,10 @@ struct EnumNames;
         names{__VA_ARGS__};                                                                  \
   }
 
-DASHBOARD_ENUM_NAMES(Interval, "OneMinute", "ThreeMinute", "FiveMinute", "FifteenMinute",
-                     "ThirtyMinute", "OneHour", "TwoHour", "FourHour", "SixHour", "TwelveHour",
-                     "OneDay", "ThreeDay", "OneWeek");
+template <>
+struct EnumNames<Interval> {
+  static constexpr const auto& names = data::kIntervalNames;
+};
 DASHBOARD_ENUM_NAMES(ChartStyle, "Candle", "CandleBody", "OpenHighLowClose", "HighLowClose");
 DASHBOARD_ENUM_NAMES(ColorMode, "TwoColor", "FourColor");
 DASHBOARD_ENUM_NAMES(ScaleType, "Linear", "Logarithmic");

@@ -3,19 +3,13 @@
 #include <boost/beast/websocket/error.hpp>
 #include <cstring>
 
+#include "data/stream/websocket_frame.hpp"
+
 namespace stream::connection {
 namespace {
 
 using boost::beast::websocket::error;
-
-enum Opcode : std::uint8_t {
-  kContinuation = 0,
-  kText = 1,
-  kBinary = 2,
-  kClose = 8,
-  kPing = 9,
-  kPong = 10
-};
+namespace ws = websocket_frame;
 
 }  // namespace
 
@@ -47,61 +41,52 @@ std::expected<std::optional<FrameReader::Message>, boost::system::error_code> Fr
     const std::size_t available = end_ - begin_;
     const std::uint8_t* bytes = buffer_.data() + begin_;
     if (available < 2) return std::nullopt;
-    const bool fin = (bytes[0] & 0x80) != 0;
-    const std::uint8_t opcode = bytes[0] & 0x0f;
-    if ((bytes[0] & 0x70) != 0) return std::unexpected(make_error_code(error::bad_reserved_bits));
-    if ((bytes[1] & 0x80) != 0) return std::unexpected(make_error_code(error::bad_masked_frame));
-    std::uint64_t length = bytes[1] & 0x7f;
-    std::size_t header = 2;
-    if (length == 126) {
-      if (available < 4) return std::nullopt;
-      length = (std::uint64_t{bytes[2]} << 8) | bytes[3];
-      header = 4;
-    } else if (length == 127) {
-      if (available < 10) return std::nullopt;
-      length = 0;
-      for (int i = 2; i < 10; ++i) length = (length << 8) | bytes[i];
-      header = 10;
-    }
-    const bool control = (opcode & 0x08) != 0;
-    if (control && !fin) return std::unexpected(make_error_code(error::bad_control_fragment));
-    if (control && length > 125) return std::unexpected(make_error_code(error::bad_control_size));
+    const ws::Header header = ws::read_header(bytes, available);
+    if (header.reserved) return std::unexpected(make_error_code(error::bad_reserved_bits));
+    if (header.masked) return std::unexpected(make_error_code(error::bad_masked_frame));
+    if (available < header.size) return std::nullopt;
+    const bool control = (header.opcode & 0x08) != 0;
+    if (control && !header.fin)
+      return std::unexpected(make_error_code(error::bad_control_fragment));
+    if (control && header.length > 125)
+      return std::unexpected(make_error_code(error::bad_control_size));
     const std::size_t assembled = fragmented_ ? fragments_.size() : 0;
-    if (!control && length > message_limit_ - assembled)
+    if (!control && header.length > message_limit_ - assembled)
       return std::unexpected(make_error_code(error::message_too_big));
-    const std::size_t frame = header + static_cast<std::size_t>(length);
+    const std::size_t frame = header.size + static_cast<std::size_t>(header.length);
     if (available < frame) {
       needed_ = frame;
       return std::nullopt;
     }
     needed_ = 0;
     begin_ += frame;
-    const std::span<const std::uint8_t> payload(bytes + header, static_cast<std::size_t>(length));
+    const std::span<const std::uint8_t> payload(bytes + header.size,
+                                                static_cast<std::size_t>(header.length));
 
-    switch (opcode) {
-      case kText:
-      case kBinary: {
+    switch (header.opcode) {
+      case ws::Text:
+      case ws::Binary: {
         if (fragmented_) return std::unexpected(make_error_code(error::bad_data_frame));
-        const auto kind =
-            opcode == kText ? WebsocketMessage::Kind::Text : WebsocketMessage::Kind::Binary;
-        if (fin) return Message{kind, payload};
+        const auto kind = header.opcode == ws::Text ? WebsocketMessage::Kind::Text
+                                                    : WebsocketMessage::Kind::Binary;
+        if (header.fin) return Message{kind, payload};
         fragmented_ = kind;
         fragments_.assign(payload.begin(), payload.end());
         continue;
       }
-      case kContinuation: {
+      case ws::Continuation: {
         if (!fragmented_) return std::unexpected(make_error_code(error::bad_continuation));
         fragments_.insert(fragments_.end(), payload.begin(), payload.end());
-        if (!fin) continue;
+        if (!header.fin) continue;
         const auto kind = *fragmented_;
         fragmented_.reset();
         return Message{kind, fragments_};
       }
-      case kClose:
+      case ws::Close:
         return Message{WebsocketMessage::Kind::Close, payload};
-      case kPing:
+      case ws::Ping:
         return Message{WebsocketMessage::Kind::Ping, payload};
-      case kPong:
+      case ws::Pong:
         return Message{WebsocketMessage::Kind::Pong, payload};
       default:
         return std::unexpected(make_error_code(error::bad_opcode));

@@ -16,10 +16,7 @@ namespace {
 
 namespace asio = boost::asio;
 
-using Fetch = asio::awaitable<data::Fetched> (*)(data::environment::Addresses, data::ClientIdentity,
-                                                 data::MarketId);
-
-Fetch fetch_of(Topic topic) {
+data::SnapshotFetch fetch_of(Topic topic) {
   switch (topic) {
     case Topic::Trades:
       return data::fetched_trades;
@@ -38,7 +35,8 @@ Fetch fetch_of(Topic topic) {
 }
 
 // Parameters by value: the coroutine owns its addresses, identity copy, market and sender.
-asio::awaitable<void> fetch_and_send(Fetch fetch, data::environment::Addresses addresses,
+asio::awaitable<void> fetch_and_send(data::SnapshotFetch fetch,
+                                     data::environment::Addresses addresses,
                                      data::ClientIdentity identity, data::MarketId market,
                                      CommandSender sender) {
   auto fetching = fetch(std::move(addresses), std::move(identity), market);

@@ -29,8 +29,6 @@ environment::Addresses addresses_of(const HttpPeer& peer) {
   return {peer.base() + "/v2", peer.base(), ""};
 }
 
-using SnapshotTask = asio::awaitable<Fetched> (*)(environment::Addresses, ClientIdentity, MarketId);
-
 TEST(Endpoints, PathsAndResults) {
   HttpPeer peer([](const SeenRequest& r) {
     if (r.target == "/v2/markets/42/orderbook")
@@ -50,9 +48,9 @@ TEST(Endpoints, PathsAndResults) {
   MarketId market{42};
   MarketData store;
   auto before = std::chrono::system_clock::now();
-  const SnapshotTask tasks[] = {fetched_order_book, fetched_trades,    fetched_candles,
-                                fetched_summary,    fetched_liquidity, fetched_spread};
-  for (SnapshotTask task : tasks) {
+  const SnapshotFetch tasks[] = {fetched_order_book, fetched_trades,    fetched_candles,
+                                 fetched_summary,    fetched_liquidity, fetched_spread};
+  for (SnapshotFetch task : tasks) {
     Fetched fetched = run(task(addresses_of(peer), identity(), market));
     EXPECT_EQ(fetched.market, market);
     store.update(std::move(fetched).into_update());

@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
+#include "data/stream/websocket_frame.hpp"
 #include "proto/stream.pb.h"
 #include "tests/sim/client_frame.hpp"
 
@@ -118,22 +119,11 @@ std::vector<ServerFrame> take_frames(std::string& bytes) {
   std::size_t at = 0;
   for (;;) {
     if (bytes.size() - at < 2) break;
-    const auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(bytes[at + i]); };
-    std::uint64_t size = byte(1) & 0x7f;
-    std::size_t header = 2;
-    if (size == 126) {
-      if (bytes.size() - at < 4) break;
-      size = (std::uint64_t{byte(2)} << 8) | byte(3);
-      header = 4;
-    } else if (size == 127) {
-      if (bytes.size() - at < 10) break;
-      size = 0;
-      for (std::size_t i = 2; i < 10; ++i) size = (size << 8) | byte(i);
-      header = 10;
-    }
-    if (bytes.size() - at < header + size) break;
-    frames.push_back({static_cast<std::uint8_t>(byte(0) & 0x0f), bytes.substr(at + header, size)});
-    at += header + size;
+    const auto frame = websocket_frame::read_header(
+        reinterpret_cast<const std::uint8_t*>(bytes.data() + at), bytes.size() - at);
+    if (bytes.size() - at < frame.size + frame.length) break;
+    frames.push_back({frame.opcode, bytes.substr(at + frame.size, frame.length)});
+    at += frame.size + frame.length;
   }
   bytes.erase(0, at);
   return frames;
