@@ -105,7 +105,7 @@ desktop_wait_for() {
 # desktop_wait_for_board SECONDS: waits for the dashboard (the board bar's "Save as..." button in
 # the top right; pane titles name markets, which differ from board to board).
 desktop_wait_for_board() {
-  desktop_wait_for "$1" dashboard "Save as" "$((desktop_width / 2))x48+$((desktop_width / 2))+0"
+  desktop_wait_for "$1" dashboard "Save ?as" "$((desktop_width / 2))x48+$((desktop_width / 2))+0"
 }
 
 # desktop_sign_in: the demo account's password, then the code the service gives at that moment.
