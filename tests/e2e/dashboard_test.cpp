@@ -22,7 +22,6 @@
 #include "tests/support/eventually.hpp"
 #include "tests/support/keyring_session.hpp"
 #include "tests/support/run_task.hpp"
-#include "tests/support/screenshot.hpp"
 #include "tests/support/sim_process.hpp"
 #include "tests/support/xvfb.hpp"
 #include "tests/ui/x11_close.hpp"
@@ -78,11 +77,6 @@ std::optional<dashboard::Dashboard> saved_dashboard(const fs::path& settings_fil
   return std::move(**read);
 }
 
-// Candle and trade colours: strongly green or strongly red pixels.
-bool coloured(unsigned char r, unsigned char g, unsigned char b) {
-  return (g > 110 && g > r + 50 && g > b + 20) || (r > 150 && r > g + 60 && r > b + 40);
-}
-
 std::size_t digits(const std::string& text) {
   return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), ::isdigit));
 }
@@ -95,13 +89,9 @@ class DashboardEndToEnd : public ::testing::Test {
   ::testing::AssertionResult shows_in(const test_support::Xvfb& x, const std::string& name,
                                       ui::Rectangle region, const std::string& word,
                                       std::chrono::seconds limit = 10s) {
-    std::string text;
-    if (test_support::eventually(limit, [&] {
-          text = e2e::region_text(x, shots, name, region);
-          return text.find(word) != std::string::npos;
-        }))
-      return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "no \"" << word << "\" in " << name << ":\n" << text;
+    const auto shown = e2e::wait_for_region_text(x, shots, name, region, word, limit);
+    if (shown) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << shown.error();
   }
 
   fs::path shots;
@@ -137,14 +127,9 @@ TEST_F(DashboardEndToEnd, TheStartingBoardFillsAndEditsSurviveARestart) {
   EXPECT_TRUE(test_support::eventually(
       60s,
       [&] {
-        const auto shot = test_support::screenshot(*x);
-        if (!shot) return false;
-        const ui::Rectangle& c = chart->bounds;
-        candle_pixels =
-            shot->count(coloured, static_cast<int>(c.x), static_cast<int>(c.y),
-                        static_cast<int>(c.x + c.width), static_cast<int>(c.y + c.height));
+        candle_pixels = e2e::coloured_pixels(*x, chart->bounds);
         book_digits = digits(e2e::region_text(*x, shots, "order-book", book->bounds));
-        return candle_pixels > 2000 && book_digits > 100;
+        return candle_pixels > e2e::kCandlePixels && book_digits > 100;
       }))
       << candle_pixels << " candle pixels, " << book_digits << " digits in the order book";
 

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "tests/support/eventually.hpp"
@@ -61,6 +62,20 @@ std::string ocr(const test_support::Xvfb& x, const fs::path& image, int factor,
   else
     run(x, {"tesseract", prepared.string(), base.string()});
   return read_file(output);
+}
+
+// Reads the screen (at most `limit` long) until the text `read` returns holds `word`; the last
+// text read when it never did.
+std::expected<void, std::string> wait_for_reading(const std::function<std::string()>& read,
+                                                  const std::string& name, const std::string& word,
+                                                  std::chrono::seconds limit) {
+  std::string text;
+  if (test_support::eventually(limit, [&] {
+        text = read();
+        return text.find(word) != std::string::npos;
+      }))
+    return {};
+  return std::unexpected("no \"" + word + "\" in " + name + ":\n" + text);
 }
 
 }  // namespace
@@ -137,13 +152,25 @@ std::vector<std::string> regions_text(const test_support::Xvfb& x, const fs::pat
 std::expected<void, std::string> wait_for_text(const test_support::Xvfb& x, const fs::path& dir,
                                                const std::string& name, const std::string& word,
                                                std::chrono::seconds limit) {
-  std::string text;
-  if (test_support::eventually(limit, [&] {
-        text = screen_text(x, dir, name);
-        return text.find(word) != std::string::npos;
-      }))
-    return {};
-  return std::unexpected("no \"" + word + "\" in:\n" + text);
+  return wait_for_reading([&] { return screen_text(x, dir, name); }, name, word, limit);
+}
+
+std::expected<void, std::string> wait_for_region_text(const test_support::Xvfb& x,
+                                                      const fs::path& dir, const std::string& name,
+                                                      ui::Rectangle region, const std::string& word,
+                                                      std::chrono::seconds limit) {
+  return wait_for_reading([&] { return region_text(x, dir, name, region); }, name, word, limit);
+}
+
+std::size_t coloured_pixels(const test_support::Xvfb& x, ui::Rectangle region) {
+  const auto shot = test_support::screenshot(x);
+  if (!shot) return 0;
+  return shot->count(
+      [](unsigned char r, unsigned char g, unsigned char b) {
+        return (g > 110 && g > r + 50 && g > b + 20) || (r > 150 && r > g + 60 && r > b + 40);
+      },
+      static_cast<int>(region.x), static_cast<int>(region.y),
+      static_cast<int>(region.x + region.width), static_cast<int>(region.y + region.height));
 }
 
 std::vector<Word> screen_words(const test_support::Xvfb& x, const fs::path& dir,

@@ -3,6 +3,7 @@
 // ImageMagick, tesseract) run to their end, the screen read back as text or pixels, the client
 // started with its output kept for the failure messages.
 #include <chrono>
+#include <cstddef>
 #include <expected>
 #include <filesystem>
 #include <optional>
@@ -46,6 +47,19 @@ std::expected<void, std::string> wait_for_text(const test_support::Xvfb& x,
                                                const std::filesystem::path& dir,
                                                const std::string& name, const std::string& word,
                                                std::chrono::seconds limit);
+// Waits (at most `limit`) until the text of one rectangle of the screen holds `word`; the last
+// text read when it never did.
+std::expected<void, std::string> wait_for_region_text(const test_support::Xvfb& x,
+                                                      const std::filesystem::path& dir,
+                                                      const std::string& name, ui::Rectangle region,
+                                                      const std::string& word,
+                                                      std::chrono::seconds limit);
+
+// How many pixels of a rectangle of the screen have the colours of candles and trades (strongly
+// green or strongly red); none when no screenshot could be taken.
+std::size_t coloured_pixels(const test_support::Xvfb& x, ui::Rectangle region);
+// More coloured pixels than a chart pane shows before its candles are drawn.
+constexpr std::size_t kCandlePixels = 2000;
 
 // One word OCR found, with its box in screen pixels.
 struct Word {

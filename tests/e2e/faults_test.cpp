@@ -26,6 +26,7 @@ using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 using namespace dashboard;
 using M = DashboardMessage;
+using Kind = visualization::ModuleKind;
 
 constexpr const char* kTitle = "Vantorra";
 constexpr const char* kBoardName = "Faults";
@@ -95,28 +96,28 @@ std::vector<unsigned char> pixels(const test_support::Image& shot, ui::Rectangle
   return out;
 }
 
-// Candle and trade colours: strongly green or strongly red pixels.
-bool coloured(unsigned char r, unsigned char g, unsigned char b) {
-  return (g > 110 && g > r + 50 && g > b + 20) || (r > 150 && r > g + 60 && r > b + 40);
-}
-
 // An edit made while a fault is on: a split of a pane, or the market of the trades pane pasted onto
 // a pane (a pair the stream client has to fetch a snapshot for).
 enum class Edit { Split, PasteMarkets };
+
+// What the service had counted when a row started (its counts outlive resets).
+struct RowStart {
+  std::int64_t injected_frames = 0;
+};
 
 struct FaultRow {
   const char* name;
   std::string faults;  // POST /_sim/faults
   bool cut_streams;    // open stream connections end, so the next one meets the faults
   Edit edit;
-  const char* pane;  // the pane the edit acts on, by the twin's title
-  // What the service must have seen before the fault is cleared.
-  std::function<::testing::AssertionResult(const test_support::SimProcess&)> seen;
+  Kind pane;  // the pane the edit acts on
+  // What the service must have seen before the fault is cleared, since the row started.
+  std::function<::testing::AssertionResult(const test_support::SimProcess&, const RowStart&)> seen;
   // A word of the placeholder the edited pane shows meanwhile, if any.
   const char* placeholder = nullptr;
 };
 
-::testing::AssertionResult reconnected(const test_support::SimProcess& sim) {
+::testing::AssertionResult reconnected(const test_support::SimProcess& sim, const RowStart& = {}) {
   const auto grants = requests(sim, [](const nlohmann::json& r) {
     return r["target"].get<std::string>().starts_with("/internal/stream/auth");
   });
@@ -135,14 +136,15 @@ struct FaultRow {
 
 // A snapshot request for `market` (and a retried save).
 auto snapshot_and_retried_save(MarketId market) {
-  return [market](const test_support::SimProcess& sim) -> ::testing::AssertionResult {
-    const std::string prefix = "/v2/markets/" + std::to_string(market.value) + "/";
-    const auto snapshots = requests(sim, [&](const nlohmann::json& r) {
-      return r["target"].get<std::string>().starts_with(prefix);
-    });
-    if (snapshots == 0) return ::testing::AssertionFailure() << "no snapshot request";
-    return retried_save(sim);
-  };
+  return
+      [market](const test_support::SimProcess& sim, const RowStart&) -> ::testing::AssertionResult {
+        const std::string prefix = "/v2/markets/" + std::to_string(market.value) + "/";
+        const auto snapshots = requests(sim, [&](const nlohmann::json& r) {
+          return r["target"].get<std::string>().starts_with(prefix);
+        });
+        if (snapshots == 0) return ::testing::AssertionFailure() << "no snapshot request";
+        return retried_save(sim);
+      };
 }
 
 TEST(FaultsEndToEnd, EveryFaultLeavesTheScreenUsableAndLosesNoEdit) {
@@ -168,54 +170,50 @@ TEST(FaultsEndToEnd, EveryFaultLeavesTheScreenUsableAndLosesNoEdit) {
   ASSERT_TRUE(board) << board.error() << client->output();
 
   e2e::ScreenTwin twin(start, *window);
-  auto pane = [&](const std::string& title) {
-    for (const auto& p : twin.panes())
-      if (p.title == title) return p;
-    ADD_FAILURE() << "no " << title << " pane";
-    return e2e::ScreenTwin::Pane{};
+  auto pane = [&](Kind kind) {
+    const auto p = twin.pane(kind);
+    EXPECT_TRUE(p) << "no pane of kind " << static_cast<int>(kind);
+    return p.value_or(e2e::ScreenTwin::Pane{});
   };
-  const auto chart = pane("Chart");
+  const auto chart = pane(Kind::Chart);
   ASSERT_TRUE(test_support::eventually(30s, [&] {
-    const auto shot = test_support::screenshot(*x);
-    const ui::Rectangle& c = chart.bounds;
-    return shot &&
-           shot->count(coloured, static_cast<int>(c.x), static_cast<int>(c.y),
-                       static_cast<int>(c.x + c.width), static_cast<int>(c.y + c.height)) > 2000;
+    return e2e::coloured_pixels(*x, chart.bounds) > e2e::kCandlePixels;
   })) << "no candles drawn";
 
   // A click in a pane's body focuses it, on the screen and in the twin.
-  auto focus = [&](const std::string& title) {
-    const auto p = pane(title);
+  auto focus = [&](Kind kind) {
+    const auto p = pane(kind);
     const ui::Point body{p.bounds.x + p.bounds.width / 2, p.bounds.y + p.bounds.height * 0.75f};
     e2e::click(*x, body);
     twin.click(body);
   };
   const std::string deep(4000, '[');
   const FaultRow rows[] = {
-      {"stream dropped", "{}", true, Edit::Split, "Summary", reconnected},
+      {"stream dropped", "{}", true, Edit::Split, Kind::Summary, reconnected},
       // Silence, heartbeats included: the program gives up on the connection and opens another.
-      {"stream stalled", R"({"stream":{"silent":true}})", false, Edit::Split, "Time & Sales",
+      {"stream stalled", R"({"stream":{"silent":true}})", false, Edit::Split, Kind::TimeSales,
        reconnected},
       {"malformed frames", R"({"stream":{"malformed":"garbage","malformed_after":5}})", true,
-       Edit::Split, "Chart",
-       [before = injected_frames(sim)](const test_support::SimProcess& s) {
-         if (injected_frames(s) > before) return reconnected(s);
+       Edit::Split, Kind::Chart,
+       [](const test_support::SimProcess& s, const RowStart& start) {
+         if (injected_frames(s) > start.injected_frames) return reconnected(s);
          return ::testing::AssertionFailure() << "no malformed frame sent";
        }},
       {"5xx on snapshots and saves",
        R"({"routes":[{"path":"/v2/markets/*","status":503},
                      {"path":"/user/settings","method":"POST","status":500}]})",
-       false, Edit::PasteMarkets, "Chart", snapshot_and_retried_save(kSecond), "unexpected"},
+       false, Edit::PasteMarkets, Kind::Chart, snapshot_and_retried_save(kSecond), "unexpected"},
       {"hostile replies",
        nlohmann::json{{"routes",
                        {{{"path", "/v2/markets/*"}, {"status", 200}, {"body", deep}},
                         {{"path", "/user/settings"}, {"method", "POST"}, {"redirect_hops", 11}}}}}
            .dump(),
-       false, Edit::PasteMarkets, "Order Book", snapshot_and_retried_save(kSecond)},
+       false, Edit::PasteMarkets, Kind::OrderBook, snapshot_and_retried_save(kSecond)},
   };
   for (const FaultRow& row : rows) {
     SCOPED_TRACE(row.name);
     const std::string step(row.name);
+    const RowStart start{injected_frames(sim)};
     sim.reset();
     sim.set_faults(row.faults);
     if (row.cut_streams) {
@@ -229,7 +227,7 @@ TEST(FaultsEndToEnd, EveryFaultLeavesTheScreenUsableAndLosesNoEdit) {
       twin.send(M{M::Split{ui::pane_grid::Axis::Horizontal}});
     } else {
       // The trades pane's market goes onto the pane.
-      focus("Time & Sales");
+      focus(Kind::TimeSales);
       e2e::key(*x, "ctrl+c");
       twin.send(M{M::Copy{}});
       focus(row.pane);
@@ -237,7 +235,7 @@ TEST(FaultsEndToEnd, EveryFaultLeavesTheScreenUsableAndLosesNoEdit) {
       twin.send(M{M::PasteMarkets{}});
     }
     // The whole screen after the edit, for whoever reads a failure.
-    e2e::run(*x, {"import", "-window", "root", (shots / (step + "-edited.png")).string()});
+    e2e::keep_screen(*x, shots, step + "-edited");
     // The edit shows while the fault is on.
     if (row.edit == Edit::Split) {
       const auto after = twin.panes();
@@ -249,26 +247,20 @@ TEST(FaultsEndToEnd, EveryFaultLeavesTheScreenUsableAndLosesNoEdit) {
                             [&](const auto& b) { return b.bounds == p.bounds; });
       });
       ASSERT_NE(added, after.end());
-      EXPECT_TRUE(test_support::eventually(10s, [&] {
-        return e2e::region_text(*x, shots, step + "-new-pane", added->title_bar_bounds)
-                   .find("Module") != std::string::npos;
-      })) << "the new pane's title is not drawn";
+      const auto title = e2e::wait_for_region_text(*x, shots, step + "-new-pane",
+                                                   added->title_bar_bounds, "Module", 10s);
+      EXPECT_TRUE(title) << "the new pane's title is not drawn: " << title.error();
     }
-    EXPECT_TRUE(test_support::eventually(30s, [&] { return bool(row.seen(sim)); }))
-        << row.seen(sim).message();
+    EXPECT_TRUE(test_support::eventually(30s, [&] { return bool(row.seen(sim, start)); }))
+        << row.seen(sim, start).message();
     ASSERT_TRUE(alive()) << client->output();
-    const auto newer = pane("Unsupported");
+    const auto newer = pane(Kind::Unknown);
     EXPECT_NE(e2e::region_text(*x, shots, step, newer.title_bar_bounds).find("Unsupported"),
               std::string::npos);
     if (row.placeholder) {
-      const auto failed = pane(row.pane).bounds;
-      EXPECT_TRUE(test_support::eventually(10s,
-                                           [&] {
-                                             return e2e::region_text(*x, shots,
-                                                                     step + "-placeholder", failed)
-                                                        .find(row.placeholder) != std::string::npos;
-                                           }))
-          << "no \"" << row.placeholder << "\" in the " << row.pane << " pane";
+      const auto shown = e2e::wait_for_region_text(*x, shots, step + "-placeholder",
+                                                   pane(row.pane).bounds, row.placeholder, 10s);
+      EXPECT_TRUE(shown) << shown.error();
     }
 
     // Cleared: the edit arrives, the newer module untouched, and the panes move again.
@@ -281,7 +273,7 @@ TEST(FaultsEndToEnd, EveryFaultLeavesTheScreenUsableAndLosesNoEdit) {
     })) << sim.get("/_sim/settings").body;
     const auto document = nlohmann::json::parse(sim.get("/_sim/settings").body, nullptr, false);
     EXPECT_EQ(occurrences(document, newer_module()), 1u) << document.dump();
-    const ui::Rectangle book = pane("Order Book").bounds;
+    const ui::Rectangle book = pane(Kind::OrderBook).bounds;
     std::optional<std::vector<unsigned char>> first;
     EXPECT_TRUE(test_support::eventually(15s, [&] {
       const auto shot = test_support::screenshot(*x);
