@@ -110,19 +110,36 @@ dashboard::Dashboard with_selected(dashboard::Board board) {
   return d;
 }
 
-// Runs `body` per iteration with the next batch made outside the timing.
+// Runs `body(batch, untimed)` per iteration with the next batch made outside the timing.
+// `untimed(block)` runs a part of the body with the timing paused and returns what it returns; its
+// allocations are not counted either.
 template <class Body>
 void frames(benchmark::State& state, Frame& frame, Body body) {
-  std::size_t updates = 0, allocated = 0;
+  std::size_t updates = 0, allocated = 0, left_out = 0;
+  // Pauses the timing for as long as it lives and counts the allocations made meanwhile.
+  struct Paused {
+    benchmark::State& state;
+    std::size_t& left_out;
+    const std::size_t before = (state.PauseTiming(), bench::heap_allocations());
+    ~Paused() {
+      left_out += bench::heap_allocations() - before;
+      state.ResumeTiming();
+    }
+  };
+  auto untimed = [&](auto block) -> decltype(auto) {
+    const Paused paused{state, left_out};
+    return block();
+  };
   for (auto _ : state) {
     state.PauseTiming();
     auto batch = frame.next_batch();
     updates += batch.size();
     const std::size_t before = bench::heap_allocations();
     state.ResumeTiming();
-    body(std::move(batch));
+    body(std::move(batch), untimed);
     allocated += bench::heap_allocations() - before;
   }
+  allocated -= left_out;
   const auto n = static_cast<double>(state.iterations());
   state.counters["updates_per_batch"] = static_cast<double>(updates) / n;
   state.counters["allocations_per_frame"] = static_cast<double>(allocated) / n;
@@ -131,7 +148,7 @@ void frames(benchmark::State& state, Frame& frame, Body body) {
 void Baseline(benchmark::State& state) {
   static Frame frame(with_selected(dashboard::Board{
       dashboard::Uuid{}, "One", dashboard::leaf(dashboard::Module{dashboard::Text{"Notes"}})}));
-  frames(state, frame, [&](auto) { frame.draw(); });
+  frames(state, frame, [&](auto, auto&) { frame.draw(); });
 }
 
 Frame& thirty() {
@@ -140,23 +157,23 @@ Frame& thirty() {
 }
 
 void ThirtyPanes(benchmark::State& state) {
-  frames(state, thirty(), [&](auto batch) {
+  frames(state, thirty(), [&](auto batch, auto&) {
     thirty().apply(std::move(batch));
     thirty().draw();
   });
 }
 
 void ThirtyPanesUpdate(benchmark::State& state) {
-  frames(state, thirty(), [&](auto batch) { thirty().apply(std::move(batch)); });
+  frames(state, thirty(), [&](auto batch, auto&) { thirty().apply(std::move(batch)); });
 }
 
 void ThirtyPanesView(benchmark::State& state) {
-  frames(state, thirty(), [&](auto) { thirty().draw(); });
+  frames(state, thirty(), [&](auto, auto&) { thirty().draw(); });
 }
 
 void StartingBoard(benchmark::State& state) {
   static Frame frame(dashboard::starting_dashboard(std::nullopt));
-  frames(state, frame, [&](auto batch) {
+  frames(state, frame, [&](auto batch, auto&) {
     frame.apply(std::move(batch));
     frame.draw();
   });
@@ -182,7 +199,7 @@ Frame& two_boards() {
 }
 
 void PlainFrame(benchmark::State& state) {
-  frames(state, two_boards(), [&](auto) { two_boards().draw(); });
+  frames(state, two_boards(), [&](auto, auto&) { two_boards().draw(); });
 }
 
 // The 30-pane board that is not active.
@@ -198,11 +215,11 @@ dashboard::BoardChoice the_other_board(const dashboard::LoadedState& loaded) {
 // board, their caches cold.
 void BoardSwitch(benchmark::State& state) {
   Frame& frame = two_boards();
-  frames(state, frame, [&](auto) {
-    state.PauseTiming();
-    M select{M::Board{dashboard::BoardMessage{
-        dashboard::BoardMessage::Select{the_other_board(*frame.screen().loaded)}}}};
-    state.ResumeTiming();
+  frames(state, frame, [&](auto, auto& untimed) {
+    M select = untimed([&] {
+      return M{M::Board{dashboard::BoardMessage{
+          dashboard::BoardMessage::Select{the_other_board(*frame.screen().loaded)}}}};
+    });
     frame.send(std::move(select));
     frame.draw();
   });
@@ -228,14 +245,14 @@ class FocusSwing {
 void OpenConfiguration(benchmark::State& state) {
   Frame& frame = two_boards();
   FocusSwing focus;
-  frames(state, frame, [&](auto) {
+  frames(state, frame, [&](auto, auto& untimed) {
     frame.send(focus.next());
     frame.send(M{M::Configure{}});
     frame.draw();
-    state.PauseTiming();
-    frame.send(M{M::CloseOverlay{}});
-    frame.draw();
-    state.ResumeTiming();
+    untimed([&] {
+      frame.send(M{M::CloseOverlay{}});
+      frame.draw();
+    });
   });
 }
 
@@ -244,7 +261,7 @@ void OpenConfiguration(benchmark::State& state) {
 void FocusPane(benchmark::State& state) {
   Frame& frame = two_boards();
   FocusSwing focus;
-  frames(state, frame, [&](auto) {
+  frames(state, frame, [&](auto, auto&) {
     frame.send(focus.next());
     frame.draw();
   });
