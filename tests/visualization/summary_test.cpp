@@ -143,7 +143,7 @@ float text_height(const std::vector<ui::test::FoundText>& texts, std::string_vie
 
 TEST(SummaryBody, LabelsNeedThreeHundredPixels) {
   SummaryPane s;
-  s.market.add_catalogue({7}, "Bitstamp", "btc", "usd", "BTCUSD");
+  s.market.add_catalogue({7}, "Morvane", "btc", "usd", "BTCUSD");
   auto narrow = s.draw({319, 400}).texts();
   EXPECT_FALSE(has_text(narrow, "Range"));
   EXPECT_TRUE(has_text(narrow, "24H"));
@@ -157,7 +157,7 @@ TEST(SummaryBody, LabelsNeedThreeHundredPixels) {
 
 TEST(SummaryBody, RowLabelsStayOnOneLine) {
   SummaryPane s;
-  s.market.add_catalogue({7}, "Bitstamp", "btc", "usd", "BTCUSD");
+  s.market.add_catalogue({7}, "Morvane", "btc", "usd", "BTCUSD");
   auto texts = s.draw({400, 400}).texts();
   auto height = [&](std::string_view label) { return text_height(texts, label); };
   // "Range" is wider than the 40-pixel label column; "Vol" fits in one line.
@@ -171,7 +171,7 @@ bool overlap(const ui::Rectangle& a, const ui::Rectangle& b) {
 
 TEST(SummaryBody, ShortPanesKeepWholeRowsApart) {
   SummaryPane s;
-  s.market.add_catalogue({7}, "Bitstamp", "btc", "usd", "BTCUSD");
+  s.market.add_catalogue({7}, "Morvane", "btc", "usd", "BTCUSD");
   auto roomy = s.draw({400, 400}).texts();
   // Sizes of a pane body on a crowded board, down to less than the rows' own height.
   for (ui::Size size : {ui::Size{170, 110}, ui::Size{320, 90}, ui::Size{120, 60}}) {
@@ -192,7 +192,7 @@ TEST(SummaryBody, ShortPanesKeepWholeRowsApart) {
 
 TEST(SummaryBody, GeometryKeptForOneSizeUntilCleared) {
   SummaryPane s;
-  s.market.add_catalogue({7}, "Bitstamp", "btc", "usd", "BTCUSD");
+  s.market.add_catalogue({7}, "Morvane", "btc", "usd", "BTCUSD");
   auto drawn = s.draw({400, 400});
   ASSERT_TRUE(s.cache().geometry);
   ui::canvas::Geometry first = *s.cache().geometry;
