@@ -165,10 +165,6 @@ TEST(SummaryBody, RowLabelsStayOnOneLine) {
   EXPECT_EQ(height("Liq"), height("Vol"));
 }
 
-bool overlap(const ui::Rectangle& a, const ui::Rectangle& b) {
-  return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
-}
-
 TEST(SummaryBody, ShortPanesKeepWholeRowsApart) {
   SummaryPane s;
   s.market.add_catalogue({7}, "Morvane", "btc", "usd", "BTCUSD");
@@ -184,7 +180,8 @@ TEST(SummaryBody, ShortPanesKeepWholeRowsApart) {
       EXPECT_EQ(t.bounds.height, text_height(roomy, t.text));
       for (const auto& other : texts) {
         if (&other == &t) continue;
-        EXPECT_FALSE(overlap(t.bounds, other.bounds)) << other.text;
+        const ui::Rectangle shared = t.bounds.intersection(other.bounds);
+        EXPECT_FALSE(shared.width > 0 && shared.height > 0) << other.text;
       }
     }
   }
