@@ -84,7 +84,6 @@ struct FieldSpec {
   bool has_default;
   // The scan of the member's common shapes (see Scan), when its reader has one.
   Scan shortcut = nullptr;
-  bool scanned = false;  // whether it has one
 };
 
 // A key as its bytes stand in the document when written without escapes, followed by the closing
@@ -302,6 +301,10 @@ const char* scan_value(const char* text, T& out, std::size_t depth);
 
 template <class T>
 const char* scan_list(const char* p, std::vector<T>& out, std::size_t depth) {
+  // Records with a field that has no scan are left to the general path before the list is touched.
+  if constexpr (requires { Record<T>::fields; }) {
+    if (!record_spec<T>().scannable) return nullptr;
+  }
   if (*p != '[' || depth >= kMaxDepth) return nullptr;
   out.clear();
   p = skip_space(p + 1);
@@ -391,7 +394,7 @@ constexpr std::uint64_t required_fields(const std::array<FieldSpec, N>& fields) 
 template <std::size_t N>
 constexpr bool all_scanned(const std::array<FieldSpec, N>& fields) {
   for (const FieldSpec& f : fields)
-    if (!f.scanned) return false;
+    if (!f.shortcut) return false;
   return N > 0;
 }
 
@@ -407,13 +410,13 @@ inline const char* FloatNumberOrString::shortcut(const char* text, Float& out) {
 template <auto Member, class Reader = Default>
 constexpr FieldSpec field(std::string_view key) {
   return FieldSpec{key, &detail::read_member<Member, Reader>, false,
-                   detail::shortcut_of<Member, Reader>(), detail::scans<Member, Reader>()};
+                   detail::shortcut_of<Member, Reader>()};
 }
 
 template <auto Member, class Reader = Default>
 constexpr FieldSpec optional_field(std::string_view key) {
   return FieldSpec{key, &detail::read_member<Member, Reader>, true,
-                   detail::shortcut_of<Member, Reader>(), detail::scans<Member, Reader>()};
+                   detail::shortcut_of<Member, Reader>()};
 }
 
 template <IsRecord T>
@@ -436,7 +439,7 @@ bool read_value(Cursor& c, T& out) {
 
 template <class T>
 bool read_value(Cursor& c, std::vector<T>& out) {
-  if constexpr (detail::has_scan<T>() && !std::is_same_v<T, bool>) {
+  if constexpr (detail::has_scan<std::vector<T>>()) {
     auto scan = [](const char* text, void* list, std::size_t depth) {
       return detail::scan_list(text, *static_cast<std::vector<T>*>(list), depth);
     };
