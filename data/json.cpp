@@ -167,9 +167,8 @@ bool packed_match(const KeyPattern& key, const char* raw) {
 }
 
 // The index of the field whose key the document's key (its bytes from after the opening quote)
-// spells without escapes; `spec.count` when none does. Keys mostly come in declared order, so
-// the field after the last one read is tried first.
-std::size_t match_key(const RecordSpec& spec, const char* raw, std::size_t first) {
+// spells without escapes, `first` tried ahead of the others; `spec.count` when none does.
+std::size_t search_key(const RecordSpec& spec, const char* raw, std::size_t first) {
   auto matches = [&](std::size_t i) {
     if (spec.keys[i].packed) return packed_match(spec.keys[i], raw);
     std::string_view key = spec.fields[i].key;
@@ -182,6 +181,14 @@ std::size_t match_key(const RecordSpec& spec, const char* raw, std::size_t first
   for (std::size_t i = 0; i < spec.count; ++i)
     if (i != first && matches(i)) return i;
   return spec.count;
+}
+
+// As search_key. Keys mostly come in declared order, so `first` is the field after the last one
+// read: when its key is packed it is told here, small enough to be inlined into the readers.
+inline std::size_t match_key(const RecordSpec& spec, const char* raw, std::size_t first) {
+  if (first < spec.count && spec.keys[first].packed && packed_match(spec.keys[first], raw))
+    return first;
+  return search_key(spec, raw, first);
 }
 
 }  // namespace
