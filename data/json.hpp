@@ -84,6 +84,9 @@ struct FieldSpec {
   bool has_default;
   // The scan of the member's common shapes (see Scan), when its reader has one.
   Scan shortcut = nullptr;
+  // Whether it has one. Kept apart because a function's address is no constant to compare with
+  // null where the compiler keeps null checks (the sanitizer build), and records ask it as one.
+  bool scanned = false;
 };
 
 // A key as its bytes stand in the document when written without escapes, followed by the closing
@@ -394,7 +397,7 @@ constexpr std::uint64_t required_fields(const std::array<FieldSpec, N>& fields) 
 template <std::size_t N>
 constexpr bool all_scanned(const std::array<FieldSpec, N>& fields) {
   for (const FieldSpec& f : fields)
-    if (!f.shortcut) return false;
+    if (!f.scanned) return false;
   return N > 0;
 }
 
@@ -410,13 +413,13 @@ inline const char* FloatNumberOrString::shortcut(const char* text, Float& out) {
 template <auto Member, class Reader = Default>
 constexpr FieldSpec field(std::string_view key) {
   return FieldSpec{key, &detail::read_member<Member, Reader>, false,
-                   detail::shortcut_of<Member, Reader>()};
+                   detail::shortcut_of<Member, Reader>(), detail::scans<Member, Reader>()};
 }
 
 template <auto Member, class Reader = Default>
 constexpr FieldSpec optional_field(std::string_view key) {
   return FieldSpec{key, &detail::read_member<Member, Reader>, true,
-                   detail::shortcut_of<Member, Reader>()};
+                   detail::shortcut_of<Member, Reader>(), detail::scans<Member, Reader>()};
 }
 
 template <IsRecord T>
