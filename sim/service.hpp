@@ -69,8 +69,9 @@ class Service {
 
   // A target the last redirect hop sends the client to; it is served without route faults once.
   std::string bypass_target;
-  // Counted up by POST /_sim/drop-streams: stream connections opened before end at their next
-  // tick, without a closing handshake, as when the network goes away.
+  // Counted up by POST /_sim/drop-streams: stream connections opened before end at the next tick
+  // the stream sends (none while it is paused), without a closing handshake, as when the network
+  // goes away.
   std::uint64_t stream_cuts = 0;
 
   static std::int64_t now_seconds();

@@ -36,7 +36,7 @@ const data::Catalogue& catalogue() {
 }
 
 void BM_ScanEveryKeyOnce(benchmark::State& state) {
-  const auto list = dashboard::search_markets(catalogue());
+  const auto list = dashboard::SearchList<data::Market>(dashboard::index_markets(catalogue()));
   std::size_t hits = 0;
   for (auto _ : state) {
     for (std::size_t i = 0; i < list.size(); ++i)
@@ -48,7 +48,7 @@ BENCHMARK(BM_ScanEveryKeyOnce);
 
 // Typing the second word of "btc usd": both words are looked for in every key.
 void BM_Keystroke(benchmark::State& state) {
-  auto list = dashboard::search_markets(catalogue());
+  auto list = dashboard::SearchList<data::Market>(dashboard::index_markets(catalogue()));
   for (auto _ : state) {
     list.set_query("btc usd");
     benchmark::DoNotOptimize(list.results().data());
@@ -59,7 +59,7 @@ BENCHMARK(BM_Keystroke);
 
 // Deleting the query: every market is listed again.
 void BM_ClearQuery(benchmark::State& state) {
-  auto list = dashboard::search_markets(catalogue());
+  auto list = dashboard::SearchList<data::Market>(dashboard::index_markets(catalogue()));
   for (auto _ : state) {
     list.set_query("");
     benchmark::DoNotOptimize(list.results().data());
@@ -79,7 +79,7 @@ BENCHMARK(BM_CopyCatalogueMarkets);
 
 void BM_BuildMarketSearch(benchmark::State& state) {
   for (auto _ : state) {
-    auto list = dashboard::search_markets(catalogue());
+    auto list = dashboard::SearchList<data::Market>(dashboard::index_markets(catalogue()));
     benchmark::DoNotOptimize(list.entries().data());
   }
 }

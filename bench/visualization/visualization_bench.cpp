@@ -33,9 +33,9 @@ const fixture::Market& big_market() {
   static const fixture::Market market = [] {
     fixture::Market m;
     fixture::fill_demo_market(m, kMarket, 1000, 10'000, 2500, 43'250, 5);
-    m.add_catalogue(kMarket, "Coinbase", "btc", "usd", "BTCUSD");
+    m.add_catalogue(kMarket, "Zentaro", "btc", "usd", "BTCUSD");
     for (std::uint64_t id = 2; id <= 50; ++id) {
-      m.add_catalogue({id}, id % 2 ? "Kraken" : "Binance", "x" + std::to_string(id), "usd",
+      m.add_catalogue({id}, id % 2 ? "Quillfen" : "Tervana", "x" + std::to_string(id), "usd",
                       "X" + std::to_string(id) + "USD");
       m.set_summary({id}, fixture::f(100.0 + static_cast<double>(id * 37 % 101), 2),
                     fixture::f(90, 2), fixture::f(120, 2),

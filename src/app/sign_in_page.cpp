@@ -46,22 +46,13 @@ ui::Element<M> actions(session::SignInForm& form, session::SignInForm::Idle& idl
                      .align_items(ui::Alignment::Center);
   auto column = ui::column<M>({std::move(buttons)}).spacing(20).width(ui::Length::Fill);
   if (form.error)
-    column.push(ui::text(std::string(login_error_text(*form.error)))
+    column.push(ui::text(std::string(session::login_error_text(*form.error)))
                     .font(Font::DM_SANS_REGULAR)
                     .color(palette[14]));
   return column;
 }
 
 }  // namespace
-
-std::string_view login_error_text(const session::LoginError& error) {
-  if (std::holds_alternative<session::LoginError::InvalidCredentials>(error.value))
-    return "Username or password incorrect";
-  if (std::holds_alternative<session::LoginError::NoMfaMethods>(error.value))
-    return "There are no available MFA methods for your account at this moment.";
-  return session::request_error_text(
-      std::get<session::LoginError::RequestFailed>(error.value).error);
-}
 
 ui::Element<M> sign_in_page(session::SignInForm& form, const Palette& palette) {
   auto user =

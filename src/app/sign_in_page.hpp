@@ -1,18 +1,12 @@
 #pragma once
 // The sign-in page: brand header, the user name and password fields, and either the two actions
 // with the form's error below them, or "Signing in..." while a sign-in runs.
-#include <string_view>
-
-#include "data/session/errors.hpp"
 #include "src/session/forms.hpp"
 #include "src/session/messages.hpp"
 #include "src/theme/palette.hpp"
 #include "ui/element.hpp"
 
 namespace app {
-
-// The text shown for a sign-in error.
-std::string_view login_error_text(const session::LoginError& error);
 
 ui::Element<session::SignInMessage> sign_in_page(session::SignInForm& form, const Palette& palette);
 

@@ -2,6 +2,11 @@
 
 namespace session {
 
+namespace {
+constexpr std::string_view kUnexpected =
+    "You seem to have found a problem in the application. We are looking into it.";
+}  // namespace
+
 std::string_view request_error_text(const data::RequestError& error) {
   if (error.is<data::RequestError::NetworkUnreachable>())
     return "Network unreachable. Please, check your connection and try again.";
@@ -10,7 +15,15 @@ std::string_view request_error_text(const data::RequestError& error) {
   if (error.is<data::RequestError::Unknown>())
     return "A problem has occurred during the request. Please, check your connection and try "
            "again.";
-  return "You seem to have found a problem in the application. We are looking into it.";
+  return kUnexpected;
+}
+
+std::string_view login_error_text(const LoginError& error) {
+  if (std::holds_alternative<LoginError::InvalidCredentials>(error.value))
+    return "Username or password incorrect";
+  if (std::holds_alternative<LoginError::NoMfaMethods>(error.value))
+    return "There are no available MFA methods for your account at this moment.";
+  return request_error_text(std::get<LoginError::RequestFailed>(error.value).error);
 }
 
 std::string_view mfa_error_text(const MfaError& error) {
@@ -24,7 +37,7 @@ std::string_view create_account_error_text(const CreateAccountError& error) {
     return server->text;
   if (const auto* request = std::get_if<CreateAccountError::Request>(&error.value))
     return request_error_text(request->error);
-  return "You seem to have found a problem in the application. We are looking into it.";
+  return kUnexpected;
 }
 
 std::string_view key_status_text(const KeyStatus& status) {

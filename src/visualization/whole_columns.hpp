@@ -36,10 +36,10 @@ class WholeColumns final : public ui::Widget<M> {
     std::vector<ui::Node> kept;
     float x = padding_, height = 0;
     for (auto& column : columns_) {
-      // Each column at its own width: the row never narrows a column to make it fit.
-      ui::Node node = column->layout(renderer, ui::Limits({0, 0}, {ui::kUnbounded, tallest}));
       const float left = kept.empty() ? x : x + spacing_;
       if (left >= right_edge) break;
+      // Each column at its own width: the row never narrows a column to make it fit.
+      ui::Node node = column->layout(renderer, ui::Limits({0, 0}, {ui::kUnbounded, tallest}));
       node.move_to({left, padding_});
       x = left + node.size().width;
       height = std::max(height, node.size().height);

@@ -3,6 +3,7 @@
 #include "src/app/app.hpp"
 #include "src/app/sign_in_page.hpp"
 #include "src/font.hpp"
+#include "src/session/error_texts.hpp"
 #include "tests/app/fake_services.hpp"
 #include "ui/testing/harness.hpp"
 
@@ -119,7 +120,7 @@ TEST(LoginErrorTextTest, Table) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.text);
-    EXPECT_EQ(login_error_text(row.error), row.text);
+    EXPECT_EQ(session::login_error_text(row.error), row.text);
   }
 }
 

@@ -460,7 +460,7 @@ TEST(ConfigurationUpdate, TheEditorFollowsTheFocusedPane) {
   EXPECT_FALSE(p.send(C{C::ChangeKind{ModulePick::Ticker}}).stamped);
 }
 
-TEST(ConfigurationUpdate, EditorsSearchTheMarketListIndexedOnceAndFollowANewOne) {
+TEST(ConfigurationUpdate, EditorsShareTheMarketListIndexedWhenLoaded) {
   Panel p(Module{Module::Ticker{MarketId{87}}}, Module{Module::Chart{MarketId{88}}});
   auto markets = [&p] { return &*p.editor_as<ConfigurationEditor::Options>()->markets; };
   markets()->set_query("eth");
@@ -472,15 +472,6 @@ TEST(ConfigurationUpdate, EditorsSearchTheMarketListIndexedOnceAndFollowANewOne)
   EXPECT_EQ(markets()->source(), p.screen.loaded->market_index);
   EXPECT_EQ(markets()->query(), "");
   EXPECT_EQ(markets()->results().size(), 3U);  // the other pane's query stayed with it
-
-  // A new market list reaches the editor: its search finds the new market.
-  p.catalogue.emplace(data::MarketId{90}, market(90, "exc:dogeusd", 3));
-  p.screen.loaded->catalogue = p.catalogue;
-  p.screen.loaded->market_index = index_markets(p.catalogue);
-  EXPECT_TRUE(p.controls<ChartControls>());
-  markets()->set_query("doge");
-  ASSERT_EQ(markets()->results().size(), 1U);
-  EXPECT_EQ(markets()->entries()[markets()->results()[0]].id, MarketId{90});
 }
 
 TEST(ConfigurationUpdate, NumberTextsKeepDigitsAndPoints) {

@@ -28,14 +28,14 @@ TEST(MarketSearch, KeysKeepOnlyLowerCasedAsciiLettersAndDigits) {
 }
 
 TEST(MarketSearch, ListsRankedMarketsFirstThenBySlugBytes) {
-  const auto list = search_markets(catalogue_of({
+  const SearchList<data::Market> list(index_markets(catalogue_of({
       market(1, "exb:btcusd"),          // unranked
       market(2, "exa:ethusd", 5),       //
       market(3, "exa:btcusd", 5),       // same rank: slug decides
       market(4, "exa:btcusd-perp", 5),  // a longer slug after its prefix
       market(5, "exa:solusd", 0),       //
       market(6, "exa:adausd"),          // unranked, before exb by slug
-  }));
+  })));
   EXPECT_EQ(labels_of(list), (Labels{"exa SOLUSD", "exa BTCUSD", "exa BTCUSD-PERP", "exa ETHUSD",
                                      "exa ADAUSD", "exb BTCUSD"}));
   ASSERT_EQ(list.entries().size(), 6U);
@@ -64,7 +64,7 @@ TEST(MarketSearch, EveryQueryWordMustOccurInTheKey) {
       {"a letter outside ASCII", "bтc", {}},
       {"full-width blank separates words", "eth\u3000usd", {"exb ETHUSD"}},
   };
-  auto list = search_markets(catalogue);
+  auto list = SearchList<data::Market>(index_markets(catalogue));
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
     list.set_query(row.query);
@@ -189,7 +189,7 @@ data::Catalogue large_catalogue() {
 }
 
 TEST(SearchInput, FindsAndChoosesAmongFiveThousandMarkets) {
-  SearchList<data::Market> list = search_markets(large_catalogue());
+  SearchList<data::Market> list(index_markets(large_catalogue()));
   ASSERT_EQ(list.results().size(), 5000U);
   EXPECT_EQ(list.entries().front().id, data::MarketId{999});  // rank 0
   EXPECT_EQ(list.entries()[999].id, data::MarketId{0});

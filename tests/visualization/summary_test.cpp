@@ -143,7 +143,7 @@ float text_height(const std::vector<ui::test::FoundText>& texts, std::string_vie
 
 TEST(SummaryBody, LabelsNeedThreeHundredPixels) {
   SummaryPane s;
-  s.market.add_catalogue({7}, "Bitstamp", "btc", "usd", "BTCUSD");
+  s.market.add_catalogue({7}, "Morvane", "btc", "usd", "BTCUSD");
   auto narrow = s.draw({319, 400}).texts();
   EXPECT_FALSE(has_text(narrow, "Range"));
   EXPECT_TRUE(has_text(narrow, "24H"));
@@ -157,7 +157,7 @@ TEST(SummaryBody, LabelsNeedThreeHundredPixels) {
 
 TEST(SummaryBody, RowLabelsStayOnOneLine) {
   SummaryPane s;
-  s.market.add_catalogue({7}, "Bitstamp", "btc", "usd", "BTCUSD");
+  s.market.add_catalogue({7}, "Morvane", "btc", "usd", "BTCUSD");
   auto texts = s.draw({400, 400}).texts();
   auto height = [&](std::string_view label) { return text_height(texts, label); };
   // "Range" is wider than the 40-pixel label column; "Vol" fits in one line.
@@ -165,13 +165,9 @@ TEST(SummaryBody, RowLabelsStayOnOneLine) {
   EXPECT_EQ(height("Liq"), height("Vol"));
 }
 
-bool overlap(const ui::Rectangle& a, const ui::Rectangle& b) {
-  return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
-}
-
 TEST(SummaryBody, ShortPanesKeepWholeRowsApart) {
   SummaryPane s;
-  s.market.add_catalogue({7}, "Bitstamp", "btc", "usd", "BTCUSD");
+  s.market.add_catalogue({7}, "Morvane", "btc", "usd", "BTCUSD");
   auto roomy = s.draw({400, 400}).texts();
   // Sizes of a pane body on a crowded board, down to less than the rows' own height.
   for (ui::Size size : {ui::Size{170, 110}, ui::Size{320, 90}, ui::Size{120, 60}}) {
@@ -184,7 +180,8 @@ TEST(SummaryBody, ShortPanesKeepWholeRowsApart) {
       EXPECT_EQ(t.bounds.height, text_height(roomy, t.text));
       for (const auto& other : texts) {
         if (&other == &t) continue;
-        EXPECT_FALSE(overlap(t.bounds, other.bounds)) << other.text;
+        const ui::Rectangle shared = t.bounds.intersection(other.bounds);
+        EXPECT_FALSE(shared.width > 0 && shared.height > 0) << other.text;
       }
     }
   }
@@ -192,7 +189,7 @@ TEST(SummaryBody, ShortPanesKeepWholeRowsApart) {
 
 TEST(SummaryBody, GeometryKeptForOneSizeUntilCleared) {
   SummaryPane s;
-  s.market.add_catalogue({7}, "Bitstamp", "btc", "usd", "BTCUSD");
+  s.market.add_catalogue({7}, "Morvane", "btc", "usd", "BTCUSD");
   auto drawn = s.draw({400, 400});
   ASSERT_TRUE(s.cache().geometry);
   ui::canvas::Geometry first = *s.cache().geometry;

@@ -67,12 +67,12 @@ TEST(WatchListSort, RowsWithoutSummaryAndStableTies) {
 
 TEST(WatchListSort, NamesCompareByBytes) {
   Rows r;
-  r.add("binance", 1);
-  r.add("Binance US", 1);
-  r.add("Binance", 1);
+  r.add("tervana", 1);
+  r.add("Tervana US", 1);
+  r.add("Tervana", 1);
   auto sorted = r.rows();
   sort_rows(sorted, {Column::Venue, SortOrder::Ascending});
-  EXPECT_EQ(r.order(sorted), "BinanceBinance USbinance");
+  EXPECT_EQ(r.order(sorted), "TervanaTervana UStervana");
 }
 
 TEST(WatchListSort, NanValuesStayWithinTheList) {
@@ -114,13 +114,13 @@ struct ListPane {
 
 TEST(WatchListView, CellsOfRowsWithAndWithoutSummary) {
   ListPane w;
-  w.market.add_catalogue({1}, "Kraken", "btc", "usd", "BTCUSD");
-  w.market.add_catalogue({2}, "Kraken", "eth", "usd", "ETHUSD");
+  w.market.add_catalogue({1}, "Quillfen", "btc", "usd", "BTCUSD");
+  w.market.add_catalogue({2}, "Quillfen", "eth", "usd", "ETHUSD");
   w.market.set_summary({1}, f(1.5, 1), f(1, 0), f(2, 0), f(0, 0), f(0, 2), 1.5e6, 0);
   w.list().markets = {{1}, {2}, {99}};
   w.list().visibility.change_absolute = true;
   EXPECT_EQ(w.texts(),
-            (std::vector<std::string>{"Venue", "Kraken", "Kraken", "Market", "BTCUSD", "ETHUSD",
+            (std::vector<std::string>{"Venue", "Quillfen", "Quillfen", "Market", "BTCUSD", "ETHUSD",
                                       "Price", "1.5", "--", "24h %", "0.00%", "--", "24h Chg",
                                       "0.00", "--", "Vol (Base)", "1.50M BTC", "--"}));
   auto drawn = w.draw();

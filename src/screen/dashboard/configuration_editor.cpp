@@ -78,24 +78,24 @@ std::string keep_number_chars(std::string_view text) {
 }
 
 ConfigurationEditor ConfigurationEditor::create(const PaneState& pane,
-                                                std::shared_ptr<const MarketIndex> markets) {
+                                                const std::shared_ptr<const MarketIndex>& markets) {
   const ModuleKind kind = pane.kind();
   if (kind == ModuleKind::Empty || kind == ModuleKind::Unknown)
-    return {ModulePicker{module_kinds(), std::nullopt}, std::move(markets)};
+    return {ModulePicker{module_kinds(), std::nullopt}};
   Options options{.kinds = module_kinds(),
                   .markets = std::nullopt,
                   .controls = std::visit(ControlsOf{}, pane.state),
                   .done = {},
                   .scroll = {}};
   if (kind != ModuleKind::Text) options.markets.emplace(markets);
-  return {std::move(options), std::move(markets)};
+  return {std::move(options)};
 }
 
 ConfigurationEditor ConfigurationEditor::picking_market(
-    ModuleKind kind, std::shared_ptr<const MarketIndex> markets) {
+    ModuleKind kind, const std::shared_ptr<const MarketIndex>& markets) {
   ModulePicker picker{module_kinds(),
                       ModulePicker::Pending{kind, SearchList<data::Market>(markets)}};
-  return {std::move(picker), std::move(markets)};
+  return {std::move(picker)};
 }
 
 std::optional<ConfigurationTarget> configuration_target(
@@ -104,7 +104,7 @@ std::optional<ConfigurationTarget> configuration_target(
   if (!focus) return std::nullopt;
   BoardPane* pane = board.grid.get(*focus);
   if (!pane) return std::nullopt;
-  if (!board.editor || board.editor_pane != *focus || board.editor->markets != markets) {
+  if (!board.editor || board.editor_pane != *focus) {
     board.editor = ConfigurationEditor::create(pane->state, markets);
     board.editor_pane = *focus;
   }

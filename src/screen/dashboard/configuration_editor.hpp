@@ -93,15 +93,14 @@ struct ConfigurationEditor {
     ui::ScrollableState scroll;
   };
   std::variant<ModulePicker, Options> value;
-  // The indexed market list its market searches are made from, shared with the screen.
-  std::shared_ptr<const MarketIndex> markets;
 
-  // The editor for a pane's module; the market searches list every market of `markets`.
+  // The editor for a pane's module; the market searches list every market of `markets`, the
+  // index the screen made when the market list arrived.
   static ConfigurationEditor create(const visualization::PaneState& pane,
-                                    std::shared_ptr<const MarketIndex> markets);
+                                    const std::shared_ptr<const MarketIndex>& markets);
   // The picker waiting for a market for `kind`.
   static ConfigurationEditor picking_market(ModuleKind kind,
-                                            std::shared_ptr<const MarketIndex> markets);
+                                            const std::shared_ptr<const MarketIndex>& markets);
 };
 
 }  // namespace dashboard

@@ -75,7 +75,7 @@ struct Configure {
 
   // The editor for the pane's new module. `editor` is not used after this.
   void rebuild_editor() {
-    state.board.editor = ConfigurationEditor::create(pane.state, editor.markets);
+    state.board.editor = ConfigurationEditor::create(pane.state, state.market_index);
   }
   template <class Controls>
   Controls* controls() {
@@ -93,7 +93,7 @@ struct Configure {
     if (const auto* kind = std::get_if<PickerMessage::Kind>(&m.message.value)) {
       if (needs_market(kind->pick)) {
         picker->pending = ConfigurationEditor::ModulePicker::Pending{
-            kind_of_pick(kind->pick), SearchList<data::Market>(editor.markets)};
+            kind_of_pick(kind->pick), SearchList<data::Market>(state.market_index)};
         return kIgnored;
       }
       pane.state = fresh_module(kind->pick, MarketId{});
@@ -113,7 +113,7 @@ struct Configure {
     const auto market = current_market(pane.state);
     if (needs_market(m.pick) && !market) {
       state.board.editor =
-          ConfigurationEditor::picking_market(kind_of_pick(m.pick), editor.markets);
+          ConfigurationEditor::picking_market(kind_of_pick(m.pick), state.market_index);
       return kIgnored;
     }
     const ModuleKind old_kind = pane.state.kind();

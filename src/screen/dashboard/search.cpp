@@ -162,10 +162,6 @@ std::shared_ptr<const MarketIndex> index_markets(const data::Catalogue& catalogu
   return std::make_shared<const MarketIndex>(std::move(entries), std::move(labels));
 }
 
-SearchList<data::Market> search_markets(const data::Catalogue& catalogue) {
-  return SearchList<data::Market>(index_markets(catalogue));
-}
-
 SearchList<ModulePick> index_module_kinds(std::span<const ModulePick> picks) {
   std::vector<std::string> labels;
   labels.reserve(picks.size());

@@ -133,8 +133,6 @@ class SearchList : public SearchIndex {
 // and shared by every market search over it.
 using MarketIndex = SearchEntries<data::Market>;
 std::shared_ptr<const MarketIndex> index_markets(const data::Catalogue& catalogue);
-// A market search over a catalogue of its own.
-SearchList<data::Market> search_markets(const data::Catalogue& catalogue);
 // The module types in pick order.
 SearchList<ModulePick> index_module_kinds(std::span<const ModulePick> picks);
 

@@ -45,7 +45,7 @@ struct TitleStyle {
 fixture::Market gallery_market() {
   fixture::Market m;
   fixture::fill_demo_market(m, kBitcoin, 60, 400, 120, 43'250, 11);
-  m.add_catalogue(kBitcoin, "Coinbase", "btc", "usd", "BTCUSD");
+  m.add_catalogue(kBitcoin, "Zentaro", "btc", "usd", "BTCUSD");
   struct Listing {
     std::uint64_t id;
     const char* exchange;
@@ -55,11 +55,11 @@ fixture::Market gallery_market() {
     double last, change;
     std::uint8_t precision;
   };
-  const Listing listings[] = {{2, "Binance", "eth", "usdt", "ETHUSDT", 2291.37, -0.0214, 2},
-                              {3, "Kraken", "sol", "usd", "SOLUSD", 98.41, 0.0542, 2},
-                              {4, "Bitstamp", "xrp", "usd", "XRPUSD", 0.62, -0.0031, 2},
-                              {5, "Bitfinex", "ltc", "usd", "LTCUSD", 72.15, 0.0008, 2},
-                              {6, "Kraken", "ada", "usd", "ADAUSD", 0.45, 0.1127, 2}};
+  const Listing listings[] = {{2, "Tervana", "eth", "usdt", "ETHUSDT", 2291.37, -0.0214, 2},
+                              {3, "Quillfen", "sol", "usd", "SOLUSD", 98.41, 0.0542, 2},
+                              {4, "Morvane", "xrp", "usd", "XRPUSD", 0.62, -0.0031, 2},
+                              {5, "Halvex", "ltc", "usd", "LTCUSD", 72.15, 0.0008, 2},
+                              {6, "Quillfen", "ada", "usd", "ADAUSD", 0.45, 0.1127, 2}};
   for (const Listing& l : listings) {
     m.add_catalogue({l.id}, l.exchange, l.base, l.quote, l.label);
     m.set_summary({l.id}, fixture::f(l.last, l.precision), fixture::f(l.last * 0.96, l.precision),
