@@ -160,20 +160,17 @@ const char* plain_integer(const char* p, Int& out) {
   return p;
 }
 
-// Whether the document's key (its bytes from after the opening quote) is the packed `key`.
+// Whether the document's key (its bytes from after the opening quote) is `key`, a packed one.
 bool packed_match(const KeyPattern& key, const char* raw) {
-  return key.packed && (((load64(raw) ^ key.word[0]) & key.mask[0]) |
-                        ((load64(raw + 8) ^ key.word[1]) & key.mask[1])) == 0;
+  return (((load64(raw) ^ key.word[0]) & key.mask[0]) |
+          ((load64(raw + 8) ^ key.word[1]) & key.mask[1])) == 0;
 }
 
 // The index of the field whose key the document's key (its bytes from after the opening quote)
-// spells without escapes; `spec.count` when none does. Keys mostly come in declared order, so
-// the field after the last one read is tried first.
-std::size_t match_key(const RecordSpec& spec, const char* raw, std::size_t first) {
-  std::uint64_t low = load64(raw), high = load64(raw + 8);
+// spells without escapes, `first` tried ahead of the others; `spec.count` when none does.
+std::size_t search_key(const RecordSpec& spec, const char* raw, std::size_t first) {
   auto matches = [&](std::size_t i) {
-    const KeyPattern& k = spec.keys[i];
-    if (k.packed) return (((low ^ k.word[0]) & k.mask[0]) | ((high ^ k.word[1]) & k.mask[1])) == 0;
+    if (spec.keys[i].packed) return packed_match(spec.keys[i], raw);
     std::string_view key = spec.fields[i].key;
     if (key.find_first_of("\"\\") != std::string_view::npos) return false;
     for (std::size_t j = 0; j < key.size(); ++j)
@@ -184,6 +181,14 @@ std::size_t match_key(const RecordSpec& spec, const char* raw, std::size_t first
   for (std::size_t i = 0; i < spec.count; ++i)
     if (i != first && matches(i)) return i;
   return spec.count;
+}
+
+// As search_key. Keys mostly come in declared order, so `first` is the field after the last one
+// read: when its key is packed it is told here, small enough to be inlined into the readers.
+inline std::size_t match_key(const RecordSpec& spec, const char* raw, std::size_t first) {
+  if (first < spec.count && spec.keys[first].packed && packed_match(spec.keys[first], raw))
+    return first;
+  return search_key(spec, raw, first);
 }
 
 }  // namespace
@@ -1002,12 +1007,8 @@ const char* scan_record(const RecordSpec& spec, const char* p, void* record, std
   std::size_t next = 0;
   for (;;) {
     if (*p != '"') return nullptr;
-    // Keys mostly come in declared order: the expected one is tried inline first.
-    std::size_t i = next;
-    if (next >= spec.count || !packed_match(spec.keys[next], p + 1)) {
-      i = match_key(spec, p + 1, spec.count);
-      if (i == spec.count) return nullptr;
-    }
+    std::size_t i = match_key(spec, p + 1, next);
+    if (i == spec.count) return nullptr;
     std::uint64_t bit = std::uint64_t{1} << i;
     if (seen & bit) return nullptr;
     seen |= bit;

@@ -84,7 +84,9 @@ struct FieldSpec {
   bool has_default;
   // The scan of the member's common shapes (see Scan), when its reader has one.
   Scan shortcut = nullptr;
-  bool scanned = false;  // whether it has one
+  // Whether it has one. Kept apart because a function's address is no constant to compare with
+  // null where the compiler keeps null checks (the sanitizer build), and records ask it as one.
+  bool scanned = false;
 };
 
 // A key as its bytes stand in the document when written without escapes, followed by the closing
@@ -302,6 +304,10 @@ const char* scan_value(const char* text, T& out, std::size_t depth);
 
 template <class T>
 const char* scan_list(const char* p, std::vector<T>& out, std::size_t depth) {
+  // Records with a field that has no scan are left to the general path before the list is touched.
+  if constexpr (requires { Record<T>::fields; }) {
+    if (!record_spec<T>().scannable) return nullptr;
+  }
   if (*p != '[' || depth >= kMaxDepth) return nullptr;
   out.clear();
   p = skip_space(p + 1);
@@ -436,7 +442,7 @@ bool read_value(Cursor& c, T& out) {
 
 template <class T>
 bool read_value(Cursor& c, std::vector<T>& out) {
-  if constexpr (detail::has_scan<T>() && !std::is_same_v<T, bool>) {
+  if constexpr (detail::has_scan<std::vector<T>>()) {
     auto scan = [](const char* text, void* list, std::size_t depth) {
       return detail::scan_list(text, *static_cast<std::vector<T>*>(list), depth);
     };

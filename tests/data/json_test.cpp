@@ -338,8 +338,10 @@ TEST(Json, ShortcutsReadAsTheGeneralPath) {
     read_both_ways<MixedList>(R"({"list":[ )" + text + " ] }");
     read_both_ways<MixedList>(R"({"list":[)" + text + "]]}");
   }
-  // A record holding a list of itself, nested up to the limit and past it.
-  for (int levels : {62, 63, 64}) {
+  // A record holding a list of itself, nested up to the limit and past it: each level is an object
+  // and an array.
+  constexpr int kDeepest = int(json::detail::kMaxDepth) / 2;
+  for (int levels : {kDeepest - 1, kDeepest, kDeepest + 1}) {
     SCOPED_TRACE(levels);
     std::string deep;
     for (int i = 0; i < levels; ++i) deep += R"({"c":[)";
