@@ -138,14 +138,6 @@ void append_integer(std::string& out, T value) {
 
 }  // namespace
 
-WindowSize clamp_window_size(WindowSize stored, WindowSize work_area) {
-  auto limit = [](std::uint32_t value, std::uint32_t low, std::uint32_t high) {
-    return std::max(std::min(value, high), low);
-  };
-  return WindowSize{limit(stored.width, kMinWindowSize.width, work_area.width),
-                    limit(stored.height, kMinWindowSize.height, work_area.height)};
-}
-
 std::expected<fs::path, IoError> Local::path() {
   auto base = platform::roaming_settings_folder();
   if (!base)

@@ -25,12 +25,9 @@ struct WindowSize {
   bool operator==(const WindowSize&) const = default;
 };
 
-// The smallest window the client draws in.
+// The smallest window the client draws in. The window opens at the stored size held between
+// this minimum and the monitor's work area (the toolkit's initial window size).
 inline constexpr WindowSize kMinWindowSize{426, 240};
-
-// A stored size as a first window size: at least the minimum and at most `work_area` (when the
-// work area is smaller than the minimum, the minimum wins).
-WindowSize clamp_window_size(WindowSize stored, WindowSize work_area);
 
 struct Local {
   WindowSize window_size;

@@ -222,14 +222,5 @@ TEST(Local, TheStartUpReadRemovesTheTemporariesOfInterruptedSaves) {
   EXPECT_TRUE(fs::exists(folder.file()));
 }
 
-TEST(Local, WindowSizeIsHeldBetweenTheMinimumAndTheWorkArea) {
-  WindowSize work_area{1920, 1050};
-  EXPECT_EQ(clamp_window_size({0, 0}, work_area), (WindowSize{426, 240}));
-  EXPECT_EQ(clamp_window_size({300, 200}, work_area), (WindowSize{426, 240}));
-  EXPECT_EQ(clamp_window_size({4294967295u, 4294967295u}, work_area), work_area);
-  EXPECT_EQ(clamp_window_size({800, 600}, work_area), (WindowSize{800, 600}));
-  EXPECT_EQ(clamp_window_size({800, 600}, {300, 200}), (WindowSize{426, 240}));
-}
-
 }  // namespace
 }  // namespace dashboard
