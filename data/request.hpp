@@ -84,8 +84,8 @@ struct RequestBody {
     std::vector<FormField> fields;
   };  // multipart, in the order added
   struct Json {
-    std::string text;
-  };  // compact, keys in byte order
+    WipedString text;
+  };  // compact, keys in byte order; wiped when released, as everything a request carries
   struct None {};
   std::variant<Form, Json, None> value = None{};
 };
@@ -121,10 +121,11 @@ struct Request {
 };
 
 // A 2xx answer: status, every header, and the whole body (kept padded for in-place reading).
+// Headers and body may carry the session (Set-Cookie) or other secrets: wiped when released.
 struct Reply {
   long status = 0;
-  std::vector<std::pair<std::string, std::string>> headers;  // in arrival order, names as sent
-  std::string body;
+  std::vector<std::pair<std::string, WipedString>> headers;  // in arrival order, names as sent
+  WipedString body;
   std::string body_error;  // set when the connection failed while the body was read
   std::string url;         // where the redirects ended: the address that gave this reply
 
