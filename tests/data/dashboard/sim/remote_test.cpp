@@ -157,7 +157,9 @@ TEST_F(Remote, BrokenOrRefusedLoadsFailWithoutFallingBack) {
     answer_dashboard_bucket(reply);
     auto loaded = run(fetch_dashboard(*addresses_, *identity_));
     ASSERT_FALSE(loaded) << reply;
-    EXPECT_TRUE(loaded.error().is<RequestError::DecodingFailed>()) << reply;
+    auto* failed = loaded.error().get<RequestError::DecodingFailed>();
+    ASSERT_TRUE(failed) << reply;
+    EXPECT_FALSE(failed->cut_off) << reply;
     EXPECT_EQ(targets(), std::vector<std::string>{std::string(kLoad)}) << reply;
   }
   sim_->reset();
@@ -170,6 +172,22 @@ TEST_F(Remote, BrokenOrRefusedLoadsFailWithoutFallingBack) {
   // The main bucket failing fails the load although the dashboard bucket answered.
   sim_->set_faults(R"({"routes":[{"path":"/user/settings/","status":500}]})");
   EXPECT_FALSE(run(fetch_dashboard(*addresses_, *identity_)));
+}
+
+// A reply the connection ends mid-body is a cut-off read, not a dashboard that does not read: the
+// load keeps the stored session for it.
+TEST_F(Remote, AReplyCutOffMidBodyIsACutOffRead) {
+  for (std::string_view drop : {"mid_body", "after_head"}) {
+    SCOPED_TRACE(drop);
+    sim_->reset();
+    nlohmann::json fault = {{"path", "/user/settings"}, {"method", "GET"}, {"drop", drop}};
+    sim_->set_faults(nlohmann::json{{"routes", {fault}}}.dump());
+    auto loaded = run(fetch_dashboard(*addresses_, *identity_));
+    ASSERT_FALSE(loaded);
+    auto* failed = loaded.error().get<RequestError::DecodingFailed>();
+    ASSERT_TRUE(failed);
+    EXPECT_TRUE(failed->cut_off) << failed->text;
+  }
 }
 
 TEST_F(Remote, SaveStoresTheWrittenDashboard) {
