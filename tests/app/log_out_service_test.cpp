@@ -8,6 +8,7 @@
 #include "src/app/app.hpp"
 #include "tests/app/fake_services.hpp"
 #include "tests/sim/sim_client.hpp"
+#include "tests/sim/sim_identity.hpp"
 #include "tests/support/eventually.hpp"
 #include "tests/support/sim_process.hpp"
 #include "ui/testing/effects.hpp"
@@ -22,14 +23,7 @@ class LogOutAgainstTheService : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     sim_ = new test_support::SimProcess({"--quiet", "--demo-mfa", "none"});
-    sim_test::Cookies cookies = sim_test::signed_in(*sim_);
-    identity_ = new data::ClientIdentity{"VantorraDesktop", "0.2.2", {}};
-    identity_->token.id = data::Secret(cookies.client_id);
-    identity_->token.account_id = data::Secret(cookies.account_id);
-    identity_->token.token = data::Secret(cookies.token);
-    identity_->token.mfa_token = data::Secret(cookies.mfa_token);
-    identity_->token.expires_at =
-        session::kUnixEpochCount + std::stoll(cookies.expires) * session::kCountsPerSecond;
+    identity_ = new data::ClientIdentity(sim_test::identity_of(sim_test::signed_in(*sim_)));
   }
   static void TearDownTestSuite() {
     delete identity_;

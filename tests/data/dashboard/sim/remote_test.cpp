@@ -11,6 +11,7 @@
 #include "data/dashboard/starting_dashboard.hpp"
 #include "data/environment.hpp"
 #include "tests/sim/sim_client.hpp"
+#include "tests/sim/sim_identity.hpp"
 #include "tests/support/run_task.hpp"
 #include "tests/support/sim_process.hpp"
 
@@ -28,14 +29,7 @@ class Remote : public ::testing::Test {
     sim_ = new test_support::SimProcess({"--quiet", "--demo-mfa", "none"});
     addresses_ =
         new data::environment::Addresses{sim_->api_base(), sim_->web_base(), sim_->stream_url()};
-    sim_test::Cookies cookies = sim_test::signed_in(*sim_);
-    identity_ = new data::ClientIdentity{"VantorraDesktop", "0.2.2", {}};
-    identity_->token.id = data::Secret(cookies.client_id);
-    identity_->token.account_id = data::Secret(cookies.account_id);
-    identity_->token.token = data::Secret(cookies.token);
-    identity_->token.mfa_token = data::Secret(cookies.mfa_token);
-    identity_->token.expires_at =
-        session::kUnixEpochCount + std::stoll(cookies.expires) * session::kCountsPerSecond;
+    identity_ = new data::ClientIdentity(sim_test::identity_of(sim_test::signed_in(*sim_)));
   }
   static void TearDownTestSuite() {
     delete addresses_;
