@@ -147,6 +147,12 @@ RequestError decoding_failed(std::string_view reader_message) {
       RequestError::DecodingFailed{"error decoding response body: " + std::string(reader_message)}};
 }
 
+RequestError body_cut_off(const Reply& reply) {
+  RequestError error = decoding_failed(reply.body_error);
+  std::get<RequestError::DecodingFailed>(error.value).cut_off = true;
+  return error;
+}
+
 // ---- URLs
 
 namespace {

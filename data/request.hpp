@@ -171,6 +171,8 @@ boost::asio::awaitable<std::expected<T, RequestError>> fetch_json(Request reques
 
 // The message of a body that could not be read or decoded.
 RequestError decoding_failed(std::string_view reader_message);
+// The failure of a reply whose body the connection cut off (its body_error set).
+RequestError body_cut_off(const Reply& reply);
 
 }  // namespace request
 
@@ -188,7 +190,7 @@ struct json::Record<ErrorResponse> {
 
 template <class T>
 std::expected<T, RequestError> request::read_json(const Reply& reply) {
-  if (!reply.body_error.empty()) return std::unexpected(decoding_failed(reply.body_error));
+  if (!reply.body_error.empty()) return std::unexpected(body_cut_off(reply));
   auto value = json::read_in_place<T>(reply.body);
   if (!value) return std::unexpected(decoding_failed(value.error().message));
   return std::move(*value);

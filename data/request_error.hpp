@@ -27,7 +27,10 @@ struct RequestError {
   };  // a record could not become a JSON body
   struct DecodingFailed {
     std::string text;
-  };  // the reply is not the expected JSON
+    // The connection failed while the body was read: the reply may have been fine, so callers
+    // that weigh network failures count this as one.
+    bool cut_off = false;
+  };  // the reply is not the expected JSON, or its body could not be read whole
   struct Unknown {
     std::string text;
   };  // any other status: "unexpected status"

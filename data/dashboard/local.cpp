@@ -144,12 +144,9 @@ std::expected<fs::path, IoError> Local::path() {
     return std::unexpected(IoError{std::make_error_code(std::errc::no_such_file_or_directory),
                                    "no config directory found"});
   fs::path folder = *base / kFolder;
-  std::error_code ec;
-  if (!fs::exists(fs::status(folder, ec))) {
-    // Only our own folder is created; the settings folder itself must exist.
-    if (!fs::create_directory(folder, ec) && ec)
-      return std::unexpected(IoError{ec, "create " + folder.string() + ": " + ec.message()});
-  }
+  // A fresh account may have no settings folder yet: it is made, with our own folder in it.
+  if (std::error_code ec = platform::create_private_folders(folder))
+    return std::unexpected(IoError{ec, "create " + folder.string() + ": " + ec.message()});
   return folder / kFile;
 }
 

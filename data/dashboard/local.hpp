@@ -37,8 +37,8 @@ struct Local {
 
   bool operator==(const Local&) const = default;
 
-  // "settings.json" in the folder "vantorra" of the roaming settings folder; creates that one
-  // folder when it is missing.
+  // "settings.json" in the folder "vantorra" of the roaming settings folder; creates the folders
+  // that are missing (0700).
   static std::expected<std::filesystem::path, IoError> path();
 
   // The start-up read: the stored settings, or the defaults as a whole when the file is
