@@ -129,6 +129,12 @@ ui::Command<Message> App::reauthorized(Message::Reauthorized& m) {
   return ui::Command<Message>::batch(std::move(commands));
 }
 
+ui::Command<Message> App::dashboard_tasks(ui::Command<dashboard::DashboardMessage> command) const {
+  return std::move(command).map([session = generation](dashboard::DashboardMessage inner) {
+    return Message{Message::Dashboard{std::move(inner), session}};
+  });
+}
+
 ui::Command<Message> App::update(Message message) {
   struct Route {
     App& app;
@@ -150,7 +156,7 @@ ui::Command<Message> App::update(Message message) {
     }
     ui::Command<Message> operator()(Message::Dashboard& m) {
       auto* d = std::get_if<Screen::Dashboard>(&app.screen.value);
-      if (!d) return {};
+      if (!d || (m.session && *m.session != app.generation)) return {};
       auto [log_out, keep_credential, command] =
           d->dashboard.update(d->session, std::move(m.message));
       if (log_out && keep_credential) {
@@ -158,9 +164,7 @@ ui::Command<Message> App::update(Message message) {
         return {};
       }
       if (log_out) return app.sign_out();
-      return std::move(command).map([](dashboard::DashboardMessage inner) {
-        return Message{Message::Dashboard{std::move(inner)}};
-      });
+      return app.dashboard_tasks(std::move(command));
     }
     ui::Command<Message> operator()(Message::Authorized& m) { return app.authorized(m); }
     ui::Command<Message> operator()(Message::Reauthorized& m) { return app.reauthorized(m); }
@@ -206,7 +210,7 @@ ui::Command<Message> App::update(Message message) {
     ui::Command<Message> operator()(Message::CloseRequested&) {
       auto* d = std::get_if<Screen::Dashboard>(&app.screen.value);
       if (!d) return {};
-      return d->dashboard.flush(d->session).map(&wrap_dashboard_message);
+      return app.dashboard_tasks(d->dashboard.flush(d->session));
     }
   };
   return std::visit(Route{*this}, message.value);

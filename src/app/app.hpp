@@ -89,6 +89,8 @@ class App {
   ui::Command<Message> begin_session(session::Token token);
   ui::Command<Message> authorized(Message::Authorized& m);
   ui::Command<Message> reauthorized(Message::Reauthorized& m);
+  // The dashboard's tasks, their answers tagged with the current session.
+  ui::Command<Message> dashboard_tasks(ui::Command<dashboard::DashboardMessage> command) const;
 };
 
 }  // namespace app
