@@ -1,5 +1,6 @@
 #include "data/request.hpp"
 
+#include <algorithm>
 #include <boost/url/parse.hpp>
 #include <boost/url/url.hpp>
 #include <cstdio>
@@ -274,7 +275,8 @@ asio::awaitable<std::expected<Reply, RequestError>> send(Request request) {
           kind, std::make_shared<const std::string>(std::move(outcome.body))}});
     }
     if (status < 300 || status >= 400)
-      co_return std::unexpected(RequestError{RequestError::Unknown{"unexpected status"}});
+      co_return std::unexpected(RequestError{RequestError::Unknown{
+          "unexpected status", static_cast<std::uint16_t>(std::clamp(status, 0L, 999L))}});
 
     // A redirect: follow it while hops remain, to a place that does not lower the security.
     const std::string* location = nullptr;

@@ -114,7 +114,7 @@ ui::Command<Message> App::authorized(Message::Authorized& m) {
 }
 
 ui::Command<Message> App::log_out(Screen::Dashboard& shown) {
-  auto flush = shown.dashboard.flush(shown.session).map(&wrap_dashboard_message);
+  auto flush = dashboard_tasks(shown.dashboard.flush(shown.session));
   if (shown.dashboard.settled()) return sign_out();
   shown.logging_out = true;
   const Generation current = generation;
@@ -134,7 +134,7 @@ ui::Command<Message> App::while_logging_out(Screen::Dashboard& shown,
   auto [log_out, keep_credential, command] =
       shown.dashboard.update(shown.session, std::move(message));
   if (log_out || shown.dashboard.settled()) return sign_out();
-  return std::move(command).map(&wrap_dashboard_message);
+  return dashboard_tasks(std::move(command));
 }
 
 ui::Command<Message> App::reauthorized(Message::Reauthorized& m) {
@@ -164,6 +164,12 @@ ui::Command<Message> App::reauthorized(Message::Reauthorized& m) {
   return ui::Command<Message>::batch(std::move(commands));
 }
 
+ui::Command<Message> App::dashboard_tasks(ui::Command<dashboard::DashboardMessage> command) const {
+  return std::move(command).map([session = generation](dashboard::DashboardMessage inner) {
+    return Message{Message::Dashboard{std::move(inner), session}};
+  });
+}
+
 ui::Command<Message> App::update(Message message) {
   struct Route {
     App& app;
@@ -185,7 +191,7 @@ ui::Command<Message> App::update(Message message) {
     }
     ui::Command<Message> operator()(Message::Dashboard& m) {
       auto* d = std::get_if<Screen::Dashboard>(&app.screen.value);
-      if (!d) return {};
+      if (!d || (m.session && *m.session != app.generation)) return {};
       if (d->logging_out) return app.while_logging_out(*d, std::move(m.message));
       if (std::holds_alternative<dashboard::DashboardMessage::LogOut>(m.message.value))
         return app.log_out(*d);
@@ -196,9 +202,7 @@ ui::Command<Message> App::update(Message message) {
         return {};
       }
       if (log_out) return app.sign_out();
-      return std::move(command).map([](dashboard::DashboardMessage inner) {
-        return Message{Message::Dashboard{std::move(inner)}};
-      });
+      return app.dashboard_tasks(std::move(command));
     }
     ui::Command<Message> operator()(Message::Authorized& m) { return app.authorized(m); }
     ui::Command<Message> operator()(Message::Reauthorized& m) { return app.reauthorized(m); }
@@ -244,7 +248,7 @@ ui::Command<Message> App::update(Message message) {
     ui::Command<Message> operator()(Message::CloseRequested&) {
       auto* d = std::get_if<Screen::Dashboard>(&app.screen.value);
       if (!d) return {};
-      return d->dashboard.flush(d->session).map(&wrap_dashboard_message);
+      return app.dashboard_tasks(d->dashboard.flush(d->session));
     }
     ui::Command<Message> operator()(Message::LogOutDue& m) {
       auto* d = std::get_if<Screen::Dashboard>(&app.screen.value);

@@ -96,6 +96,8 @@ class App {
   ui::Command<Message> while_logging_out(Screen::Dashboard& shown,
                                          dashboard::DashboardMessage message);
   ui::Command<Message> reauthorized(Message::Reauthorized& m);
+  // The dashboard's tasks, their answers tagged with the current session.
+  ui::Command<Message> dashboard_tasks(ui::Command<dashboard::DashboardMessage> command) const;
 };
 
 }  // namespace app

@@ -1,9 +1,11 @@
 #pragma once
 // The application's messages: every change of the App goes through App::update with one of
-// these. Answers of the permission checks and the theme fetch carry the generation of the
-// session they were started for, so that answers of an earlier session are dropped.
+// these. Answers of the permission checks, the theme fetch and the dashboard's tasks (load, save)
+// carry the generation of the session they were started for, so that answers of an earlier
+// session are dropped.
 #include <cstdint>
 #include <expected>
+#include <optional>
 #include <variant>
 
 #include "data/identity.hpp"
@@ -29,6 +31,9 @@ struct Message {
   struct Upgrade {};
   struct Dashboard {
     dashboard::DashboardMessage message;
+    // The session a task's answer was started for; none for what the screen's view and
+    // subscriptions produce, which live no longer than the screen.
+    std::optional<Generation> session{};
   };
   struct Authorized {
     Generation generation;

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <future>
+#include <optional>
+
 #include "src/app/app.hpp"
 #include "tests/app/fake_services.hpp"
+#include "ui/runtime/runtime.hpp"
 #include "ui/testing/effects.hpp"
 
 namespace app {
@@ -358,6 +362,55 @@ TEST_F(AppTest, ExitWaitsForSettingsWrites) {
   EXPECT_FALSE(a.should_exit());
   update(a, {Message::SettingsSaved{}});
   EXPECT_TRUE(a.should_exit());
+}
+
+// Runs the one task of `command` on a run time of its own; the message it ended with.
+std::optional<Message> finished(ui::Command<Message> command) {
+  auto runtime = ui::Runtime::create({});
+  if (!runtime) return std::nullopt;
+  auto tasks = command.take();
+  if (tasks.size() != 1) return std::nullopt;
+  std::promise<Message> done;
+  auto answer = done.get_future();
+  tasks.front()(**runtime, [&done](Message m) { done.set_value(std::move(m)); });
+  if (answer.wait_for(std::chrono::seconds(5)) != std::future_status::ready) return std::nullopt;
+  (*runtime)->shutdown();
+  return answer.get();
+}
+
+// A load or save of one session that ends after a log-out and the next sign-in finds the new
+// session's dashboard: its answer is dropped, so it neither signs the new session out nor ends
+// the new session's save.
+TEST_F(AppTest, DashboardAnswersOfAnEarlierSessionAreDropped) {
+  using D = dashboard::DashboardMessage;
+  for (const bool save : {false, true}) {
+    SCOPED_TRACE(save ? "save" : "load");
+    App a = on(Kind::Dashboard);
+    auto dashboard = [&](D m) { return a.update({Message::Dashboard{std::move(m)}}); };
+    // Loaded, edited, and the autosave's tick: a save runs.
+    auto start_save = [&] {
+      dashboard(D{D::Loaded{dashboard::LoadedDashboard{nullptr, {}, {}, ui::Instant{}}}});
+      dashboard(D{D::ResetScale{}});
+      return dashboard(D{D::Tick{std::chrono::steady_clock::now() + std::chrono::hours(1)}});
+    };
+    // The stream's hand-over starts the load; its addresses fail it at once.
+    auto stale = finished(
+        save ? start_save()
+             : dashboard(D{D::Stream{stream::StreamEvent{stream::StreamEvent::Ready{nullptr}}}}));
+    ASSERT_TRUE(stale);
+
+    dashboard(D{D::LogOut{}});
+    a.begin_session(token("next"));
+    a.update({Message::Authorized{a.generation, identity("next")}});
+    ASSERT_EQ(kind(a), Kind::Dashboard);
+    auto& screen = std::get<Screen::Dashboard>(a.screen.value).dashboard;
+    if (save) start_save();
+    ASSERT_EQ(screen.saving, save);
+
+    a.update(std::move(*stale));
+    EXPECT_EQ(kind(a), Kind::Dashboard);
+    EXPECT_EQ(screen.saving, save);
+  }
 }
 
 // Closing the window saves the dashboard's last edit at once, and the program waits for that

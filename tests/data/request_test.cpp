@@ -59,6 +59,8 @@ TEST(Request, StatusesMapToResultsAndErrors) {
     }
     ASSERT_FALSE(result) << status;
     EXPECT_EQ(static_cast<int>(result.error().value.index()), expected) << status;
+    EXPECT_EQ(reply_status(result.error()), status >= 400 ? status : 0);
+    EXPECT_EQ(refuses_session(result.error()), status == 401 || status == 403);
     if (auto* bad = result.error().get<RequestError::BadStatus>()) {
       EXPECT_EQ(bad->status, status == 400 ? ErrorStatus::BadRequest : ErrorStatus::Forbidden);
       EXPECT_EQ(*bad->response, "body");
