@@ -26,8 +26,8 @@ class Remote : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     sim_ = new test_support::SimProcess({"--quiet", "--demo-mfa", "none"});
-    addresses_ =
-        new data::environment::Addresses{sim_->api_base(), sim_->web_base(), sim_->stream_url()};
+    addresses_ = new data::environment::Addresses{sim_->api_base(), sim_->web_base(),
+                                                  sim_->stream_endpoint()};
     sim_test::Cookies cookies = sim_test::signed_in(*sim_);
     identity_ = new data::ClientIdentity{"VantorraDesktop", "0.2.2", {}};
     identity_->token.id = data::Secret(cookies.client_id);
