@@ -16,6 +16,7 @@
 #include <boost/asio/prefer.hpp>
 #include <boost/asio/query.hpp>
 #include <boost/asio/use_awaitable.hpp>
+#include <boost/url/parse.hpp>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -27,6 +28,7 @@
 
 #include "data/environment.hpp"
 #include "data/json.hpp"
+#include "data/peer_name.hpp"
 #include "data/stop.hpp"
 
 namespace data::detail {
@@ -116,6 +118,7 @@ struct Transfer {
   curl_slist* header_list = nullptr;
   curl_mime* mime = nullptr;
   std::string extra_ca_file;
+  std::string host;  // the URL's host, for the peer's certificate
   char error_buffer[CURL_ERROR_SIZE] = {};
   bool in_header_block = false;
   bool finished = false;  // completed or cancelled; guarded by the engine's mutex
@@ -174,13 +177,16 @@ std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user)
   return length;
 }
 
-// Adds the configured authority to the ones the TLS library trusts by default.
+// Adds the configured authority to the ones the TLS library trusts by default, and checks the
+// peer's name by the rule the stream uses too (curl's own check would accept a common name).
 CURLcode on_ssl_context(CURL*, void* ssl_context, void* user) {
   auto& t = *static_cast<Transfer*>(user);
+  auto* context = static_cast<SSL_CTX*>(ssl_context);
   // Decrypted records hold sessions and codes: the TLS library wipes them once read.
-  SSL_CTX_set_options(static_cast<SSL_CTX*>(ssl_context), SSL_OP_CLEANSE_PLAINTEXT);
+  SSL_CTX_set_options(context, SSL_OP_CLEANSE_PLAINTEXT);
+  if (!tls::require_peer_name(context, t.host)) return CURLE_PEER_FAILED_VERIFICATION;
   if (t.extra_ca_file.empty()) return CURLE_OK;
-  X509_STORE* store = SSL_CTX_get_cert_store(static_cast<SSL_CTX*>(ssl_context));
+  X509_STORE* store = SSL_CTX_get_cert_store(context);
   if (X509_STORE_load_locations(store, t.extra_ca_file.c_str(), nullptr) != 1)
     return CURLE_SSL_CACERT_BADFILE;
   return CURLE_OK;
@@ -301,6 +307,8 @@ class Engine {
     curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t.error_buffer);
     curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
     if (curl_easy_setopt(e, CURLOPT_URL, t.exchange.url.c_str()) != CURLE_OK) return false;
+    const auto url = boost::urls::parse_uri(t.exchange.url);
+    if (url) t.host = url->host_address();
     curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);  // redirects are followed by the request core
     curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS,

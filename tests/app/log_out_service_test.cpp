@@ -32,7 +32,7 @@ class LogOutAgainstTheService : public ::testing::Test {
   void SetUp() override {
     sim_->reset();
     sim_->post("/_sim/settings", R"({"username":"demo","dashboard":null,"main":null})");
-    services->where = {sim_->api_base(), sim_->web_base(), sim_->stream_url()};
+    services->where = {sim_->api_base(), sim_->web_base(), sim_->stream_endpoint()};
   }
 
   static nlohmann::json stored_dashboard() {

@@ -63,7 +63,7 @@ TEST(ReleasePrecedenceTest, OrderTable) {
 // The check against the local service: only a strictly newer release is reported.
 TEST(ReleaseCheckTest, AgainstTheLocalService) {
   test_support::SimProcess sim;
-  data::environment::Addresses addresses{sim.api_base(), sim.web_base(), sim.stream_url()};
+  data::environment::Addresses addresses{sim.api_base(), sim.web_base(), sim.stream_endpoint()};
   struct Row {
     const char* served;
     bool found;

@@ -37,8 +37,9 @@ class RequestTls : public testing::Test {
   }
   // The base of the service under another host name: curl resolves every "*.localhost" name to
   // the loopback address, and the service's certificate names only 127.0.0.1 and localhost.
-  static std::string base_named(std::string_view host) {
-    std::string base = sim_->web_base();
+  static std::string base_named(std::string_view host,
+                                const test_support::SimProcess& sim = *sim_) {
+    std::string base = sim.web_base();
     return base.replace(base.find("127.0.0.1"), 9, host);
   }
   static std::expected<Reply, RequestError> get_markets(const std::string& web_base) {
@@ -86,6 +87,23 @@ TEST_F(RequestTls, AnUnverifiedPeerIsARequestErrorAndNothingIsSent) {
     ASSERT_FALSE(reply);
     EXPECT_TRUE(reply.error().is<RequestError::NetworkUnreachable>());
     EXPECT_EQ(requests_seen(), before);
+  }
+}
+
+// A certificate that names the host in its common name alone is refused, for a name and for an
+// address alike, as the stream refuses it: signing in to a service whose stream never opens helps
+// no one. Nothing reaches the service.
+TEST_F(RequestTls, ACommonNameAloneDoesNotNameThePeer) {
+  for (const std::string host : {"127.0.0.1", "localhost"}) {
+    SCOPED_TRACE(host);
+    const test_support::SimProcess named({"--quiet", "--tls", "--tls-common-name-only", host});
+    environment::Transport transport;
+    transport.extra_ca_file = named.ca_file();
+    environment::set_transport(transport);
+    auto reply = get_markets(base_named(host, named));
+    ASSERT_FALSE(reply) << reply->status;
+    EXPECT_TRUE(reply.error().is<RequestError::NetworkUnreachable>());
+    EXPECT_EQ(nlohmann::json::parse(named.get("/_sim/requests").body).size(), 0u);
   }
 }
 

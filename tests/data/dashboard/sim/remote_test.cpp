@@ -27,8 +27,8 @@ class Remote : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     sim_ = new test_support::SimProcess({"--quiet", "--demo-mfa", "none"});
-    addresses_ =
-        new data::environment::Addresses{sim_->api_base(), sim_->web_base(), sim_->stream_url()};
+    addresses_ = new data::environment::Addresses{sim_->api_base(), sim_->web_base(),
+                                                  sim_->stream_endpoint()};
     identity_ = new data::ClientIdentity(sim_test::identity_of(sim_test::signed_in(*sim_)));
   }
   static void TearDownTestSuite() {
