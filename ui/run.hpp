@@ -148,17 +148,19 @@ class Runner {
   }
 
   // The widgets see each event first (not any more once closing), then the subscriptions see it
-  // with the widgets' capture status. Returns the widgets' messages.
+  // with the widgets' capture status and whether a text input had the keys. Returns the widgets'
+  // messages.
   std::vector<M> route(const std::vector<Event>& events, Point cursor_before) {
     std::vector<M> messages;
     if (events.empty()) return messages;
-    std::vector<Status> statuses(events.size(), Status::Ignored);
+    std::vector<Routed> routed(events.size());
     if (!closing_) {
       DisplayList scratch;
       Renderer renderer(*text_, scratch);
-      statuses = ui_->update(events, cursor_before, renderer, window_->clipboard(), messages);
+      routed = ui_->update(events, cursor_before, renderer, window_->clipboard(), messages);
     }
-    for (std::size_t i = 0; i < events.size(); ++i) bus_.publish(events[i], statuses[i]);
+    for (std::size_t i = 0; i < events.size(); ++i)
+      bus_.publish(events[i], routed[i].status, routed[i].text_input_focused);
     return messages;
   }
 

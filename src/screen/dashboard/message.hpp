@@ -94,7 +94,9 @@ struct DashboardMessage {
   struct Board {
     BoardMessage message;
   };
+  // An edit from the configuration panel, for the pane the panel showed.
   struct Configuration {
+    ui::pane_grid::Pane pane;
     ConfigureMessage message;
   };
   struct ResetLayout {};
