@@ -92,6 +92,7 @@ class WipedString : public std::string {
     assign(text);
     return *this;
   }
+  WipedString& operator=(const std::string& text) { return *this = std::string_view(text); }
   ~WipedString() { Secret::wipe_string(*this); }
 };
 

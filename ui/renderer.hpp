@@ -28,6 +28,7 @@ struct TextSpec {
   HorizontalAlignment horizontal = HorizontalAlignment::Left;
   VerticalAlignment vertical = VerticalAlignment::Top;
   bool wrap = true;
+  bool secret = false;  // a password or code: wiped from the list, never in the text cache
 };
 
 class Renderer {
@@ -38,9 +39,9 @@ class Renderer {
   DisplayList& list() const { return *list_; }
 
   // The size of a text block at `size`, wrapped at bounds.width (no wrapping when unbounded or
-  // `wrap` is off).
-  Size measure(std::string_view content, float size, Font font, Size bounds,
-               bool wrap = true) const;
+  // `wrap` is off). A secret is measured without the text cache.
+  Size measure(std::string_view content, float size, Font font, Size bounds, bool wrap = true,
+               bool secret = false) const;
   FontId font_id(Font font) const;
 
   void fill_quad(const Quad& quad);

@@ -73,8 +73,9 @@ ui::Element<CodeMessage> code_page(SecondFactorForm::Code& page, const Palette& 
   using M = CodeMessage;
   std::optional<M> submit;
   if (!page.status.submitting() && code_accepted(page.code)) submit = M{M::Submit{page.code}};
-  auto input = form_input(page.code_input, "MFA code", page.code.expose(),
-                          [](std::string text) { return M{M::CodeChanged{secret_from(text)}}; });
+  auto input = form_input(page.code_input, "MFA code", page.code.expose(), [](std::string text) {
+                 return M{M::CodeChanged{secret_from(text)}};
+               }).secret(true);
   if (submit) input.on_submit(*submit);
   return form_column<M>(
       {title("Please enter your MFA code to continue"), std::move(input),
@@ -93,7 +94,8 @@ ui::Element<RecoveryMessage> recovery_page(SecondFactorForm::Recovery& page,
   if (!page.status.submitting() && !page.recovery_code.empty())
     submit = M{M::Submit{page.recovery_code}};
   auto input = form_input(page.recovery_input, "Recovery code", page.recovery_code.expose(),
-                          [](std::string text) { return M{M::CodeChanged{secret_from(text)}}; });
+                          [](std::string text) { return M{M::CodeChanged{secret_from(text)}}; })
+                   .secret(true);
   if (submit) input.on_submit(*submit);
   return form_column<M>(
       {title("Please enter your recovery code to continue")

@@ -95,6 +95,10 @@ TEST_F(AppViewTest, SignInButtonNeedsBothFields) {
   }
 }
 
+TEST_F(AppViewTest, OnlyThePasswordFieldHoldsASecret) {
+  EXPECT_EQ(ui::test::holds_secret(harness().tree()), (std::vector<bool>{false, true}));
+}
+
 TEST_F(AppViewTest, BusyFormShowsOnlySigningIn) {
   auto& form =
       std::get<session::SignInForm>(std::get<Screen::Session>(app->screen.value).screen.value);

@@ -220,6 +220,17 @@ TEST_F(SessionViewTest, RecoveryCodeIsSentWhenNotEmpty) {
   }
 }
 
+TEST_F(SessionViewTest, PasswordAndCodeFieldsHoldSecrets) {
+  auto code = code_page("");
+  EXPECT_EQ(ui::test::holds_secret(second_factor(code).tree()), std::vector<bool>{true});
+  SecondFactorForm recovery{SecondFactorForm::Recovery{}};
+  EXPECT_EQ(ui::test::holds_secret(second_factor(recovery).tree()), std::vector<bool>{true});
+  // Email, user name, password.
+  auto account = CreateAccountForm::make();
+  EXPECT_EQ(ui::test::holds_secret(create_account(account).tree()),
+            (std::vector<bool>{false, false, true}));
+}
+
 CreateAccountForm filled(std::string_view email, std::string_view user, std::string_view password) {
   CreateAccountForm form = CreateAccountForm::make();
   form.email = email;

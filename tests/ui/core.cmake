@@ -4,6 +4,7 @@ vantorra_test(NAME ui_core_tests
     text_engine_test.cpp
     button_test.cpp
     text_input_test.cpp
+    text_input_secret_test.cpp
     text_focus_test.cpp
     runtime_test.cpp
     overlay_test.cpp

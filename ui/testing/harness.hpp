@@ -41,6 +41,8 @@ struct FoundButton {
 std::vector<FoundText> texts(const DisplayList& list, Layer layer = Layer::Base);
 // Every button of a described tree, in tree order.
 std::vector<FoundButton> buttons(const Description& tree);
+// Whether each text input of a described tree holds a secret, in tree order.
+std::vector<bool> holds_secret(const Description& tree);
 // Joins the texts of a subtree.
 std::string text_of(const Description& tree);
 
