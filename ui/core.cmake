@@ -14,6 +14,7 @@ target_sources(vantorra_ui PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/perform.cpp
   ${CMAKE_CURRENT_LIST_DIR}/subscription.cpp
   ${CMAKE_CURRENT_LIST_DIR}/window_resizes.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/window/initial_size.cpp
   ${CMAKE_CURRENT_LIST_DIR}/window/window.cpp
   ${CMAKE_CURRENT_LIST_DIR}/gl/backend.cpp
   ${CMAKE_CURRENT_LIST_DIR}/run.cpp

@@ -48,8 +48,6 @@ class MessageQueue {
 // kMaxScaleFactor; anything not finite counts as 1).
 double clamp_scale(double scale);
 
-inline constexpr auto kCloseGrace = std::chrono::seconds(3);
-
 // One application in its window. The loop's steps, one concern each: translate the window's
 // events, route them to the widgets and subscriptions, update, follow the application's window
 // properties, rebuild and draw; and the close grace period around them.

@@ -146,6 +146,12 @@ TEST_F(DashboardView, ANewerReleaseAddsTheUpdateSection) {
   EXPECT_TRUE(std::holds_alternative<M::DownloadUpdate>(sent[0].value));
 }
 
+TEST_F(DashboardView, TheUpdateSectionNamesTheWholeVersion) {
+  f.send(M{M::ReleaseFound{*session::semver::Version::parse("0.3.0-rc.2+build5")}});
+  open_menu();
+  EXPECT_TRUE(harness().find_text("v0.3.0-rc.2+build5 is available"));
+}
+
 TEST_F(DashboardView, TheTopBarOpensTheWebsiteTheMenuAndTheBoardBar) {
   auto h = harness();
   const Names expected{"Vantorra Desktop", "New", "Save as...", "Delete"};

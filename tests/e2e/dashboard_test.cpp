@@ -53,6 +53,18 @@ data::Catalogue service_catalogue(const test_support::SimProcess& sim) {
   return catalogue ? std::move(*catalogue) : data::Catalogue{};
 }
 
+// The request targets of the stream handshakes the service answered.
+std::vector<std::string> stream_targets(const test_support::SimProcess& sim) {
+  std::vector<std::string> targets;
+  const auto list = nlohmann::json::parse(sim.get("/_sim/requests").body, nullptr, false);
+  if (!list.is_array()) return targets;
+  for (const auto& request : list) {
+    const std::string target = request.value("target", "");
+    if (target.starts_with("/connect")) targets.push_back(target);
+  }
+  return targets;
+}
+
 // A dashboard as the user sees it: every start makes fresh board ids.
 nlohmann::json without_ids(dashboard::Dashboard d) {
   d.boards.selected.id = {};
@@ -132,6 +144,10 @@ TEST_F(DashboardEndToEnd, TheStartingBoardFillsAndEditsSurviveARestart) {
         return candle_pixels > e2e::kCandlePixels && book_digits > 100;
       }))
       << candle_pixels << " candle pixels, " << book_digits << " digits in the order book";
+  // The live data came over a stream opened at the service's one stream address.
+  const auto targets = stream_targets(sim);
+  EXPECT_FALSE(targets.empty());
+  for (const std::string& target : targets) EXPECT_EQ(target, "/connect?format=protobuf");
 
   // Waits until the service holds what the twin shows (boards, panes and settings); the edits
   // reach it a second after the last one.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <thread>
 
+#include "ui/coroutine_subscription.hpp"
 #include "ui/perform.hpp"
 #include "ui/testing/effects.hpp"
 
@@ -127,6 +128,29 @@ TEST(Subscription, DiffingByIdentity) {
   fx.subscribe({});
   fx.advance(5s);
   EXPECT_TRUE(fx.take().empty());
+  EXPECT_TRUE(fx.running().empty());
+}
+
+// A coroutine stream that throws ends and says why, as a failing command does; one dropped while
+// it waits ends quietly.
+TEST(Subscription, AFailingCoroutineIsReportedAndACancelledOneIsNot) {
+  test::Effects<Msg> fx;
+  ::testing::internal::CaptureStderr();
+  fx.subscribe(
+      coroutine_subscription<Msg>(1, [](std::function<void(Msg)> emit) -> asio::awaitable<void> {
+        emit(Msg{"first"});
+        throw std::runtime_error("stream broke");
+        co_return;
+      }));
+  EXPECT_EQ(fx.take(), std::vector<Msg>{Msg{"first"}});
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "task failed: stream broke\n");
+
+  ::testing::internal::CaptureStderr();
+  fx.subscribe(coroutine_subscription<Msg>(
+      2, [](std::function<void(Msg)>) -> asio::awaitable<void> { co_await delay(1h); }));
+  fx.subscribe({});
+  fx.settle();
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
   EXPECT_TRUE(fx.running().empty());
 }
 

@@ -86,6 +86,11 @@ struct DashboardScreen {
   bool saving = false;
   ui::Instant changed_at{};
   ui::Instant saved_at{};
+  // After saves the service refused as malformed (a 4xx other than 401 and 403): the wait before
+  // the next attempt, doubling from a second up to a minute, and the instant it ends. Another
+  // outcome clears the wait; other failures are tried again at the next tick.
+  std::chrono::seconds save_backoff{0};
+  ui::Instant next_save_at{};
   std::optional<session::semver::Version> newest_release;
   std::optional<LoadedState> loaded;
 
