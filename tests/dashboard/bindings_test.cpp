@@ -66,14 +66,16 @@ std::optional<M> pressed(KeyCode key, Modifiers modifiers) {
   return dashboard_key_binding(ui::keyboard::Event{ui::keyboard::KeyPressed{key, modifiers}});
 }
 
+// A key with its modifiers and the kind of message it should make (-1: none).
+struct KeyRow {
+  const char* name;
+  KeyCode key;
+  Modifiers modifiers;
+  int expected;
+};
+
 TEST(DashboardBindings, WindowKeys) {
-  struct Row {
-    const char* name;
-    KeyCode key;
-    Modifiers modifiers;
-    int expected;
-  };
-  const Row rows[] = {
+  const KeyRow rows[] = {
       {"Ctrl+0", KeyCode::Key0, kCtrl, kind_of<M::ResetScale>()},
       {"Ctrl+keypad 0", KeyCode::Numpad0, kCtrl, -1},
       {"Ctrl+=", KeyCode::Equals, kCtrlShift, kind_of<M::ScaleUp>()},
@@ -87,7 +89,7 @@ TEST(DashboardBindings, WindowKeys) {
       {"= without Ctrl", KeyCode::Equals, kNone, -1},
       {"a letter", KeyCode::A, kNone, -1},
   };
-  for (const Row& row : rows) {
+  for (const KeyRow& row : rows) {
     SCOPED_TRACE(row.name);
     EXPECT_EQ(kind(pressed(row.key, row.modifiers)), row.expected);
   }
@@ -140,8 +142,7 @@ struct KeysOnScreen {
   KeysOnScreen() {
     for (const auto& font : embedded_fonts())
       (void)engine.register_font(font.font.name, font.bytes);
-    f.load_board(testing::split(Axis::Vertical, 0.5f, testing::leaf(Module{Text{}}),
-                                testing::leaf(testing::chart_on(7))));
+    f.load_board(split(Axis::Vertical, 0.5f, leaf(Module{Text{}}), leaf(testing::chart_on(7))));
     text_pane = f.panes().at(0);
     f.board().grid.focus(text_pane);
     h.emplace(engine, ui::Size{1280, 800}, [this] { return f.screen.view(theme); });
@@ -195,13 +196,7 @@ struct KeysOnScreen {
 // Every pane shortcut, focus move and scale key acts while no field has the focus, and none
 // while the user types into the board's name or the configuration panel.
 TEST(KeysOnScreen, ShortcutsActUnlessATextInputHasTheFocus) {
-  struct Shortcut {
-    const char* name;
-    KeyCode key;
-    Modifiers modifiers;
-    int expected;
-  };
-  const Shortcut shortcuts[] = {
+  const KeyRow shortcuts[] = {
       {"Ctrl+C", KeyCode::C, kCtrl, kind_of<M::Copy>()},
       {"Ctrl+D", KeyCode::D, kCtrl, kind_of<M::Close>()},
       {"Ctrl+E", KeyCode::E, kCtrl, kind_of<M::Configure>()},
@@ -222,7 +217,7 @@ TEST(KeysOnScreen, ShortcutsActUnlessATextInputHasTheFocus) {
   };
   enum class Field { None, BoardName, Content };
   for (const Field field : {Field::None, Field::BoardName, Field::Content}) {
-    for (const Shortcut& shortcut : shortcuts) {
+    for (const KeyRow& shortcut : shortcuts) {
       SCOPED_TRACE(std::string(shortcut.name) + " with field " +
                    std::to_string(static_cast<int>(field)));
       KeysOnScreen s;
@@ -233,9 +228,10 @@ TEST(KeysOnScreen, ShortcutsActUnlessATextInputHasTheFocus) {
       const bool acted = std::ranges::find(kinds, shortcut.expected) != kinds.end();
       EXPECT_EQ(acted, field == Field::None);
       // Nothing but the field's own edits, when a field has the keys.
-      if (field != Field::None)
+      if (field != Field::None) {
         for (const int k : kinds)
           EXPECT_TRUE(k == kind_of<M::Board>() || k == kind_of<M::Configuration>()) << k;
+      }
     }
   }
 }

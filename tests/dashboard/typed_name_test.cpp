@@ -13,8 +13,8 @@ std::string times(std::size_t n, std::string_view piece) {
 }
 
 TEST(TypedName, AnEditStopsTakingCharactersAtTheLimit) {
-  const std::string a95 = times(95, "A"), a97 = times(97, "A"), a98 = times(98, "A"),
-                    a99 = times(99, "A"), a100 = times(100, "A"), a150 = times(150, "A");
+  const std::string a95 = times(95, "A"), a97 = times(97, "A"), a99 = times(99, "A"),
+                    a100 = times(100, "A"), a150 = times(150, "A");
   struct Row {
     const char* name;
     std::string before, typed, expected;
@@ -29,8 +29,8 @@ TEST(TypedName, AnEditStopsTakingCharactersAtTheLimit) {
       {"characters count, not bytes", times(99, "\u00e9"), times(101, "\u00e9"),
        times(100, "\u00e9")},
       {"a wide character is not split", a99, a99 + "\u20ac\u00fc", a99 + "\u20ac"},
-      {"an insertion next to a similar character", a98 + "\u00e9", a98 + "\u00e8\u00e9",
-       a98 + "\u00e9"},
+      {"an insertion next to a similar character", a99 + "\u00e9", a99 + "\u00e8\u00e9",
+       a99 + "\u00e9"},
       {"a saved name over the limit can be shortened", a150, times(149, "A"), times(149, "A")},
       {"a saved name over the limit takes no more", a150, a150 + "x", a150},
   };
