@@ -27,7 +27,10 @@ struct RequestError {
   };  // a record could not become a JSON body
   struct DecodingFailed {
     std::string text;
-  };  // the reply is not the expected JSON
+    // The connection failed while the body was read: the reply may have been fine, so callers
+    // that weigh network failures count this as one.
+    bool cut_off = false;
+  };  // the reply is not the expected JSON, or its body could not be read whole
   struct Unknown {
     std::string text;
     std::uint16_t status = 0;  // the reply's HTTP status; 0 where there was none

@@ -58,6 +58,9 @@ namespace {
 
 constexpr auto kTuple = asio::as_tuple(asio::use_awaitable);
 constexpr std::uint16_t kInitialRate = 5;
+// The paths of the grant and of the stream, appended to the bases: the settings hold no path.
+constexpr std::string_view kAccessPath = "/internal/stream/auth?view=native-prototype";
+constexpr std::string_view kStreamPath = "/connect?format=protobuf";
 
 using Strand = asio::strand<asio::any_io_executor>;
 using Connection = std::shared_ptr<connection::Connection>;
@@ -300,10 +303,9 @@ class Core final : public std::enable_shared_from_this<Core>, private connection
   // authentication naming every wanted key. A failed attempt leaves `from` as the state.
   asio::awaitable<Item> attempt(Disconnected from) {
     state_ = Attempting{};
-    auto access_url =
-        data::request::join_url(addresses_.web_base, "/internal/stream/auth?view=native-prototype");
+    auto access_url = data::request::join_url(addresses_.web_base, kAccessPath);
     if (!access_url) data::stop_program("Parse access endpoint");
-    auto stream_url = data::request::join_url(addresses_.stream_url, "/connect?format=protobuf");
+    auto stream_url = data::request::join_url(addresses_.stream_endpoint, kStreamPath);
     if (!stream_url) data::stop_program("Parse stream endpoint");
 
     auto both = asio::experimental::make_parallel_group(

@@ -72,9 +72,9 @@ class EventStream {
 };
 
 // Starts nothing yet: the first connection attempt begins when the second item is asked for. The
-// grant comes from `addresses.web_base`, the stream from `addresses.stream_url`. Everything the
-// client does runs on a strand of `executor`; the stream and every sender must be gone before that
-// executor's context is.
+// grant comes from `addresses.web_base`, the stream from `addresses.stream_endpoint`. Everything
+// the client does runs on a strand of `executor`; the stream and every sender must be gone before
+// that executor's context is.
 std::unique_ptr<EventStream> events(data::ClientIdentity identity,
                                     const data::environment::Addresses& addresses,
                                     boost::asio::any_io_executor executor, Timing timing = {});

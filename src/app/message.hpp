@@ -68,10 +68,15 @@ struct Message {
   struct SettingsSaved {};
   // The window's close button: the last dashboard edit is saved before the program ends.
   struct CloseRequested {};
+  // Log out's wait for the last dashboard save has run out: sign out all the same.
+  struct LogOutDue {
+    Generation generation;
+  };
 
   std::variant<Session, Upgrade, Dashboard, Authorized, Reauthorized, CheckPermissions,
                SessionStored, SessionDeleted, ThemeFetched, AnalyticsSent, WindowResized,
-               ReloadTheme, ToggleFullscreen, ExitFullscreen, SettingsSaved, CloseRequested>
+               ReloadTheme, ToggleFullscreen, ExitFullscreen, SettingsSaved, CloseRequested,
+               LogOutDue>
       value;
 };
 

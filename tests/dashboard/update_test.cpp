@@ -36,15 +36,26 @@ TEST(DashboardUpdate, LoadsTheSelectedBoardWithNothingToSave) {
 }
 
 TEST(DashboardUpdate, AFailedLoadSignsOutKeepingTheCredentialOnlyWhenOffline) {
-  for (const bool network : {false, true}) {
-    SCOPED_TRACE(network);
+  using E = data::RequestError;
+  struct Row {
+    const char* name;
+    E error;
+    bool network;
+  };
+  const Row rows[] = {
+      {"timeout", E{E::Timeout{}}, true},
+      {"unreachable", E{E::NetworkUnreachable{}}, true},
+      {"cut off mid-body", E{E::DecodingFailed{"connection reset", true}}, true},
+      {"not a dashboard", E{E::DecodingFailed{"expected an object"}}, false},
+      {"bad address", E{E::InvalidUrl{}}, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
     Fixture f;
-    const auto kind = network ? data::RequestError{data::RequestError::Timeout{}}
-                              : data::RequestError{data::RequestError::InvalidUrl{}};
     auto out = f.send(M{M::Loaded{std::unexpected(
-        LoadError{LoadError::Side::Dashboard, data::FetchError::request_failed(kind)})}});
+        LoadError{LoadError::Side::Dashboard, data::FetchError::request_failed(row.error)})}});
     EXPECT_TRUE(out.log_out);
-    EXPECT_EQ(out.keep_credential, network);
+    EXPECT_EQ(out.keep_credential, row.network);
   }
   Fixture f;
   EXPECT_TRUE(f.send(M{M::LogOut{}}).log_out);

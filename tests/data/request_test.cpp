@@ -340,13 +340,17 @@ TEST(Request, ReadJsonNeedsOneWholeDocument) {
     auto* failed = result.error().get<RequestError::DecodingFailed>();
     ASSERT_TRUE(failed);
     EXPECT_TRUE(failed->text.starts_with("error decoding response body: ")) << failed->text;
+    EXPECT_FALSE(failed->cut_off);
   }
+  // A body the connection ends early is told apart: the reply itself may have been fine.
   HttpPeer cut([&](const SeenRequest&) {
     return Answer{"HTTP/1.1 200 OK\r\nContent-Length: 50\r\n\r\n{\"error\":\"x\"}"};
   });
   auto result = run(request::fetch_json<ErrorResponse>(Request::get(Url{cut.base() + "/x"})));
   ASSERT_FALSE(result);
-  EXPECT_TRUE(result.error().is<RequestError::DecodingFailed>());
+  auto* failed = result.error().get<RequestError::DecodingFailed>();
+  ASSERT_TRUE(failed);
+  EXPECT_TRUE(failed->cut_off);
 }
 
 TEST(Request, HeaderValueRule) {

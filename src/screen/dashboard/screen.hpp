@@ -130,7 +130,8 @@ ui::Command<DashboardMessage> load_dashboard(const data::environment::Addresses&
 
 // The board bar's and the configuration panel's arms of the update.
 DashboardScreen::Update update_board(DashboardScreen& screen, BoardMessage message);
-DashboardScreen::Update update_configuration(DashboardScreen& screen, ConfigureMessage message);
+DashboardScreen::Update update_configuration(DashboardScreen& screen, ui::pane_grid::Pane pane,
+                                             ConfigureMessage message);
 
 // The pane grid's Ctrl shortcuts; the grid asks only while a pane is focused and idle.
 std::optional<DashboardMessage> pane_key_binding(ui::KeyCode key, ui::Modifiers modifiers);

@@ -260,7 +260,7 @@ struct Step {
   }
   Update operator()(M::Configuration& m) {
     if (!screen.loaded) return none();
-    return update_configuration(screen, std::move(m.message));
+    return update_configuration(screen, m.pane, std::move(m.message));
   }
 };
 
