@@ -185,14 +185,18 @@ TEST(DashboardUpdate, ARefusedSaveIsTriedAgainAfterGrowingWaits) {
     for (const auto wait : row.waits) {
       f.now += 100ms;
       f.send(M{M::Saved{std::unexpected(row.error)}});
-      if (wait > 0s) EXPECT_FALSE(f.tick_saves(f.now + wait - 1ms));
+      if (wait > 0s) {
+        EXPECT_FALSE(f.tick_saves(f.now + wait - 1ms));
+      }
       f.now += wait;
       ASSERT_TRUE(f.tick_saves(f.now));
     }
     const std::string said = ::testing::internal::GetCapturedStderr();
     const bool backs_off = row.waits.front() > 0s;
     EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), backs_off ? 8 : 0) << said;
-    if (backs_off) EXPECT_NE(said.find("refused"), std::string::npos) << said;
+    if (backs_off) {
+      EXPECT_NE(said.find("refused"), std::string::npos) << said;
+    }
 
     // A save that goes through ends the back-off.
     f.send(M{M::Saved{f.now}});

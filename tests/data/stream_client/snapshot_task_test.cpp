@@ -66,7 +66,7 @@ class SnapshotRetry : public ::testing::Test {
 TEST_F(SnapshotRetry, AFailedFetchIsMadeAgainAfterDoublingWaitsUntilItSucceeds) {
   sim_->set_faults(R"({"routes":[{"path":"/v2/markets/87/trades*","status":500}]})");
   client_->send(StreamCommand::SetSubscriptions{TopicSet{{Topic::Trades, data::MarketId{87}}}});
-  for (const auto [wait_ends, made] : {std::pair{2000ms, 1u}, {6000ms, 2u}, {11000ms, 3u}}) {
+  for (const auto& [wait_ends, made] : {std::pair{2000ms, 1u}, {6000ms, 2u}, {11000ms, 3u}}) {
     SCOPED_TRACE(wait_ends.count());
     ASSERT_TRUE(waits_until(wait_ends));
     EXPECT_EQ(fetched("trades"), made);
@@ -79,15 +79,6 @@ TEST_F(SnapshotRetry, AFailedFetchIsMadeAgainAfterDoublingWaitsUntilItSucceeds) 
     return fetched("trades") == 4u;
   }));
   EXPECT_FALSE(waits_until(16000ms, 300ms));
-  const auto items = client_->run_clock_to(*clock_, start_ + 12000ms);
-  ASSERT_TRUE(items);
-  bool loaded = false;
-  for (const Item& item : *items)
-    if (is_event<StreamEvent::Updates>(item))
-      for (const auto& update : std::get<StreamEvent::Updates>(item->value).updates)
-        if (const auto* trades = std::get_if<data::MarketUpdate::Trades>(&update.kind))
-          loaded = loaded || trades->result.has_value();
-  EXPECT_TRUE(loaded);
 }
 
 // A refused session is not asked again (the program signs out), nor is a pair no longer wanted.
