@@ -10,6 +10,7 @@
 #include "src/widget/loading_page.hpp"
 #include "src/widget/logo.hpp"
 #include "src/widget/panel.hpp"
+#include "src/widget/when_it_fits.hpp"
 #include "ui/pane_grid/pane_grid.hpp"
 #include "ui/widget/container.hpp"
 #include "ui/widget/flex.hpp"
@@ -29,6 +30,7 @@ inline constexpr std::uint16_t kPanelSpacing = 8;
 inline constexpr float kPaneSpacing = 8;
 inline constexpr float kGrabLeeway = 10;
 inline constexpr float kBrandSize = 17;
+inline constexpr float kBrandSpacing = 5;
 inline constexpr float kMenuGlyphSize = 18;
 inline constexpr float kMenuButtonHeight = 32;
 inline constexpr char32_t kUpdateGlyph = 0xEB29;
@@ -38,10 +40,14 @@ M wrap_board_message(BoardMessage m) { return M{M::Board{std::move(m)}}; }
 M wrap_configure_message(ConfigureMessage m) { return M{M::Configuration{std::move(m)}}; }
 
 ui::Element<M> logo_button(ui::ButtonState& state, const Palette& p) {
-  auto brand = ui::row<M>({widget::Logo::top_bar(p),
-                           ui::text("Vantorra").font(Font::DM_SANS_BOLD).size(kBrandSize),
-                           ui::text("Desktop").font(Font::DM_SANS_REGULAR).size(kBrandSize)})
-                   .spacing(5)
+  // The words stay on one line; where they do not fit beside the bar, only the logo shows.
+  auto words =
+      ui::row<M>({ui::text("Vantorra").font(Font::DM_SANS_BOLD).size(kBrandSize).wrap(false),
+                  ui::text("Desktop").font(Font::DM_SANS_REGULAR).size(kBrandSize).wrap(false)})
+          .spacing(kBrandSpacing)
+          .align_items(ui::Alignment::Center);
+  auto brand = ui::row<M>({widget::Logo::top_bar(p), widget::WhenItFits<M>(std::move(words))})
+                   .spacing(kBrandSpacing)
                    .align_items(ui::Alignment::Center);
   return ui::container<M>(ui::button<M>(state, std::move(brand))
                               .padding(5)
@@ -81,7 +87,8 @@ ui::Element<M> top_bar(DashboardScreen& screen, const Palette& p) {
                      ui::Space::with_width(ui::Length(kPanelSpacing)),
                      menu_button(screen, state.menu_button, p)})
       .spacing(0)
-      .align_items(ui::Alignment::Center);
+      .align_items(ui::Alignment::Center)
+      .leading_gives_way();  // the menu button, then the board bar, keep their room first
 }
 
 ui::Element<M> pane_grid(LoadedState& state, const visualization::ThemeHandle& theme) {
