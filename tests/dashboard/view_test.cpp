@@ -203,11 +203,12 @@ TEST_F(DashboardView, TheTopBarKeepsItsControlsInsideTheWindow) {
       ASSERT_FALSE(panes.empty());
       ASSERT_EQ(lists.size(), 1u);
       std::vector<std::pair<std::string, ui::Rectangle>> controls{{"board list", lists[0].bounds}};
-      for (const char* label : {"New", "Save as...", "Delete", "G"}) {
-        auto button = h.find_button(label);
-        ASSERT_TRUE(button) << label;
-        controls.emplace_back(label, button->bounds);
-      }
+      for (const char* label : {"New", "Save as...", "Delete", "G"})
+        ASSERT_TRUE(h.find_button(label)) << label;
+      // Every button above the panes, the brand's among them where it shows.
+      for (const auto& button : h.all_buttons())
+        if (button.bounds.bottom() <= panes[0].bounds.y)
+          controls.emplace_back(button.text, button.bounds);
       for (std::size_t i = 0; i < controls.size(); ++i) {
         const auto& [label, box] = controls[i];
         SCOPED_TRACE(label);

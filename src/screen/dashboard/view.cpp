@@ -7,10 +7,10 @@
 #include "src/screen/dashboard/pane_view.hpp"
 #include "src/screen/dashboard/screen.hpp"
 #include "src/style/button.hpp"
+#include "src/widget/first_that_fits.hpp"
 #include "src/widget/loading_page.hpp"
 #include "src/widget/logo.hpp"
 #include "src/widget/panel.hpp"
-#include "src/widget/when_it_fits.hpp"
 #include "ui/pane_grid/pane_grid.hpp"
 #include "ui/widget/container.hpp"
 #include "ui/widget/flex.hpp"
@@ -40,20 +40,25 @@ M wrap_board_message(BoardMessage m) { return M{M::Board{std::move(m)}}; }
 M wrap_configure_message(ConfigureMessage m) { return M{M::Configuration{std::move(m)}}; }
 
 ui::Element<M> logo_button(ui::ButtonState& state, const Palette& p) {
-  // The words stay on one line; where they do not fit beside the bar, only the logo shows.
-  auto words =
-      ui::row<M>({ui::text("Vantorra").font(Font::DM_SANS_BOLD).size(kBrandSize).wrap(false),
-                  ui::text("Desktop").font(Font::DM_SANS_REGULAR).size(kBrandSize).wrap(false)})
-          .spacing(kBrandSpacing)
-          .align_items(ui::Alignment::Center);
-  auto brand = ui::row<M>({widget::Logo::top_bar(p), widget::WhenItFits<M>(std::move(words))})
-                   .spacing(kBrandSpacing)
-                   .align_items(ui::Alignment::Center);
-  return ui::container<M>(ui::button<M>(state, std::move(brand))
-                              .padding(5)
-                              .style(LinkButtonStyle{p})
-                              .on_press(M{M::OpenWebsite{}}))
-      .width(ui::Length::Fill);
+  auto button = [&](std::vector<ui::Element<M>> brand) {
+    return ui::Element<M>(
+        ui::button<M>(
+            state,
+            ui::row<M>(std::move(brand)).spacing(kBrandSpacing).align_items(ui::Alignment::Center))
+            .padding(5)
+            .style(LinkButtonStyle{p})
+            .on_press(M{M::OpenWebsite{}}));
+  };
+  // The words on one line beside the logo; the logo alone where they do not fit beside the bar,
+  // and nothing where not even the logo does.
+  std::vector<ui::Element<M>> full;
+  full.push_back(widget::Logo::top_bar(p));
+  full.push_back(ui::text("Vantorra").font(Font::DM_SANS_BOLD).size(kBrandSize).wrap(false));
+  full.push_back(ui::text("Desktop").font(Font::DM_SANS_REGULAR).size(kBrandSize).wrap(false));
+  std::vector<ui::Element<M>> choices;
+  choices.push_back(button(std::move(full)));
+  choices.push_back(button({widget::Logo::top_bar(p)}));
+  return ui::container<M>(widget::FirstThatFits<M>(std::move(choices))).width(ui::Length::Fill);
 }
 
 std::string utf8(char32_t c) {
