@@ -23,6 +23,8 @@ std::string usage_text() {
   --markets N           how many markets the universe has, 1 to 1000 (default 52)
   --tls                 serve HTTPS/WSS with a generated test CA (its file is printed)
   --cert-dir DIR        where --tls writes ca.pem, server.pem, server.key
+  --tls-common-name-only HOST
+                        the server certificate names HOST in its common name alone
   --settings-file FILE  persist settings buckets as JSON in FILE
   --tick-ms N           market step and stream publish period (default 100)
   --heartbeat-ms N      stream heartbeat after N ms of silence (default 5000)
@@ -39,6 +41,7 @@ std::string usage_text() {
   --fault JSON          initial fault switches (same JSON as POST /_sim/faults)
   --exit-with-stdin     exit when standard input closes (used by tests)
   --quiet               print only the listening line
+  --help                print this text and exit
 )";
 }
 
@@ -74,6 +77,8 @@ std::expected<Options, std::string> parse_options(std::span<char* const> args) {
       options.tls = true;
     else if (flag == "--cert-dir")
       ok = text(options.cert_dir);
+    else if (flag == "--tls-common-name-only")
+      ok = text(options.tls_common_name_only);
     else if (flag == "--settings-file")
       ok = text(options.settings_file);
     else if (flag == "--tick-ms")
@@ -118,7 +123,8 @@ std::expected<Options, std::string> parse_options(std::span<char* const> args) {
       else if (ok)
         ok = std::unexpected("--demo-mfa: expected none, code, key or both");
     } else if (flag == "--help" || flag == "-h") {
-      return std::unexpected(usage_text());
+      options.help = true;
+      return options;
     } else {
       return std::unexpected(fmt::format("unknown option {}\n{}", flag, usage_text()));
     }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <span>
 
+#include "data/number_text.hpp"
 #include "src/visualization/numbers.hpp"
 #include "src/visualization/order_book_grouping.hpp"
 #include "src/visualization/table_widget.hpp"
@@ -177,8 +178,8 @@ ui::MouseInteraction OrderBookTable::draw(ui::Renderer& r, const ui::Defaults&, 
   const ui::Rectangle b = layout.bounds();
   const Palette& palette = *palette_;
   const bool side_by_side = orientation_ == dashboard::Orientation::Horizontal;
-  const double n_raw = std::floor((b.height - kReservedHeight) / kTableRowHeight);
-  const std::size_t n = n_raw > 0 ? static_cast<std::size_t>(n_raw) : 0;
+  const std::size_t n =
+      data::saturating_u64(std::floor((b.height - kReservedHeight) / kTableRowHeight));
   const std::size_t per_side = side_by_side ? n : n / 2;
 
   PreparedLevels levels =

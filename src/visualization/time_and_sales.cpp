@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "data/number_text.hpp"
 #include "src/visualization/numbers.hpp"
 #include "src/visualization/table_widget.hpp"
 
@@ -204,8 +205,7 @@ std::string_view side_text(const std::optional<data::Side>& side, bool long_form
 ui::MouseInteraction TradeTable::draw(ui::Renderer& r, const ui::Defaults&, ui::Layout layout,
                                       ui::Point, const ui::Rectangle&) const {
   const ui::Rectangle b = layout.bounds();
-  const double n_raw = std::floor(b.height / kTableRowHeight);
-  const std::size_t n = n_raw > 0 ? static_cast<std::size_t>(n_raw) : 0;
+  const std::size_t n = data::saturating_u64(std::floor(b.height / kTableRowHeight));
   if (n == 0) return ui::MouseInteraction::Idle;
 
   // Only as many rows as fit are taken; the statistics of the columns come from those.

@@ -95,6 +95,8 @@ TEST(StreamAbuse, ForbiddenFramesEndTheConnectionWithTheirCode) {
       {"reserved data opcode", RawPeer::frame(0x83, "x"), std::string("\x03\xea", 2)},
       {"text not UTF-8", RawPeer::frame(0x81, "caf\xe9"), std::string("\x03\xef", 2)},  // 1007
       {"unmasked frame", std::string("\x82\x01x"), std::string("\x03\xea", 2)},
+      {"close code 0", RawPeer::frame(0x88, std::string("\0\0", 2)), std::string("\x03\xea", 2)},
+      {"close code 1005", RawPeer::frame(0x88, "\x03\xed"), std::string("\x03\xea", 2)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

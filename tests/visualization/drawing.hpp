@@ -33,6 +33,16 @@ struct Drawn {
   std::vector<DrawnText> drawn() const { return drawn_texts(list()); }
 };
 
+// Draws `widget` straight into `bounds`, bypassing layout (which would bound the size).
+template <class Widget>
+ui::DisplayList draw_directly(const Widget& widget, ui::Rectangle bounds) {
+  ui::DisplayList list;
+  ui::Renderer renderer(text_engine(), list);
+  const ui::Node node(ui::Size{bounds.width, bounds.height});
+  widget.draw(renderer, ui::Defaults{}, ui::Layout(node, {bounds.x, bounds.y}), {-1, -1}, bounds);
+  return list;
+}
+
 // Lays out and draws `view()` in a `size` window; the view is rebuilt on every rebuild().
 template <class M, class View>
 Drawn<M> draw(View view, ui::Size size) {

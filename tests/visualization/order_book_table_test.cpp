@@ -64,6 +64,17 @@ TEST(OrderBookTable, RowsFollowTheHeight) {
   }
 }
 
+// A height beyond every row count takes the whole book (an infinite one centres it out of
+// sight); the count saturates instead of overflowing its integer.
+TEST(OrderBookTable, HugeAndInfiniteHeightsTakeTheWholeBook) {
+  const data::OrderBook deep = deep_book(10);
+  const OrderBookTable table(deep, std::nullopt, BarMode::None, Orientation::Horizontal, false,
+                             fixture::default_theme().palette);
+  const float huge = 1e30f, infinite = std::numeric_limits<float>::infinity();
+  EXPECT_EQ(ui::test::texts(fixture::draw_directly(table, {0, 0, 100, huge})).size(), 20u);
+  EXPECT_LE(ui::test::texts(fixture::draw_directly(table, {0, 0, 100, infinite})).size(), 20u);
+}
+
 TEST(OrderBookTable, StackedTotalColumnFromWidth190) {
   BookView v{book({level(101, 0, 1, 0)}, {level(100, 0, 2, 0)})};
   v.orientation = Orientation::Vertical;

@@ -103,6 +103,18 @@ TEST(TradeTable, RowsFitTheHeight) {
   }
 }
 
+// A height beyond every row count takes every trade; the count saturates instead of overflowing
+// its integer.
+TEST(TradeTable, HugeAndInfiniteHeightsTakeEveryTrade) {
+  const TableView v({trade(1, 0, 1, 0, 1), trade(2, 0, 1, 0, 2), trade(3, 0, 1, 0, 3)});
+  const TradeTable table(v.trades, v.settings, v.theme.palette, 0);
+  for (float height : {1e30f, std::numeric_limits<float>::infinity()}) {
+    SCOPED_TRACE(height);
+    auto list = fixture::draw_directly(table, {0, 0, 400, height});
+    EXPECT_EQ(ui::test::texts(list).size(), 4u * 3);
+  }
+}
+
 TEST(TradeTable, FittingExampleAt365And364) {
   // Columns are counted in characters of the default font, 7 px each at size 14: widest price
   // "12,345.67" 63 px, widest amount "1,234.57" 56 px, long time 84, long side 21, wide bar 84.
