@@ -57,4 +57,19 @@ inline ::testing::AssertionResult texts_fit(const std::vector<DrawnText>& texts,
   return ::testing::AssertionSuccess();
 }
 
+// Draws the table `view_of(price)` makes for each price at every width from 60 to 760 px and
+// `height`, and checks texts_fit; a table drawing no more than `prices_only` texts shows only its
+// prices, which may run past an edge they cannot fit inside.
+template <class ViewOf>
+void expect_numbers_fit_at_every_width(ViewOf view_of, float height, std::size_t prices_only) {
+  for (const auto& price : prices_of_lengths_4_to_15()) {
+    const auto view = view_of(price);
+    for (float width = 60; width <= 760; ++width) {
+      SCOPED_TRACE(::testing::Message() << price.text << " at " << width << " px");
+      const auto texts = view.draw({width, height}).drawn();
+      ASSERT_TRUE(texts_fit(texts, {0, 0, width, height}, texts.size() <= prices_only));
+    }
+  }
+}
+
 }  // namespace fixture

@@ -122,17 +122,12 @@ TEST(OrderBookTable, SideBySideAddsColumnsAsTheWidthGrows) {
 // its first digits and none is drawn over another; a price wider than its half is cut where the
 // half ends.
 TEST(OrderBookTable, SideBySideNumbersKeepTheirDigitsAndTheirColumnsAtEveryWidth) {
-  for (const auto& price : fixture::prices_of_lengths_4_to_15()) {
-    BookView v{book({level(price.value, price.precision, 1.5, 2)},
-                    {level(price.value / 2, price.precision, 0.25, 2)})};
-    for (float width = 60; width <= 760; ++width) {
-      SCOPED_TRACE(testing::Message() << price.text << " at " << width << " px");
-      auto drawn = v.draw({width, 48});
-      const auto texts = drawn.drawn();
-      const bool prices_only = texts.size() == 2;
-      ASSERT_TRUE(fixture::texts_fit(texts, {0, 0, width, 48}, prices_only));
-    }
-  }
+  fixture::expect_numbers_fit_at_every_width(
+      [](const fixture::PriceOfLength& price) {
+        return BookView{book({level(price.value, price.precision, 1.5, 2)},
+                             {level(price.value / 2, price.precision, 0.25, 2)})};
+      },
+      48, 2);
 }
 
 TEST(OrderBookTable, AmountDecimalsFromTheLargestAmountCappedByPrecision) {

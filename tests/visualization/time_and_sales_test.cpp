@@ -172,17 +172,12 @@ TEST(TradeColumns, ReductionOrder) {
 // Every width a pane can take, and prices of every length: no column loses its first digits and
 // none is drawn over another. Only a price alone, wider than the pane, runs off its right edge.
 TEST(TradeTable, NumbersKeepTheirDigitsAndTheirColumnsAtEveryWidth) {
-  for (const auto& price : fixture::prices_of_lengths_4_to_15()) {
-    TableView v({trade(price.value, price.precision, 1.5, 2, 45296.789),
-                 trade(price.value / 2, price.precision, 0.25, 2, 45297)});
-    for (float width = 60; width <= 760; ++width) {
-      SCOPED_TRACE(testing::Message() << price.text << " at " << width << " px");
-      auto drawn = v.draw({width, 28});
-      const auto texts = drawn.drawn();
-      const bool price_alone = texts.size() == 2;
-      ASSERT_TRUE(fixture::texts_fit(texts, {0, 0, width, 28}, price_alone));
-    }
-  }
+  fixture::expect_numbers_fit_at_every_width(
+      [](const fixture::PriceOfLength& price) {
+        return TableView({trade(price.value, price.precision, 1.5, 2, 45296.789),
+                          trade(price.value / 2, price.precision, 0.25, 2, 45297)});
+      },
+      28, 2);
 }
 
 // At a fractional interface scale a pane is a fractional number of logical pixels wide. Each
