@@ -1,8 +1,10 @@
 #pragma once
 // The series records the chart's elements draw. The visualizations build and own them; the
-// chart only reads them, in ascending x order.
+// chart only reads them, in the order they are kept.
 #include <chrono>
 #include <cstdint>
+#include <span>
+#include <vector>
 
 namespace chart {
 
@@ -42,6 +44,20 @@ struct TickBar {
   double amount = 0;
   bool rising = true;
   friend constexpr bool operator==(const TickBar&, const TickBar&) = default;
+};
+
+// A series an element borrows, with what its builder knows of its order. `ascending`: no item's
+// x is below the one before it, so the visible items can be found by halving. Any other series
+// (candles keep the order the server sent them in) is scanned item by item.
+template <class T>
+struct Series {
+  std::span<const T> items;
+  bool ascending = false;
+
+  Series() = default;
+  Series(std::span<const T> all, bool in_order = false) : items(all), ascending(in_order) {}
+  Series(const std::vector<T>& all, bool in_order = false)
+      : items(all.data(), all.size()), ascending(in_order) {}
 };
 
 }  // namespace chart

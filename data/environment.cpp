@@ -19,7 +19,9 @@ State& state() {
 
 }  // namespace
 
-Addresses build_addresses() { return {VANTORRA_API_BASE, VANTORRA_WEB_BASE, VANTORRA_STREAM_URL}; }
+Addresses build_addresses() {
+  return {VANTORRA_API_BASE, VANTORRA_WEB_BASE, VANTORRA_STREAM_ENDPOINT};
+}
 
 Transport transport() {
   std::lock_guard lock(state().mutex);

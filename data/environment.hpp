@@ -14,9 +14,9 @@ class HeaderMap;
 namespace environment {
 
 struct Addresses {
-  std::string api_base;    // scheme, API host and "/v2"
-  std::string web_base;    // scheme and web host; also the Origin of authenticated requests
-  std::string stream_url;  // the market-data stream endpoint
+  std::string api_base;         // scheme, API host and "/v2"
+  std::string web_base;         // scheme and web host; also the Origin of authenticated requests
+  std::string stream_endpoint;  // scheme, stream host and port; no path
 
   friend bool operator==(const Addresses&, const Addresses&) = default;
 };

@@ -78,7 +78,7 @@ int main(int argc, char** argv) {
                                      fmt::format("vantorra-sim-tls-{}", ::getpid()))
                                         .string()
                                   : options->cert_dir;
-      auto files = create_tls_files(dir);
+      auto files = create_tls_files(dir, options->tls_common_name_only);
       if (!files) {
         std::cerr << files.error() << '\n';
         return 1;

@@ -23,6 +23,8 @@ std::string usage_text() {
   --markets N           how many markets the universe has, 1 to 1000 (default 52)
   --tls                 serve HTTPS/WSS with a generated test CA (its file is printed)
   --cert-dir DIR        where --tls writes ca.pem, server.pem, server.key
+  --tls-common-name-only HOST
+                        the server certificate names HOST in its common name alone
   --settings-file FILE  persist settings buckets as JSON in FILE
   --tick-ms N           market step and stream publish period (default 100)
   --heartbeat-ms N      stream heartbeat after N ms of silence (default 5000)
@@ -75,6 +77,8 @@ std::expected<Options, std::string> parse_options(std::span<char* const> args) {
       options.tls = true;
     else if (flag == "--cert-dir")
       ok = text(options.cert_dir);
+    else if (flag == "--tls-common-name-only")
+      ok = text(options.tls_common_name_only);
     else if (flag == "--settings-file")
       ok = text(options.settings_file);
     else if (flag == "--tick-ms")

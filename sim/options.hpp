@@ -17,7 +17,10 @@ struct Options {
   std::uint64_t seed = 1;
   int markets = 52;  // size of the synthetic universe (1 to 1000)
   bool tls = false;
-  std::string cert_dir;       // where --tls writes its CA and certificate; empty = a fresh temp dir
+  std::string cert_dir;  // where --tls writes its CA and certificate; empty = a fresh temp dir
+  // Non-empty: the server certificate names only this host, in its common name, without a
+  // subjectAltName (what clients that follow current practice refuse).
+  std::string tls_common_name_only;
   std::string settings_file;  // settings buckets persist here when given
   int tick_ms = 100;          // how often the markets move and the stream publishes
   int heartbeat_ms = 5000;    // a 1-byte frame after this much stream silence

@@ -33,7 +33,7 @@ bool add_extension(X509* cert, X509* issuer, int nid, const char* value) {
 }
 
 Cert make_cert(EVP_PKEY* key, const char* common_name, X509* issuer, EVP_PKEY* issuer_key,
-               long serial, bool ca) {
+               long serial, bool ca, bool alt_names = true) {
   Cert cert(X509_new());
   X509_set_version(cert.get(), 2);
   ASN1_INTEGER_set(X509_get_serialNumber(cert.get()), serial);
@@ -55,8 +55,8 @@ Cert make_cert(EVP_PKEY* key, const char* common_name, X509* issuer, EVP_PKEY* i
          add_extension(cert.get(), issuer_cert, NID_key_usage,
                        "critical,digitalSignature,keyEncipherment") &&
          add_extension(cert.get(), issuer_cert, NID_ext_key_usage, "serverAuth") &&
-         add_extension(cert.get(), issuer_cert, NID_subject_alt_name,
-                       "IP:127.0.0.1,DNS:localhost") &&
+         (!alt_names || add_extension(cert.get(), issuer_cert, NID_subject_alt_name,
+                                      "IP:127.0.0.1,DNS:localhost")) &&
          add_extension(cert.get(), issuer_cert, NID_authority_key_identifier, "keyid");
   }
   if (!ok || X509_sign(cert.get(), issuer_key, EVP_sha256()) == 0) return nullptr;
@@ -77,7 +77,8 @@ bool write_pem(const std::string& path, auto write, mode_t mode) {
 
 }  // namespace
 
-std::expected<TlsFiles, std::string> create_tls_files(const std::string& dir) {
+std::expected<TlsFiles, std::string> create_tls_files(const std::string& dir,
+                                                      const std::string& common_name_only) {
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
   if (ec) return std::unexpected("cannot create " + dir);
@@ -86,7 +87,9 @@ std::expected<TlsFiles, std::string> create_tls_files(const std::string& dir) {
   if (!ca_key || !server_key) return std::unexpected("TLS key generation failed");
   Cert ca = make_cert(ca_key.get(), "vantorra-sim test CA", nullptr, ca_key.get(), 1, true);
   if (!ca) return std::unexpected("cannot make the test CA");
-  Cert server = make_cert(server_key.get(), "127.0.0.1", ca.get(), ca_key.get(), 2, false);
+  const bool alt_names = common_name_only.empty();
+  Cert server = make_cert(server_key.get(), alt_names ? "127.0.0.1" : common_name_only.c_str(),
+                          ca.get(), ca_key.get(), 2, false, alt_names);
   if (!server) return std::unexpected("cannot make the server certificate");
 
   TlsFiles files{dir + "/ca.pem", dir + "/server.pem", dir + "/server.key"};

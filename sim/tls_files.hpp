@@ -12,7 +12,10 @@ struct TlsFiles {
   std::string key_file;
 };
 
-// Writes ca.pem, server.pem and server.key into `dir` (created when missing).
-std::expected<TlsFiles, std::string> create_tls_files(const std::string& dir);
+// Writes ca.pem, server.pem and server.key into `dir` (created when missing). With a
+// `common_name_only`, the server certificate names that host in its common name and has no
+// subjectAltName.
+std::expected<TlsFiles, std::string> create_tls_files(const std::string& dir,
+                                                      const std::string& common_name_only = {});
 
 }  // namespace sim

@@ -2,6 +2,19 @@
 
 namespace ui::detail {
 
+void report_failure(const std::exception_ptr& failure) {
+  try {
+    std::rethrow_exception(failure);
+  } catch (const boost::system::system_error& e) {
+    if (e.code() != asio::error::operation_aborted)
+      std::fprintf(stderr, "task failed: %s\n", e.what());
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "task failed: %s\n", e.what());
+  } catch (...) {
+    std::fprintf(stderr, "task failed: unknown exception\n");
+  }
+}
+
 asio::awaitable<void> guarded(asio::awaitable<void> task, RuntimeCore& core) {
   struct Count {
     RuntimeCore* core;
@@ -9,11 +22,8 @@ asio::awaitable<void> guarded(asio::awaitable<void> task, RuntimeCore& core) {
   } count{&core};
   try {
     co_await std::move(task);
-  } catch (const boost::system::system_error& e) {
-    if (e.code() != asio::error::operation_aborted)
-      std::fprintf(stderr, "task failed: %s\n", e.what());
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "task failed: %s\n", e.what());
+  } catch (...) {
+    report_failure(std::current_exception());
   }
 }
 

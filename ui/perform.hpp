@@ -11,6 +11,9 @@
 namespace ui {
 namespace detail {
 
+// Says on stderr what ended a task or a subscription's stream by throwing; an aborted operation
+// (the run time stopping) is no failure and says nothing.
+void report_failure(const std::exception_ptr& failure);
 // Runs a task to its end; a task that throws is reported and dropped, never fatal.
 asio::awaitable<void> guarded(asio::awaitable<void> task, RuntimeCore& core);
 void spawn_task(Runtime& runtime, asio::awaitable<void> task);

@@ -9,6 +9,7 @@
 #include "ui/font.hpp"
 #include "ui/geometry.hpp"
 #include "ui/layout.hpp"
+#include "ui/text_focus.hpp"
 
 namespace ui {
 
@@ -70,6 +71,18 @@ class Renderer {
     draw();
     set_layer(before);
   }
+  // The view's text-input focus while the view is laid out and routes events; none otherwise
+  // (a renderer that only draws).
+  TextFocus* text_focus() const { return text_focus_; }
+  // Lends `focus` to the widgets; returns what was lent before.
+  TextFocus* lend_text_focus(TextFocus* focus) {
+    TextFocus* before = text_focus_;
+    text_focus_ = focus;
+    return before;
+  }
+  // Whether a text input held the keyboard focus when the event being routed arrived.
+  bool text_input_focused() const { return text_focus_ != nullptr && text_focus_->held(); }
+
   // Switches the layer drawing goes to; returns the previous one.
   Layer set_layer(Layer layer) {
     Layer before = layer_;
@@ -81,6 +94,7 @@ class Renderer {
   typeset::Engine* engine_;
   DisplayList* list_;
   Layer layer_ = Layer::Base;
+  TextFocus* text_focus_ = nullptr;
 };
 
 }  // namespace ui

@@ -7,6 +7,8 @@
 #include <boost/asio/detached.hpp>
 #include <boost/asio/strand.hpp>
 
+#include "ui/coroutine_subscription.hpp"
+#include "ui/perform.hpp"
 #include "ui/runtime/asio.hpp"
 
 namespace ui {
@@ -18,9 +20,11 @@ std::unique_ptr<EventBus::Connection> EventBus::subscribe(Handler handler,
   return std::make_unique<Connection>(*this, id);
 }
 
-void EventBus::publish(const Event& event, Status status) {
+void EventBus::publish(const Event& event, Status status, bool text_input_focused) {
   if (closed_) return;
+  text_input_focused_ = text_input_focused;
   for (std::size_t i = 0; i < entries_.size(); ++i) entries_[i].handler(event, status);
+  text_input_focused_ = false;
 }
 
 void EventBus::close() {
@@ -110,6 +114,22 @@ class Every final : public Recipe<Instant> {
 };
 
 }  // namespace
+
+std::unique_ptr<RunningRecipe> spawn_stream(RecipeContext& context,
+                                            std::function<asio::awaitable<void>()> body) {
+  auto state = std::make_shared<StopState>();
+  auto strand = asio::make_strand(context.runtime.core().executor());
+  // The completion handler keeps the signal alive until the coroutine ends: the coroutine clears
+  // its slot on every completion, so the signal must outlive the handle that emits it. A stream
+  // that ends by throwing after it was dropped was cancelled; before that, it failed.
+  asio::co_spawn(strand, std::move(body),
+                 asio::bind_cancellation_slot(state->signal.slot(),
+                                              [state](const std::exception_ptr& failure) {
+                                                if (failure && !state->stopped)
+                                                  report_failure(failure);
+                                              }));
+  return std::make_unique<Spawned>(state, strand);
+}
 
 std::unique_ptr<RunningRecipe> EventRecipeBase::listen(RecipeContext& context,
                                                        EventBus::Handler handler) {

@@ -55,7 +55,8 @@ void BarElement<A>::draw(Surface& frame, const RowScale& scale, const XView<A>& 
   Path first_path, second_path;
   const auto x_of_record = [&](const Record& r) { return x_of(view, r); };
   for_each_visible(
-      series_, x_of_record, view.left, view.right, ascending(*view.axis), [&](std::size_t i) {
+      series_, x_of_record, view.left, view.right, searchable(ascending_, *view.axis),
+      [&](std::size_t i) {
         const Record& record = series_[i];
         double v = value_of(record);
         if (lower_) v = nan_max(v, *lower_);
@@ -90,7 +91,7 @@ std::optional<ValueRange> BarElement<A>::y_range(const XView<A>& view) const {
   bool any = false;
   for_each_visible(
       series_, [&](const Record& r) { return x_of(view, r); }, view.left, view.right,
-      ascending(*view.axis),
+      searchable(ascending_, *view.axis),
       [&](std::size_t i) {
         const double v = value_of(series_[i]);
         any = true;

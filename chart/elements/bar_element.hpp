@@ -37,9 +37,14 @@ class BarElement final : public ChartElement<A> {
   using Record = PerAxis<A, VolumeBar, TickBar>;
   using X = typename A::X;
 
-  BarElement(std::span<const Record> series, std::optional<double> lower,
-             std::optional<double> upper, BarColors colors, std::uint8_t width)
-      : series_(series), lower_(lower), upper_(upper), colors_(colors), width_(width) {}
+  BarElement(Series<Record> series, std::optional<double> lower, std::optional<double> upper,
+             BarColors colors, std::uint8_t width)
+      : series_(series.items),
+        ascending_(series.ascending),
+        lower_(lower),
+        upper_(upper),
+        colors_(colors),
+        width_(width) {}
 
   void draw(Surface& frame, const RowScale& scale, const XView<A>& view) const override;
   std::optional<ValueRange> y_range(const XView<A>& view) const override;
@@ -49,6 +54,7 @@ class BarElement final : public ChartElement<A> {
 
  private:
   std::span<const Record> series_;
+  bool ascending_;  // the series is known to be in x order
   std::optional<double> lower_;
   std::optional<double> upper_;
   BarColors colors_;

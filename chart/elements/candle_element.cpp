@@ -34,7 +34,8 @@ Paints paints_of(const CandleColors& colors) {
 void CandleElement::draw(Surface& frame, const RowScale& scale, const XView<TimeAxis>& view) const {
   if (series_.empty()) return;
   const auto x_of = [&](const CandleBar& c) { return time_x(view, c.time); };
-  const Run run = visible_run(series_, x_of, view.left, view.right, ascending(*view.axis));
+  const Run run =
+      visible_run(series_, x_of, view.left, view.right, searchable(ascending_, *view.axis));
 
   std::array<Path, 4> groups;
   const auto* four = std::get_if<CandleColors::FourColor>(&colors_.value);
@@ -120,18 +121,19 @@ std::optional<ValueRange> CandleElement::y_range(const XView<TimeAxis>& view) co
   double low = std::numeric_limits<double>::max();
   double high = -std::numeric_limits<double>::max();
   bool any = false;
-  for_each_visible(series_, x_of, view.left, view.right, ascending(*view.axis), [&](std::size_t i) {
-    const CandleBar& c = series_[i];
-    if (!(c.high > 0 && c.low > 0)) return;
-    any = true;
-    if (style_ == ChartStyle::CandleBody) {
-      low = nan_min(low, nan_min(c.open, c.close));
-      high = nan_max(high, nan_max(c.open, c.close));
-    } else {
-      low = nan_min(low, c.low);
-      high = nan_max(high, c.high);
-    }
-  });
+  for_each_visible(series_, x_of, view.left, view.right, searchable(ascending_, *view.axis),
+                   [&](std::size_t i) {
+                     const CandleBar& c = series_[i];
+                     if (!(c.high > 0 && c.low > 0)) return;
+                     any = true;
+                     if (style_ == ChartStyle::CandleBody) {
+                       low = nan_min(low, nan_min(c.open, c.close));
+                       high = nan_max(high, nan_max(c.open, c.close));
+                     } else {
+                       low = nan_min(low, c.low);
+                       high = nan_max(high, c.high);
+                     }
+                   });
   if (!any) return std::nullopt;
   return ValueRange{low, high};
 }

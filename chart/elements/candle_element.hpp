@@ -39,9 +39,13 @@ struct CandleColors {
 
 class CandleElement final : public ChartElement<TimeAxis> {
  public:
-  CandleElement(std::span<const CandleBar> series, CandleColors colors, ChartStyle style,
+  CandleElement(Series<CandleBar> series, CandleColors colors, ChartStyle style,
                 std::uint8_t body_width)
-      : series_(series), colors_(colors), style_(style), body_width_(body_width) {}
+      : series_(series.items),
+        ascending_(series.ascending),
+        colors_(colors),
+        style_(style),
+        body_width_(body_width) {}
 
   void draw(Surface& frame, const RowScale& scale, const XView<TimeAxis>& view) const override;
   std::optional<ValueRange> y_range(const XView<TimeAxis>& view) const override;
@@ -51,6 +55,7 @@ class CandleElement final : public ChartElement<TimeAxis> {
 
  private:
   std::span<const CandleBar> series_;
+  bool ascending_;  // the series is known to be in x order
   CandleColors colors_;
   ChartStyle style_;
   std::uint8_t body_width_;

@@ -21,7 +21,7 @@ std::optional<ValueRange> TickPointElement::y_range(const XView<IndexAxis>& view
   const double nan = std::numeric_limits<double>::quiet_NaN();
   double low = nan, high = nan;
   bool any = false;
-  for_each_visible(series_, x_of(view), view.left, view.right, ascending(*view.axis),
+  for_each_visible(series_, x_of(view), view.left, view.right, searchable(ascending_, *view.axis),
                    [&](std::size_t i) {
                      any = true;
                      low = nan_min(low, series_[i].value);
@@ -45,7 +45,8 @@ std::vector<ValueLabel> TickPointElement::value_labels() const {
 void LineElement::draw(Surface& frame, const RowScale& scale, const XView<IndexAxis>& view) const {
   if (series_.empty()) return;
   const auto x = x_of(view);
-  const Run run = visible_run(series_, x, view.left, view.right, ascending(*view.axis));
+  const Run run =
+      visible_run(series_, x, view.left, view.right, searchable(ascending_, *view.axis));
   Path path;
   float previous_y = 0;
   if (run.first != 0) {
@@ -87,15 +88,16 @@ void MarkerElement::draw(Surface& frame, const RowScale& scale,
   const float h = size_ * 0.5f;
   const auto x = x_of(view);
   Path path;
-  for_each_visible(series_, x, view.left, view.right, ascending(*view.axis), [&](std::size_t i) {
-    const float cx = std::floor(x(series_[i])) + 0.5f;
-    const float cy = std::floor(scale.y_f32(series_[i].value));
-    path.move_to({cx - h, cy + 0.5f})
-        .line_to({cx, cy + 0.5f - h})
-        .line_to({cx + h, cy + 0.5f})
-        .line_to({cx, cy + 0.5f + h})
-        .close();
-  });
+  for_each_visible(series_, x, view.left, view.right, searchable(ascending_, *view.axis),
+                   [&](std::size_t i) {
+                     const float cx = std::floor(x(series_[i])) + 0.5f;
+                     const float cy = std::floor(scale.y_f32(series_[i].value));
+                     path.move_to({cx - h, cy + 0.5f})
+                         .line_to({cx, cy + 0.5f - h})
+                         .line_to({cx + h, cy + 0.5f})
+                         .line_to({cx, cy + 0.5f + h})
+                         .close();
+                   });
   if (outline_)
     frame.stroke(path, color_);
   else

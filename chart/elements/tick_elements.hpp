@@ -10,8 +10,8 @@ namespace chart {
 // What the line and marker elements share: everything but the drawing.
 class TickPointElement : public ChartElement<IndexAxis> {
  public:
-  TickPointElement(std::span<const TickPoint> series, Color color)
-      : series_(series), color_(color) {}
+  TickPointElement(Series<TickPoint> series, Color color)
+      : series_(series.items), ascending_(series.ascending), color_(color) {}
 
   std::optional<ValueRange> y_range(const XView<IndexAxis>& view) const override;
   std::optional<XRange<IndexX>> x_range() const override;
@@ -20,13 +20,14 @@ class TickPointElement : public ChartElement<IndexAxis> {
 
  protected:
   std::span<const TickPoint> series_;
+  bool ascending_;  // the series is known to be in x order
   Color color_;
 };
 
 // A polyline through the points, or a step line of pixel-aligned segments.
 class LineElement final : public TickPointElement {
  public:
-  LineElement(std::span<const TickPoint> series, Color color, bool step)
+  LineElement(Series<TickPoint> series, Color color, bool step)
       : TickPointElement(series, color), step_(step) {}
   void draw(Surface& frame, const RowScale& scale, const XView<IndexAxis>& view) const override;
 
@@ -37,7 +38,7 @@ class LineElement final : public TickPointElement {
 // A diamond at every visible point, filled or outlined.
 class MarkerElement final : public TickPointElement {
  public:
-  MarkerElement(std::span<const TickPoint> series, Color color, float size, bool outline)
+  MarkerElement(Series<TickPoint> series, Color color, float size, bool outline)
       : TickPointElement(series, color), size_(size), outline_(outline) {}
   void draw(Surface& frame, const RowScale& scale, const XView<IndexAxis>& view) const override;
 

@@ -4,7 +4,16 @@
 #include <cstddef>
 #include <span>
 
+#include "chart/axis.hpp"
+
 namespace chart {
+
+// Whether the visible items of a series on `axis` form one run that halving can find: the
+// series is known to be in order (`series_ascending`) and x grows with it on this axis.
+template <class A>
+bool searchable(bool series_ascending, const A& axis) {
+  return series_ascending && ascending(axis);
+}
 
 struct Run {
   std::size_t first = 0;   // the first visible item, or the series' size when none is
@@ -13,8 +22,9 @@ struct Run {
 };
 
 // The run of visible items that starts at the first visible one. When x grows with the item
-// (`ascending`: a series in ascending order on an axis with positive spacing), the visible
-// items are exactly that run and two binary searches find it; otherwise the series is scanned.
+// (`ascending`: a series known to be in order, on an axis whose x grows with time or index), the
+// visible items are exactly that run and two binary searches find it; otherwise the series is
+// scanned from its start.
 template <class T, class XOf>
 Run visible_run(std::span<const T> series, XOf&& x_of, float left, float right, bool ascending) {
   const std::size_t n = series.size();

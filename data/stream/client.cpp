@@ -58,6 +58,9 @@ namespace {
 
 constexpr auto kTuple = asio::as_tuple(asio::use_awaitable);
 constexpr std::uint16_t kInitialRate = 5;
+// The paths of the grant and of the stream, appended to the bases: the settings hold no path.
+constexpr std::string_view kAccessPath = "/internal/stream/auth?view=native-prototype";
+constexpr std::string_view kStreamPath = "/connect?format=protobuf";
 
 using Strand = asio::strand<asio::any_io_executor>;
 using Connection = std::shared_ptr<connection::Connection>;
@@ -200,7 +203,7 @@ class Core final : public std::enable_shared_from_this<Core>, private connection
         timing_(timing),
         sender_(std::make_shared<CommandSender::Channel>(strand_)),
         receiver_(std::make_shared<Receiver>(strand_, sender_.channel())),
-        snapshots_(strand_.get_inner_executor(), addresses_, sender_),
+        snapshots_(strand_.get_inner_executor(), addresses_, sender_, timing_),
         wake_(strand_, timing_.clock),
         delay_(strand_, timing_.clock) {}
 
@@ -300,10 +303,9 @@ class Core final : public std::enable_shared_from_this<Core>, private connection
   // authentication naming every wanted key. A failed attempt leaves `from` as the state.
   asio::awaitable<Item> attempt(Disconnected from) {
     state_ = Attempting{};
-    auto access_url =
-        data::request::join_url(addresses_.web_base, "/internal/stream/auth?view=native-prototype");
+    auto access_url = data::request::join_url(addresses_.web_base, kAccessPath);
     if (!access_url) data::stop_program("Parse access endpoint");
-    auto stream_url = data::request::join_url(addresses_.stream_url, "/connect?format=protobuf");
+    auto stream_url = data::request::join_url(addresses_.stream_endpoint, kStreamPath);
     if (!stream_url) data::stop_program("Parse stream endpoint");
 
     auto both = asio::experimental::make_parallel_group(
@@ -415,7 +417,8 @@ class Core final : public std::enable_shared_from_this<Core>, private connection
   }
 
   // Subscribes what is new, then drops what is no longer wanted, then fetches snapshots for the
-  // pairs that are new. Send failures show up later as the end of the connection.
+  // pairs that are new and gives up the fetches of pairs no longer wanted. Send failures show up
+  // later as the end of the connection.
   asio::awaitable<void> change_topics(TopicSet wanted) {
     const TopicSet& current = std::get<Connected>(state_).topics;
     const KeySet old_keys = key_set(current);
@@ -438,6 +441,10 @@ class Core final : public std::enable_shared_from_this<Core>, private connection
     std::vector<TopicPair> fresh;
     for (const TopicPair& pair : wanted)
       if (!connected->topics.contains(pair)) fresh.push_back(pair);
+    std::vector<TopicPair> gone;
+    for (const TopicPair& pair : connected->topics)
+      if (!wanted.contains(pair)) gone.push_back(pair);
+    snapshots_.drop(gone);
     snapshots_.start(identity_, fresh);
     connected->topics = std::move(wanted);
   }

@@ -18,6 +18,7 @@
 #include <string>
 
 #include "data/environment.hpp"
+#include "data/peer_name.hpp"
 #include "data/stream/frame_reader.hpp"
 
 namespace stream::connection {
@@ -168,7 +169,8 @@ class OwnedConnection final : public Connection {
   std::shared_ptr<WebsocketConnection<Socket>> inner_;
 };
 
-// The client context: the system's authorities plus the configured extra one, peer verified.
+// The client context: the system's authorities plus the configured extra one, the peer verified
+// for `host` by the rule REST requests use too.
 std::expected<std::unique_ptr<ssl::context>, error_code> client_context(const std::string& host) {
   auto context = std::make_unique<ssl::context>(ssl::context::tls_client);
   error_code error;
@@ -181,8 +183,8 @@ std::expected<std::unique_ptr<ssl::context>, error_code> client_context(const st
   }
   context->set_verify_mode(ssl::verify_peer, error);
   if (error) return std::unexpected(error);
-  context->set_verify_callback(ssl::host_name_verification(host), error);
-  if (error) return std::unexpected(error);
+  if (!data::tls::require_peer_name(context->native_handle(), host))
+    return std::unexpected(asio::error::invalid_argument);
   return context;
 }
 

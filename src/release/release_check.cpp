@@ -4,8 +4,8 @@
 
 #include "data/json.hpp"
 #include "data/request.hpp"
-#include "src/app/coroutine_recipe.hpp"
 #include "src/release/release_info.hpp"
+#include "ui/coroutine_subscription.hpp"
 #include "ui/runtime/asio.hpp"
 
 namespace release {
@@ -71,7 +71,7 @@ boost::asio::awaitable<void> run_checks(data::environment::Addresses addresses,
 }  // namespace
 
 ui::Subscription<Version> release_check(data::environment::Addresses addresses) {
-  return app::coroutine_subscription<Version>(
+  return ui::coroutine_subscription<Version>(
       0x72656c65617365,  // "release"
       [addresses = std::move(addresses)](std::function<void(Version)> emit) {
         return run_checks(addresses, std::move(emit));

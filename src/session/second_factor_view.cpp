@@ -78,7 +78,11 @@ ui::Element<CodeMessage> code_page(SecondFactorForm::Code& page, const Palette& 
   if (submit) input.on_submit(*submit);
   return form_column<M>(
       {title("Please enter your MFA code to continue"), std::move(input),
-       link_button<M>(page.lost_device_button, "Lost device?", palette, M{M::LostDevice{}}),
+       // The service completes the session with a valid code: leaving for the recovery page
+       // while one is checked would throw that session away and leave every recovery code
+       // refused.
+       link_button<M>(page.lost_device_button, "Lost device?", palette,
+                      page.status.submitting() ? std::nullopt : std::optional(M{M::LostDevice{}})),
        submit_area<M>(page.status, page.error, std::move(submit), palette)});
 }
 

@@ -19,7 +19,7 @@ TEST(AnalyticsTest, BodiesWithSortedKeys) {
 // nothing but the outcome.
 TEST(AnalyticsTest, SentToTheLocalService) {
   test_support::SimProcess sim;
-  data::environment::Addresses addresses{sim.api_base(), sim.web_base(), sim.stream_url()};
+  data::environment::Addresses addresses{sim.api_base(), sim.web_base(), sim.stream_endpoint()};
   data::ClientIdentity identity{"VantorraDesktop", "0.2.2", {}};
   auto sent = test_support::run(analytics::send_event(addresses, identity, std::nullopt));
   ASSERT_TRUE(sent);

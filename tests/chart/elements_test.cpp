@@ -383,5 +383,92 @@ TEST(TickPointElement, SharedAnswers) {
   EXPECT_TRUE(empty.value_labels().empty());
 }
 
+// Ticks with the newest three right of the view: index 20 at x = 130, 15 at 80, 12 at 50, and 5
+// at -20, left of it. Listed out of order, as no builder promises.
+struct OutOfOrderTicks {
+  IndexFixture f{.axis = {.shift = 0, .spacing = 10, .offset = -3}};
+  std::vector<TickPoint> points = {{12, {}, 3}, {20, {}, 7}, {15, {}, 1}, {5, {}, 9}};
+  std::vector<TickBar> bars = {{12, {}, 3, true}, {20, {}, 7, true}, {15, {}, 1, true}};
+};
+
+// A series whose order is not known is scanned: every visible item counts wherever it stands, and
+// a point right of the view does not end the scan.
+TEST(Elements, SeriesNotKnownInOrderAreScanned) {
+  OutOfOrderTicks t;
+  EXPECT_EQ(LineElement(t.points, kRed, true).y_range(t.f.view), (ValueRange{1, 3}));
+
+  RecordingSurface markers({200, 135});
+  MarkerElement(t.points, kGrey, 6, false).draw(markers, kRow, t.f.view);
+  const auto fills = markers.all<Filled>();
+  ASSERT_EQ(fills.size(), 1u);
+  ASSERT_EQ(fills[0].lines.size(), 2u);
+  EXPECT_EQ(fills[0].lines[0].points[1], (Point{50.5f, 94.5f}));
+  EXPECT_EQ(fills[0].lines[1].points[1], (Point{80.5f, 96.5f}));
+
+  // Bars not adjacent in the series, with one right of the view between them.
+  RecordingSurface bars({200, 135});
+  const BarElement<IndexAxis> amounts(t.bars, 0.0, std::nullopt,
+                                      {BarColors::Single{{kGrey, kGreen}}}, 1);
+  amounts.draw(bars, kRow, t.f.view);
+  const auto strokes = bars.all<Stroked>();
+  ASSERT_EQ(strokes.size(), 1u);
+  EXPECT_EQ(strokes[0].lines,
+            (std::vector<Line>{seg({50.5f, 97}, {50.5f, 100}), seg({80.5f, 99}, {80.5f, 100})}));
+  EXPECT_EQ(amounts.y_range(t.f.view), (ValueRange{0, 3}));
+
+  // Candles in the order a reply may list them: 540 (x = 85), 0 (left of the view), 600 (x = 95).
+  TimeFixture f;
+  const std::vector<CandleBar> candles = {
+      {540, 20, 30, 10, 25}, {0, 1, 90, 1, 1}, {600, 25, 40, 15, 35}};
+  EXPECT_EQ(CandleElement(candles, two_colors(), ChartStyle::Candle, 5).y_range(f.view),
+            (ValueRange{10, 40}));
+  const std::vector<VolumeBar> volumes = {{540, 30, true}, {0, 90, true}, {600, 50, true}};
+  EXPECT_EQ(
+      BarElement<TimeAxis>(volumes, std::nullopt, std::nullopt, rising_colors(), 5).y_range(f.view),
+      (ValueRange{30, 50}));
+}
+
+// A series known to be in order is searched, and finds what the scan finds wherever the view
+// stands.
+TEST(Elements, SeriesKnownInOrderFindWhatTheScanFinds) {
+  std::vector<TickPoint> points;
+  std::vector<TickBar> bars;
+  for (std::uint64_t i = 0; i < 40; ++i) {
+    points.push_back({i, {}, static_cast<double>(i * 7 % 13)});
+    bars.push_back({i, {}, static_cast<double>(i * 5 % 11), true});
+  }
+  for (const std::int32_t offset : {-45, -30, -3, 0, 5, 25, 50}) {
+    SCOPED_TRACE(offset);
+    const IndexAxis axis{.shift = 0, .spacing = 10, .offset = offset};
+    const XView<IndexAxis> view{
+        .axis = &axis, .first = {}, .last = {39, {}}, .left = 0, .right = 100};
+    const auto drawn = [&](const ChartElement<IndexAxis>& element) {
+      RecordingSurface s({200, 135});
+      element.draw(s, kRow, view);
+      return s.ops;
+    };
+    const auto same = [&](const ChartElement<IndexAxis>& searched,
+                          const ChartElement<IndexAxis>& scanned) {
+      EXPECT_EQ(searched.y_range(view), scanned.y_range(view));
+      const auto a = drawn(searched), b = drawn(scanned);
+      ASSERT_EQ(a.size(), b.size());
+      for (std::size_t i = 0; i < a.size(); ++i) {
+        ASSERT_EQ(a[i].index(), b[i].index());
+        if (const auto* stroked = std::get_if<Stroked>(&a[i])) {
+          EXPECT_EQ(stroked->lines, std::get<Stroked>(b[i]).lines);
+        }
+        if (const auto* filled = std::get_if<Filled>(&a[i])) {
+          EXPECT_EQ(filled->lines, std::get<Filled>(b[i]).lines);
+        }
+      }
+    };
+    same(LineElement({points, true}, kRed, true), LineElement(points, kRed, true));
+    same(MarkerElement({points, true}, kGrey, 6, false), MarkerElement(points, kGrey, 6, false));
+    const BarColors colors{BarColors::Single{{kGrey, kGreen}}};
+    same(BarElement<IndexAxis>({bars, true}, 0.0, std::nullopt, colors, 1),
+         BarElement<IndexAxis>(bars, 0.0, std::nullopt, colors, 1));
+  }
+}
+
 }  // namespace
 }  // namespace chart

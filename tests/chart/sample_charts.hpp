@@ -111,15 +111,16 @@ inline Chart<TimeAxis> candle_chart(ChartState& state, ui::Modifiers& modifiers,
   price.height.value = RowHeight::Portion{4};
   price.max_padding = 20;
   price.logarithmic = logarithmic;
+  // The samples are made in time order, as the panes' builders find their series.
   price.elements.push_back(std::make_unique<CandleElement>(
-      series.candles,
+      Series<CandleBar>(series.candles, true),
       CandleColors{CandleColors::TwoColor{{p.rising, std::nullopt}, {p.falling, p.falling_fill}}},
       ChartStyle::Candle, bars.body));
   Row<TimeAxis> volume;
   volume.height.value = RowHeight::Portion{1};
   volume.max_padding = 1;
   volume.elements.push_back(std::make_unique<BarElement<TimeAxis>>(
-      series.volumes, 0.0, std::nullopt,
+      Series<VolumeBar>(series.volumes, true), 0.0, std::nullopt,
       BarColors{BarColors::Rising{{p.rising, p.rising_fill}, {p.falling, p.falling_fill}}},
       bars.body));
   chart.rows.push_back(std::move(price));
@@ -168,15 +169,19 @@ inline Chart<IndexAxis> tick_chart(ChartState& state, ui::Modifiers& modifiers, 
   Row<IndexAxis> main;
   main.height.value = RowHeight::Portion{4};
   main.max_padding = 50;
-  main.elements.push_back(std::make_unique<LineElement>(series.ask, p.falling, true));
-  main.elements.push_back(std::make_unique<LineElement>(series.bid, p.rising, true));
-  main.elements.push_back(std::make_unique<MarkerElement>(series.trades, p.marker, 6.0f, false));
+  // Tick positions are handed out in order.
+  main.elements.push_back(
+      std::make_unique<LineElement>(Series<TickPoint>(series.ask, true), p.falling, true));
+  main.elements.push_back(
+      std::make_unique<LineElement>(Series<TickPoint>(series.bid, true), p.rising, true));
+  main.elements.push_back(std::make_unique<MarkerElement>(Series<TickPoint>(series.trades, true),
+                                                          p.marker, 6.0f, false));
   Row<IndexAxis> amounts;
   amounts.height.value = RowHeight::Portion{1};
   amounts.max_padding = 1;
   amounts.elements.push_back(std::make_unique<BarElement<IndexAxis>>(
-      series.amounts, 0.0, std::nullopt, BarColors{BarColors::Single{{p.marker, p.marker_fill}}},
-      1));
+      Series<TickBar>(series.amounts, true), 0.0, std::nullopt,
+      BarColors{BarColors::Single{{p.marker, p.marker_fill}}}, 1));
   chart.rows.push_back(std::move(main));
   chart.rows.push_back(std::move(amounts));
   return chart;

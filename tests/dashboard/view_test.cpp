@@ -146,6 +146,12 @@ TEST_F(DashboardView, ANewerReleaseAddsTheUpdateSection) {
   EXPECT_TRUE(std::holds_alternative<M::DownloadUpdate>(sent[0].value));
 }
 
+TEST_F(DashboardView, TheUpdateSectionNamesTheWholeVersion) {
+  f.send(M{M::ReleaseFound{*session::semver::Version::parse("0.3.0-rc.2+build5")}});
+  open_menu();
+  EXPECT_TRUE(harness().find_text("v0.3.0-rc.2+build5 is available"));
+}
+
 TEST_F(DashboardView, TheTopBarOpensTheWebsiteTheMenuAndTheBoardBar) {
   auto h = harness();
   const Names expected{"Vantorra Desktop", "New", "Save as...", "Delete"};
@@ -160,6 +166,34 @@ TEST_F(DashboardView, TheTopBarOpensTheWebsiteTheMenuAndTheBoardBar) {
   auto menu = h.click_button("G");
   ASSERT_EQ(menu.size(), 1u);
   EXPECT_TRUE(std::holds_alternative<M::ToggleMenu>(menu[0].value));
+}
+
+// A keystroke in the configuration panel and a press on another pane, delivered in one batch:
+// the typed text lands in the pane the panel showed, not in the one the press focused.
+TEST_F(DashboardView, AnEditLandsOnThePaneThePanelShowed) {
+  Fixture g;
+  g.load_board(split(Axis::Vertical, 0.5f, leaf(Module{Text{"a"}}), leaf(Module{Text{"b"}})));
+  g.board().grid.focus(g.panes().at(0));
+  g.send(M{M::Configure{}});
+  ui::test::Harness<M> h(engine, {1280, 800}, [&] { return g.screen.view(theme); });
+  std::vector<ui::Rectangle> fields, panes;
+  collect_kind(h.tree(), "text_input", fields);
+  collect_kind(h.tree(), "pane", panes);
+  ASSERT_EQ(fields.size(), 1U);
+  ASSERT_EQ(panes.size(), 2U);
+  for (auto& m : h.click(fields[0].center())) g.send(std::move(m));
+  h.rebuild();
+
+  const ui::Point other = panes[1].center();
+  for (auto& m : h.send({ui::keyboard::Event{ui::keyboard::CharacterReceived{U'x'}},
+                         ui::mouse::Event{ui::mouse::CursorMoved{other}},
+                         ui::mouse::Event{ui::mouse::ButtonPressed{ui::MouseButton::Left}}}))
+    g.send(std::move(m));
+  EXPECT_EQ(g.board().grid.active(), g.panes().at(1));
+  const auto modules = g.modules();
+  ASSERT_EQ(modules.size(), 2U);
+  EXPECT_EQ(std::get<Text>(modules[0].value).content, "ax");
+  EXPECT_EQ(std::get<Text>(modules[1].value).content, "b");
 }
 
 }  // namespace

@@ -4,5 +4,6 @@ if(TARGET test_support_sim)
   file(GLOB stream_client_test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/stream_client/*_test.cpp)
   vantorra_test(NAME stream_client_tests
     SOURCES ${stream_client_test_sources} ${CMAKE_CURRENT_LIST_DIR}/stream_client/harness.cpp
-    LIBS vantorra_stream_client vantorra_session test_support_sim nlohmann_json::nlohmann_json)
+    LIBS vantorra_stream_client vantorra_session test_support_sim nlohmann_json::nlohmann_json
+      Boost::url)
 endif()

@@ -53,6 +53,18 @@ data::Catalogue service_catalogue(const test_support::SimProcess& sim) {
   return catalogue ? std::move(*catalogue) : data::Catalogue{};
 }
 
+// The request targets of the stream handshakes the service answered.
+std::vector<std::string> stream_targets(const test_support::SimProcess& sim) {
+  std::vector<std::string> targets;
+  const auto list = nlohmann::json::parse(sim.get("/_sim/requests").body, nullptr, false);
+  if (!list.is_array()) return targets;
+  for (const auto& request : list) {
+    const std::string target = request.value("target", "");
+    if (target.starts_with("/connect")) targets.push_back(target);
+  }
+  return targets;
+}
+
 // A dashboard as the user sees it: every start makes fresh board ids.
 nlohmann::json without_ids(dashboard::Dashboard d) {
   d.boards.selected.id = {};
@@ -132,6 +144,10 @@ TEST_F(DashboardEndToEnd, TheStartingBoardFillsAndEditsSurviveARestart) {
         return candle_pixels > e2e::kCandlePixels && book_digits > 100;
       }))
       << candle_pixels << " candle pixels, " << book_digits << " digits in the order book";
+  // The live data came over a stream opened at the service's one stream address.
+  const auto targets = stream_targets(sim);
+  EXPECT_FALSE(targets.empty());
+  for (const std::string& target : targets) EXPECT_EQ(target, "/connect?format=protobuf");
 
   // Waits until the service holds what the twin shows (boards, panes and settings); the edits
   // reach it a second after the last one.
@@ -245,6 +261,24 @@ TEST_F(DashboardEndToEnd, TheStartingBoardFillsAndEditsSurviveARestart) {
     e2e::keep_screen(*x, shots, board);
     ASSERT_TRUE(saved_as(twin.screen()));
   }
+
+  // Ctrl+D typed while naming a copy of the board is the name field's: no pane closes, in the
+  // copy or in the board it was made from.
+  const std::size_t pane_count = twin.panes().size();
+  const auto save_as = twin.button("Save as...");
+  ASSERT_TRUE(save_as);
+  e2e::click(*x, *save_as);
+  twin.click(*save_as);
+  ASSERT_TRUE(std::holds_alternative<dashboard::BoardEditor::Naming>(
+      twin.screen().loaded->board_editor.state));
+  e2e::key(*x, "ctrl+d");
+  twin.key(ui::KeyCode::D, {.control = true});
+  e2e::key(*x, "Return");
+  twin.key(ui::KeyCode::Enter);
+  EXPECT_EQ(twin.screen().loaded->board.name, "Sample Board (2)");
+  EXPECT_EQ(twin.panes().size(), pane_count);
+  ASSERT_TRUE(saved_as(twin.screen()));
+  e2e::keep_screen(*x, shots, "named-copy");
 
   // Closing the window ends the program cleanly.
   request_close(x->display(), kTitle);

@@ -157,13 +157,14 @@ TEST_F(SessionViewTest, CodeIsSentOnlyWithSixOrMoreDigits) {
   }
 }
 
-TEST_F(SessionViewTest, WhileValidatingOnlyLostDeviceRemainsAndNoErrorShows) {
+TEST_F(SessionViewTest, WhileValidatingOnlyADisabledLostDeviceRemainsAndNoErrorShows) {
   auto form = code_page("123456");
   auto& page = std::get<SecondFactorForm::Code>(form.page);
   page.error = MfaError{MfaError::InvalidCode{}};
   page.status.value = SubmitStatus::Submitting{};
   auto h = second_factor(form);
-  EXPECT_EQ(labels(h.all_buttons()), std::vector<std::string>{"Lost device?"});
+  // Leaving for the recovery page now would throw away the session a valid code completes.
+  EXPECT_EQ(labels(h.all_buttons()), std::vector<std::string>{"Lost device? (disabled)"});
   EXPECT_TRUE(h.find_text("Validating..."));
   EXPECT_FALSE(h.find_text("The code is incorrect. Please, try again."));
   EXPECT_TRUE(h.key(ui::KeyCode::Enter).empty());

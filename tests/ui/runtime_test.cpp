@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <thread>
 
+#include "ui/coroutine_subscription.hpp"
 #include "ui/perform.hpp"
 #include "ui/testing/effects.hpp"
 
@@ -130,6 +131,29 @@ TEST(Subscription, DiffingByIdentity) {
   EXPECT_TRUE(fx.running().empty());
 }
 
+// A coroutine stream that throws ends and says why, as a failing command does; one dropped while
+// it waits ends quietly.
+TEST(Subscription, AFailingCoroutineIsReportedAndACancelledOneIsNot) {
+  test::Effects<Msg> fx;
+  ::testing::internal::CaptureStderr();
+  fx.subscribe(
+      coroutine_subscription<Msg>(1, [](std::function<void(Msg)> emit) -> asio::awaitable<void> {
+        emit(Msg{"first"});
+        throw std::runtime_error("stream broke");
+        co_return;
+      }));
+  EXPECT_EQ(fx.take(), std::vector<Msg>{Msg{"first"}});
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "task failed: stream broke\n");
+
+  ::testing::internal::CaptureStderr();
+  fx.subscribe(coroutine_subscription<Msg>(
+      2, [](std::function<void(Msg)>) -> asio::awaitable<void> { co_await delay(1h); }));
+  fx.subscribe({});
+  fx.settle();
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  EXPECT_TRUE(fx.running().empty());
+}
+
 TEST(Subscription, IdentitiesOfBuiltInsAndMaps) {
   auto a = every(1s).identities(), b = every(1s).identities(), c = every(2s).identities();
   EXPECT_EQ(a, b);
@@ -161,6 +185,42 @@ TEST(Subscription, KeyboardAndMouseFiltersSeeCapturedEventsAndModifiers) {
   EXPECT_EQ(fx.take(), (std::vector<std::string>{"fullscreen", "zoom"}));
   EXPECT_NE(keyboard_subscription<std::string>(on_key).identities(),
             mouse_subscription<std::string>(on_wheel).identities());
+}
+
+std::optional<std::string> on_form_key(const keyboard::Event& e) {
+  if (const auto* p = std::get_if<keyboard::KeyPressed>(&e); p && p->key == KeyCode::Tab)
+    return "next field";
+  return std::nullopt;
+}
+
+// Keys typed into a focused text input are the field's: the window's bindings skip them, a
+// form's own keys (Tab) still move between its fields.
+TEST(Subscription, WindowKeysLeaveWhatIsTypedIntoAFieldToIt) {
+  const auto f11 = keyboard::Event{keyboard::KeyPressed{KeyCode::F11, {}}};
+  const auto tab = keyboard::Event{keyboard::KeyPressed{KeyCode::Tab, {}}};
+  struct Row {
+    const char* name;
+    keyboard::Event key;
+    bool text_input_focused;
+    std::vector<std::string> expected;
+  };
+  const Row rows[] = {
+      {"window key, no field", f11, false, {"fullscreen"}},
+      {"window key typed into a field", f11, true, {}},
+      {"form key, no field", tab, false, {"next field"}},
+      {"form key typed into a field", tab, true, {"next field"}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    test::Effects<std::string> fx;
+    fx.subscribe(
+        Subscription<std::string>::batch({keyboard_subscription<std::string>(on_key),
+                                          form_keyboard_subscription<std::string>(on_form_key)}));
+    fx.publish(row.key, Status::Ignored, row.text_input_focused);
+    EXPECT_EQ(fx.take(), row.expected);
+  }
+  EXPECT_NE(keyboard_subscription<std::string>(on_key).identities(),
+            form_keyboard_subscription<std::string>(on_key).identities());
 }
 
 // A custom recipe that follows window events, like a resize stream.

@@ -38,7 +38,7 @@ class SoftwareKeyFlow : public testing::Test {
   void SetUp() override {
     sim_ = std::make_unique<test_support::SimProcess>(
         std::vector<std::string>{"--demo-mfa", "key", "--quiet"});
-    addresses_ = {sim_->api_base(), sim_->web_base(), sim_->stream_url()};
+    addresses_ = {sim_->api_base(), sim_->web_base(), sim_->stream_endpoint()};
     const auto reply = nlohmann::json::parse(sim_->get("/_sim/security-key").body);
     demo_key_ = reply["file"].get<std::string>();
     dir_ = std::filesystem::temp_directory_path() /

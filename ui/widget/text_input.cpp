@@ -277,7 +277,8 @@ TextInputCore::Outcome TextInputCore::on_event(const Event& event, Layout layout
   return out;
 }
 
-Node TextInputCore::layout(Renderer&, const Limits& limits) const {
+Node TextInputCore::layout(Renderer& renderer, const Limits& limits) const {
+  if (TextFocus* focus = renderer.text_focus()) focus->enrol(*state);
   Limits l = limits.pad(padding).width(width).max_width(max_width).height(Length(text_size(*this)));
   Node text(l.resolve({0, 0}));
   text.move_to({padding.left, padding.top});

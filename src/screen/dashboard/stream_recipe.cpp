@@ -2,7 +2,7 @@
 
 #include <boost/asio/this_coro.hpp>
 
-#include "src/app/coroutine_recipe.hpp"
+#include "ui/coroutine_subscription.hpp"
 
 namespace dashboard {
 
@@ -13,7 +13,7 @@ inline constexpr std::uint64_t kStreamTag = 0x5354'5245'414d'0001;  // "STREAM" 
 
 ui::Subscription<DashboardMessage> dashboard_stream(const data::ClientIdentity& identity,
                                                     const data::environment::Addresses& addresses) {
-  return app::coroutine_subscription<DashboardMessage>(
+  return ui::coroutine_subscription<DashboardMessage>(
       kStreamTag,
       [identity,
        addresses](std::function<void(DashboardMessage)> emit) -> boost::asio::awaitable<void> {

@@ -35,7 +35,6 @@ inline constexpr char32_t kUpdateGlyph = 0xEB29;
 inline constexpr const char* kMenuGlyph = "G";
 
 M wrap_board_message(BoardMessage m) { return M{M::Board{std::move(m)}}; }
-M wrap_configure_message(ConfigureMessage m) { return M{M::Configuration{std::move(m)}}; }
 
 ui::Element<M> logo_button(ui::ButtonState& state, const Palette& p) {
   auto brand = ui::row<M>({widget::Logo::top_bar(p),
@@ -122,7 +121,9 @@ ui::Element<DashboardMessage> DashboardScreen::view(const visualization::ThemeHa
     side = side_panel(settings_menu(menu->state, *this, p), p);
   else if (state.mode.is<ScreenMode::Configure>() && target)
     side = side_panel(view_configuration(target->editor, state.catalogue, target->pane, p)
-                          .map(&wrap_configure_message),
+                          .map([pane = target->id](ConfigureMessage m) {
+                            return M{M::Configuration{pane, std::move(m)}};
+                          }),
                       p);
 
   auto body =

@@ -43,8 +43,9 @@ chart::Chart<chart::TimeAxis> candle_chart(CandleChart& pane, bool focused, cons
   rows.reserve(2);
   auto price = price_row<chart::TimeAxis>(kCandlePadding);
   price.elements.push_back(std::make_unique<chart::CandleElement>(
-      series.candles, candle_colors(pane.four_color, palette),
-      static_cast<chart::ChartStyle>(pane.variant), widths.body));
+      chart::Series<CandleBar>(series.candles, series.ascending),
+      candle_colors(pane.four_color, palette), static_cast<chart::ChartStyle>(pane.variant),
+      widths.body));
   price.logarithmic = pane.scale_type == dashboard::ScaleType::Logarithmic;
   rows.push_back(std::move(price));
 
@@ -53,7 +54,8 @@ chart::Chart<chart::TimeAxis> candle_chart(CandleChart& pane, bool focused, cons
       chart::BarColors::Rising{{palette[entry::kGreen], palette[entry::kGreenSoft]},
                                {palette[entry::kRed], palette[entry::kRedSoft]}}};
   volume.elements.push_back(std::make_unique<chart::BarElement<chart::TimeAxis>>(
-      series.volumes, 0.0, std::nullopt, volume_colors, widths.body));
+      chart::Series<VolumeBar>(series.volumes, series.ascending), 0.0, std::nullopt, volume_colors,
+      widths.body));
   rows.push_back(std::move(volume));
 
   chart::TimeAxis axis;

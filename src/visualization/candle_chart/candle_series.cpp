@@ -19,8 +19,7 @@ CandleBar clipped(CandleBar bar) {
 
 void build_candle_series(std::span<const data::Candle> candles, CandleOptions options,
                          CandleSeries& out) {
-  out.candles.clear();
-  out.volumes.clear();
+  out.clear();
   out.candles.reserve(candles.size());
   out.volumes.reserve(candles.size());
   double previous_open = 0, previous_close = 0;
@@ -38,6 +37,7 @@ void build_candle_series(std::span<const data::Candle> candles, CandleOptions op
       previous_open = open;
       previous_close = close;
     }
+    if (i > 0 && c.ot < candles[i - 1].ot) out.ascending = false;
     out.candles.push_back(bar);
     // Volume colours follow the raw candles, whatever the candles show.
     bool rising = i == 0 ? c.c.value >= c.o.value : c.c.value >= candles[i - 1].c.value;

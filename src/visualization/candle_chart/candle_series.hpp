@@ -14,9 +14,13 @@ namespace visualization {
 struct CandleSeries {
   std::vector<CandleBar> candles;
   std::vector<VolumeBar> volumes;
+  // No candle opens before the one ahead of it. The candles keep the order the server sent them
+  // in, so only a series found in order may be searched by the chart.
+  bool ascending = true;
   void clear() {
     candles.clear();
     volumes.clear();
+    ascending = true;
   }
 };
 

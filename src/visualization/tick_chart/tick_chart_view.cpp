@@ -13,6 +13,11 @@ namespace {
 constexpr float kPricePadding = 50;
 constexpr float kMarkerSize = 6;
 constexpr std::uint8_t kAmountBarWidth = 1;
+
+template <class T>
+chart::Series<T> in_order(const std::vector<T>& series) {
+  return {series, TickSeries::kAscending};
+}
 }  // namespace
 
 chart::Chart<chart::IndexAxis> tick_chart(TickChart& pane, bool focused, const Palette& palette) {
@@ -22,12 +27,12 @@ chart::Chart<chart::IndexAxis> tick_chart(TickChart& pane, bool focused, const P
 
   auto price = price_row<chart::IndexAxis>(kPricePadding);
   price.elements.push_back(
-      std::make_unique<chart::LineElement>(series.ask_line, palette[entry::kRed], true));
-  price.elements.push_back(
-      std::make_unique<chart::LineElement>(series.bid_line, palette[entry::kGreen], true));
+      std::make_unique<chart::LineElement>(in_order(series.ask_line), palette[entry::kRed], true));
+  price.elements.push_back(std::make_unique<chart::LineElement>(in_order(series.bid_line),
+                                                                palette[entry::kGreen], true));
   if (markers)
     price.elements.push_back(std::make_unique<chart::MarkerElement>(
-        series.trades, palette[entry::kStrongText], kMarkerSize, false));
+        in_order(series.trades), palette[entry::kStrongText], kMarkerSize, false));
   rows.push_back(std::move(price));
 
   if (pane.spread_mode != dashboard::SpreadMode::Hidden) {
@@ -35,7 +40,7 @@ chart::Chart<chart::IndexAxis> tick_chart(TickChart& pane, bool focused, const P
     const auto& values = pane.spread_mode == dashboard::SpreadMode::Amount ? series.spread_amount
                                                                            : series.spread_bps;
     spread.elements.push_back(
-        std::make_unique<chart::LineElement>(values, palette[entry::kBlueGrey], true));
+        std::make_unique<chart::LineElement>(in_order(values), palette[entry::kBlueGrey], true));
     rows.push_back(std::move(spread));
   }
 
@@ -44,7 +49,7 @@ chart::Chart<chart::IndexAxis> tick_chart(TickChart& pane, bool focused, const P
     chart::BarColors colors{
         chart::BarColors::Single{{palette[entry::kStrongText], palette[entry::kDimText]}}};
     amounts.elements.push_back(std::make_unique<chart::BarElement<chart::IndexAxis>>(
-        series.trade_amounts, 0.0, std::nullopt, colors, kAmountBarWidth));
+        in_order(series.trade_amounts), 0.0, std::nullopt, colors, kAmountBarWidth));
     rows.push_back(std::move(amounts));
   }
 

@@ -36,7 +36,7 @@ class AccountFlow : public testing::Test {
   void start(std::vector<std::string> args = {}) {
     args.push_back("--quiet");
     sim_ = std::make_unique<test_support::SimProcess>(std::move(args));
-    addresses_ = {sim_->api_base(), sim_->web_base(), sim_->stream_url()};
+    addresses_ = {sim_->api_base(), sim_->web_base(), sim_->stream_endpoint()};
   }
 
   void faults(std::string_view json) { sim_->set_faults(json); }

@@ -29,7 +29,8 @@ TEST(NoSecretInOutput, TheAccountFlowsPrintNoSecret) {
 
   test_support::SimProcess sim(
       {"--quiet", "--password", password, "--recovery-code", recovery, "--demo-mfa", "code"});
-  const data::environment::Addresses addresses{sim.api_base(), sim.web_base(), sim.stream_url()};
+  const data::environment::Addresses addresses{sim.api_base(), sim.web_base(),
+                                               sim.stream_endpoint()};
 
   testing::internal::CaptureStdout();
   testing::internal::CaptureStderr();

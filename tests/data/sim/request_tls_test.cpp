@@ -8,6 +8,7 @@
 #include "data/identity.hpp"
 #include "data/request.hpp"
 #include "tests/sim/sim_client.hpp"
+#include "tests/sim/sim_identity.hpp"
 #include "tests/support/run_task.hpp"
 #include "tests/support/sim_process.hpp"
 
@@ -20,14 +21,7 @@ class RequestTls : public testing::Test {
  protected:
   static void SetUpTestSuite() {
     sim_ = new test_support::SimProcess({"--quiet", "--tls", "--demo-mfa", "none"});
-    const sim_test::Cookies cookies = sim_test::signed_in(*sim_);
-    identity_ = new ClientIdentity{"VantorraDesktop", "0.2.2", {}};
-    identity_->token.id = Secret(std::string_view(cookies.client_id));
-    identity_->token.account_id = Secret(std::string_view(cookies.account_id));
-    identity_->token.token = Secret(std::string_view(cookies.token));
-    identity_->token.mfa_token = Secret(std::string_view(cookies.mfa_token));
-    identity_->token.expires_at =
-        session::kUnixEpochCount + std::stoll(cookies.expires) * session::kCountsPerSecond;
+    identity_ = new ClientIdentity(sim_test::identity_of(sim_test::signed_in(*sim_)));
   }
   static void TearDownTestSuite() {
     delete identity_;
@@ -43,8 +37,9 @@ class RequestTls : public testing::Test {
   }
   // The base of the service under another host name: curl resolves every "*.localhost" name to
   // the loopback address, and the service's certificate names only 127.0.0.1 and localhost.
-  static std::string base_named(std::string_view host) {
-    std::string base = sim_->web_base();
+  static std::string base_named(std::string_view host,
+                                const test_support::SimProcess& sim = *sim_) {
+    std::string base = sim.web_base();
     return base.replace(base.find("127.0.0.1"), 9, host);
   }
   static std::expected<Reply, RequestError> get_markets(const std::string& web_base) {
@@ -92,6 +87,23 @@ TEST_F(RequestTls, AnUnverifiedPeerIsARequestErrorAndNothingIsSent) {
     ASSERT_FALSE(reply);
     EXPECT_TRUE(reply.error().is<RequestError::NetworkUnreachable>());
     EXPECT_EQ(requests_seen(), before);
+  }
+}
+
+// A certificate that names the host in its common name alone is refused, for a name and for an
+// address alike, as the stream refuses it: signing in to a service whose stream never opens helps
+// no one. Nothing reaches the service.
+TEST_F(RequestTls, ACommonNameAloneDoesNotNameThePeer) {
+  for (const std::string host : {"127.0.0.1", "localhost"}) {
+    SCOPED_TRACE(host);
+    const test_support::SimProcess named({"--quiet", "--tls", "--tls-common-name-only", host});
+    environment::Transport transport;
+    transport.extra_ca_file = named.ca_file();
+    environment::set_transport(transport);
+    auto reply = get_markets(base_named(host, named));
+    ASSERT_FALSE(reply) << reply->status;
+    EXPECT_TRUE(reply.error().is<RequestError::NetworkUnreachable>());
+    EXPECT_EQ(nlohmann::json::parse(named.get("/_sim/requests").body).size(), 0u);
   }
 }
 

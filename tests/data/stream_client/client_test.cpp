@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <boost/url/url.hpp>
 #include <set>
 
 #include "tests/data/stream_client/harness.hpp"
@@ -104,6 +105,23 @@ TEST(StreamClient, ConnectsWithTheGrantThenDeliversSnapshotsAndUpdatesInBatches)
   ASSERT_EQ(handshakes.size(), 1u);
   for (const char* name : {"User-Agent", "Cookie", "Origin", "x-vt-client"})
     EXPECT_EQ(header(handshakes[0], name), std::nullopt) << name;
+}
+
+// The endpoint this program is built with, moved to the test service's port, is opened at the one
+// path the stream has: the setting holds no path of its own.
+TEST(StreamClient, TheBuildsEndpointIsOpenedAtTheStreamPath) {
+  auto sim = start_service();
+  data::environment::Addresses addresses = addresses_of(*sim);
+  boost::urls::url endpoint(data::environment::build_addresses().stream_endpoint);
+  endpoint.set_port_number(sim->port());
+  addresses.stream_endpoint = std::string(endpoint.buffer());
+  Harness client(signed_in(*sim), addresses);
+  client.take_ready();
+  auto connected = client.next();
+  ASSERT_TRUE(connected && is_event<StreamEvent::Connected>(*connected));
+  std::vector<std::string> targets;
+  for (const auto& handshake : requests(*sim, "/connect")) targets.push_back(handshake["target"]);
+  EXPECT_EQ(targets, std::vector<std::string>{"/connect?format=protobuf"});
 }
 
 TEST(StreamClient, ANewSetSubscribesOnlyTheDifferenceAndFetchesOnlyNewPairs) {

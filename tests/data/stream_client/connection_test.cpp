@@ -54,6 +54,33 @@ TEST(StreamConnection, SecureConnectionsVerifyThePeer) {
             boost::asio::error::operation_not_supported);
 }
 
+// The peer is named by the certificate's subjectAltName, never by its common name alone: for a
+// host name and an address literal alike, the same rule REST requests follow.
+TEST(StreamConnection, OnlyTheSubjectAltNameNamesThePeer) {
+  struct Row {
+    std::string host;
+    bool common_name_only;
+    bool opens;
+  };
+  const Row rows[] = {{"127.0.0.1", false, true},
+                      {"localhost", false, true},
+                      {"127.0.0.1", true, false},
+                      {"localhost", true, false}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.host + (row.common_name_only ? ", common name only" : ", alt names"));
+    std::vector<std::string> args{"--tls"};
+    if (row.common_name_only) args.insert(args.end(), {"--tls-common-name-only", row.host});
+    auto sim = start_service(args);
+    point_at(*sim);
+    const std::string url =
+        "wss://" + row.host + ":" + std::to_string(sim->port()) + "/connect?format=protobuf";
+    const auto error = test_support::run(open(url));
+    EXPECT_EQ(!error, row.opens) << error.message();
+    EXPECT_EQ(requests(*sim, "/connect").size(), row.opens ? 1u : 0u);
+  }
+  data::environment::set_transport({});
+}
+
 // Keeps what the connection delivers.
 struct Recorder final : connection::Reader {
   std::vector<WebsocketMessage::Kind> kinds;
