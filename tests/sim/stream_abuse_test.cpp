@@ -7,6 +7,7 @@
 
 #include "tests/sim/raw_peer.hpp"
 #include "tests/sim/stream_client.hpp"
+#include "tests/support/eventually.hpp"
 
 namespace {
 
@@ -28,14 +29,10 @@ std::vector<std::string> busy_keys(int count) {
 
 // Polls the service until it has skipped a market frame for a full queue, or the limit passes.
 bool queue_overflows(test_support::SimProcess& sim, std::chrono::milliseconds limit) {
-  const auto until = std::chrono::steady_clock::now() + limit;
-  do {
+  return test_support::eventually(limit, [&] {
     test_support::SimReply stats = sim.get("/_sim/stream-stats");
-    if (nlohmann::json::parse(stats.body).at("skipped_frames").get<std::uint64_t>() > 0)
-      return true;
-    std::this_thread::sleep_for(50ms);
-  } while (std::chrono::steady_clock::now() < until);
-  return false;
+    return nlohmann::json::parse(stats.body).at("skipped_frames").get<std::uint64_t>() > 0;
+  });
 }
 
 TEST(StreamAbuse, PingsWithoutReadingKeepMemoryBounded) {

@@ -11,6 +11,7 @@
 #include <future>
 #include <thread>
 
+#include "tests/support/eventually.hpp"
 #include "tests/support/run_task.hpp"
 #include "webauthn/client_data.hpp"
 #include "webauthn/worker_pool.hpp"
@@ -44,14 +45,7 @@ session::CredentialRequest request_with(std::uint64_t timeout, std::vector<Bytes
   return r;
 }
 
-bool eventually(std::chrono::milliseconds limit, const std::function<bool()>& done) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(1ms);
-  }
-  return true;
-}
+using test_support::eventually;
 
 TEST(GetAssertion, PassesTheRequestAndBuildsTheCredential) {
   RecordingAuthenticator key;

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "data/environment.hpp"
+#include "tests/support/eventually.hpp"
 #include "webauthn/assertion.hpp"
 #include "webauthn/latch.hpp"
 #include "webauthn/worker_pool.hpp"
@@ -147,14 +148,7 @@ asio::awaitable<SecurityKeyOutcome> signs_with(std::shared_ptr<webauthn::Authent
   co_return SignedAssertion{pending(), std::move(*result)};
 }
 
-bool eventually(std::chrono::milliseconds limit, const std::function<bool()>& done) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(1ms);
-  }
-  return true;
-}
+using test_support::eventually;
 
 TEST(SecurityKeyRace, AnAbandonedAttemptStopsTheKeyAndFreesItsWorkers) {
   auto key = std::make_shared<UntouchedKey>();
