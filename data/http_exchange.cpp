@@ -1,8 +1,11 @@
 #include "data/http_exchange.hpp"
 
+#include <malloc.h>
+#include <openssl/crypto.h>
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 
+#include <algorithm>
 #include <boost/asio/associated_cancellation_slot.hpp>
 #include <boost/asio/associated_executor.hpp>
 #include <boost/asio/async_result.hpp>
@@ -16,6 +19,7 @@
 #include <boost/url/parse.hpp>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -23,6 +27,7 @@
 #include <unordered_map>
 
 #include "data/environment.hpp"
+#include "data/json.hpp"
 #include "data/peer_name.hpp"
 #include "data/stop.hpp"
 
@@ -67,6 +72,42 @@ struct HandlerCompletion final : Completion {
                         asio::execution::outstanding_work.tracked)) work;
 };
 
+// The transport's own memory: header lists, mime parts, the request it writes out and the
+// buffers it reads into all pass cookies, passwords and codes. Every block is wiped before it
+// goes back to the system allocator.
+void wipe_block(void* block) noexcept {
+  if (block != nullptr) OPENSSL_cleanse(block, malloc_usable_size(block));
+}
+void* wiping_malloc(std::size_t size) { return std::malloc(size); }
+void wiping_free(void* block) {
+  wipe_block(block);
+  std::free(block);
+}
+void* wiping_realloc(void* block, std::size_t size) {
+  if (block == nullptr) return std::malloc(size);
+  if (size == 0) {
+    wiping_free(block);
+    return nullptr;
+  }
+  // Always a new block: realloc would free the old one (or a shrunk tail) as it is.
+  void* moved = std::malloc(size);
+  if (moved == nullptr) return nullptr;
+  std::memcpy(moved, block, std::min(size, malloc_usable_size(block)));
+  wiping_free(block);
+  return moved;
+}
+char* wiping_strdup(const char* text) { return ::strdup(text); }
+void* wiping_calloc(std::size_t count, std::size_t size) { return std::calloc(count, size); }
+
+// The transport also builds requests and reads replies in buffers on the transfer thread's
+// stack, which it leaves as they are. Wiped below the loop's frame after every finished exchange.
+constexpr std::size_t kScrubbedStack = 256 * 1024;
+[[gnu::noinline]] void scrub_stack() noexcept {
+  char area[kScrubbedStack];
+  OPENSSL_cleanse(area, sizeof area);
+  asm volatile("" : : "r"(area) : "memory");
+}
+
 class Waiters;
 
 struct Transfer {
@@ -76,7 +117,6 @@ struct Transfer {
   CURL* easy = nullptr;
   curl_slist* header_list = nullptr;
   curl_mime* mime = nullptr;
-  std::string json_body;
   std::string extra_ca_file;
   std::string host;  // the URL's host, for the peer's certificate
   char error_buffer[CURL_ERROR_SIZE] = {};
@@ -124,7 +164,7 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
     while (!value.empty() && (value.front() == ' ' || value.front() == '\t'))
       value.remove_prefix(1);
     while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) value.remove_suffix(1);
-    t.outcome.headers.emplace_back(std::string(line.substr(0, colon)), std::string(value));
+    t.outcome.headers.emplace_back(std::string(line.substr(0, colon)), WipedString(value));
   }
   return length;
 }
@@ -132,7 +172,8 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
 std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user) {
   auto& t = *static_cast<Transfer*>(user);
   std::size_t length = size * count;
-  t.outcome.body.append(data, length);
+  // Room for the reader's padding comes with each growth; no unwiped copy is left behind.
+  Secret::append_wiped(t.outcome.body, std::string_view(data, length), json::kPaddingBytes);
   return length;
 }
 
@@ -141,6 +182,8 @@ std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user)
 CURLcode on_ssl_context(CURL*, void* ssl_context, void* user) {
   auto& t = *static_cast<Transfer*>(user);
   auto* context = static_cast<SSL_CTX*>(ssl_context);
+  // Decrypted records hold sessions and codes: the TLS library wipes them once read.
+  SSL_CTX_set_options(context, SSL_OP_CLEANSE_PLAINTEXT);
   if (!tls::require_peer_name(context, t.host)) return CURLE_PEER_FAILED_VERIFICATION;
   if (t.extra_ca_file.empty()) return CURLE_OK;
   X509_STORE* store = SSL_CTX_get_cert_store(context);
@@ -186,7 +229,9 @@ class Waiters {
 class Engine {
  public:
   Engine() {
-    if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) stop_program("Create client");
+    if (curl_global_init_mem(CURL_GLOBAL_DEFAULT, wiping_malloc, wiping_free, wiping_realloc,
+                             wiping_strdup, wiping_calloc) != CURLE_OK)
+      stop_program("Create client");
     multi_ = curl_multi_init();
     if (!multi_) stop_program("Create client");
     thread_ = std::thread([this] { run(); });
@@ -222,6 +267,7 @@ class Engine {
         curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &raw);
         CURLcode code = message->data.result;
         finish(raw, code);
+        scrub_stack();
       }
       curl_multi_poll(multi_, nullptr, 0, 1000, nullptr);
     }
@@ -285,11 +331,13 @@ class Engine {
     bool json = std::holds_alternative<RequestBody::Json>(t.exchange.body.value);
     for (const Header& header : t.exchange.headers) {
       if (json && ascii_iequals(header.name, "Content-Type")) continue;
-      std::string line = header.name;
+      std::string line;
+      line.reserve(header.name.size() + 2 + header.value.size());
+      line += header.name;
       line += header.value.empty() ? ";" : ": ";  // "Name;" sends a header with an empty value
       line += header.value.expose();
       t.header_list = curl_slist_append(t.header_list, line.c_str());
-      OPENSSL_cleanse(line.data(), line.size());
+      Secret::wipe_string(line);
     }
     if (json) t.header_list = curl_slist_append(t.header_list, "Content-Type: application/json");
     t.header_list = curl_slist_append(t.header_list, "Expect:");
@@ -299,9 +347,8 @@ class Engine {
 
     if (t.exchange.method == Method::Post) curl_easy_setopt(e, CURLOPT_POST, 1L);
     if (auto* body = std::get_if<RequestBody::Json>(&t.exchange.body.value)) {
-      t.json_body = body->text;
-      curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(t.json_body.size()));
-      curl_easy_setopt(e, CURLOPT_POSTFIELDS, t.json_body.c_str());
+      curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body->text.size()));
+      curl_easy_setopt(e, CURLOPT_POSTFIELDS, body->text.c_str());
       if (t.exchange.method == Method::Get) curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, "GET");
     } else if (auto* form = std::get_if<RequestBody::Form>(&t.exchange.body.value)) {
       t.mime = curl_mime_init(e);
@@ -333,7 +380,6 @@ class Engine {
     t.header_list = nullptr;
     curl_mime_free(t.mime);
     t.mime = nullptr;
-    if (!t.json_body.empty()) OPENSSL_cleanse(t.json_body.data(), t.json_body.size());
     t.outcome.code = code;
     t.outcome.body_read = code == CURLE_OK;
     if (code != CURLE_OK)

@@ -24,8 +24,8 @@ struct Outcome {
   std::string error_text;      // the transport's message when code is not OK
   bool head_complete = false;  // a final status and its headers arrived
   long status = 0;
-  std::vector<std::pair<std::string, std::string>> headers;
-  std::string body;
+  std::vector<std::pair<std::string, WipedString>> headers;
+  WipedString body;
   bool body_read = false;  // the exchange ran to its end with the body read
 };
 

@@ -19,6 +19,7 @@ namespace {
 
 using detail::kMaxDepth;
 constexpr std::size_t kPadding = simdjson::SIMDJSON_PADDING;
+static_assert(kPadding == kPaddingBytes);
 
 bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 

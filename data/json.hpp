@@ -486,6 +486,8 @@ std::expected<T, Error> read_in_place(const std::string& text) {
   return out;
 }
 
+// The spare bytes after a text that reading it in place needs.
+inline constexpr std::size_t kPaddingBytes = 64;
 // Reserves the spare capacity that lets `read` parse `text` in place.
 void reserve_padding(std::string& text);
 

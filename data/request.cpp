@@ -1,5 +1,6 @@
 #include "data/request.hpp"
 
+#include <algorithm>
 #include <boost/url/parse.hpp>
 #include <boost/url/url.hpp>
 #include <cstdio>
@@ -88,7 +89,7 @@ std::expected<Request, RequestError> Request::json(const nlohmann::json& value) 
   try {
     // Compact, object members in byte order of their keys (the default object keeps them so),
     // non-finite numbers as null.
-    body.value = RequestBody::Json{value.dump()};
+    body.value = RequestBody::Json{WipedString(value.dump())};
   } catch (const nlohmann::json::exception& e) {
     return std::unexpected(RequestError{RequestError::EncodingFailed{e.what()}});
   }
@@ -145,6 +146,12 @@ namespace request {
 RequestError decoding_failed(std::string_view reader_message) {
   return RequestError{
       RequestError::DecodingFailed{"error decoding response body: " + std::string(reader_message)}};
+}
+
+RequestError body_cut_off(const Reply& reply) {
+  RequestError error = decoding_failed(reply.body_error);
+  std::get<RequestError::DecodingFailed>(error.value).cut_off = true;
+  return error;
 }
 
 // ---- URLs
@@ -257,6 +264,7 @@ asio::awaitable<std::expected<Reply, RequestError>> send(Request request) {
     if (status >= 200 && status < 300) {
       Reply reply{status, std::move(outcome.headers), std::move(outcome.body), {}, exchange.url};
       if (outcome.code != CURLE_OK) reply.body_error = outcome.error_text;
+      // The body grew with room for the padding, so this moves nothing.
       json::reserve_padding(reply.body);
       co_return reply;
     }
@@ -267,7 +275,8 @@ asio::awaitable<std::expected<Reply, RequestError>> send(Request request) {
           kind, std::make_shared<const std::string>(std::move(outcome.body))}});
     }
     if (status < 300 || status >= 400)
-      co_return std::unexpected(RequestError{RequestError::Unknown{"unexpected status"}});
+      co_return std::unexpected(RequestError{RequestError::Unknown{
+          "unexpected status", static_cast<std::uint16_t>(std::clamp(status, 0L, 999L))}});
 
     // A redirect: follow it while hops remain, to a place that does not lower the security.
     const std::string* location = nullptr;

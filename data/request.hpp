@@ -84,8 +84,8 @@ struct RequestBody {
     std::vector<FormField> fields;
   };  // multipart, in the order added
   struct Json {
-    std::string text;
-  };  // compact, keys in byte order
+    WipedString text;
+  };  // compact, keys in byte order; wiped when released, as everything a request carries
   struct None {};
   std::variant<Form, Json, None> value = None{};
 };
@@ -121,10 +121,11 @@ struct Request {
 };
 
 // A 2xx answer: status, every header, and the whole body (kept padded for in-place reading).
+// Headers and body may carry the session (Set-Cookie) or other secrets: wiped when released.
 struct Reply {
   long status = 0;
-  std::vector<std::pair<std::string, std::string>> headers;  // in arrival order, names as sent
-  std::string body;
+  std::vector<std::pair<std::string, WipedString>> headers;  // in arrival order, names as sent
+  WipedString body;
   std::string body_error;  // set when the connection failed while the body was read
   std::string url;         // where the redirects ended: the address that gave this reply
 
@@ -170,6 +171,8 @@ boost::asio::awaitable<std::expected<T, RequestError>> fetch_json(Request reques
 
 // The message of a body that could not be read or decoded.
 RequestError decoding_failed(std::string_view reader_message);
+// The failure of a reply whose body the connection cut off (its body_error set).
+RequestError body_cut_off(const Reply& reply);
 
 }  // namespace request
 
@@ -187,7 +190,7 @@ struct json::Record<ErrorResponse> {
 
 template <class T>
 std::expected<T, RequestError> request::read_json(const Reply& reply) {
-  if (!reply.body_error.empty()) return std::unexpected(decoding_failed(reply.body_error));
+  if (!reply.body_error.empty()) return std::unexpected(body_cut_off(reply));
   auto value = json::read_in_place<T>(reply.body);
   if (!value) return std::unexpected(decoding_failed(value.error().message));
   return std::move(*value);

@@ -5,6 +5,18 @@
 
 namespace data {
 
+std::uint16_t reply_status(const RequestError& error) {
+  if (const auto* bad = error.get<RequestError::BadStatus>())
+    return bad->status == ErrorStatus::BadRequest ? 400 : 403;
+  if (const auto* other = error.get<RequestError::Unknown>()) return other->status;
+  return 0;
+}
+
+bool refuses_session(const RequestError& error) {
+  const std::uint16_t status = reply_status(error);
+  return status == 401 || status == 403;
+}
+
 void debug(DebugWriter& w, ErrorStatus status) {
   w.raw(status == ErrorStatus::BadRequest ? "BadRequest" : "Forbidden");
 }

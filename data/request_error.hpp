@@ -27,10 +27,14 @@ struct RequestError {
   };  // a record could not become a JSON body
   struct DecodingFailed {
     std::string text;
-  };  // the reply is not the expected JSON
+    // The connection failed while the body was read: the reply may have been fine, so callers
+    // that weigh network failures count this as one.
+    bool cut_off = false;
+  };  // the reply is not the expected JSON, or its body could not be read whole
   struct Unknown {
     std::string text;
-  };  // any other status: "unexpected status"
+    std::uint16_t status = 0;  // the reply's HTTP status; 0 where there was none
+  };                           // any other status: "unexpected status"
 
   using Value = std::variant<InvalidUrl, InvalidBody, InvalidRequest, NetworkUnreachable, Timeout,
                              Redirect, BadStatus, EncodingFailed, DecodingFailed, Unknown>;
@@ -58,6 +62,13 @@ struct FetchError {
   }
   const RequestError& request_error() const { return std::get<RequestFailed>(value).error; }
 };
+
+// The HTTP status of the reply a request failed on (400 and 403 included); 0 when the failure is
+// not a reply's.
+std::uint16_t reply_status(const RequestError& error);
+// The service no longer accepts the session the request carried: a 401, or a 403 (which the
+// service's data and settings endpoints answer for an unknown session).
+bool refuses_session(const RequestError& error);
 
 // Debug forms: "Timeout", Unknown("unexpected status"), BadStatus { status: BadRequest,
 // response: b"..." }, RequestFailed(NetworkUnreachable).

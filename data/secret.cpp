@@ -2,12 +2,26 @@
 
 #include <openssl/crypto.h>
 
+#include <algorithm>
+
 namespace data {
 
 void Secret::wipe(std::string& text) noexcept {
   // The whole buffer, not only the current length: an earlier, longer text may linger there.
   if (text.capacity() > 0) OPENSSL_cleanse(text.data(), text.capacity());
   text.clear();
+}
+
+void Secret::append_wiped(std::string& text, std::string_view more, std::size_t spare) {
+  const std::size_t needed = text.size() + more.size() + spare;
+  if (needed > text.capacity()) {
+    std::string bigger;
+    bigger.reserve(std::max(needed, 2 * text.capacity()));
+    bigger.append(text);
+    wipe(text);
+    text.swap(bigger);
+  }
+  text.append(more);
 }
 
 }  // namespace data

@@ -42,12 +42,58 @@ class Secret {
   // Overwrites the bytes (including spare capacity) with zeros and empties the text.
   void wipe() noexcept { wipe(text_); }
 
+  // The same for any string that held a secret.
+  static void wipe_string(std::string& text) noexcept { wipe(text); }
+  // Appends to a string that may hold a secret: when the buffer must grow, the old one is wiped
+  // before it is freed (std::string would free it as it is). `spare` more bytes stay free.
+  static void append_wiped(std::string& text, std::string_view more, std::size_t spare = 0);
+
   friend bool operator==(const Secret& a, const Secret& b) { return a.text_ == b.text_; }
 
  private:
   static void wipe(std::string& text) noexcept;
 
   std::string text_;
+};
+
+// A plain string whose bytes are wiped when it is released, for buffers that may carry a secret
+// among other text (reply headers and bodies, request bodies). It reads as a std::string; only
+// its own release and moves wipe, so growth is the owner's care (see Secret::append_wiped).
+class WipedString : public std::string {
+ public:
+  using std::string::string;
+  WipedString() = default;
+  WipedString(std::string&& text) noexcept : std::string(std::move(text)) {  // NOLINT: reads as one
+    Secret::wipe_string(text);
+  }
+  WipedString(const std::string& text) : std::string(text) {}  // NOLINT: reads as a string
+  WipedString(std::string_view text) : std::string(text) {}    // NOLINT: reads as a string
+  WipedString(const WipedString&) = default;
+  WipedString(WipedString&& other) noexcept : std::string(std::move(other)) {
+    Secret::wipe_string(other);
+  }
+  WipedString& operator=(const WipedString& other) {
+    if (this != &other) {
+      Secret::wipe_string(*this);
+      std::string::operator=(other);
+    }
+    return *this;
+  }
+  WipedString& operator=(WipedString&& other) noexcept {
+    if (this != &other) {
+      Secret::wipe_string(*this);
+      std::string::operator=(std::move(other));
+      Secret::wipe_string(other);
+    }
+    return *this;
+  }
+  WipedString& operator=(std::string_view text) {
+    Secret::wipe_string(*this);
+    assign(text);
+    return *this;
+  }
+  WipedString& operator=(const std::string& text) { return *this = std::string_view(text); }
+  ~WipedString() { Secret::wipe_string(*this); }
 };
 
 }  // namespace data

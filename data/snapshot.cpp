@@ -25,6 +25,25 @@ MarketUpdate Fetched::into_update() && {
 
 namespace {
 
+SnapshotOutcome failure(const FetchError& error) {
+  return refuses_session(error.request_error()) ? SnapshotOutcome::SessionRefused
+                                                : SnapshotOutcome::Failed;
+}
+
+SnapshotOutcome failure(const OrderBookError& error) {
+  const auto* failed = std::get_if<OrderBookError::RequestFailed>(&error.value);
+  return failed && refuses_session(failed->error) ? SnapshotOutcome::SessionRefused
+                                                  : SnapshotOutcome::Failed;
+}
+
+template <class Kind>
+SnapshotOutcome outcome_of(const Kind& kind) {
+  if constexpr (requires { kind.result; })
+    return kind.result ? SnapshotOutcome::Loaded : failure(kind.result.error());
+  else
+    return SnapshotOutcome::Loaded;
+}
+
 // Runs one endpoint request and wraps its result as the Fetched kind of that endpoint.
 template <class Kind, auto fetch>
 boost::asio::awaitable<Fetched> fetched(environment::Addresses addresses, ClientIdentity identity,
@@ -42,6 +61,14 @@ boost::asio::awaitable<std::expected<CandleSet, FetchError>> fetch_candles(
 }
 
 }  // namespace
+
+SnapshotOutcome snapshot_outcome(const MarketUpdate& update) {
+  return std::visit([](const auto& kind) { return outcome_of(kind); }, update.kind);
+}
+
+SnapshotOutcome snapshot_outcome(const Fetched& fetched) {
+  return std::visit([](const auto& kind) { return outcome_of(kind); }, fetched.value);
+}
 
 const SnapshotFetch fetched_order_book = fetched<Fetched::OrderBook, order_book::fetch>;
 const SnapshotFetch fetched_trades = fetched<Fetched::Trades, trade::fetch>;

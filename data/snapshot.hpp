@@ -2,6 +2,7 @@
 // The per-market REST snapshots the stream client loads before applying stream updates: one task
 // per (topic, market), each completing once with a Fetched value that becomes one MarketUpdate.
 #include <boost/asio/awaitable.hpp>
+#include <cstdint>
 #include <expected>
 #include <variant>
 #include <vector>
@@ -38,6 +39,14 @@ struct Fetched {
   // The store update carrying the same market and result, moved unchanged.
   MarketUpdate into_update() &&;
 };
+
+// How a change reached the store, for those who act on a failed snapshot: the snapshot fetches
+// fetch it again, and the dashboard signs out when the service no longer knows the session.
+enum class SnapshotOutcome : std::uint8_t { Loaded, Failed, SessionRefused };
+
+// A stream change, or a REST result that succeeded, is Loaded.
+SnapshotOutcome snapshot_outcome(const MarketUpdate& update);
+SnapshotOutcome snapshot_outcome(const Fetched& fetched);
 
 // A per-market snapshot task: runs its endpoint request at the given service addresses and
 // completes with the result. Cancelling the awaiting operation abandons the request and produces

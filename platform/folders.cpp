@@ -1,8 +1,10 @@
 #include "platform/folders.hpp"
 
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 
 namespace platform {
@@ -18,6 +20,20 @@ std::optional<std::filesystem::path> roaming_settings_folder() {
   }
   if (home == nullptr || home[0] == '\0') return std::nullopt;
   return std::filesystem::path(home) / ".config";
+}
+
+std::error_code create_private_folders(const std::filesystem::path& folder) {
+  std::filesystem::path prefix;
+  for (const auto& part : folder) {
+    prefix /= part;
+    if (::mkdir(prefix.c_str(), 0700) != 0 && errno != EEXIST)
+      return std::error_code(errno, std::generic_category());
+  }
+  // EEXIST also answers for a file of that name.
+  std::error_code ec;
+  if (!std::filesystem::is_directory(folder, ec) && !ec)
+    ec = std::make_error_code(std::errc::not_a_directory);
+  return ec;
 }
 
 }  // namespace platform

@@ -5,7 +5,9 @@
 namespace platform {
 
 // The process-wide guard against a second running instance: an exclusive lock on a file named
-// after the guard's name in the user's runtime folder. The lock dies with the process.
+// after the guard's name in the user's runtime folder ($XDG_RUNTIME_DIR), or without one in
+// "vantorra-<uid>" of the temporary folder, a folder only this user may enter. The lock dies with
+// the process.
 class SingleInstance {
  public:
   enum class Error { AlreadyRunning };
@@ -14,7 +16,8 @@ class SingleInstance {
   static constexpr std::string_view kName = "21368c6d-a37f-54fa-3b80-c9a99e77e490";
 
   // Takes the guard. Another holder gives `AlreadyRunning`; any other failure (no runtime
-  // folder, no lock support) lets start-up continue as if this were the only instance.
+  // folder, a fallback folder that is not this user's alone, no lock support) lets start-up
+  // continue as if this were the only instance.
   static std::expected<SingleInstance, Error> acquire(std::string_view name = kName);
 
   SingleInstance(SingleInstance&& other) noexcept;

@@ -56,8 +56,29 @@ Session& Accounts::open_session(const Account& account, std::string client_id, b
   session.mfa_token = complete && account.mfa_required() ? random_hex(16) : "";
   session.expires = now + kSessionSeconds;
   session.complete = complete;
+  completed_ = completed_ || complete;
   auto [it, inserted] = sessions_.insert_or_assign(session.token, std::move(session));
   return it->second;
+}
+
+void Accounts::restore_session(Session session) {
+  session.complete = true;
+  sessions_.insert_or_assign(session.token, std::move(session));
+}
+
+void Accounts::complete(Session& session) {
+  session.complete = true;
+  session.challenge.clear();
+  completed_ = true;
+}
+
+std::vector<const Session*> Accounts::complete_sessions(std::uint64_t account_id,
+                                                        std::int64_t now) const {
+  std::vector<const Session*> out;
+  for (const auto& [token, session] : sessions_)
+    if (session.account_id == account_id && session.complete && now < session.expires)
+      out.push_back(&session);
+  return out;
 }
 
 Session* Accounts::session_of(const HttpRequest& request, std::int64_t now) {

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "sim/http_types.hpp"
@@ -44,10 +45,19 @@ class Accounts {
   Account& add(std::string username, std::string email, std::string_view password);
   Account* find(std::string_view username);
   Account* find(std::uint64_t id);
+  const std::deque<Account>& all() const { return accounts_; }
   bool password_matches(const Account& account, std::string_view password) const;
 
   Session& open_session(const Account& account, std::string client_id, bool complete,
                         std::int64_t now);
+  // Takes back a complete session kept over a restart.
+  void restore_session(Session session);
+  // A pending session passed its second factor.
+  void complete(Session& session);
+  // The complete sessions of an account that have not expired.
+  std::vector<const Session*> complete_sessions(std::uint64_t account_id, std::int64_t now) const;
+  // True once after a session became complete: the sessions kept over restarts have changed.
+  bool take_completed() { return std::exchange(completed_, false); }
   // The session named by the request's cookies, checked against every session cookie.
   Session* session_of(const HttpRequest& request, std::int64_t now);
   // The account of a complete session named by the request's cookies.
@@ -60,6 +70,7 @@ class Accounts {
   std::deque<Account> accounts_;                          // stable addresses
   std::map<std::string, Session, std::less<>> sessions_;  // by token
   std::uint64_t next_id_ = 1001;
+  bool completed_ = false;
 };
 
 }  // namespace sim

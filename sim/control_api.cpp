@@ -34,7 +34,19 @@ std::string url_decode(std::string_view text) {
   return out;
 }
 
-nlohmann::json list(const std::deque<nlohmann::json>& items) { return nlohmann::json(items); }
+nlohmann::json list(const Records& records) {
+  nlohmann::json out = nlohmann::json::array();
+  for (const auto& [entry, bytes] : records.entries()) out.push_back(entry);
+  return out;
+}
+
+// The usage events, each with its body read as JSON (it was JSON when it came).
+nlohmann::json events(const Records& records) {
+  nlohmann::json out = list(records);
+  for (auto& entry : out)
+    entry["event"] = nlohmann::json::parse(entry["body"].get<std::string>(), nullptr, false);
+  return out;
+}
 
 // One hop of a redirect chain made by a route fault: /_sim/hop/N?status=S&to=TARGET.
 HttpResponse hop(Service& service, const HttpRequest& request, std::string_view count_text) {
@@ -95,7 +107,7 @@ std::optional<HttpResponse> handle_control(Service& service, const HttpRequest& 
   if (path.starts_with("hop/")) return hop(service, request, path.substr(4));
   if (get && path == "health") return ok();
   if (get && path == "requests") return ok(list(service.requests()));
-  if (get && path == "events") return ok(list(service.events()));
+  if (get && path == "events") return ok(events(service.events()));
   if (get && path == "crash-reports") return ok(list(service.crash_reports()));
   if (get && path == "totp") {
     Account* account = service.accounts().find(

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <iostream>
+#include <memory>
 #include <optional>
 
 #include "sim/stream_session.hpp"
@@ -13,9 +14,13 @@ namespace sim {
 namespace {
 
 constexpr std::size_t kBodyLimit = 8 * 1024 * 1024;
-constexpr auto kIdleTimeout = std::chrono::seconds(120);
-// A connection that has not sent its first request by then holds a place for nothing.
-constexpr auto kFirstRequestTimeout = std::chrono::seconds(10);
+// A whole request must come within this, the first on a connection as every later one: a
+// connection that asks for nothing holds a place for nothing.
+constexpr auto kRequestTimeout = std::chrono::seconds(10);
+constexpr auto kWriteTimeout = std::chrono::seconds(30);
+// A full service closes the connection idle the longest for a newcomer, unless even that one was
+// active this recently: then the newcomer is refused rather than a client cut off mid-work.
+constexpr auto kIdleBeforeClosing = std::chrono::seconds(1);
 // Files kept free for everything but connections (the listener, logs, settings, TLS files).
 constexpr std::size_t kReservedFiles = 32;
 
@@ -29,18 +34,6 @@ std::optional<http::status> refusal_of(const beast::error_code& ec) {
   return std::nullopt;
 }
 
-// Gives back the place the accept loop counted for a connection when its service ends.
-class ConnectionSlot {
- public:
-  explicit ConnectionSlot(ServerContext& context) : context_(context) {}
-  ~ConnectionSlot() { --context_.connections; }
-  ConnectionSlot(const ConnectionSlot&) = delete;
-  ConnectionSlot& operator=(const ConnectionSlot&) = delete;
-
- private:
-  ServerContext& context_;
-};
-
 HttpRequest to_request(const HttpHead& head) {
   HttpRequest request;
   request.method = std::string(head.method_string());
@@ -51,12 +44,12 @@ HttpRequest to_request(const HttpHead& head) {
   return request;
 }
 
-http::response<http::string_body> to_response(const HttpResponse& reply, unsigned version,
+http::response<http::string_body> to_response(HttpResponse reply, unsigned version,
                                               bool keep_alive) {
   http::response<http::string_body> response{static_cast<http::status>(reply.status), version};
   response.set(http::field::server, "vantorra-sim");
   for (const auto& [name, value] : reply.headers) response.insert(name, value);
-  response.body() = reply.body;
+  response.body() = std::move(reply.body);
   response.keep_alive(keep_alive);
   response.prepare_payload();
   return response;
@@ -70,12 +63,13 @@ void close_stream(PlainStream& stream) {
 void close_stream(TlsStream& stream) { close_stream(stream.next_layer()); }
 
 template <typename Stream>
-asio::awaitable<void> serve_http(Stream stream, ServerContext& context) {
+asio::awaitable<void> serve_http(Stream stream, ServerContext& context, ConnectionSlot& slot) {
+  slot.on_close([&stream] { close_stream(stream); });
   beast::flat_buffer buffer;
-  for (bool first = true;; first = false) {
+  for (;;) {
     http::request_parser<http::string_body> parser;
     parser.body_limit(kBodyLimit);
-    beast::get_lowest_layer(stream).expires_after(first ? kFirstRequestTimeout : kIdleTimeout);
+    beast::get_lowest_layer(stream).expires_after(kRequestTimeout);
     auto [read_error, read_size] = co_await http::async_read(stream, buffer, parser, use_tuple);
     if (read_error) {
       if (auto status = refusal_of(read_error)) {
@@ -86,6 +80,7 @@ asio::awaitable<void> serve_http(Stream stream, ServerContext& context) {
       }
       break;
     }
+    slot.touch();
     HttpHead head = parser.release();
     HttpRequest request = to_request(head);
 
@@ -98,8 +93,9 @@ asio::awaitable<void> serve_http(Stream stream, ServerContext& context) {
         break;
       }
       beast::get_lowest_layer(stream).expires_never();
+      slot.on_close(nullptr);  // the stream session, which takes the socket, closes it from now
       co_await serve_stream(websocket::stream<Stream>(std::move(stream)), std::move(head),
-                            *context.hub);
+                            *context.hub, slot);
       co_return;
     }
 
@@ -120,14 +116,15 @@ asio::awaitable<void> serve_http(Stream stream, ServerContext& context) {
       }
       break;
     }
-    auto response = to_response(reply, head.version(), head.keep_alive());
-    beast::get_lowest_layer(stream).expires_after(kIdleTimeout);
-    if (reply.delivery == Delivery::DropAfterHead || reply.delivery == Delivery::DropMidBody) {
+    const Delivery delivery = reply.delivery;
+    auto response = to_response(std::move(reply), head.version(), head.keep_alive());
+    beast::get_lowest_layer(stream).expires_after(kWriteTimeout);
+    if (delivery == Delivery::DropAfterHead || delivery == Delivery::DropMidBody) {
       http::response_serializer<http::string_body> serializer(response);
       auto [ec, n] = co_await http::async_write_header(stream, serializer, use_tuple);
-      if (!ec && reply.delivery == Delivery::DropMidBody && !reply.body.empty())
-        co_await asio::async_write(stream, asio::buffer(reply.body.data(), reply.body.size() / 2),
-                                   use_tuple);
+      const std::string& body = response.body();
+      if (!ec && delivery == Delivery::DropMidBody && !body.empty())
+        co_await asio::async_write(stream, asio::buffer(body.data(), body.size() / 2), use_tuple);
       break;
     }
     auto [write_error, written] = co_await http::async_write(stream, response, use_tuple);
@@ -136,12 +133,13 @@ asio::awaitable<void> serve_http(Stream stream, ServerContext& context) {
   close_stream(stream);
 }
 
-asio::awaitable<void> serve_tls(PlainStream plain, ServerContext& context) {
+asio::awaitable<void> serve_tls(PlainStream plain, ServerContext& context, ConnectionSlot& slot) {
   TlsStream stream(std::move(plain), *context.tls);
-  beast::get_lowest_layer(stream).expires_after(std::chrono::seconds(10));
+  slot.on_close([&stream] { close_stream(stream); });
+  beast::get_lowest_layer(stream).expires_after(kRequestTimeout);
   auto [ec] = co_await stream.async_handshake(ssl::stream_base::server, use_tuple);
   if (ec) co_return;
-  co_await serve_http(std::move(stream), context);
+  co_await serve_http(std::move(stream), context, slot);
 }
 
 void report(std::exception_ptr error) {
@@ -153,16 +151,16 @@ void report(std::exception_ptr error) {
   }
 }
 
-asio::awaitable<void> serve(PlainStream stream, ServerContext& context) {
-  ConnectionSlot slot(context);
+asio::awaitable<void> serve(PlainStream stream, ServerContext& context,
+                            std::unique_ptr<ConnectionSlot> slot) {
   if (context.tls)
-    co_await serve_tls(std::move(stream), context);
+    co_await serve_tls(std::move(stream), context, *slot);
   else
-    co_await serve_http(std::move(stream), context);
+    co_await serve_http(std::move(stream), context, *slot);
 }
 
-// Connections past the limit get a short 503 and are closed at once: the reply fits any socket
-// buffer, so it is written without waiting.
+// Connections past the limit that find no idle one to replace get a short 503 and are closed at
+// once: the reply fits any socket buffer, so it is written without waiting.
 void refuse(tcp::socket& socket) {
   static constexpr std::string_view kReply =
       "HTTP/1.1 503 Service Unavailable\r\nServer: vantorra-sim\r\nContent-Type: text/plain\r\n"
@@ -207,13 +205,16 @@ asio::awaitable<void> accept_loop(tcp::acceptor acceptor, ServerContext& context
         break;
       }
       backoff = std::chrono::milliseconds(5);
-      if (context.connections >= limit) {
+      if (context.connections.size() >= limit &&
+          !context.connections.close_longest_idle(kIdleBeforeClosing)) {
         refuse(socket);
         continue;
       }
       socket.set_option(tcp::no_delay(true), ignored);
-      ++context.connections;
-      asio::co_spawn(executor, serve(PlainStream(std::move(socket)), context), report);
+      // Counted from now, before the connection's service starts.
+      auto slot = std::make_unique<ConnectionSlot>(context.connections);
+      asio::co_spawn(executor, serve(PlainStream(std::move(socket)), context, std::move(slot)),
+                     report);
     }
   }
 }

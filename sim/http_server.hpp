@@ -7,6 +7,7 @@
 #include <string>
 
 #include "sim/beast.hpp"
+#include "sim/connection_table.hpp"
 #include "sim/service.hpp"
 
 namespace sim {
@@ -17,7 +18,7 @@ struct ServerContext {
   Service& service;
   ssl::context* tls = nullptr;  // null: plain HTTP
   StreamHub* hub = nullptr;     // null: the stream is not built
-  std::size_t connections = 0;  // open now (the main thread's count)
+  ConnectionTable connections;  // open now (the main thread's table)
 };
 
 // Listens on 127.0.0.1:port (0 = any free port) and returns the port it got.

@@ -62,6 +62,10 @@ int main(int argc, char** argv) {
     std::cerr << options.error() << '\n';
     return 2;
   }
+  if (options->help) {
+    std::cout << usage_text();
+    return 0;
+  }
   try {
     asio::io_context io(1);
     Service service(*options);
@@ -89,7 +93,7 @@ int main(int argc, char** argv) {
     }
 
     auto hub = make_stream_hub(io, service);
-    ServerContext context{service, tls ? &*tls : nullptr, hub.get()};
+    ServerContext context{service, tls ? &*tls : nullptr, hub.get(), {}};
     auto port = start_server(io, context, options->port);
     if (!port) {
       std::cerr << port.error() << '\n';

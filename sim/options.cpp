@@ -41,6 +41,7 @@ std::string usage_text() {
   --fault JSON          initial fault switches (same JSON as POST /_sim/faults)
   --exit-with-stdin     exit when standard input closes (used by tests)
   --quiet               print only the listening line
+  --help                print this text and exit
 )";
 }
 
@@ -122,7 +123,8 @@ std::expected<Options, std::string> parse_options(std::span<char* const> args) {
       else if (ok)
         ok = std::unexpected("--demo-mfa: expected none, code, key or both");
     } else if (flag == "--help" || flag == "-h") {
-      return std::unexpected(usage_text());
+      options.help = true;
+      return options;
     } else {
       return std::unexpected(fmt::format("unknown option {}\n{}", flag, usage_text()));
     }

@@ -37,6 +37,7 @@ struct Options {
   std::string fault_json;      // initial fault switches, same JSON as POST /_sim/faults
   bool exit_with_stdin = false;
   bool quiet = false;
+  bool help = false;  // print the usage text and do nothing else
 };
 
 // Reads argv (without the program name). The error text is meant for the user.

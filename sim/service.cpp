@@ -2,7 +2,9 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 
 #include "sim/rest_api.hpp"
@@ -11,13 +13,12 @@
 namespace sim {
 namespace {
 
-constexpr std::size_t kRecordLimit = 2000;
 constexpr std::int64_t kGrantSeconds = 300;
-
-void push_bounded(std::deque<nlohmann::json>& list, nlohmann::json item) {
-  list.push_back(std::move(item));
-  if (list.size() > kRecordLimit) list.pop_front();
-}
+// Sessions kept over restarts per account, the latest to expire (the latest opened) first.
+constexpr std::size_t kKeptSessions = 32;
+// About what a kept entry and each of its JSON values cost besides their text.
+constexpr std::size_t kEntryBytes = 256;
+constexpr std::size_t kValueBytes = 64;
 
 std::string url_encode(std::string_view text) {
   std::string out;
@@ -80,7 +81,41 @@ std::expected<void, std::string> Service::start(std::string web_base) {
       demo.security_key = std::move(*created);
     }
   }
+  restore_sessions();
   return {};
+}
+
+void Service::restore_sessions() {
+  const auto now = now_seconds();
+  settings_.keep_sessions_of(
+      [&](const std::string& username) { return accounts_.find(username) != nullptr; });
+  for (const Account& account : accounts_.all()) {
+    for (const StoredSession& stored : settings_.sessions_of(account.username)) {
+      if (now >= stored.expires) continue;
+      Session session;
+      session.client_id = stored.client_id;
+      session.account_id = account.id;
+      session.token = stored.token;
+      session.mfa_token = stored.mfa_token;
+      session.expires = stored.expires;
+      accounts_.restore_session(std::move(session));
+    }
+  }
+}
+
+std::expected<void, std::string> Service::keep_sessions() {
+  const auto now = now_seconds();
+  for (const Account& account : accounts_.all()) {
+    auto sessions = accounts_.complete_sessions(account.id, now);
+    std::sort(sessions.begin(), sessions.end(),
+              [](const Session* a, const Session* b) { return a->expires > b->expires; });
+    if (sessions.size() > kKeptSessions) sessions.resize(kKeptSessions);
+    auto& stored = settings_.sessions_of(account.username);
+    stored.clear();
+    for (const Session* session : sessions)
+      stored.push_back({session->client_id, session->token, session->mfa_token, session->expires});
+  }
+  return settings_.save();
 }
 
 std::int64_t Service::now_seconds() {
@@ -107,17 +142,39 @@ StreamGrant Service::issue_grant() {
 int Service::redeem_grant(const std::string& token, const std::string& nonce) {
   auto it = grants_.find(token);
   if (it == grants_.end() || it->second.nonce != nonce) return 2;
-  if (now_seconds() > it->second.expires) return 4;
-  return 1;
+  // Spent on its first use: a grant seen by someone else admits nobody a second time.
+  const bool expired = now_seconds() > it->second.expires;
+  grants_.erase(it);
+  return expired ? 4 : 1;
 }
 
 void Service::record_request(const HttpRequest& request) {
+  std::size_t bytes =
+      kEntryBytes + request.method.size() + request.target.size() + request.body.size();
   nlohmann::json headers = nlohmann::json::array();
-  for (const auto& [name, value] : request.headers) headers.push_back({name, value});
-  push_bounded(requests_, {{"method", request.method},
-                           {"target", request.target},
-                           {"headers", headers},
-                           {"body", request.body}});
+  for (const auto& [name, value] : request.headers) {
+    headers.push_back({name, value});
+    bytes += name.size() + value.size() + 3 * kValueBytes;
+  }
+  requests_.push({{"method", request.method},
+                  {"target", request.target},
+                  {"headers", std::move(headers)},
+                  {"body", request.body}},
+                 bytes);
+}
+
+void Service::record_event(const HttpRequest& request, bool signed_in) {
+  // Kept as text: read back as JSON only when asked for, so nesting cannot multiply its size.
+  events_.push({{"signed_in", signed_in}, {"body", request.body}},
+               kEntryBytes + request.body.size());
+}
+
+void Service::record_crash_report(const HttpRequest& request) {
+  const std::string content_type(request.header("Content-Type").value_or(""));
+  const std::size_t bytes = kEntryBytes + request.target.size() + content_type.size();
+  crash_reports_.push(
+      {{"target", request.target}, {"content_type", content_type}, {"size", request.body.size()}},
+      bytes);
 }
 
 void Service::reset_records() {
@@ -182,6 +239,10 @@ HttpResponse Service::handle(const HttpRequest& request) {
     }
   } else {
     reply = HttpResponse::json(404, R"({"error":"not found"})");
+  }
+  if (accounts_.take_completed()) {
+    if (auto kept = keep_sessions(); !kept)
+      std::fprintf(stderr, "vantorra-sim: the sessions were not kept: %s\n", kept.error().c_str());
   }
   if (fault) {
     for (const auto& header : fault->headers) reply.headers.push_back(header);

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <map>
 #include <mutex>
 #include <nlohmann/json.hpp>
@@ -13,6 +12,7 @@
 #include "sim/faults.hpp"
 #include "sim/http_types.hpp"
 #include "sim/options.hpp"
+#include "sim/records.hpp"
 #include "sim/settings_store.hpp"
 #include "sim/universe.hpp"
 
@@ -58,13 +58,17 @@ class Service {
   const std::string& security_key_file() const { return security_key_file_; }
 
   StreamGrant issue_grant();
-  // Authentication status for the stream: 1 admitted, 4 expired, 2 unknown grant.
+  // Authentication status for the stream: 1 admitted, 4 expired, 2 unknown grant (or one
+  // already redeemed: each grant admits one connection).
   int redeem_grant(const std::string& token, const std::string& nonce);
 
   void record_request(const HttpRequest& request);
-  std::deque<nlohmann::json>& requests() { return requests_; }
-  std::deque<nlohmann::json>& events() { return events_; }
-  std::deque<nlohmann::json>& crash_reports() { return crash_reports_; }
+  // A usage event as it came (`body` is JSON), and whether a session sent it.
+  void record_event(const HttpRequest& request, bool signed_in);
+  void record_crash_report(const HttpRequest& request);
+  const Records& requests() const { return requests_; }
+  const Records& events() const { return events_; }
+  const Records& crash_reports() const { return crash_reports_; }
   void reset_records();
 
   // A target the last redirect hop sends the client to; it is served without route faults once.
@@ -78,6 +82,11 @@ class Service {
   static std::int64_t now_nanoseconds();
 
  private:
+  // The complete sessions of the known accounts, from the settings file and into it, so that a
+  // restart signs nobody out.
+  void restore_sessions();
+  std::expected<void, std::string> keep_sessions();
+
   Options options_;
   std::string web_base_;
   Universe universe_;
@@ -90,7 +99,10 @@ class Service {
   std::string release_version_;
   std::string security_key_file_;
   std::map<std::string, StreamGrant> grants_;
-  std::deque<nlohmann::json> requests_, events_, crash_reports_;
+  // The latest of each, bounded by count and by bytes (the oldest go first).
+  Records requests_{2000, 16 << 20};
+  Records events_{2000, 4 << 20};
+  Records crash_reports_{2000, 1 << 20};
 };
 
 // Endpoint groups; each answers nullopt for paths that are not its own.

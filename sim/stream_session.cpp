@@ -70,6 +70,9 @@ class StreamHub {
   // Main thread only.
   void attach(StreamSessionBase* session) { sessions_.insert(session); }
   void detach(StreamSessionBase* session) { sessions_.erase(session); }
+  // The bytes queued in all sessions, which market data may not take past a bound of its own:
+  // many connections that read slowly must not add up to more than one service can hold.
+  std::size_t& queued_bytes() { return queued_bytes_; }
   void want(std::size_t index, Topic topic, int change) {
     wanted_[index * kTopicCount + static_cast<std::size_t>(topic)].fetch_add(
         change, std::memory_order_relaxed);
@@ -181,6 +184,7 @@ class StreamHub {
   std::vector<Kept> kept_;
   std::vector<std::int64_t> last_step_;
   std::int64_t ticks_ = 0;
+  std::size_t queued_bytes_ = 0;
   std::atomic<bool> paused_{false};
   static constexpr std::int64_t kUnwatchedStepNs = 100'000'000;
   std::chrono::steady_clock::time_point next_ = std::chrono::steady_clock::now();
@@ -206,10 +210,13 @@ class StreamSession : public StreamSessionBase,
   }
   ~StreamSession() override {
     for (const Subscription& s : subscriptions_) hub_.want(*hub_.index_of(s.market), s.topic, -1);
+    hub_.queued_bytes() -= queued_bytes_;
     hub_.detach(this);
   }
 
-  asio::awaitable<void> run(HttpHead head) {
+  asio::awaitable<void> run(HttpHead head, ConnectionSlot& slot) {
+    // The listener ends this connection to make room when it has been idle the longest.
+    slot.on_close([this] { drop(); });
     ws_.set_option(websocket::stream_base::timeout{std::chrono::seconds(30),
                                                    websocket::stream_base::none(), false});
     ws_.set_option(websocket::stream_base::decorator([](websocket::response_type& response) {
@@ -221,7 +228,7 @@ class StreamSession : public StreamSessionBase,
     auto executor = co_await asio::this_coro::executor;
     asio::co_spawn(executor, write_loop(self), asio::detached);
     asio::co_spawn(executor, heartbeat_loop(self), asio::detached);
-    co_await read_loop();
+    co_await read_loop(slot);
     // A Close still to be sent keeps the writer going; otherwise the connection is over.
     if (!close_frame_) closed_ = true;
     wake();
@@ -264,8 +271,7 @@ class StreamSession : public StreamSessionBase,
   // Ends the connection without a closing handshake (the peer would not read one).
   void drop() {
     closed_ = true;
-    queue_.clear();
-    queued_bytes_ = 0;
+    clear_queue();
     beast::error_code ignored;
     beast::get_lowest_layer(ws_).socket().close(ignored);
     wake();
@@ -274,18 +280,25 @@ class StreamSession : public StreamSessionBase,
   void close_with(std::string payload) {
     if (ending()) return;
     close_frame_ = std::move(payload);
-    queue_.clear();
-    queued_bytes_ = 0;
+    clear_queue();
     pong_.reset();
     wake();
   }
 
-  // Every kind of frame counts against the queue's bounds. Market data beyond them is skipped
-  // (a slow reader misses updates); answers get a little room more, past which the peer is
-  // asking without reading and the connection ends.
+  void clear_queue() {
+    queue_.clear();
+    hub_.queued_bytes() -= queued_bytes_;
+    queued_bytes_ = 0;
+  }
+
+  // Every kind of frame counts against the queue's bounds. Market data beyond them, or beyond
+  // the bound of all queues together, is skipped (a slow reader misses updates); answers get a
+  // little room more, past which the peer is asking without reading and the connection ends.
   void enqueue(Frame frame, ws::Opcode opcode = ws::Binary, bool market = false) {
     if (ending()) return;
-    const bool full = queue_.size() >= kMaxQueued || queued_bytes_ >= kMaxQueuedBytes;
+    const std::size_t size = frame->size();
+    const bool full = queue_.size() >= kMaxQueued || queued_bytes_ + size > kMaxQueuedBytes ||
+                      (market && hub_.queued_bytes() + size > kMaxQueuedBytesOfAll);
     if (full) {
       if (!full_since_) full_since_ = std::chrono::steady_clock::now();
       if (market) {
@@ -293,12 +306,13 @@ class StreamSession : public StreamSessionBase,
         return;
       }
       if (queue_.size() >= kMaxQueued + kAnswerRoom ||
-          queued_bytes_ >= kMaxQueuedBytes + kAnswerBytes) {
+          queued_bytes_ + size > kMaxQueuedBytes + kAnswerBytes) {
         drop();
         return;
       }
     }
-    queued_bytes_ += frame->size();
+    queued_bytes_ += size;
+    hub_.queued_bytes() += size;
     queue_.push_back({opcode, std::move(frame), market});
     wake();
   }
@@ -306,7 +320,7 @@ class StreamSession : public StreamSessionBase,
     enqueue(std::make_shared<const std::string>(std::move(frame)), opcode);
   }
 
-  asio::awaitable<void> read_loop() {
+  asio::awaitable<void> read_loop(ConnectionSlot& slot) {
     ws::Reader reader;
     char buffer[4096];
     for (;;) {
@@ -314,6 +328,7 @@ class StreamSession : public StreamSessionBase,
       if (ec) co_return;
       reader.feed({buffer, n});
       while (auto message = reader.next()) {
+        slot.touch();
         switch (message->opcode) {
           case ws::Binary: {
             wire::ClientMessage client;
@@ -493,6 +508,7 @@ class StreamSession : public StreamSessionBase,
         Outgoing next = std::move(queue_.front());
         queue_.pop_front();
         queued_bytes_ -= next.payload->size();
+        hub_.queued_bytes() -= next.payload->size();
         ws::append_frame(out, next.opcode, *next.payload);
         if (next.opcode == ws::Binary && next.payload->size() > 1) {
           ++sent_;
@@ -556,10 +572,13 @@ class StreamSession : public StreamSessionBase,
 
   static constexpr std::size_t kBatchBytes = 256 * 1024;
   // Bounds of the queue: market frames past them are skipped; answers have a little more room.
+  // A few seconds of every topic of many markets; the queues of all sessions together hold at
+  // most 64 MiB of market data.
   static constexpr std::size_t kMaxQueued = 8192;
-  static constexpr std::size_t kMaxQueuedBytes = 32 * 1024 * 1024;
+  static constexpr std::size_t kMaxQueuedBytes = 2 * 1024 * 1024;
+  static constexpr std::size_t kMaxQueuedBytesOfAll = 64 * 1024 * 1024;
   static constexpr std::size_t kAnswerRoom = 256;
-  static constexpr std::size_t kAnswerBytes = 4 * 1024 * 1024;
+  static constexpr std::size_t kAnswerBytes = 512 * 1024;
   // A full queue with no write finished for this long: the peer stopped reading.
   static constexpr auto kStallLimit = std::chrono::seconds(5);
 
@@ -590,9 +609,11 @@ class StreamSession : public StreamSessionBase,
 };
 
 template <typename Stream>
-asio::awaitable<void> serve(websocket::stream<Stream> ws, HttpHead head, StreamHub& hub) {
+asio::awaitable<void> serve(websocket::stream<Stream> ws, HttpHead head, StreamHub& hub,
+                            ConnectionSlot& slot) {
   auto session = std::make_shared<StreamSession<Stream>>(std::move(ws), hub);
-  co_await session->run(std::move(head));
+  co_await session->run(std::move(head), slot);
+  slot.on_close(nullptr);  // the session may outlive its place (a Close still to be sent)
 }
 
 }  // namespace
@@ -602,12 +623,13 @@ std::unique_ptr<StreamHub, void (*)(StreamHub*)> make_stream_hub(asio::io_contex
   return {new StreamHub(io, service), [](StreamHub* hub) { delete hub; }};
 }
 
-asio::awaitable<void> serve_stream(websocket::stream<PlainStream> ws, HttpHead head,
-                                   StreamHub& hub) {
-  return serve(std::move(ws), std::move(head), hub);
+asio::awaitable<void> serve_stream(websocket::stream<PlainStream> ws, HttpHead head, StreamHub& hub,
+                                   ConnectionSlot& slot) {
+  return serve(std::move(ws), std::move(head), hub, slot);
 }
-asio::awaitable<void> serve_stream(websocket::stream<TlsStream> ws, HttpHead head, StreamHub& hub) {
-  return serve(std::move(ws), std::move(head), hub);
+asio::awaitable<void> serve_stream(websocket::stream<TlsStream> ws, HttpHead head, StreamHub& hub,
+                                   ConnectionSlot& slot) {
+  return serve(std::move(ws), std::move(head), hub, slot);
 }
 
 }  // namespace sim

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "sim/beast.hpp"
+#include "sim/connection_table.hpp"
 #include "sim/service.hpp"
 
 namespace sim {
@@ -15,8 +16,11 @@ class StreamHub;
 std::unique_ptr<StreamHub, void (*)(StreamHub*)> make_stream_hub(asio::io_context& io,
                                                                  Service& service);
 
-asio::awaitable<void> serve_stream(websocket::stream<PlainStream> ws, HttpHead head,
-                                   StreamHub& hub);
-asio::awaitable<void> serve_stream(websocket::stream<TlsStream> ws, HttpHead head, StreamHub& hub);
+// Serves one stream connection; `slot` is its place among the listener's connections (each
+// message from the peer counts as activity) while this runs.
+asio::awaitable<void> serve_stream(websocket::stream<PlainStream> ws, HttpHead head, StreamHub& hub,
+                                   ConnectionSlot& slot);
+asio::awaitable<void> serve_stream(websocket::stream<TlsStream> ws, HttpHead head, StreamHub& hub,
+                                   ConnectionSlot& slot);
 
 }  // namespace sim

@@ -28,10 +28,12 @@ std::unique_ptr<StreamHub, void (*)(StreamHub*)> make_stream_hub(asio::io_contex
   return {new StreamHub(io, service), [](StreamHub* hub) { delete hub; }};
 }
 
-asio::awaitable<void> serve_stream(websocket::stream<PlainStream>, HttpHead, StreamHub&) {
+asio::awaitable<void> serve_stream(websocket::stream<PlainStream>, HttpHead, StreamHub&,
+                                   ConnectionSlot&) {
   co_return;
 }
-asio::awaitable<void> serve_stream(websocket::stream<TlsStream>, HttpHead, StreamHub&) {
+asio::awaitable<void> serve_stream(websocket::stream<TlsStream>, HttpHead, StreamHub&,
+                                   ConnectionSlot&) {
   co_return;
 }
 

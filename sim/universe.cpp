@@ -41,7 +41,45 @@ constexpr std::array<Asset, 12> kBases{{
     {"sulo", 640.0},
     {"grib", 0.000318},
 }};
+// Quote assets, priced as bases 0 and 1 (one VUSD is the unit).
 constexpr std::array<std::string_view, 3> kQuotes{"vusd", "qzor", "velt"};
+constexpr std::array<double, 3> kQuotePrices{1.0, kBases[0].price, kBases[1].price};
+
+// Contract families. The client's label leaves "inverse" and "quanto" out, so the markets of a
+// family read alike whatever their variant: a label is the exchange, the pair and the family.
+constexpr std::array<std::string_view, 7> kFamilies{"",
+                                                    "-perpetual-future",
+                                                    "-quarterly-future",
+                                                    "-weekly-future",
+                                                    "-monthly-future",
+                                                    "-daily-future",
+                                                    "-biweekly-future"};
+
+// Where a market sits among all labels (exchange, base, quote, family).
+struct Place {
+  std::size_t exchange, base, quote, family;
+  std::size_t key() const {
+    return ((exchange * kBases.size() + base) * kQuotes.size() + quote) * kFamilies.size() + family;
+  }
+  bool pair_of_one_asset() const { return kBases[base].symbol == kQuotes[quote]; }
+};
+
+// The first place from `wanted` on (its base, then its quote, then its family advanced) that no
+// market holds yet, on the same exchange. Each exchange has 238 places; the largest universe
+// asks for 200 on each.
+Place free_place(Place wanted, const std::vector<bool>& taken) {
+  const std::size_t per_family = kBases.size() * kQuotes.size();
+  for (std::size_t step = 0; step < per_family * kFamilies.size(); ++step) {
+    Place place = wanted;
+    place.base = (wanted.base + step) % kBases.size();
+    place.quote = (wanted.quote + step / kBases.size()) % kQuotes.size();
+    place.family = (wanted.family + step / per_family) % kFamilies.size();
+    if (!place.pair_of_one_asset() && !taken[place.key()]) return place;
+  }
+  return wanted;  // not reached for the universe sizes the service allows
+}
+static_assert((Universe::kMaxMarkets + kExchanges.size() - 1) / kExchanges.size() <=
+              (kBases.size() * kQuotes.size() - 2) * kFamilies.size());
 
 // The starting dashboard of the client names these markets; they exist here so that a fresh
 // client shows live panes.
@@ -55,8 +93,52 @@ int price_decimals(double price) {
 
 }  // namespace
 
+std::vector<Listing> listings(std::size_t count) {
+  count = std::clamp<std::size_t>(count, 1, Universe::kMaxMarkets);
+  std::vector<Listing> out;
+  out.reserve(count);
+  std::vector<bool> taken(kExchanges.size() * kBases.size() * kQuotes.size() * kFamilies.size());
+  for (std::size_t i = 0; i < count; ++i) {
+    // Exchanges and bases take turns (5 and 12 share no factor, so the first 60 markets are 60
+    // pairs); some markets are quoted in QZOR and some are derivatives, so that contract words
+    // appear in labels. A place already taken moves to the next free one.
+    Place wanted{i % kExchanges.size(), i % kBases.size(), i % 7 == 3 ? 1u : 0u, 0};
+    if (wanted.pair_of_one_asset()) wanted.quote = 0;
+    std::string_view variant;
+    switch (i % 10) {
+      case 4:
+        wanted.family = 1;
+        break;
+      case 6:
+        wanted.family = 1;
+        variant = "-inverse";
+        break;
+      case 8:
+        wanted.family = 2;
+        variant = "-quanto";
+        break;
+      case 9:
+        wanted.family = 3;
+        break;
+      default:
+        break;
+    }
+    const Place place = free_place(wanted, taken);
+    taken[place.key()] = true;
+    if (place.family != wanted.family) variant = {};
+    const Exchange& exchange = kExchanges[place.exchange];
+    const Asset& base = kBases[place.base];
+    const std::string_view quote = kQuotes[place.quote];
+    out.push_back({exchange.slug, exchange.name, base.symbol, quote,
+                   fmt::format("{}:{}{}{}{}", exchange.slug, base.symbol, quote,
+                               kFamilies[place.family], variant),
+                   base.price / kQuotePrices[place.quote]});
+  }
+  return out;
+}
+
 Universe::Universe(std::uint64_t seed, std::int64_t now_ns, std::size_t market_count) {
-  market_count = std::max<std::size_t>(market_count, 1);
+  market_count = std::clamp<std::size_t>(market_count, 1, kMaxMarkets);
   std::mt19937_64 rng(seed);
   std::vector<std::uint64_t> ids(
       kWellKnownIds.begin(), kWellKnownIds.begin() + std::min(market_count, kWellKnownIds.size()));
@@ -67,42 +149,19 @@ Universe::Universe(std::uint64_t seed, std::int64_t now_ns, std::size_t market_c
   }
 
   std::uniform_real_distribution<double> jitter(0.97, 1.03);
+  const std::vector<Listing> all = listings(ids.size());
   for (std::size_t i = 0; i < ids.size(); ++i) {
-    const Exchange& exchange = kExchanges[i % kExchanges.size()];
-    const Asset& base = kBases[(i / kExchanges.size() + i) % kBases.size()];
-    std::string_view quote = kQuotes[0];
-    double price = base.price;
-    if (i % 7 == 3 && base.symbol != "qzor") {
-      quote = kQuotes[1];
-      price = base.price / kBases[0].price;
-    }
+    const Listing& listing = all[i];
     MarketInfo info;
     info.id = ids[i];
-    info.exchange = exchange.name;
-    info.base = base.symbol;
-    info.quote = quote;
-    // Some derivatives, so that contract words appear in labels.
-    std::string_view suffix;
-    switch (i % 10) {
-      case 4:
-        suffix = "-perpetual-future";
-        break;
-      case 6:
-        suffix = "-perpetual-future-inverse";
-        break;
-      case 8:
-        suffix = "-quarterly-future-quanto";
-        break;
-      case 9:
-        suffix = "-weekly-future";
-        break;
-      default:
-        break;
-    }
-    info.slug = fmt::format("{}:{}{}{}", exchange.slug, base.symbol, quote, suffix);
+    info.exchange = listing.exchange;
+    info.base = listing.base;
+    info.quote = listing.quote;
+    info.slug = listing.slug;
+    double price = listing.price;
     // A few entries the catalogue must leave out: inactive, and a slug without ':'.
     if (i == 48) info.active = false;
-    if (i == 50) info.slug = fmt::format("{}-{}{}", exchange.slug, base.symbol, quote);
+    if (i == 50) info.slug = fmt::format("{}-{}{}", listing.exchange_slug, info.base, info.quote);
     price *= jitter(rng);
     info.price_decimals = price_decimals(price);
     info.amount_decimals = std::clamp(static_cast<int>(std::floor(std::log10(price))) + 2, 0, 8);

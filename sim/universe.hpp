@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -11,11 +13,25 @@
 
 namespace sim {
 
+// What the market at one place of a universe trades and where.
+struct Listing {
+  std::string_view exchange_slug;
+  std::string_view exchange;  // its name
+  std::string_view base, quote;
+  std::string slug;
+  double price = 0;  // a starting price in the quote asset, before the seed's jitter
+};
+
+// The first `count` listings (1 to Universe::kMaxMarkets): no two read alike in the client's
+// market search, where a market shows as its exchange, its pair and its contract's period words.
+std::vector<Listing> listings(std::size_t count);
+
 class Universe {
  public:
   // Deterministic from the seed and the count (the prices' later walk also follows the seed). The
-  // well-known markets come first; a universe of fewer than 19 holds only the first of them. At
-  // least one market.
+  // well-known markets come first; a universe of fewer than 19 holds only the first of them. From
+  // one market to kMaxMarkets, no two of which share a label (exchange, pair and contract).
+  static constexpr std::size_t kMaxMarkets = 1000;
   Universe(std::uint64_t seed, std::int64_t now_ns, std::size_t market_count = 52);
 
   std::vector<Market>& markets() { return markets_; }

@@ -96,10 +96,9 @@ HttpResponse sign_in(Service& service, const HttpRequest& request) {
 }
 
 // Completes a pending session after a second factor.
-HttpResponse upgrade(Session& session, const Account& account) {
-  session.complete = true;
-  session.challenge.clear();
+HttpResponse upgrade(Accounts& accounts, Session& session, const Account& account) {
   session.mfa_token = account.mfa_required() ? random_hex(16) : "";
+  accounts.complete(session);
   HttpResponse reply = HttpResponse::json(200, "{}");
   Accounts::set_session_cookies(reply, session);
   return reply;
@@ -147,7 +146,7 @@ HttpResponse verify_security_key(Service& service, Session& session, Account& ac
     signed_data.insert(signed_data.end(), client_hash.begin(), client_hash.end());
     if (!verify_signature(*account.security_key, signed_data, *signature)) return forbidden();
     account.security_key->counter = counter;
-    return upgrade(session, account);
+    return upgrade(service.accounts(), session, account);
   } catch (const nlohmann::json::exception&) {
     return error_reply(400, "assertion has the wrong shape");
   }
@@ -167,7 +166,7 @@ HttpResponse second_factor(Service& service, const HttpRequest& request) {
   if (!account->totp_secret ||
       !totp_matches(*account->totp_secret, (*form)["passcode"], Service::now_seconds()))
     return error_reply(403, "The code is incorrect");
-  return upgrade(*session, *account);
+  return upgrade(service.accounts(), *session, *account);
 }
 
 HttpResponse recover(Service& service, const HttpRequest& request) {
@@ -181,8 +180,7 @@ HttpResponse recover(Service& service, const HttpRequest& request) {
   if (it == codes.end()) return forbidden();
   codes.erase(it);  // a recovery code works once
   // The client keeps the pending cookies as its session, so this session becomes complete as is.
-  session->complete = true;
-  session->challenge.clear();
+  service.accounts().complete(*session);
   HttpResponse reply = HttpResponse::text(303, "");
   reply.headers.emplace_back("Location", "/account/security");
   return reply;
@@ -263,17 +261,11 @@ std::optional<HttpResponse> handle_web(Service& service, const HttpRequest& requ
   if (path == "/log/mp/event" && method == "POST") {
     auto body = nlohmann::json::parse(request.body, nullptr, false);
     if (body.is_discarded()) return error_reply(400, "event is not JSON");
-    service.events().push_back(
-        {{"event", body},
-         {"signed_in", service.accounts().signed_in(request, now) != nullptr},
-         {"body", request.body}});
+    service.record_event(request, service.accounts().signed_in(request, now) != nullptr);
     return HttpResponse::json(200, "{}");
   }
   if (path.starts_with("/crash-report") && method == "POST") {
-    service.crash_reports().push_back(
-        {{"target", request.target},
-         {"content_type", request.header("Content-Type").value_or("")},
-         {"size", request.body.size()}});
+    service.record_crash_report(request);
     return HttpResponse::json(200, R"({"id":"received"})");
   }
   if (path == "/desktop/permissions" && method == "GET") {

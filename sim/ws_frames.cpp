@@ -53,6 +53,17 @@ bool valid_utf8(std::string_view text) {
   return true;
 }
 
+namespace {
+
+// Status codes a peer may send (RFC 6455 7.4): the defined ones, the registered ones after them,
+// and those for libraries and applications. 1005, 1006 and 1015 only describe a closure locally.
+bool valid_close_code(std::uint16_t code) {
+  return (code >= 1000 && code <= 1003) || (code >= 1007 && code <= 1014) ||
+         (code >= 3000 && code <= 4999);
+}
+
+}  // namespace
+
 std::optional<Message> Reader::next() {
   while (close_code_ == 0) {
     if (input_.size() < 2) return std::nullopt;
@@ -77,8 +88,12 @@ std::optional<Message> Reader::next() {
     input_.erase(0, start + size);
 
     if (opcode == Close) {
-      // Empty, or a status code and a UTF-8 reason.
+      // Empty, or a status code a peer may send and a UTF-8 reason.
       if (payload.size() == 1) return fail(kProtocolError);
+      if (payload.size() >= 2 &&
+          !valid_close_code(static_cast<std::uint16_t>(static_cast<unsigned char>(payload[0]) << 8 |
+                                                       static_cast<unsigned char>(payload[1]))))
+        return fail(kProtocolError);
       if (payload.size() > 2 && !valid_utf8(std::string_view(payload).substr(2)))
         return fail(kInvalidData);
     }

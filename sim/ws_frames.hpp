@@ -43,8 +43,8 @@ class Reader {
   void feed(std::string_view bytes) { input_.append(bytes); }
   // The next complete message, nullopt when more bytes are needed. `error` is set for a
   // violation (unmasked frame, reserved bit or opcode, oversized message, stray continuation,
-  // text that is not UTF-8, malformed Close), after which the connection must end with a Close
-  // carrying `close_code`.
+  // text that is not UTF-8, malformed Close or one with a status code a peer may not send), after
+  // which the connection must end with a Close carrying `close_code`.
   std::optional<Message> next();
   bool error() const { return close_code_ != 0; }
   std::uint16_t close_code() const { return close_code_; }

@@ -1,11 +1,13 @@
-// The program's entry: crash reports first, then the single-instance guard, the window settings
-// read from "settings.json", and the run loop, which creates the application and its window.
+// The program's entry: no core files, crash reports first, then the single-instance guard, the
+// window settings read from "settings.json", and the run loop, which creates the application and
+// its window.
 #include <cstdio>
 #include <string>
 
 #include "assets/embedded.hpp"
 #include "data/dashboard/local.hpp"
 #include "data/environment.hpp"
+#include "platform/core_files.hpp"
 #include "platform/error_dialog.hpp"
 #include "platform/folders.hpp"
 #include "platform/single_instance.hpp"
@@ -82,6 +84,9 @@ const char* kind_name(ui::StartError::Kind kind) {
 }  // namespace
 
 int main() {
+  // Before anything holds a secret; a failure leaves the limit the system gave, with a word.
+  if (!platform::disable_core_files())
+    std::fputs("could not turn core files off; a crash may leave one\n", stderr);
   crash::Guard crash_reports = crash::init(crash_config());
 
   auto guard = platform::SingleInstance::acquire();

@@ -1,6 +1,7 @@
 #pragma once
 // What an application provides to the runner (the Elm contract): its start, title, window mode,
 // scale factor and background, update, view and subscriptions.
+#include <chrono>
 #include <concepts>
 #include <span>
 #include <string>
@@ -33,6 +34,8 @@ template <class A>
 concept HasShouldExit = requires(const A& c) {
   { c.should_exit() } -> std::convertible_to<bool>;
 };
+// How long the runner waits for that last work before the window closes all the same.
+inline constexpr auto kCloseGrace = std::chrono::seconds(3);
 
 // The interface scale the runner applies: the application's scale_factor() held within these.
 inline constexpr double kMinScaleFactor = 1.0;

@@ -8,11 +8,13 @@ target_sources(vantorra_ui PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/widget/container.cpp
   ${CMAKE_CURRENT_LIST_DIR}/widget/button.cpp
   ${CMAKE_CURRENT_LIST_DIR}/widget/text_input.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/text_focus.cpp
   ${CMAKE_CURRENT_LIST_DIR}/testing/harness.cpp
   ${CMAKE_CURRENT_LIST_DIR}/runtime/runtime.cpp
   ${CMAKE_CURRENT_LIST_DIR}/perform.cpp
   ${CMAKE_CURRENT_LIST_DIR}/subscription.cpp
   ${CMAKE_CURRENT_LIST_DIR}/window_resizes.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/window/initial_size.cpp
   ${CMAKE_CURRENT_LIST_DIR}/window/window.cpp
   ${CMAKE_CURRENT_LIST_DIR}/gl/backend.cpp
   ${CMAKE_CURRENT_LIST_DIR}/run.cpp

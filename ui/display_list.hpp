@@ -1,7 +1,8 @@
 #pragma once
 // What a view draws: a flat list of primitives per layer, consumed by the GL backend and read by
 // tests. Clip and translation come in push/pop pairs so a pass needs no tree allocations; the
-// texts' bytes live in one pool per list.
+// texts' bytes live in one pool per list, wiped when it held a secret.
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -12,6 +13,7 @@
 
 #include "ui/geometry.hpp"
 #include "ui/layout.hpp"
+#include "ui/wipe.hpp"
 
 namespace ui {
 
@@ -39,6 +41,7 @@ struct TextRun {
   HorizontalAlignment horizontal = HorizontalAlignment::Left;
   VerticalAlignment vertical = VerticalAlignment::Top;
   bool wrap = true;
+  bool secret = false;  // a password or code: shaped without the text cache
 };
 
 // Triangles with a colour per vertex, shared so that cached geometry is drawn without copies.
@@ -70,14 +73,35 @@ enum class Layer : std::uint8_t { Base, Overlay };
 
 class DisplayList {
  public:
+  DisplayList() = default;
+  DisplayList(DisplayList&&) = default;
+  DisplayList& operator=(DisplayList&&) = default;
+  ~DisplayList() {
+    if (secret_) wipe(pool_);
+  }
+
   void clear() {
     for (auto& l : layers_) l.clear();
-    pool_.clear();
+    if (secret_) {
+      wipe(pool_);
+      secret_ = false;
+    } else {
+      pool_.clear();
+    }
   }
   void push(Layer layer, Primitive p) { layers_[static_cast<int>(layer)].push_back(std::move(p)); }
-  std::uint32_t store_text(std::string_view text) {
+  std::uint32_t store_text(std::string_view text, bool secret = false) {
     auto offset = static_cast<std::uint32_t>(pool_.size());
+    // Growing frees the old buffer as it is: one that holds a secret is wiped first.
+    if (secret_ && pool_.size() + text.size() > pool_.capacity()) {
+      std::string grown;
+      grown.reserve(std::max(2 * pool_.capacity(), pool_.size() + text.size()));
+      grown.append(pool_);
+      wipe(pool_);
+      pool_ = std::move(grown);
+    }
     pool_.append(text);
+    secret_ = secret_ || secret;
     return offset;
   }
 
@@ -90,6 +114,7 @@ class DisplayList {
  private:
   std::vector<Primitive> layers_[2];
   std::string pool_;
+  bool secret_ = false;  // the pool held a secret since it was last wiped
 };
 
 }  // namespace ui

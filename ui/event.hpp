@@ -117,6 +117,12 @@ inline Status merge(Status a, Status b) {
   return a == Status::Captured || b == Status::Captured ? Status::Captured : Status::Ignored;
 }
 
+// What became of one event in the view, as the subscriptions learn it.
+struct Routed {
+  Status status = Status::Ignored;  // whether a widget used it
+  bool text_input_focused = false;  // a text input held the keyboard focus when it arrived
+};
+
 // The cursor a widget asks for. Totally ordered, idle lowest: a parent shows the greatest of its
 // children's requests.
 enum class MouseInteraction : std::uint8_t {

@@ -11,10 +11,10 @@ bool finite(Point p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 
 }  // namespace
 
-Size Renderer::measure(std::string_view content, float size, Font font, Size bounds,
-                       bool wrap) const {
+Size Renderer::measure(std::string_view content, float size, Font font, Size bounds, bool wrap,
+                       bool secret) const {
   float max_width = wrap ? bounds.width : kUnbounded;
-  return engine_->measure(content, engine_->resolve(font), size, max_width);
+  return engine_->measure(content, engine_->resolve(font), size, max_width, secret);
 }
 
 FontId Renderer::font_id(Font font) const { return engine_->resolve(font); }
@@ -32,7 +32,7 @@ void Renderer::fill_text(const TextSpec& text) {
   run.bounds = text.bounds;
   if (!(run.bounds.width >= 0)) run.bounds.width = 0;
   if (!(run.bounds.height >= 0)) run.bounds.height = 0;
-  run.offset = list_->store_text(text.content);
+  run.offset = list_->store_text(text.content, text.secret);
   run.length = static_cast<std::uint32_t>(text.content.size());
   run.color = text.color;
   run.size = text.size;
@@ -40,6 +40,7 @@ void Renderer::fill_text(const TextSpec& text) {
   run.horizontal = text.horizontal;
   run.vertical = text.vertical;
   run.wrap = text.wrap;
+  run.secret = text.secret;
   list_->push(layer_, run);
 }
 

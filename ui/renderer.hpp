@@ -9,6 +9,7 @@
 #include "ui/font.hpp"
 #include "ui/geometry.hpp"
 #include "ui/layout.hpp"
+#include "ui/text_focus.hpp"
 
 namespace ui {
 
@@ -27,6 +28,7 @@ struct TextSpec {
   HorizontalAlignment horizontal = HorizontalAlignment::Left;
   VerticalAlignment vertical = VerticalAlignment::Top;
   bool wrap = true;
+  bool secret = false;  // a password or code: wiped from the list, never in the text cache
 };
 
 class Renderer {
@@ -37,9 +39,9 @@ class Renderer {
   DisplayList& list() const { return *list_; }
 
   // The size of a text block at `size`, wrapped at bounds.width (no wrapping when unbounded or
-  // `wrap` is off).
-  Size measure(std::string_view content, float size, Font font, Size bounds,
-               bool wrap = true) const;
+  // `wrap` is off). A secret is measured without the text cache.
+  Size measure(std::string_view content, float size, Font font, Size bounds, bool wrap = true,
+               bool secret = false) const;
   FontId font_id(Font font) const;
 
   void fill_quad(const Quad& quad);
@@ -70,6 +72,18 @@ class Renderer {
     draw();
     set_layer(before);
   }
+  // The view's text-input focus while the view is laid out and routes events; none otherwise
+  // (a renderer that only draws).
+  TextFocus* text_focus() const { return text_focus_; }
+  // Lends `focus` to the widgets; returns what was lent before.
+  TextFocus* lend_text_focus(TextFocus* focus) {
+    TextFocus* before = text_focus_;
+    text_focus_ = focus;
+    return before;
+  }
+  // Whether a text input held the keyboard focus when the event being routed arrived.
+  bool text_input_focused() const { return text_focus_ != nullptr && text_focus_->held(); }
+
   // Switches the layer drawing goes to; returns the previous one.
   Layer set_layer(Layer layer) {
     Layer before = layer_;
@@ -81,6 +95,7 @@ class Renderer {
   typeset::Engine* engine_;
   DisplayList* list_;
   Layer layer_ = Layer::Base;
+  TextFocus* text_focus_ = nullptr;
 };
 
 }  // namespace ui

@@ -48,8 +48,6 @@ class MessageQueue {
 // kMaxScaleFactor; anything not finite counts as 1).
 double clamp_scale(double scale);
 
-inline constexpr auto kCloseGrace = std::chrono::seconds(3);
-
 // One application in its window. The loop's steps, one concern each: translate the window's
 // events, route them to the widgets and subscriptions, update, follow the application's window
 // properties, rebuild and draw; and the close grace period around them.
@@ -148,17 +146,19 @@ class Runner {
   }
 
   // The widgets see each event first (not any more once closing), then the subscriptions see it
-  // with the widgets' capture status. Returns the widgets' messages.
+  // with the widgets' capture status and whether a text input had the keys. Returns the widgets'
+  // messages.
   std::vector<M> route(const std::vector<Event>& events, Point cursor_before) {
     std::vector<M> messages;
     if (events.empty()) return messages;
-    std::vector<Status> statuses(events.size(), Status::Ignored);
+    std::vector<Routed> routed(events.size());
     if (!closing_) {
       DisplayList scratch;
       Renderer renderer(*text_, scratch);
-      statuses = ui_->update(events, cursor_before, renderer, window_->clipboard(), messages);
+      routed = ui_->update(events, cursor_before, renderer, window_->clipboard(), messages);
     }
-    for (std::size_t i = 0; i < events.size(); ++i) bus_.publish(events[i], statuses[i]);
+    for (std::size_t i = 0; i < events.size(); ++i)
+      bus_.publish(events[i], routed[i].status, routed[i].text_input_focused);
     return messages;
   }
 

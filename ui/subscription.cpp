@@ -20,9 +20,11 @@ std::unique_ptr<EventBus::Connection> EventBus::subscribe(Handler handler,
   return std::make_unique<Connection>(*this, id);
 }
 
-void EventBus::publish(const Event& event, Status status) {
+void EventBus::publish(const Event& event, Status status, bool text_input_focused) {
   if (closed_) return;
+  text_input_focused_ = text_input_focused;
   for (std::size_t i = 0; i < entries_.size(); ++i) entries_[i].handler(event, status);
+  text_input_focused_ = false;
 }
 
 void EventBus::close() {

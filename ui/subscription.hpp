@@ -32,9 +32,13 @@ class EventBus {
   };
 
   std::unique_ptr<Connection> subscribe(Handler handler, std::function<void()> on_close = {});
-  void publish(const Event& event, Status status);
+  // `text_input_focused`: a text input of the view held the keyboard focus when the event
+  // arrived (its keys are the field's).
+  void publish(const Event& event, Status status, bool text_input_focused = false);
   void close();
   bool closed() const { return closed_; }
+  // While a handler runs: what `publish` was told for the event being handed out.
+  bool text_input_focused() const { return text_input_focused_; }
 
  private:
   void remove(std::size_t id);
@@ -46,6 +50,7 @@ class EventBus {
   std::vector<Entry> entries_;
   std::size_t next_id_ = 0;
   bool closed_ = false;
+  bool text_input_focused_ = false;
 };
 
 // What a starting recipe may use: the run time and the window's events.
@@ -149,10 +154,17 @@ class EventRecipeBase {
   static std::unique_ptr<RunningRecipe> listen(RecipeContext& context, EventBus::Handler handler);
 };
 
+// Which keyboard events a keyboard filter sees.
+enum class KeysSeen : std::uint8_t {
+  Window,  // those not typed into a focused text input
+  All,     // all of them
+};
+
 template <class M, class E, class Filter>
 class FilterRecipe final : public Recipe<M> {
  public:
-  FilterRecipe(std::uint64_t tag, Filter filter) : tag_(tag), filter_(filter) {}
+  FilterRecipe(std::uint64_t tag, Filter filter, KeysSeen keys = KeysSeen::All)
+      : tag_(tag), filter_(filter), keys_(keys) {}
   void hash(Hasher& h) const override {
     h.write(tag_);
     h.write(reinterpret_cast<std::uintptr_t>(filter_));
@@ -162,17 +174,28 @@ class FilterRecipe final : public Recipe<M> {
  private:
   std::uint64_t tag_;
   Filter filter_;
+  KeysSeen keys_;
 };
 }  // namespace detail
 
-// Every keyboard event (key pressed/released, character, modifiers changed), whatever a widget
-// did with it, through `filter`; present results become messages. The filter's address is part
-// of the identity.
+// The window's key bindings: every keyboard event (key pressed/released, character, modifiers
+// changed) whatever a widget did with it, except while a text input holds the keyboard focus
+// (those keys are the field's), through `filter`; present results become messages. The filter's
+// address is part of the identity.
 template <class M>
 Subscription<M> keyboard_subscription(std::optional<M> (*filter)(const keyboard::Event&)) {
   return Subscription<M>::from_recipe(
-      std::make_shared<detail::FilterRecipe<M, keyboard::Event, decltype(filter)>>(0x6b657973,
-                                                                                   filter));
+      std::make_shared<detail::FilterRecipe<M, keyboard::Event, decltype(filter)>>(
+          0x6b657973, filter, detail::KeysSeen::Window));
+}
+
+// A form's own keys (Tab to the next field, Enter to send): every keyboard event, also those
+// typed into its focused fields.
+template <class M>
+Subscription<M> form_keyboard_subscription(std::optional<M> (*filter)(const keyboard::Event&)) {
+  return Subscription<M>::from_recipe(
+      std::make_shared<detail::FilterRecipe<M, keyboard::Event, decltype(filter)>>(
+          0x666f726d, filter, detail::KeysSeen::All));
 }
 
 // Every mouse event with the modifiers held at the time (all released at start).
@@ -188,19 +211,22 @@ template <class M, class E, class Filter>
 std::unique_ptr<RunningRecipe> FilterRecipe<M, E, Filter>::start(RecipeContext& c,
                                                                  std::function<void(M)> emit) {
   auto modifiers = std::make_shared<Modifiers>();
-  return EventRecipeBase::listen(
-      c, [filter = filter_, emit = std::move(emit), modifiers](const Event& event, Status) {
-        if (const auto* k = std::get_if<keyboard::Event>(&event)) {
-          if (const auto* m = std::get_if<keyboard::ModifiersChanged>(k)) *modifiers = m->modifiers;
-          if constexpr (std::is_same_v<E, keyboard::Event>) {
-            if (auto message = filter(*k)) emit(std::move(*message));
-          }
-        }
-        if constexpr (std::is_same_v<E, mouse::Event>) {
-          if (const auto* m = std::get_if<mouse::Event>(&event))
-            if (auto message = filter(*m, *modifiers)) emit(std::move(*message));
-        }
-      });
+  const EventBus* bus = &c.events;
+  return EventRecipeBase::listen(c, [filter = filter_, keys = keys_, bus, emit = std::move(emit),
+                                     modifiers](const Event& event, Status) {
+    if (const auto* k = std::get_if<keyboard::Event>(&event)) {
+      if (const auto* m = std::get_if<keyboard::ModifiersChanged>(k)) *modifiers = m->modifiers;
+      if constexpr (std::is_same_v<E, keyboard::Event>) {
+        const bool seen = keys == KeysSeen::All || !bus->text_input_focused();
+        if (seen)
+          if (auto message = filter(*k)) emit(std::move(*message));
+      }
+    }
+    if constexpr (std::is_same_v<E, mouse::Event>) {
+      if (const auto* m = std::get_if<mouse::Event>(&event))
+        if (auto message = filter(*m, *modifiers)) emit(std::move(*message));
+    }
+  });
 }
 }  // namespace detail
 

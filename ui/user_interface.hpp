@@ -13,20 +13,26 @@ class UserInterface {
  public:
   UserInterface(Element<M> root, Size bounds, Renderer& renderer)
       : root_(std::move(root)), bounds_(bounds) {
+    TextFocus* before = renderer.lend_text_focus(&text_focus_);
     node_ = root_->layout(renderer, Limits({0, 0}, bounds));
     overlay_ = root_->overlay(Layout(node_));
     if (overlay_) overlay_node_ = overlay_->widget().layout(renderer, bounds, overlay_->position());
+    renderer.lend_text_focus(before);
   }
+  UserInterface(const UserInterface&) = delete;
+  UserInterface& operator=(const UserInterface&) = delete;
 
-  // Hands each event to the overlay and then the view; returns each event's capture status.
+  // Hands each event to the overlay and then the view; returns what became of each event.
   // `cursor` is where the cursor was before the batch; moves within the batch are followed.
-  std::vector<Status> update(const std::vector<Event>& events, Point cursor, Renderer& renderer,
+  std::vector<Routed> update(const std::vector<Event>& events, Point cursor, Renderer& renderer,
                              Clipboard& clipboard, std::vector<M>& messages) {
-    std::vector<Status> statuses;
-    statuses.reserve(events.size());
+    std::vector<Routed> routed;
+    routed.reserve(events.size());
     Shell<M> shell(messages);
+    TextFocus* before = renderer.lend_text_focus(&text_focus_);
     for (const auto& event : events) {
       track_cursor(cursor, event);
+      text_focus_.arrive();
       Status status = Status::Ignored;
       Point base_cursor = cursor;
       if (overlay_) {
@@ -37,9 +43,10 @@ class UserInterface {
       }
       if (status == Status::Ignored)
         status = root_->on_event(event, Layout(node_), base_cursor, renderer, clipboard, shell);
-      statuses.push_back(status);
+      routed.push_back({status, text_focus_.held()});
     }
-    return statuses;
+    renderer.lend_text_focus(before);
+    return routed;
   }
 
   MouseInteraction draw(Renderer& renderer, const Defaults& defaults, Point cursor) {
@@ -71,6 +78,7 @@ class UserInterface {
   Node node_;
   std::optional<OverlayElement<M>> overlay_;
   Node overlay_node_;
+  TextFocus text_focus_;  // lent to the widgets by address
 };
 
 }  // namespace ui

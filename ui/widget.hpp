@@ -60,6 +60,7 @@ struct Description {
   std::string_view kind;
   std::string text;
   bool enabled = true;
+  bool secret = false;  // a text input that holds a password or a code
   Rectangle bounds;
   std::vector<Description> children;
 

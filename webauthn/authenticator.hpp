@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <expected>
 #include <memory>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,12 +26,14 @@ struct AssertionRequest {
   std::string_view client_data_json;  // hashed with SHA-256 by the authenticator
   const std::vector<Bytes>* allow_credentials = nullptr;  // in the server's order; may be empty
   std::uint32_t timeout_ms = 0;                           // 0: the platform's default
+  // Set once nobody waits for the answer any more: the call ends as soon as it can.
+  std::stop_token stop;
 };
 
 class Authenticator {
  public:
   virtual ~Authenticator() = default;
-  // Blocks until the key answers, the user gives up or the time runs out.
+  // Blocks until the key answers, the user gives up, the time runs out or `stop` is requested.
   virtual std::expected<Assertion, WebAuthnError> get_assertion(
       const AssertionRequest& request) = 0;
 };

@@ -4,9 +4,10 @@
 #include <fido.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
-#include <thread>
+#include <stop_token>
 
 #include "webauthn/authenticator.hpp"
 #include "webauthn/cbor_bytes.hpp"
@@ -57,8 +58,9 @@ struct AssertFree {
   void operator()(fido_assert_t* a) const { fido_assert_free(&a); }
 };
 
-// The path of the first key found before the deadline.
-std::optional<std::string> wait_for_device(std::chrono::steady_clock::time_point deadline) {
+// The path of the first key found before the deadline or the stop.
+std::optional<std::string> wait_for_device(std::chrono::steady_clock::time_point deadline,
+                                           const std::stop_token& stop) {
   std::unique_ptr<fido_dev_info_t, DeviceListFree> list(fido_dev_info_new(kMostDevices),
                                                         DeviceListFree{kMostDevices});
   if (!list) return std::nullopt;
@@ -67,7 +69,11 @@ std::optional<std::string> wait_for_device(std::chrono::steady_clock::time_point
     if (fido_dev_info_manifest(list.get(), kMostDevices, &found) == FIDO_OK && found > 0)
       return std::string(fido_dev_info_path(fido_dev_info_ptr(list.get(), 0)));
     if (std::chrono::steady_clock::now() + kPollInterval > deadline) return std::nullopt;
-    std::this_thread::sleep_for(kPollInterval);
+    std::mutex mutex;
+    std::condition_variable_any wake;
+    std::unique_lock lock(mutex);
+    if (wake.wait_for(lock, stop, kPollInterval, [] { return false; }) || stop.stop_requested())
+      return std::nullopt;
   }
 }
 
@@ -82,8 +88,8 @@ class Fido2Authenticator final : public Authenticator {
     const auto timeout =
         request.timeout_ms == 0 ? kDefaultTimeout : std::chrono::milliseconds(request.timeout_ms);
     const auto deadline = std::chrono::steady_clock::now() + timeout;
-    auto path = wait_for_device(deadline);
-    if (!path) return std::unexpected(dom("not allowed"));  // no key arrived in time
+    auto path = wait_for_device(deadline, request.stop);
+    if (!path) return std::unexpected(dom("not allowed"));  // no key arrived in time, or stopped
 
     std::unique_ptr<fido_dev_t, DeviceFree> dev(fido_dev_new());
     if (!dev) return std::unexpected(WebAuthnError{WebAuthnError::Unknown{}});
@@ -103,6 +109,10 @@ class Fido2Authenticator final : public Authenticator {
       if (r == FIDO_OK) r = fido_assert_allow_cred(assert.get(), id.data(), id.size());
     if (r == FIDO_OK) r = fido_assert_set_up(assert.get(), FIDO_OPT_TRUE);
     if (r == FIDO_OK) r = fido_assert_set_uv(assert.get(), FIDO_OPT_OMIT);
+    // A stop while the key waits for a touch cancels the request on the key; the call then
+    // returns at once instead of at the time-out.
+    std::stop_callback cancel(request.stop, [device = dev.get()] { fido_dev_cancel(device); });
+    if (request.stop.stop_requested()) return std::unexpected(dom("not allowed"));
     if (r == FIDO_OK) r = fido_dev_get_assert(dev.get(), assert.get(), nullptr);
     if (r != FIDO_OK) return std::unexpected(error_of(r));
     if (fido_assert_count(assert.get()) < 1)

@@ -138,26 +138,15 @@ void append_integer(std::string& out, T value) {
 
 }  // namespace
 
-WindowSize clamp_window_size(WindowSize stored, WindowSize work_area) {
-  auto limit = [](std::uint32_t value, std::uint32_t low, std::uint32_t high) {
-    return std::max(std::min(value, high), low);
-  };
-  return WindowSize{limit(stored.width, kMinWindowSize.width, work_area.width),
-                    limit(stored.height, kMinWindowSize.height, work_area.height)};
-}
-
 std::expected<fs::path, IoError> Local::path() {
   auto base = platform::roaming_settings_folder();
   if (!base)
     return std::unexpected(IoError{std::make_error_code(std::errc::no_such_file_or_directory),
                                    "no config directory found"});
   fs::path folder = *base / kFolder;
-  std::error_code ec;
-  if (!fs::exists(fs::status(folder, ec))) {
-    // Only our own folder is created; the settings folder itself must exist.
-    if (!fs::create_directory(folder, ec) && ec)
-      return std::unexpected(IoError{ec, "create " + folder.string() + ": " + ec.message()});
-  }
+  // A fresh account may have no settings folder yet: it is made, with our own folder in it.
+  if (std::error_code ec = platform::create_private_folders(folder))
+    return std::unexpected(IoError{ec, "create " + folder.string() + ": " + ec.message()});
   return folder / kFile;
 }
 

@@ -25,12 +25,9 @@ struct WindowSize {
   bool operator==(const WindowSize&) const = default;
 };
 
-// The smallest window the client draws in.
+// The smallest window the client draws in. The window opens at the stored size held between
+// this minimum and the monitor's work area (the toolkit's initial window size).
 inline constexpr WindowSize kMinWindowSize{426, 240};
-
-// A stored size as a first window size: at least the minimum and at most `work_area` (when the
-// work area is smaller than the minimum, the minimum wins).
-WindowSize clamp_window_size(WindowSize stored, WindowSize work_area);
 
 struct Local {
   WindowSize window_size;
@@ -40,8 +37,8 @@ struct Local {
 
   bool operator==(const Local&) const = default;
 
-  // "settings.json" in the folder "vantorra" of the roaming settings folder; creates that one
-  // folder when it is missing.
+  // "settings.json" in the folder "vantorra" of the roaming settings folder; creates the folders
+  // that are missing (0700).
   static std::expected<std::filesystem::path, IoError> path();
 
   // The start-up read: the stored settings, or the defaults as a whole when the file is

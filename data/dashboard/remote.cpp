@@ -97,8 +97,7 @@ boost::asio::awaitable<std::expected<std::string, RequestError>> get_body(
       data::request::send(data::Request::get(std::move(url)).with_identity(addresses, identity));
   auto reply = co_await std::move(sending);
   if (!reply) co_return std::unexpected(std::move(reply.error()));
-  if (!reply->body_error.empty())
-    co_return std::unexpected(data::request::decoding_failed(reply->body_error));
+  if (!reply->body_error.empty()) co_return std::unexpected(data::request::body_cut_off(*reply));
   co_return std::move(reply->body);
 }
 

@@ -42,8 +42,7 @@ boost::asio::awaitable<std::expected<LoginOutcome, LoginError>> login(
     co_return std::unexpected(LoginError{LoginError::InvalidCredentials{}});
   }
 
-  if (!reply->body_error.empty())
-    co_return failed(data::request::decoding_failed(reply->body_error));
+  if (!reply->body_error.empty()) co_return failed(data::request::body_cut_off(*reply));
   auto body = read_login_body(reply->body);
   if (!body) co_return failed(data::request::decoding_failed(body.error()));
   co_return decide_login(std::move(*body), std::move(*token));

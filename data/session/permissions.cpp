@@ -21,8 +21,7 @@ boost::asio::awaitable<std::expected<Token, PermissionError>> fetch_permissions(
 
   auto reply = co_await data::request::send(std::move(request));
   if (!reply) co_return failed(std::move(reply.error()));
-  if (!reply->body_error.empty())
-    co_return failed(data::request::decoding_failed(reply->body_error));
+  if (!reply->body_error.empty()) co_return failed(data::request::body_cut_off(*reply));
   auto permissions = read_permissions(reply->body);
   if (!permissions) co_return failed(data::request::decoding_failed(permissions.error()));
   if (!admits(*permissions, kRunning))

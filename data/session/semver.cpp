@@ -63,18 +63,24 @@ std::expected<std::vector<std::string>, std::string> read_identifiers(Cursor& c,
   return out;
 }
 
-std::expected<Prerelease, std::string> read_pre_and_build(Cursor& c) {
+struct PreAndBuild {
   Prerelease pre;
+  std::vector<std::string> build;
+};
+
+std::expected<PreAndBuild, std::string> read_pre_and_build(Cursor& c) {
+  PreAndBuild out;
   if (c.take('-')) {
     auto ids = read_identifiers(c, true, "pre-release");
     if (!ids) return Failure(ids.error());
-    pre.identifiers = std::move(*ids);
+    out.pre.identifiers = std::move(*ids);
   }
   if (c.take('+')) {
     auto ids = read_identifiers(c, false, "build metadata");
     if (!ids) return Failure(ids.error());
+    out.build = std::move(*ids);
   }
-  return pre;
+  return out;
 }
 
 std::strong_ordering compare_identifier(const std::string& a, const std::string& b) {
@@ -147,7 +153,7 @@ std::expected<std::optional<Comparator>, std::string> read_comparator(Cursor& c)
     if (!cmp.patch) return Failure("a pre-release needs major.minor.patch");
     auto pre = read_pre_and_build(c);
     if (!pre) return Failure(pre.error());
-    cmp.pre = std::move(*pre);
+    cmp.pre = std::move(pre->pre);
   }
   return cmp;
 }
@@ -246,7 +252,8 @@ std::expected<Version, std::string> Version::parse(std::string_view text) {
   v.major = *major;
   v.minor = *minor;
   v.patch = *patch;
-  v.pre = std::move(*pre);
+  v.pre = std::move(pre->pre);
+  v.build = std::move(pre->build);
   return v;
 }
 

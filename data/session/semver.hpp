@@ -26,11 +26,14 @@ struct Version {
   std::uint64_t minor = 0;
   std::uint64_t patch = 0;
   Prerelease pre;
+  // The build metadata ("build.5"): kept for display, never compared.
+  std::vector<std::string> build = {};
 
-  // "1.2.3", "1.2.3-rc.1", "1.2.3+build.5" (build metadata is accepted and ignored).
+  // "1.2.3", "1.2.3-rc.1", "1.2.3+build.5".
   static std::expected<Version, std::string> parse(std::string_view text);
 
-  friend bool operator==(const Version&, const Version&) = default;
+  // Equal when of the same precedence, whatever their build metadata.
+  friend bool operator==(const Version& a, const Version& b) { return (a <=> b) == 0; }
   friend std::strong_ordering operator<=>(const Version& a, const Version& b);
 };
 

@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "data/secret.hpp"
 
@@ -40,15 +41,22 @@ inline std::uint64_t expires_unix_seconds(const Token& t) {
 // "_vts=ID; vt_session_account_id=A; vt_session_token=T; vt_session_mfa_token=M;
 // vt_session_expires=S".
 inline data::Secret session_cookie_header(const Token& t) {
+  using namespace std::string_view_literals;
+  constexpr std::string_view names[] = {"_vts="sv, "; vt_session_account_id="sv,
+                                        "; vt_session_token="sv, "; vt_session_mfa_token="sv,
+                                        "; vt_session_expires="sv};
   char seconds[24];
   const auto end = std::to_chars(seconds, seconds + sizeof seconds, expires_unix_seconds(t)).ptr;
+  std::size_t length = static_cast<std::size_t>(end - seconds);
+  for (std::string_view name : names) length += name.size();
+  // Exactly the room needed: a buffer that grew would leave its first copy unwiped.
   std::string text;
-  text.reserve(96 + t.id.size() + t.account_id.size() + t.token.size() + t.mfa_token.size());
-  text.append("_vts=").append(t.id.expose());
-  text.append("; vt_session_account_id=").append(t.account_id.expose());
-  text.append("; vt_session_token=").append(t.token.expose());
-  text.append("; vt_session_mfa_token=").append(t.mfa_token.expose());
-  text.append("; vt_session_expires=").append(seconds, end);
+  text.reserve(length + t.id.size() + t.account_id.size() + t.token.size() + t.mfa_token.size());
+  text.append(names[0]).append(t.id.expose());
+  text.append(names[1]).append(t.account_id.expose());
+  text.append(names[2]).append(t.token.expose());
+  text.append(names[3]).append(t.mfa_token.expose());
+  text.append(names[4]).append(seconds, end);
   return data::Secret(std::move(text));
 }
 

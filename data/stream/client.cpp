@@ -203,7 +203,7 @@ class Core final : public std::enable_shared_from_this<Core>, private connection
         timing_(timing),
         sender_(std::make_shared<CommandSender::Channel>(strand_)),
         receiver_(std::make_shared<Receiver>(strand_, sender_.channel())),
-        snapshots_(strand_.get_inner_executor(), addresses_, sender_),
+        snapshots_(strand_.get_inner_executor(), addresses_, sender_, timing_),
         wake_(strand_, timing_.clock),
         delay_(strand_, timing_.clock) {}
 
@@ -417,7 +417,8 @@ class Core final : public std::enable_shared_from_this<Core>, private connection
   }
 
   // Subscribes what is new, then drops what is no longer wanted, then fetches snapshots for the
-  // pairs that are new. Send failures show up later as the end of the connection.
+  // pairs that are new and gives up the fetches of pairs no longer wanted. Send failures show up
+  // later as the end of the connection.
   asio::awaitable<void> change_topics(TopicSet wanted) {
     const TopicSet& current = std::get<Connected>(state_).topics;
     const KeySet old_keys = key_set(current);
@@ -440,6 +441,10 @@ class Core final : public std::enable_shared_from_this<Core>, private connection
     std::vector<TopicPair> fresh;
     for (const TopicPair& pair : wanted)
       if (!connected->topics.contains(pair)) fresh.push_back(pair);
+    std::vector<TopicPair> gone;
+    for (const TopicPair& pair : connected->topics)
+      if (!wanted.contains(pair)) gone.push_back(pair);
+    snapshots_.drop(gone);
     snapshots_.start(identity_, fresh);
     connected->topics = std::move(wanted);
   }

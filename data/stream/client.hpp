@@ -34,6 +34,10 @@ struct Timing {
   std::chrono::milliseconds failure_delay{5'000};    // after a failed attempt, from the failure
   std::chrono::milliseconds read_timeout{15'000};    // silence that ends the connection
   std::chrono::milliseconds snapshot_after{30'000};  // a reconnection later than this refetches
+  // A failed snapshot is fetched again after the first wait, each later wait twice the one before,
+  // up to the limit.
+  std::chrono::milliseconds snapshot_retry_first{2'000};
+  std::chrono::milliseconds snapshot_retry_limit{60'000};
   std::shared_ptr<Clock> clock = steady_clock();
 };
 

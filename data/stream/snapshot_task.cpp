@@ -1,13 +1,15 @@
 #include "data/stream/snapshot_task.hpp"
 
+#include <algorithm>
 #include <boost/asio/bind_cancellation_slot.hpp>
 #include <boost/asio/cancellation_signal.hpp>
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/strand.hpp>
+#include <boost/asio/this_coro.hpp>
 #include <exception>
-#include <list>
 #include <mutex>
+#include <unordered_map>
 
 #include "data/snapshot.hpp"
 
@@ -34,15 +36,34 @@ data::SnapshotFetch fetch_of(Topic topic) {
   return data::fetched_trades;
 }
 
-// Parameters by value: the coroutine owns its addresses, identity copy, market and sender.
+asio::awaitable<bool> abandoned() {
+  auto state = co_await asio::this_coro::cancellation_state;
+  co_return state.cancelled() != asio::cancellation_type::none;
+}
+
+// Parameters by value: the coroutine owns its addresses, identity copy, market and sender. A
+// refused session is not asked again: the program signs out on it.
 asio::awaitable<void> fetch_and_send(data::SnapshotFetch fetch,
                                      data::environment::Addresses addresses,
                                      data::ClientIdentity identity, data::MarketId market,
-                                     CommandSender sender) {
-  auto fetching = fetch(std::move(addresses), std::move(identity), market);
-  data::Fetched fetched = co_await std::move(fetching);
-  auto sending = sender.send(StreamCommand::Fetched{std::move(fetched)});
-  co_await std::move(sending);
+                                     CommandSender sender, Timing timing) {
+  auto wait = timing.snapshot_retry_first;
+  for (;;) {
+    auto fetching = fetch(addresses, identity, market);
+    data::Fetched fetched = co_await std::move(fetching);
+    const bool again = data::snapshot_outcome(fetched) == data::SnapshotOutcome::Failed;
+    auto sending = sender.send(StreamCommand::Fetched{std::move(fetched)});
+    if (!co_await std::move(sending) || !again) co_return;
+    Timer timer(co_await asio::this_coro::executor, timing.clock);
+    const auto retry_at = timer.now() + wait;
+    while (timer.now() < retry_at) {
+      auto waiting = timer.wait_until(retry_at);
+      co_await std::move(waiting);
+      auto checking = abandoned();
+      if (co_await std::move(checking)) co_return;
+    }
+    wait = std::min(2 * wait, timing.snapshot_retry_limit);
+  }
 }
 
 // One fetch: its strand, and the signal that abandons it (emitted on that strand only, as
@@ -53,52 +74,79 @@ struct Task {
   asio::cancellation_signal abandon;
 };
 
+void abandon(const std::vector<std::shared_ptr<Task>>& tasks) {
+  for (const auto& task : tasks)
+    asio::post(task->strand, [task] { task->abandon.emit(asio::cancellation_type::terminal); });
+}
+
 }  // namespace
 
 struct SnapshotTasks::Running {
   std::mutex mutex;
   bool stopped = false;
-  std::list<std::shared_ptr<Task>> tasks;
+  std::unordered_map<TopicPair, std::shared_ptr<Task>, TopicPairHash> tasks;
 };
 
 SnapshotTasks::SnapshotTasks(asio::any_io_executor executor, data::environment::Addresses addresses,
-                             CommandSender sender)
+                             CommandSender sender, const Timing& timing)
     : executor_(std::move(executor)),
       addresses_(std::move(addresses)),
       sender_(std::move(sender)),
+      timing_(timing),
       running_(std::make_shared<Running>()) {}
 
 SnapshotTasks::~SnapshotTasks() { stop(); }
 
 void SnapshotTasks::start(const data::ClientIdentity& identity,
                           const std::vector<TopicPair>& pairs) {
-  std::lock_guard lock(running_->mutex);
-  if (running_->stopped) return;
-  for (const TopicPair& pair : pairs) {
-    auto task = std::make_shared<Task>(executor_);
-    auto entry = running_->tasks.insert(running_->tasks.end(), task);
-    // The handler keeps the task, and with it the signal its slot belongs to, until the end.
-    auto done = [running = std::weak_ptr<Running>(running_), entry, task](std::exception_ptr) {
-      auto alive = running.lock();
-      if (!alive) return;
-      std::lock_guard lock(alive->mutex);
-      if (!alive->stopped) alive->tasks.erase(entry);
-    };
-    asio::co_spawn(task->strand,
-                   fetch_and_send(fetch_of(pair.topic), addresses_, identity, pair.market, sender_),
-                   asio::bind_cancellation_slot(task->abandon.slot(), std::move(done)));
+  std::vector<std::shared_ptr<Task>> replaced;
+  {
+    std::lock_guard lock(running_->mutex);
+    if (running_->stopped) return;
+    for (const TopicPair& pair : pairs) {
+      auto task = std::make_shared<Task>(executor_);
+      auto& slot = running_->tasks[pair];
+      if (slot) replaced.push_back(std::move(slot));
+      slot = task;
+      // The handler keeps the task, and with it the signal its slot belongs to, until the end.
+      auto done = [running = std::weak_ptr<Running>(running_), pair, task](std::exception_ptr) {
+        auto alive = running.lock();
+        if (!alive) return;
+        std::lock_guard lock(alive->mutex);
+        auto it = alive->tasks.find(pair);
+        if (it != alive->tasks.end() && it->second == task) alive->tasks.erase(it);
+      };
+      asio::co_spawn(
+          task->strand,
+          fetch_and_send(fetch_of(pair.topic), addresses_, identity, pair.market, sender_, timing_),
+          asio::bind_cancellation_slot(task->abandon.slot(), std::move(done)));
+    }
   }
+  abandon(replaced);
+}
+
+void SnapshotTasks::drop(const std::vector<TopicPair>& pairs) {
+  std::vector<std::shared_ptr<Task>> dropped;
+  {
+    std::lock_guard lock(running_->mutex);
+    for (const TopicPair& pair : pairs)
+      if (auto it = running_->tasks.find(pair); it != running_->tasks.end()) {
+        dropped.push_back(std::move(it->second));
+        running_->tasks.erase(it);
+      }
+  }
+  abandon(dropped);
 }
 
 void SnapshotTasks::stop() {
-  std::list<std::shared_ptr<Task>> tasks;
+  std::vector<std::shared_ptr<Task>> tasks;
   {
     std::lock_guard lock(running_->mutex);
     running_->stopped = true;
-    tasks.swap(running_->tasks);
+    for (auto& [pair, task] : running_->tasks) tasks.push_back(std::move(task));
+    running_->tasks.clear();
   }
-  for (auto& task : tasks)
-    asio::post(task->strand, [task] { task->abandon.emit(asio::cancellation_type::terminal); });
+  abandon(tasks);
 }
 
 }  // namespace stream

@@ -4,12 +4,18 @@
 
 #include "src/app/mappers.hpp"
 #include "src/session/screen.hpp"
+#include "ui/perform.hpp"
+#include "ui/runtime/asio.hpp"
 
 namespace app {
 
 namespace {
 
 session::SessionScreen sign_in_screen() { return {session::SignInForm{}}; }
+
+bool is_version_refused(const session::PermissionError& error) {
+  return std::holds_alternative<session::PermissionError::VersionNotAllowed>(error.value);
+}
 
 bool is_network_failure(const session::PermissionError& error) {
   const auto* failed = std::get_if<session::PermissionError::RequestFailed>(&error.value);
@@ -89,6 +95,11 @@ ui::Command<Message> App::begin_session(session::Token token) {
 ui::Command<Message> App::authorized(Message::Authorized& m) {
   if (m.generation != generation) return {};
   if (!m.result) {
+    // Signing in again cannot help a refused version: the user is told to upgrade instead.
+    if (is_version_refused(m.result.error())) {
+      screen.value = Screen::UpgradeRequired{};
+      return {};
+    }
     if (!is_network_failure(m.result.error())) return sign_out();
     // Offline at start: signed out on screen, but the stored session stays for the next run.
     show_signed_out();
@@ -102,11 +113,35 @@ ui::Command<Message> App::authorized(Message::Authorized& m) {
   return ui::Command<Message>::batch({std::move(fetch), std::move(boot)});
 }
 
+ui::Command<Message> App::log_out(Screen::Dashboard& shown) {
+  auto flush = dashboard_tasks(shown.dashboard.flush(shown.session));
+  if (shown.dashboard.settled()) return sign_out();
+  shown.logging_out = true;
+  const Generation current = generation;
+  auto due = ui::Command<Message>::perform(
+      ui::delay(ui::kCloseGrace), [current] { return Message{Message::LogOutDue{current}}; });
+  return ui::Command<Message>::batch({std::move(flush), std::move(due)});
+}
+
+// Input is stopped: only the save's answer and the autosave tick (which retries a failed save)
+// still reach the dashboard. Signs out once nothing is left unsaved.
+ui::Command<Message> App::while_logging_out(Screen::Dashboard& shown,
+                                            dashboard::DashboardMessage message) {
+  using D = dashboard::DashboardMessage;
+  if (!std::holds_alternative<D::Saved>(message.value) &&
+      !std::holds_alternative<D::Tick>(message.value))
+    return {};
+  auto [log_out, keep_credential, command] =
+      shown.dashboard.update(shown.session, std::move(message));
+  if (log_out || shown.dashboard.settled()) return sign_out();
+  return dashboard_tasks(std::move(command));
+}
+
 ui::Command<Message> App::reauthorized(Message::Reauthorized& m) {
   if (m.generation != generation) return {};
   if (!m.result) {
     const auto& error = m.result.error();
-    if (std::holds_alternative<session::PermissionError::VersionNotAllowed>(error.value)) {
+    if (is_version_refused(error)) {
       screen.value = Screen::UpgradeRequired{};
       return {};
     }
@@ -127,6 +162,12 @@ ui::Command<Message> App::reauthorized(Message::Reauthorized& m) {
     commands.push_back(services->save_token(d->session.token));
   }
   return ui::Command<Message>::batch(std::move(commands));
+}
+
+ui::Command<Message> App::dashboard_tasks(ui::Command<dashboard::DashboardMessage> command) const {
+  return std::move(command).map([session = generation](dashboard::DashboardMessage inner) {
+    return Message{Message::Dashboard{std::move(inner), session}};
+  });
 }
 
 ui::Command<Message> App::update(Message message) {
@@ -150,7 +191,10 @@ ui::Command<Message> App::update(Message message) {
     }
     ui::Command<Message> operator()(Message::Dashboard& m) {
       auto* d = std::get_if<Screen::Dashboard>(&app.screen.value);
-      if (!d) return {};
+      if (!d || (m.session && *m.session != app.generation)) return {};
+      if (d->logging_out) return app.while_logging_out(*d, std::move(m.message));
+      if (std::holds_alternative<dashboard::DashboardMessage::LogOut>(m.message.value))
+        return app.log_out(*d);
       auto [log_out, keep_credential, command] =
           d->dashboard.update(d->session, std::move(m.message));
       if (log_out && keep_credential) {
@@ -158,9 +202,7 @@ ui::Command<Message> App::update(Message message) {
         return {};
       }
       if (log_out) return app.sign_out();
-      return std::move(command).map([](dashboard::DashboardMessage inner) {
-        return Message{Message::Dashboard{std::move(inner)}};
-      });
+      return app.dashboard_tasks(std::move(command));
     }
     ui::Command<Message> operator()(Message::Authorized& m) { return app.authorized(m); }
     ui::Command<Message> operator()(Message::Reauthorized& m) { return app.reauthorized(m); }
@@ -206,7 +248,12 @@ ui::Command<Message> App::update(Message message) {
     ui::Command<Message> operator()(Message::CloseRequested&) {
       auto* d = std::get_if<Screen::Dashboard>(&app.screen.value);
       if (!d) return {};
-      return d->dashboard.flush(d->session).map(&wrap_dashboard_message);
+      return app.dashboard_tasks(d->dashboard.flush(d->session));
+    }
+    ui::Command<Message> operator()(Message::LogOutDue& m) {
+      auto* d = std::get_if<Screen::Dashboard>(&app.screen.value);
+      if (m.generation != app.generation || !d || !d->logging_out) return {};
+      return app.sign_out();
     }
   };
   return std::visit(Route{*this}, message.value);

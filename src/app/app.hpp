@@ -17,6 +17,7 @@
 #include "src/screen/dashboard/screen.hpp"
 #include "src/session/forms.hpp"
 #include "src/theme/palette.hpp"
+#include "ui/application.hpp"
 #include "ui/command.hpp"
 #include "ui/element.hpp"
 #include "ui/subscription.hpp"
@@ -36,6 +37,8 @@ struct Screen {
   struct Dashboard {
     data::ClientIdentity session;
     dashboard::DashboardScreen dashboard;
+    // Log out was pressed with edits unsaved: input is stopped until the last save is done.
+    bool logging_out = false;
   };
   std::variant<Loading, Session, UpgradeRequired, Dashboard> value;
 };
@@ -88,7 +91,13 @@ class App {
   ui::Command<Message> save_settings();
   ui::Command<Message> begin_session(session::Token token);
   ui::Command<Message> authorized(Message::Authorized& m);
+  // Log out: saves the last dashboard edits first (bounded as a window close is), then signs out.
+  ui::Command<Message> log_out(Screen::Dashboard& shown);
+  ui::Command<Message> while_logging_out(Screen::Dashboard& shown,
+                                         dashboard::DashboardMessage message);
   ui::Command<Message> reauthorized(Message::Reauthorized& m);
+  // The dashboard's tasks, their answers tagged with the current session.
+  ui::Command<Message> dashboard_tasks(ui::Command<dashboard::DashboardMessage> command) const;
 };
 
 }  // namespace app

@@ -1,9 +1,11 @@
 #pragma once
 // The application's messages: every change of the App goes through App::update with one of
-// these. Answers of the permission checks and the theme fetch carry the generation of the
-// session they were started for, so that answers of an earlier session are dropped.
+// these. Answers of the permission checks, the theme fetch and the dashboard's tasks (load, save)
+// carry the generation of the session they were started for, so that answers of an earlier
+// session are dropped.
 #include <cstdint>
 #include <expected>
+#include <optional>
 #include <variant>
 
 #include "data/identity.hpp"
@@ -29,6 +31,9 @@ struct Message {
   struct Upgrade {};
   struct Dashboard {
     dashboard::DashboardMessage message;
+    // The session a task's answer was started for; none for what the screen's view and
+    // subscriptions produce, which live no longer than the screen.
+    std::optional<Generation> session{};
   };
   struct Authorized {
     Generation generation;
@@ -63,10 +68,15 @@ struct Message {
   struct SettingsSaved {};
   // The window's close button: the last dashboard edit is saved before the program ends.
   struct CloseRequested {};
+  // Log out's wait for the last dashboard save has run out: sign out all the same.
+  struct LogOutDue {
+    Generation generation;
+  };
 
   std::variant<Session, Upgrade, Dashboard, Authorized, Reauthorized, CheckPermissions,
                SessionStored, SessionDeleted, ThemeFetched, AnalyticsSent, WindowResized,
-               ReloadTheme, ToggleFullscreen, ExitFullscreen, SettingsSaved, CloseRequested>
+               ReloadTheme, ToggleFullscreen, ExitFullscreen, SettingsSaved, CloseRequested,
+               LogOutDue>
       value;
 };
 

@@ -1,5 +1,7 @@
 #include "src/app/services.hpp"
 
+#include <cstdio>
+
 #include "data/request.hpp"
 #include "data/session/permissions.hpp"
 #include "data/session/token_store.hpp"
@@ -17,6 +19,14 @@ PermissionResult to_identity(std::expected<session::Token, session::PermissionEr
   if (!result) return std::unexpected(std::move(result.error()));
   return data::ClientIdentity{std::string(session::kApplicationName),
                               std::string(session::kApplicationVersion), std::move(*result)};
+}
+
+// A failed write is said, or the next start silently forgets the window and the last sign-in;
+// the error names the file and the cause, never what was to be written.
+Message settings_saved(std::expected<void, dashboard::IoError> written) {
+  if (!written)
+    std::fprintf(stderr, "Error: settings not saved: %s\n", written.error().message.c_str());
+  return Message{Message::SettingsSaved{}};
 }
 
 class LiveServices final : public Services {
@@ -63,8 +73,7 @@ class LiveServices final : public Services {
         [](auto result) { return Message{Message::AnalyticsSent{std::move(result)}}; });
   }
   ui::Command<Message> save_settings(dashboard::Local local) override {
-    return ui::Command<Message>::perform(dashboard::Local::save(local),
-                                         [](auto) { return Message{Message::SettingsSaved{}}; });
+    return ui::Command<Message>::perform(dashboard::Local::save(local), &settings_saved);
   }
   void open_download_page() override {
     auto url = data::request::join_url(addresses_.web_base, "/apps/desktop/download");

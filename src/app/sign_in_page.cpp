@@ -67,6 +67,7 @@ ui::Element<M> sign_in_page(session::SignInForm& form, const Palette& palette) {
                                    return M{M::PasswordChanged{data::Secret(std::move(text))}};
                                  })
                       .secure(true)
+                      .secret(true)
                       .padding(kFieldPadding)
                       .size(kFieldTextSize)
                       .width(ui::Length::Fill)

@@ -24,10 +24,10 @@ ui::Subscription<session::SessionMessage> session_subscription(
     const session::SessionScreen& screen) {
   using S = session::SessionScreen;
   if (std::holds_alternative<S::SignIn>(screen.value))
-    return ui::keyboard_subscription(&session::sign_in_key_binding)
+    return ui::form_keyboard_subscription(&session::sign_in_key_binding)
         .map(&session::wrap_sign_in_message);
   if (std::holds_alternative<S::CreateAccount>(screen.value))
-    return ui::keyboard_subscription(&session::create_account_key_binding)
+    return ui::form_keyboard_subscription(&session::create_account_key_binding)
         .map(&session::wrap_create_account_message);
   return {};
 }

@@ -93,6 +93,8 @@ ui::Element<Message> App::view() {
                            centred(std::move(page)).map(&upgrade_message));
     }
     ui::Element<Message> operator()(Screen::Dashboard& d) {
+      // Logging out: the board takes no more input while its last edits are saved.
+      if (d.logging_out) return widget::loading_page<Message>(*app.palette);
       return d.dashboard.view({app.palette, app.theme}).map(&wrap_dashboard_message);
     }
   };

@@ -6,12 +6,14 @@
 #include <fmt/format.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <deque>
 #include <exception>
 #include <fstream>
@@ -48,7 +50,7 @@ nlohmann::json envelope(const Config& config, const Report& report, std::string_
       {"timestamp", unix_seconds},
       {"platform", "native"},
       {"level", report.level},
-      {"release", config.release},
+      {"release", report.release.empty() ? config.release : report.release},
       {"environment", config.environment},
       {"exception", {{"values", {{{"type", report.type}, {"value", report.value}}}}}},
   };
@@ -143,7 +145,8 @@ bool Client::enabled() const { return !state_->config.destination.empty(); }
 
 void Client::capture(Report report) {
   if (!enabled() || state_->config.sample_rate <= 0) return;
-  auto body = envelope(state_->config, report, new_event_id(), now_unix_seconds()).dump();
+  const double when = report.unix_seconds.value_or(now_unix_seconds());
+  auto body = envelope(state_->config, report, new_event_id(), when).dump();
   std::lock_guard lock(state_->mutex);
   if (state_->stopping) return;
   state_->queue.push_back(std::move(body));
@@ -192,37 +195,73 @@ const char* signal_name(int signal) {
   }
 }
 
-// Written by the handler: "signal <n>\n", formatted without the C library.
-std::size_t format_record(int signal, char (&out)[32]) {
-  static constexpr char kPrefix[] = "signal ";
-  std::size_t n = 0;
-  for (const char* p = kPrefix; *p; ++p) out[n++] = *p;
-  char digits[12];
+constexpr std::size_t kMaxRelease = 64;
+using RecordBuffer = char[128];
+
+std::size_t append_decimal(char* out, std::uint64_t value) {
+  char digits[20];
   std::size_t d = 0;
-  unsigned value = signal < 0 ? 0u : static_cast<unsigned>(signal);
   do {
     digits[d++] = static_cast<char>('0' + value % 10);
     value /= 10;
-  } while (value && d < sizeof digits);
+  } while (value);
+  std::size_t n = 0;
   while (d) out[n++] = digits[--d];
+  return n;
+}
+
+// Written by the handler: "signal <n> <unix milliseconds> <release>\n", formatted without the
+// C library. The release keeps no spaces nor control bytes, so the record stays one line of
+// three fields.
+std::size_t format_record(int signal, std::int64_t unix_millis, std::string_view release,
+                          RecordBuffer& out) {
+  static constexpr char kPrefix[] = "signal ";
+  std::size_t n = 0;
+  for (const char* p = kPrefix; *p; ++p) out[n++] = *p;
+  n += append_decimal(out + n, signal < 0 ? 0u : static_cast<unsigned>(signal));
+  out[n++] = ' ';
+  n += append_decimal(out + n, unix_millis < 0 ? 0u : static_cast<std::uint64_t>(unix_millis));
+  out[n++] = ' ';
+  std::size_t kept = 0;
+  for (char c : release)
+    if (c > ' ' && c < 0x7f && kept++ < kMaxRelease) out[n++] = c;
   out[n++] = '\n';
   return n;
 }
 
 volatile std::sig_atomic_t g_spool_fd = -1;
+// The release as the handler records it, copied at installation: the handler may not allocate.
+char g_release[kMaxRelease];
+std::size_t g_release_size = 0;
 Client* g_client = nullptr;
 
 extern "C" void on_fatal_signal(int signal) {
-  // Only async-signal-safe calls here: write(2), signal(2), raise(3).
+  // Only async-signal-safe calls here: clock_gettime(2), write(2), signal(2), raise(3).
   int fd = g_spool_fd;
   if (fd >= 0) {
-    char record[32];
-    std::size_t n = format_record(signal, record);
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    const std::int64_t millis = std::int64_t{now.tv_sec} * 1000 + now.tv_nsec / 1'000'000;
+    RecordBuffer record;
+    std::size_t n = format_record(signal, millis, {g_release, g_release_size}, record);
     ssize_t ignored = ::write(fd, record, n);
     (void)ignored;
   }
   std::signal(signal, SIG_DFL);
   std::raise(signal);
+}
+
+// The handler runs on a stack of its own: on the thread's own stack it could not run after that
+// stack overflowed. Only the thread that installs the handlers (the main thread) gets it.
+void use_alternate_signal_stack() {
+  const long wanted = sysconf(_SC_SIGSTKSZ);
+  const std::size_t size = std::max<std::size_t>(wanted > 0 ? wanted : 0, 64 * 1024);
+  // Kept for the life of the process: a signal may arrive at any moment until it ends.
+  static std::unique_ptr<std::byte[]> memory(new std::byte[size]);
+  stack_t stack{};
+  stack.ss_sp = memory.get();
+  stack.ss_size = size;
+  sigaltstack(&stack, nullptr);
 }
 
 [[noreturn]] void on_terminate() {
@@ -243,25 +282,28 @@ extern "C" void on_fatal_signal(int signal) {
   std::abort();
 }
 
-void install_handlers(const std::filesystem::path& spool) {
+void install_handlers(const std::filesystem::path& spool, std::string_view release) {
   if (!spool.empty()) {
     std::error_code ignored;
     std::filesystem::create_directories(spool.parent_path(), ignored);
     g_spool_fd = ::open(spool.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
   }
+  g_release_size = std::min(release.size(), sizeof g_release);
+  std::copy_n(release.begin(), g_release_size, g_release);
+  use_alternate_signal_stack();
   struct sigaction action {};
   action.sa_handler = &on_fatal_signal;
   sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESETHAND;
+  action.sa_flags = SA_RESETHAND | SA_ONSTACK;
   for (int s : kFatalSignals) sigaction(s, &action, nullptr);
   std::set_terminate(&on_terminate);
 }
 
 }  // namespace
 
-std::string spool_record(int signal) {
-  char record[32];
-  return std::string(record, format_record(signal, record));
+std::string spool_record(int signal, std::int64_t unix_millis, std::string_view release) {
+  RecordBuffer record;
+  return std::string(record, format_record(signal, unix_millis, release, record));
 }
 
 std::vector<Report> take_spooled(const std::filesystem::path& spool) {
@@ -272,8 +314,16 @@ std::vector<Report> take_spooled(const std::filesystem::path& spool) {
   // Bounded: a spool of a thousand crashes is reported as its first hundred.
   while (reports.size() < 100 && std::getline(in, line)) {
     int signal = 0;
-    if (std::sscanf(line.c_str(), "signal %d", &signal) != 1) continue;
-    reports.push_back({"fatal", signal_name(signal), "fatal signal"});
+    long long millis = 0;
+    static_assert(kMaxRelease == 64, "the width of the scan below");
+    char release[kMaxRelease + 1] = {};
+    // Records of older builds hold the signal alone.
+    const int fields = std::sscanf(line.c_str(), "signal %d %lld %64s", &signal, &millis, release);
+    if (fields < 1) continue;
+    Report report{"fatal", signal_name(signal), "fatal signal"};
+    if (fields >= 2) report.unix_seconds = static_cast<double>(millis) / 1000;
+    if (fields >= 3) report.release = release;
+    reports.push_back(std::move(report));
   }
   in.close();
   std::ofstream truncate(spool, std::ios::trunc);
@@ -296,7 +346,7 @@ Guard init(Config config) {
   if (!client->enabled()) return Guard();
   for (auto& report : earlier) client->capture(std::move(report));
   g_client = &*client;
-  install_handlers(spool);
+  install_handlers(spool, client->config().release);
   return Guard(&*client);
 }
 

@@ -1,13 +1,15 @@
 #pragma once
 // The crash-report client: uncaught exceptions and fatal signals become reports, each sent as a
 // JSON envelope by POST to the destination (a setting of the build; empty = off) on a sending
-// thread of its own. A fatal signal cannot send from its handler: the handler only appends a
-// fixed record to a spool file with write(2), and the next start sends what the spool holds.
+// thread of its own. A fatal signal cannot send from its handler: the handler (on a stack of its
+// own, so that a stack overflow is recorded too) only appends a record of the signal, the time
+// and the release to a spool file with write(2), and the next start sends what the spool holds.
 //
 // Reports carry no user data: the exception's type name or the signal number, the release and
 // the environment. Exception messages are left out on purpose, since they may quote a request.
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -15,6 +17,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace crash {
 
@@ -41,9 +44,14 @@ struct Report {
   std::string level;  // "fatal" or "error"
   std::string type;   // exception type name, or "SIGSEGV" and the like
   std::string value;  // a fixed description
+  // When it happened and in which release; unset for a report captured as it happens (then the
+  // capture's time and the client's release). A spooled report carries those of its crash.
+  std::optional<double> unix_seconds = {};
+  std::string release = {};
 };
 
-// The envelope: event id, time, release, environment, platform, level and the exception.
+// The envelope: event id, time, release (the report's own, else the configuration's),
+// environment, platform, level and the exception.
 nlohmann::json envelope(const Config& config, const Report& report, std::string_view event_id,
                         double unix_seconds);
 
@@ -90,7 +98,8 @@ Guard init(Config config);
 
 // Reports recorded in a spool file by the signal handler; the file is emptied.
 std::vector<Report> take_spooled(const std::filesystem::path& spool);
-// The spool's record for a signal, exactly as the handler writes it.
-std::string spool_record(int signal);
+// The spool's record for a signal at a time (milliseconds since 1970), exactly as the handler
+// writes it. Of the release, at most 64 printable characters other than space are kept.
+std::string spool_record(int signal, std::int64_t unix_millis, std::string_view release);
 
 }  // namespace crash

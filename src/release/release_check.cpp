@@ -40,7 +40,7 @@ namespace release {
 std::expected<Release, data::RequestError> read_release(const std::string& body) {
   data::Reply reply;
   reply.status = 200;
-  reply.body = body;
+  reply.body = data::WipedString(body);
   return data::request::read_json<Release>(reply);
 }
 

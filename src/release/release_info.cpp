@@ -13,7 +13,10 @@ ReleaseInfo release::current() {
 
 std::string release::version_display(const session::semver::Version& v) {
   std::string text = fmt::format("{}.{}.{}", v.major, v.minor, v.patch);
-  const auto& ids = v.pre.identifiers;
-  for (std::size_t i = 0; i < ids.size(); ++i) text.append(i == 0 ? "-" : ".").append(ids[i]);
+  auto append = [&text](const char* lead, const std::vector<std::string>& ids) {
+    for (std::size_t i = 0; i < ids.size(); ++i) text.append(i == 0 ? lead : ".").append(ids[i]);
+  };
+  append("-", v.pre.identifiers);
+  append("+", v.build);
   return text;
 }

@@ -27,7 +27,8 @@ inline constexpr std::string_view kArch = "x86_64";
 // Parses the version afresh on every call.
 ReleaseInfo current();
 
-// "1.2.3", with "-" and the pre-release identifiers joined by "." when there are any.
+// "1.2.3", with "-" and the pre-release identifiers joined by "." when there are any, then "+"
+// and the build metadata joined by "." when there is any.
 std::string version_display(const session::semver::Version& version);
 
 }  // namespace release

@@ -39,9 +39,10 @@ ui::Element<CreateAccountMessage> view_create_account(CreateAccountForm& form,
   auto user = form_input(form.user_name_input, "Username", form.user_name,
                          [](std::string text) { return M{M::UsernameChanged{std::move(text)}}; });
   auto password =
-      form_input(form.password_input, "Password", form.password.expose(), [](std::string text) {
-        return M{M::PasswordChanged{secret_from(text)}};
-      }).secure(true);
+      form_input(form.password_input, "Password", form.password.expose(),
+                 [](std::string text) { return M{M::PasswordChanged{secret_from(text)}}; })
+          .secure(true)
+          .secret(true);
   auto marketing = ui::checkbox<M>(form.marketing, "Email me product updates",
                                    [](bool on) { return M{M::MarketingToggled{on}}; })
                        .font(Font::DM_SANS_REGULAR)

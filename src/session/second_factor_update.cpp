@@ -140,6 +140,8 @@ struct CodeApply {
   }
   Update operator()(CodeMessage::LoggedIn& m) { return answered(page, m.result); }
   Update operator()(CodeMessage::LostDevice&) {
+    // A code being checked may complete the session on the service; its answer must land here.
+    if (page.status.submitting()) return {};
     form.page = recovery_page(page.pending);
     return {};
   }

@@ -73,12 +73,17 @@ ui::Element<CodeMessage> code_page(SecondFactorForm::Code& page, const Palette& 
   using M = CodeMessage;
   std::optional<M> submit;
   if (!page.status.submitting() && code_accepted(page.code)) submit = M{M::Submit{page.code}};
-  auto input = form_input(page.code_input, "MFA code", page.code.expose(),
-                          [](std::string text) { return M{M::CodeChanged{secret_from(text)}}; });
+  auto input = form_input(page.code_input, "MFA code", page.code.expose(), [](std::string text) {
+                 return M{M::CodeChanged{secret_from(text)}};
+               }).secret(true);
   if (submit) input.on_submit(*submit);
   return form_column<M>(
       {title("Please enter your MFA code to continue"), std::move(input),
-       link_button<M>(page.lost_device_button, "Lost device?", palette, M{M::LostDevice{}}),
+       // The service completes the session with a valid code: leaving for the recovery page
+       // while one is checked would throw that session away and leave every recovery code
+       // refused.
+       link_button<M>(page.lost_device_button, "Lost device?", palette,
+                      page.status.submitting() ? std::nullopt : std::optional(M{M::LostDevice{}})),
        submit_area<M>(page.status, page.error, std::move(submit), palette)});
 }
 
@@ -89,7 +94,8 @@ ui::Element<RecoveryMessage> recovery_page(SecondFactorForm::Recovery& page,
   if (!page.status.submitting() && !page.recovery_code.empty())
     submit = M{M::Submit{page.recovery_code}};
   auto input = form_input(page.recovery_input, "Recovery code", page.recovery_code.expose(),
-                          [](std::string text) { return M{M::CodeChanged{secret_from(text)}}; });
+                          [](std::string text) { return M{M::CodeChanged{secret_from(text)}}; })
+                   .secret(true);
   if (submit) input.on_submit(*submit);
   return form_column<M>(
       {title("Please enter your recovery code to continue")

@@ -1,6 +1,7 @@
 #pragma once
 // Pieces the signed-out pages share: their column, text inputs, link and action buttons, and
 // the error line.
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -56,15 +57,17 @@ auto form_input(ui::TextInputState& state, std::string_view placeholder, std::st
       .style(TextInputStyle{});
 }
 
-// A bold text link without padding.
+// A bold text link without padding; without a message it is disabled.
 template <class M>
 ui::Button<M> link_button(ui::ButtonState& state, std::string label, const Palette& palette,
-                          M message) {
-  return ui::button<M>(state,
-                       ui::Element<M>(ui::text(std::move(label)).font(Font::DM_SANS_BOLD).size(16)))
-      .padding(0)
-      .style(LinkButtonStyle{palette})
-      .on_press(std::move(message));
+                          std::optional<M> message) {
+  auto button =
+      ui::button<M>(state,
+                    ui::Element<M>(ui::text(std::move(label)).font(Font::DM_SANS_BOLD).size(16)))
+          .padding(0)
+          .style(LinkButtonStyle{palette});
+  if (message) button.on_press(std::move(*message));
+  return button;
 }
 
 // A button with a centred label in DM Sans Regular; without a message it is disabled.

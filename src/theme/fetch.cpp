@@ -103,7 +103,7 @@ std::expected<Theme, data::RequestError> decode(const data::Reply& reply) {
 std::expected<Theme, data::RequestError> read_theme_reply(const std::string& body) {
   data::Reply reply;
   reply.status = 200;
-  reply.body = body;
+  reply.body = data::WipedString(body);
   return decode(reply);
 }
 

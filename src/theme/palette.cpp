@@ -21,7 +21,9 @@ Hsl to_hsl(const Color& c) {
   if (max == min) return out;
   float d = max - min;
   float sum = max + min;
-  out.s = sum > 1.0f ? d / (2.0f - sum) : d / sum;
+  // Next to white, max + min rounds to 2 in single precision and the divisor to zero.
+  float divisor = sum > 1.0f ? 2.0f - sum : sum;
+  out.s = divisor > 0.0f ? std::min(d / divisor, 1.0f) : 1.0f;
   float h;
   if (max == c.r) {
     h = (c.g - c.b) / d;
@@ -32,6 +34,11 @@ Hsl to_hsl(const Color& c) {
   }
   out.h = 60.0f * h;
   return out;
+}
+
+// Rounding carries a channel just past the ends (1.0000015, -1.5e-8) near white and black.
+Color clamped(float r, float g, float b, float alpha) {
+  return {std::clamp(r, 0.0f, 1.0f), std::clamp(g, 0.0f, 1.0f), std::clamp(b, 0.0f, 1.0f), alpha};
 }
 
 Color from_hsl(const Hsl& hsl, float alpha) {
@@ -53,7 +60,7 @@ Color from_hsl(const Hsl& hsl, float alpha) {
   } else {
     r = c, b = x;
   }
-  return {r + m, g + m, b + m, alpha};
+  return clamped(r + m, g + m, b + m, alpha);
 }
 
 Color shift_lightness(const Color& c, float amount) {
@@ -85,7 +92,7 @@ Color mix(const Color& a, const Color& b, float t) {
     float lb = to_linear(y);
     return to_srgb(la + (lb - la) * t);
   };
-  return {channel(a.r, b.r), channel(a.g, b.g), channel(a.b, b.b), 1.0f};
+  return clamped(channel(a.r, b.r), channel(a.g, b.g), channel(a.b, b.b), 1.0f);
 }
 
 }  // namespace

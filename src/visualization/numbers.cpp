@@ -1,6 +1,7 @@
 #include "src/visualization/numbers.hpp"
 
 #include <cmath>
+#include <iterator>
 #include <limits>
 
 #include "data/number_text.hpp"
@@ -45,6 +46,12 @@ float to_f32(double value) {
   if (value > kMost) return std::numeric_limits<float>::infinity();
   if (value < -kMost) return -std::numeric_limits<float>::infinity();
   return static_cast<float>(value);  // NaN stays NaN
+}
+
+double decimal_scale(unsigned decimals) {
+  static constexpr double kPowers[] = {1,   1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                       1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  return kPowers[decimals < std::size(kPowers) ? decimals : std::size(kPowers) - 1];
 }
 
 std::string format_number(double value, unsigned decimals) {

@@ -21,6 +21,10 @@ std::uint16_t saturate_text_size(float size);
 // (a plain conversion would be undefined there), so the renderer skips it.
 float to_f32(double value);
 
+// 10 to the power `decimals`: the size of a price's last decimal is 1 / decimal_scale. Counts past
+// the decimals a double holds exactly are taken as that many.
+double decimal_scale(unsigned decimals);
+
 // `format_float` with the separators every pane body uses.
 std::string format_number(double value, unsigned decimals);
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <span>
 
+#include "data/number_text.hpp"
 #include "src/visualization/numbers.hpp"
 #include "src/visualization/order_book_grouping.hpp"
 #include "src/visualization/table_widget.hpp"
@@ -93,8 +94,8 @@ bool inside(ui::Point p, float x, float y, float w, float h) {
 
 ui::Color doubled(ui::Color c) { return c.with_alpha(c.a * 2); }
 
-float text_width(double value, unsigned decimals) {
-  return static_cast<float>(format_number(value, decimals).size()) * kCharWidth;
+float text_width(double value, unsigned decimals, float char_width) {
+  return static_cast<float>(format_number(value, decimals).size()) * char_width;
 }
 
 // Where bars go: each side's rows with their tops, the span and the start of a bar.
@@ -177,8 +178,8 @@ ui::MouseInteraction OrderBookTable::draw(ui::Renderer& r, const ui::Defaults&, 
   const ui::Rectangle b = layout.bounds();
   const Palette& palette = *palette_;
   const bool side_by_side = orientation_ == dashboard::Orientation::Horizontal;
-  const double n_raw = std::floor((b.height - kReservedHeight) / kTableRowHeight);
-  const std::size_t n = n_raw > 0 ? static_cast<std::size_t>(n_raw) : 0;
+  const std::size_t n =
+      data::saturating_u64(std::floor((b.height - kReservedHeight) / kTableRowHeight));
   const std::size_t per_side = side_by_side ? n : n / 2;
 
   PreparedLevels levels =
@@ -242,9 +243,10 @@ ui::MouseInteraction OrderBookTable::draw(ui::Renderer& r, const ui::Defaults&, 
   const float m = static_cast<float>(std::max(asks.size(), bids.size()));
   const float offset = (b.height - kTableRowHeight * m) / 2;
   const float top = b.y + offset;
-  const float p_width = text_width(stats.price, price_decimals);
-  const float a_width = text_width(stats.amount, amount_decimals);
-  const float t_width = text_width(stats.total, total_decimals);
+  const float char_width = table_char_width(r);
+  const float p_width = text_width(stats.price, price_decimals, char_width);
+  const float a_width = text_width(stats.amount, amount_decimals, char_width);
+  const float t_width = text_width(stats.total, total_decimals, char_width);
   const float pad = std::min(b.width / 20, kMostMargin);
   const float hw = b.width / 2 - pad;
   const int count = hw >= p_width + a_width + t_width + kThreeColumnSpacing ? 3
@@ -253,14 +255,18 @@ ui::MouseInteraction OrderBookTable::draw(ui::Renderer& r, const ui::Defaults&, 
   const float colw = std::min(hw / static_cast<float>(count), kMostColumnWidth);
   const float mid = b.x + b.width / 2;
   // Right edges of the three columns on each side: the widest value centred in its cell.
-  const float ask_edges[3] = {mid + pad + (colw + p_width) / 2,
-                              mid + pad + colw + (colw + a_width) / 2,
-                              mid + pad + 2 * colw + (colw + t_width) / 2};
-  const float bid_edges[3] = {mid - pad - (colw - p_width) / 2,
-                              mid - pad - colw - (colw - a_width) / 2,
-                              mid - pad - 2 * colw - (colw - t_width) / 2};
+  float ask_edges[3] = {mid + pad + (colw + p_width) / 2, mid + pad + colw + (colw + a_width) / 2,
+                        mid + pad + 2 * colw + (colw + t_width) / 2};
+  float bid_edges[3] = {mid - pad - (colw - p_width) / 2, mid - pad - colw - (colw - a_width) / 2,
+                        mid - pad - 2 * colw - (colw - t_width) / 2};
+  // A price wider than its cell stays in its own half and keeps its first digits: a bid starts
+  // no further left than the pane's edge, an ask no further left than the centre line. One wider
+  // than the whole half is cut where the half ends, never drawn over the other side.
+  bid_edges[0] = std::max(std::min(bid_edges[0], mid), b.x + p_width);
+  ask_edges[0] = std::max(std::min(ask_edges[0], b.x + b.width), mid + p_width);
+  const bool cut = p_width > mid - b.x;
   auto row_top = [&](std::size_t i) { return top + kTableRowHeight * static_cast<float>(i); };
-  auto side_texts = [&](Side side, const float* edges, ui::Color price_color) {
+  auto side_texts = [&](Side side, const float(&edges)[3], ui::Color price_color) {
     each_with_total(side, [&](std::size_t i, const data::Order& level, const data::Float& total) {
       const float y = row_top(i);
       table_text(r, format_number(level.price.value, price_decimals), edges[0], y, kSideBySideBox,
@@ -273,8 +279,14 @@ ui::MouseInteraction OrderBookTable::draw(ui::Renderer& r, const ui::Defaults&, 
                    number_color, ui::HorizontalAlignment::Right);
     });
   };
-  side_texts(asks, ask_edges, ask_color);
-  side_texts(bids, bid_edges, bid_color);
+  auto in_half = [&](float left, auto draw) {
+    if (cut)
+      r.with_clip({left, b.y, b.width / 2, b.height}, draw);
+    else
+      draw();
+  };
+  in_half(mid, [&] { side_texts(asks, ask_edges, ask_color); });
+  in_half(b.x, [&] { side_texts(bids, bid_edges, bid_color); });
   plan.span = b.width / 2 - kCentreGap;
   plan.highlight = {
       true, inside(cursor, b.x, top, b.width, b.height - offset) ? std::fabs(cursor.y - top) : 0,

@@ -2,6 +2,12 @@
 
 namespace visualization {
 
+float table_char_width(ui::Renderer& renderer) {
+  return renderer
+      .measure("0", kTableTextSize, ui::Font::DEFAULT, {ui::kUnbounded, ui::kUnbounded}, false)
+      .width;
+}
+
 void table_text(ui::Renderer& renderer, std::string_view content, float x, float y, float box_width,
                 ui::Color color, ui::HorizontalAlignment alignment) {
   float left = alignment == ui::HorizontalAlignment::Right    ? x - box_width

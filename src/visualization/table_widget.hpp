@@ -1,17 +1,19 @@
 #pragma once
 // What the two table widgets share: texts anchored at an edge of a fixed box, the row height, and
-// the width a character is assumed to take when columns are fitted without measuring.
+// the width a character takes when columns are fitted from character counts.
 #include <string_view>
 
 #include "ui/renderer.hpp"
 
 namespace visualization {
 
-// Width of one character of a table number at the table text size.
-inline constexpr float kCharWidth = 6.5f;
 inline constexpr float kTableTextSize = 14;
 // A table row is one line of table text high.
 inline constexpr float kTableRowHeight = kTableTextSize;
+
+// The advance of one character of a table text. The default font is monospaced: digits, group
+// separators, points and letters all take the advance of a digit, measured at the size drawn.
+float table_char_width(ui::Renderer& renderer);
 
 // A single-line table text of size 14 in the default font, top-aligned at `y`, anchored at `x`
 // by its alignment (a right-aligned text ends at `x`).

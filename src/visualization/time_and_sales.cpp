@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "data/number_text.hpp"
 #include "src/visualization/numbers.hpp"
 #include "src/visualization/table_widget.hpp"
 
@@ -15,24 +16,23 @@ namespace visualization {
 namespace {
 
 constexpr float kWashHeight = 13;
-constexpr float kColumnGap = 13;
-constexpr float kEdge = 5;
-constexpr float kMostGap = 26;
-constexpr float kLeastBarSpace = 13;
-constexpr float kLongTime = 12 * kCharWidth;
-constexpr float kShortTime = 8 * kCharWidth;
-constexpr float kLongSide = 3 * kCharWidth;
-constexpr float kShortSide = 1 * kCharWidth;
-constexpr float kWideBar = 12 * kCharWidth;
-constexpr float kNarrowBar = 6 * kCharWidth;
+constexpr double kColumnGap = 13;
+constexpr double kEdge = 5;
+constexpr double kMostGap = 26;
+constexpr double kLeastBarSpace = 13;
+// Column widths in characters: "%H:%M:%S.%3f", "%H:%M:%S", "Bid", "B", and the two bars.
+constexpr double kLongTime = 12;
+constexpr double kShortTime = 8;
+constexpr double kLongSide = 3;
+constexpr double kShortSide = 1;
+constexpr double kWideBar = 12;
+constexpr double kNarrowBar = 6;
 constexpr float kNeutralWashAlpha = 0.2f;
-
-constexpr std::array<double, 9> kPowersOfTen = {1, 10, 100, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
 
 // Prices compared at `precision` decimals after rounding: truncating would put 0.28 and 0.29 on
 // one key (0.29 x 100 is 28.999999999999996).
 bool same_price(double a, double b, std::uint8_t precision) {
-  double scale = kPowersOfTen[std::min<std::size_t>(precision, kPowersOfTen.size() - 1)];
+  double scale = decimal_scale(precision);
   double ka = std::round(a * scale);
   double kb = std::round(b * scale);
   return ka == kb;  // NaN never matches
@@ -90,16 +90,19 @@ std::optional<TradeRow> TradeRows::next() {
   return std::nullopt;
 }
 
-float TradeColumns::time_width() const {
-  return time == Time::Long ? kLongTime : time == Time::Short ? kShortTime : 0;
+double TradeColumns::time_width() const {
+  return (time == Time::Long ? kLongTime : time == Time::Short ? kShortTime : 0) * char_width;
 }
-float TradeColumns::side_width() const {
-  return side == SideColumn::Long ? kLongSide : side == SideColumn::Short ? kShortSide : 0;
+double TradeColumns::side_width() const {
+  return (side == SideColumn::Long    ? kLongSide
+          : side == SideColumn::Short ? kShortSide
+                                      : 0) *
+         char_width;
 }
-float TradeColumns::bar_width() const {
-  return bar == Bar::Wide ? kWideBar : bar == Bar::Narrow ? kNarrowBar : 0;
+double TradeColumns::bar_width() const {
+  return (bar == Bar::Wide ? kWideBar : bar == Bar::Narrow ? kNarrowBar : 0) * char_width;
 }
-float TradeColumns::total_width() const {
+double TradeColumns::total_width() const {
   return time_width() + side_width() + price_width + (amount_shown ? amount_width : 0) +
          bar_width();
 }
@@ -109,13 +112,15 @@ unsigned count_visible_columns(const TradeColumns& c) {
          c.amount_shown + (c.bar != TradeColumns::Bar::Hidden);
 }
 
-bool TradeColumns::fits(float width) const {
-  float gaps = kColumnGap * static_cast<float>(std::max<int>(count_visible_columns(*this) - 1, 0));
+bool TradeColumns::fits(double width) const {
+  double gaps = kColumnGap * std::max<int>(static_cast<int>(count_visible_columns(*this)) - 1, 0);
   return total_width() + gaps + kEdge <= width;
 }
 
-TradeColumns TradeColumns::fit(float price_width, float amount_width, float width) {
+TradeColumns TradeColumns::fit(float char_width, float price_width, float amount_width,
+                               double width) {
   TradeColumns c;
+  c.char_width = char_width;
   c.price_width = price_width;
   c.amount_width = amount_width;
   using Step = void (*)(TradeColumns&);
@@ -200,8 +205,7 @@ std::string_view side_text(const std::optional<data::Side>& side, bool long_form
 ui::MouseInteraction TradeTable::draw(ui::Renderer& r, const ui::Defaults&, ui::Layout layout,
                                       ui::Point, const ui::Rectangle&) const {
   const ui::Rectangle b = layout.bounds();
-  const double n_raw = std::floor(b.height / kTableRowHeight);
-  const std::size_t n = n_raw > 0 ? static_cast<std::size_t>(n_raw) : 0;
+  const std::size_t n = data::saturating_u64(std::floor(b.height / kTableRowHeight));
   if (n == 0) return ui::MouseInteraction::Idle;
 
   // Only as many rows as fit are taken; the statistics of the columns come from those.
@@ -226,36 +230,40 @@ ui::MouseInteraction TradeTable::draw(ui::Renderer& r, const ui::Defaults&, ui::
   }
   const unsigned price_decimals = price_precision;
   const unsigned amount_decimals = column_decimals(largest_amount, amount_precision);
+  const float char_width = table_char_width(r);
   const float price_width =
-      static_cast<float>(format_number(largest_price, price_decimals).size()) * kCharWidth;
+      static_cast<float>(format_number(largest_price, price_decimals).size()) * char_width;
   const float amount_width =
-      static_cast<float>(format_number(largest_amount, amount_decimals).size()) * kCharWidth;
+      static_cast<float>(format_number(largest_amount, amount_decimals).size()) * char_width;
 
-  const float W = b.width;
-  const TradeColumns columns = TradeColumns::fit(price_width, amount_width, W);
+  // Positions are summed in double precision and each start floored once: a single-precision
+  // sum can fall a hair short of a whole pixel at a fractional width and floor one pixel left.
+  const double x = b.x;
+  const double W = b.width;
+  const TradeColumns columns = TradeColumns::fit(char_width, price_width, amount_width, W);
   const unsigned count = count_visible_columns(columns);
-  const float free = W - columns.total_width();
-  const float k = static_cast<float>(std::max<int>(static_cast<int>(count) - 1, 1));
+  const double free = W - columns.total_width();
+  const double k = std::max<int>(static_cast<int>(count) - 1, 1);
   const bool bar_shown = columns.bar != TradeColumns::Bar::Hidden;
-  const float gap = bar_shown ? std::min((free - kEdge) / k, kMostGap) : (free - 2 * kEdge) / k;
+  const double gap = bar_shown ? std::min((free - kEdge) / k, kMostGap) : (free - 2 * kEdge) / k;
 
   // Column starts, left to right.
-  float q = b.x + kEdge;
-  const float time_x = b.x + kEdge;
-  if (columns.time != TradeColumns::Time::Hidden) q = b.x + kEdge + columns.time_width() + gap;
-  const float side_x = std::floor(q);
+  double q = x + kEdge;
+  const auto time_x = static_cast<float>(x + kEdge);
+  if (columns.time != TradeColumns::Time::Hidden) q = x + kEdge + columns.time_width() + gap;
+  const auto side_x = static_cast<float>(std::floor(q));
   if (columns.side != TradeColumns::SideColumn::Hidden) q += columns.side_width() + gap;
   float price_x = 0;
   if (count == 1) {
     // Alone, the price is centred, but never starts left of the pane.
-    price_x = std::max(b.x + W / 2 - price_width / 2, b.x);
+    price_x = static_cast<float>(std::max(x + W / 2 - price_width / 2.0, x));
   } else {
-    price_x = std::floor(q);
+    price_x = static_cast<float>(std::floor(q));
     q += price_width + gap;
   }
-  const float amount_x = std::floor(q);
+  const auto amount_x = static_cast<float>(std::floor(q));
   if (columns.amount_shown) q += gap + amount_width;
-  const float bar_space = std::max(std::floor(W - (q - b.x)), kLeastBarSpace);
+  const auto bar_space = static_cast<float>(std::max(std::floor(W - (q - x)), kLeastBarSpace));
 
   const Palette& palette = *palette_;
   RowColors above{palette[entry::kText], palette[entry::kDimText]};
@@ -266,13 +274,15 @@ ui::MouseInteraction TradeTable::draw(ui::Renderer& r, const ui::Defaults&, ui::
     const RowColors colors = row_colors(palette, settings_.color_mode, row, above);
     above = colors;
     if (settings_.highlight && row.amount.value >= settings_.highlight_threshold)
-      filled_rectangle(r, {b.x, y, W, kWashHeight}, colors.wash);
+      filled_rectangle(r, {b.x, y, b.width, kWashHeight}, colors.wash);
     if (columns.time != TradeColumns::Time::Hidden)
       table_text(r, clock_text(row.time, offset_, columns.time == TradeColumns::Time::Long, clock),
-                 time_x, y, columns.time_width(), colors.text, ui::HorizontalAlignment::Left);
+                 time_x, y, static_cast<float>(columns.time_width()), colors.text,
+                 ui::HorizontalAlignment::Left);
     if (columns.side != TradeColumns::SideColumn::Hidden)
       table_text(r, side_text(row.side, columns.side == TradeColumns::SideColumn::Long), side_x, y,
-                 columns.side_width(), colors.text, ui::HorizontalAlignment::Left);
+                 static_cast<float>(columns.side_width()), colors.text,
+                 ui::HorizontalAlignment::Left);
     table_text(r, format_number(row.price.value, price_decimals), price_x + price_width, y,
                price_width, colors.text, ui::HorizontalAlignment::Right);
     if (columns.amount_shown)
@@ -282,7 +292,8 @@ ui::MouseInteraction TradeTable::draw(ui::Renderer& r, const ui::Defaults&, ui::
       // Single precision, as the bar space is.
       const float length =
           std::round(to_f32(row.amount.value) / to_f32(largest_amount) * bar_space);
-      if (length > 0) filled_rectangle(r, {b.x + W - length, y, length, kWashHeight}, colors.wash);
+      if (length > 0)
+        filled_rectangle(r, {b.x + b.width - length, y, length, kWashHeight}, colors.wash);
     }
   }
   return ui::MouseInteraction::Idle;

@@ -53,11 +53,14 @@ class TradeRows {
   bool quote_units_;
 };
 
-// The columns of one draw, left to right, with their widths in logical pixels.
+// The columns of one draw, left to right, with their widths in logical pixels. The time, side and
+// bar columns are so many characters wide; sums are taken in double precision, so that a column
+// never lands a pixel off at a fractional width.
 struct TradeColumns {
   enum class Time : std::uint8_t { Long, Short, Hidden };
   enum class SideColumn : std::uint8_t { Long, Short, Hidden };
   enum class Bar : std::uint8_t { Wide, Narrow, Hidden };
+  float char_width = 0;  // the advance of one character of the table text
   Time time = Time::Long;
   SideColumn side = SideColumn::Long;
   float price_width = 0;
@@ -65,14 +68,14 @@ struct TradeColumns {
   float amount_width = 0;
   Bar bar = Bar::Wide;
 
-  float time_width() const;
-  float side_width() const;
-  float bar_width() const;
-  float total_width() const;  // of the shown columns
+  double time_width() const;
+  double side_width() const;
+  double bar_width() const;
+  double total_width() const;  // of the shown columns
   // Whether the columns and their gaps fit in `width`.
-  bool fits(float width) const;
+  bool fits(double width) const;
   // The plan for `width`: columns narrowed, then dropped, in a fixed order until they fit.
-  static TradeColumns fit(float price_width, float amount_width, float width);
+  static TradeColumns fit(float char_width, float price_width, float amount_width, double width);
 };
 
 unsigned count_visible_columns(const TradeColumns& columns);

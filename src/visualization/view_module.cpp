@@ -12,6 +12,7 @@
 #include "src/visualization/tick_chart/tick_chart_view.hpp"
 #include "src/visualization/time_and_sales.hpp"
 #include "src/visualization/watch_list.hpp"
+#include "src/visualization/whole_columns.hpp"
 #include "ui/widget/button.hpp"
 #include "ui/widget/container.hpp"
 #include "ui/widget/flex.hpp"
@@ -92,27 +93,25 @@ Element view_ticker(const PaneState::Ticker& pane, const data::MarketData& data,
     return static_cast<float>(saturate_text_size(size * pane.scale));
   };
   const double change = summary.price.change.percentage.value;
+  // Numbers stay on one line: one wider than the pane runs to its edge and is cut there.
+  auto number = [](std::string text) { return ui::text(std::move(text)).wrap(false); };
   std::vector<Element> lines;
-  lines.push_back(
-      ui::text(trades.empty() ? std::string("-") : price_text(trades.back().price.value))
-          .size(scaled(kLastPriceSize)));
-  lines.push_back(ui::text(data::format_percent(change))
+  lines.push_back(number(trades.empty() ? std::string("-") : price_text(trades.back().price.value))
+                      .size(scaled(kLastPriceSize)));
+  lines.push_back(number(data::format_percent(change))
                       .size(scaled(kChangeSize))
                       .color(change >= 0 ? p[entry::kGreen] : p[entry::kRed]));
   const auto* spreads = data.spread(pane.market);
   if (pane.show_spread && spreads && !spreads->empty()) {
     const data::Spread& best = spreads->back();
     const float size = scaled(kQuoteSize);
-    lines.push_back(ui::row<ModuleMessage>({ui::text(price_text(best.bid.price.value))
-                                                .size(size)
-                                                .color(p[entry::kGreen])
-                                                .wrap(false),
-                                            ui::text(price_text(best.ask.price.value))
-                                                .size(size)
-                                                .color(p[entry::kRed])
-                                                .wrap(false)})
-                        .spacing(size)
-                        .align_items(ui::Alignment::Center));
+    // Side by side at their own widths: in a narrow pane the ask is cut or left out, never
+    // drawn over the bid.
+    lines.push_back(
+        WholeColumns<ModuleMessage>(
+            {number(price_text(best.bid.price.value)).size(size).color(p[entry::kGreen]),
+             number(price_text(best.ask.price.value)).size(size).color(p[entry::kRed])})
+            .spacing(size));
   }
   return filling(ui::column<ModuleMessage>(std::move(lines))
                      .spacing(kBodySpacing)

@@ -5,7 +5,10 @@
 
 #include "src/app/app.hpp"
 #include "src/app/key_binding.hpp"
+#include "src/font.hpp"
 #include "tests/app/fake_services.hpp"
+#include "ui/testing/effects.hpp"
+#include "ui/testing/harness.hpp"
 
 namespace app {
 namespace {
@@ -114,6 +117,54 @@ TEST(AppKeyBindingTest, ReleasesOnlyModifiersIgnored) {
     if (m && row.message) {
       EXPECT_EQ(m->value.index(), *row.message);
     }
+  }
+}
+
+// Keys typed into a field of the sign-in form are the field's: a typed "r" reloads no theme,
+// while Tab still moves on to the next field.
+TEST(AppKeys, TypingIntoASignInFieldReloadsNoTheme) {
+  ui::typeset::Engine engine;
+  for (const EmbeddedFont& f : embedded_fonts()) engine.register_font(f.font.name, f.bytes);
+  using ui::KeyCode;
+  using ui::keyboard::CharacterReceived;
+  using ui::keyboard::KeyPressed;
+  using ui::keyboard::KeyReleased;
+  using Key = ui::keyboard::Event;
+  const std::vector<ui::Event> typed_r = {Key{KeyPressed{KeyCode::R, {}}},
+                                          Key{CharacterReceived{U'r'}},
+                                          Key{KeyReleased{KeyCode::R, {}}}};
+  const std::vector<ui::Event> tab = {Key{KeyPressed{KeyCode::Tab, {}}},
+                                      Key{KeyReleased{KeyCode::Tab, {}}}};
+  for (const bool field_focused : {true, false}) {
+    SCOPED_TRACE(field_focused ? "the user name field focused" : "no field focused");
+    dashboard::Local local;
+    local.logged_in_at = 1;
+    App app = App::create({local, std::make_shared<test::RecordingServices>()}).first;
+    session::SignInForm form;
+    if (!field_focused) form.user_name_input.unfocus();
+    app.screen.value = Screen::Session{session::SessionScreen{std::move(form)}};
+    ui::test::Harness<Message> h(engine, {1024, 768}, [&] { return app.view(); });
+    ui::test::Effects<Message> fx;
+    fx.subscribe(app.subscription());
+    auto send = [&](const std::vector<ui::Event>& batch) {
+      auto messages = h.send(batch);
+      fx.publish(batch, h.last_routed());
+      for (auto& m : fx.take()) messages.push_back(std::move(m));
+      return messages;
+    };
+    auto any = [](const std::vector<Message>& messages, auto is) {
+      return std::ranges::any_of(messages, [&](const Message& m) { return is(m.value); });
+    };
+    const auto reload = [](const auto& v) {
+      return std::holds_alternative<Message::ReloadTheme>(v);
+    };
+    const auto form_message = [](const auto& v) {
+      return std::holds_alternative<Message::Session>(v);
+    };
+    const auto after_r = send(typed_r);
+    EXPECT_EQ(any(after_r, reload), !field_focused);
+    EXPECT_EQ(any(after_r, form_message), field_focused);  // the typed name
+    EXPECT_TRUE(any(send(tab), form_message));
   }
 }
 

@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <future>
+#include <optional>
+
 #include "src/app/app.hpp"
 #include "tests/app/fake_services.hpp"
+#include "ui/runtime/runtime.hpp"
+#include "ui/testing/effects.hpp"
 
 namespace app {
 namespace {
@@ -151,27 +156,40 @@ TEST_F(AppTest, AuthorizedOpensTheLoadingDashboard) {
   EXPECT_EQ(a.scale_factor(), 1.0);
 }
 
-// A failed first check signs out; a network failure keeps the stored session for the next run.
+// A failed first check signs out; a network failure keeps the stored session for the next run;
+// a refused version asks for the upgrade, with a stored session or right after signing in.
 TEST_F(AppTest, FailedFirstCheck) {
   struct Row {
     const char* name;
     session::PermissionError error;
     Calls calls;
+    Kind after;
   };
   const Row rows[] = {
-      {"unreachable", request_failed(data::RequestError::NetworkUnreachable{}), {}},
-      {"timeout", request_failed(data::RequestError::Timeout{}), {}},
+      {"unreachable", request_failed(data::RequestError::NetworkUnreachable{}), {}, Kind::SignIn},
+      {"timeout", request_failed(data::RequestError::Timeout{}), {}, Kind::SignIn},
       {"refused",
        request_failed(data::RequestError::BadStatus{data::ErrorStatus::Forbidden, {}}),
-       {"delete_token"}},
-      {"version", {session::PermissionError::VersionNotAllowed{}}, {"delete_token"}},
+       {"delete_token"},
+       Kind::SignIn},
+      {"version", {session::PermissionError::VersionNotAllowed{}}, {}, Kind::Upgrade},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    App a = on(Kind::Loading);
-    EXPECT_EQ(update(a, {Message::Authorized{a.generation, std::unexpected(row.error)}}),
-              row.calls);
-    EXPECT_EQ(kind(a), Kind::SignIn);
+    App started = on(Kind::Loading);
+    EXPECT_EQ(
+        update(started, {Message::Authorized{started.generation, std::unexpected(row.error)}}),
+        row.calls);
+    EXPECT_EQ(kind(started), row.after);
+
+    App signed_in = on(Kind::SignIn);
+    update(signed_in, {Message::Session{{session::SignInMessage{session::SignInMessage::LoginResult{
+                          session::LoginOutcome{session::LoginOutcome::LoggedIn{token()}}}}}}});
+    ASSERT_EQ(kind(signed_in), Kind::Loading);
+    EXPECT_EQ(
+        update(signed_in, {Message::Authorized{signed_in.generation, std::unexpected(row.error)}}),
+        row.calls);
+    EXPECT_EQ(kind(signed_in), row.after);
   }
 }
 
@@ -199,6 +217,14 @@ TEST_F(AppTest, FailedDashboardLoad) {
        Side::Market,
        data::RequestError::DecodingFailed{"expected an array"},
        {"delete_token"}},
+      {"market list cut off mid-body",
+       Side::Market,
+       data::RequestError::DecodingFailed{"transfer closed with 812 bytes remaining", true},
+       {}},
+      {"dashboard cut off mid-body",
+       Side::Dashboard,
+       data::RequestError::DecodingFailed{"Recv failure: Connection reset by peer", true},
+       {}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -338,6 +364,55 @@ TEST_F(AppTest, ExitWaitsForSettingsWrites) {
   EXPECT_TRUE(a.should_exit());
 }
 
+// Runs the one task of `command` on a run time of its own; the message it ended with.
+std::optional<Message> finished(ui::Command<Message> command) {
+  auto runtime = ui::Runtime::create({});
+  if (!runtime) return std::nullopt;
+  auto tasks = command.take();
+  if (tasks.size() != 1) return std::nullopt;
+  std::promise<Message> done;
+  auto answer = done.get_future();
+  tasks.front()(**runtime, [&done](Message m) { done.set_value(std::move(m)); });
+  if (answer.wait_for(std::chrono::seconds(5)) != std::future_status::ready) return std::nullopt;
+  (*runtime)->shutdown();
+  return answer.get();
+}
+
+// A load or save of one session that ends after a log-out and the next sign-in finds the new
+// session's dashboard: its answer is dropped, so it neither signs the new session out nor ends
+// the new session's save.
+TEST_F(AppTest, DashboardAnswersOfAnEarlierSessionAreDropped) {
+  using D = dashboard::DashboardMessage;
+  for (const bool save : {false, true}) {
+    SCOPED_TRACE(save ? "save" : "load");
+    App a = on(Kind::Dashboard);
+    auto dashboard = [&](D m) { return a.update({Message::Dashboard{std::move(m)}}); };
+    // Loaded, edited, and the autosave's tick: a save runs.
+    auto start_save = [&] {
+      dashboard(D{D::Loaded{dashboard::LoadedDashboard{nullptr, {}, {}, ui::Instant{}}}});
+      dashboard(D{D::ResetScale{}});
+      return dashboard(D{D::Tick{std::chrono::steady_clock::now() + std::chrono::hours(1)}});
+    };
+    // The stream's hand-over starts the load; its addresses fail it at once.
+    auto stale = finished(
+        save ? start_save()
+             : dashboard(D{D::Stream{stream::StreamEvent{stream::StreamEvent::Ready{nullptr}}}}));
+    ASSERT_TRUE(stale);
+
+    dashboard(D{D::LogOut{}});
+    a.begin_session(token("next"));
+    a.update({Message::Authorized{a.generation, identity("next")}});
+    ASSERT_EQ(kind(a), Kind::Dashboard);
+    auto& screen = std::get<Screen::Dashboard>(a.screen.value).dashboard;
+    if (save) start_save();
+    ASSERT_EQ(screen.saving, save);
+
+    a.update(std::move(*stale));
+    EXPECT_EQ(kind(a), Kind::Dashboard);
+    EXPECT_EQ(screen.saving, save);
+  }
+}
+
 // Closing the window saves the dashboard's last edit at once, and the program waits for that
 // save, and for one more when an edit came in while it ran.
 TEST_F(AppTest, CloseSavesTheLastDashboardEditBeforeExit) {
@@ -365,6 +440,81 @@ TEST_F(AppTest, CloseSavesTheLastDashboardEditBeforeExit) {
   EXPECT_FALSE(a.should_exit());
   EXPECT_TRUE(dashboard(D{D::Saved{now}}).empty());
   EXPECT_TRUE(a.should_exit());
+}
+
+// Log out with an edit the autosave has not reached: the board takes no more input, its last
+// edits are saved (after a save already running, the edits made during it), then it signs out.
+TEST_F(AppTest, LogOutSavesTheLastEditFirst) {
+  using D = dashboard::DashboardMessage;
+  for (const bool save_running : {false, true}) {
+    SCOPED_TRACE(save_running ? "a save running" : "no save running");
+    App a = on(Kind::Dashboard);
+    auto& shown = std::get<Screen::Dashboard>(a.screen.value);
+    auto& screen = shown.dashboard;
+    ui::Instant now = ui::Instant{} + std::chrono::seconds(100);
+    screen.clock = [&now] { return now; };
+    auto dashboard = [&](D m) { return update(a, {Message::Dashboard{std::move(m)}}); };
+    dashboard(D{D::Loaded{dashboard::LoadedDashboard{nullptr, {}, dashboard::Dashboard{}, now}}});
+    now += std::chrono::milliseconds(300);
+    dashboard(D{D::ScaleUp{}});
+    const ui::Instant first_edit = now;
+    if (save_running) {
+      a.update({Message::Dashboard{D{D::Tick{now + std::chrono::seconds(1)}}}});
+      ASSERT_TRUE(screen.saving);
+      now += std::chrono::milliseconds(300);
+      dashboard(D{D::ScaleUp{}});  // made while that save runs
+    }
+    const double scale = screen.scale;
+
+    EXPECT_EQ(dashboard(D{D::LogOut{}}), Calls{});
+    ASSERT_EQ(kind(a), Kind::Dashboard);
+    EXPECT_TRUE(shown.logging_out);
+    EXPECT_TRUE(screen.saving);
+    dashboard(D{D::ScaleUp{}});  // input is stopped
+    EXPECT_EQ(screen.scale, scale);
+
+    if (save_running) {
+      EXPECT_EQ(dashboard(D{D::Saved{first_edit}}), Calls{});
+      EXPECT_TRUE(screen.saving);  // the edit made during the first save goes out now
+      ASSERT_EQ(kind(a), Kind::Dashboard);
+    }
+    EXPECT_EQ(dashboard(D{D::Saved{now}}), Calls{"delete_token"});
+    EXPECT_EQ(kind(a), Kind::SignIn);
+  }
+}
+
+// A last save that outlasts a window close's grace is not waited for any longer; a deadline of an
+// earlier session changes nothing.
+TEST_F(AppTest, LogOutWaitsNoLongerThanAWindowClose) {
+  using D = dashboard::DashboardMessage;
+  App a = on(Kind::Dashboard);
+  auto& shown = std::get<Screen::Dashboard>(a.screen.value);
+  ui::Instant now = ui::Instant{} + std::chrono::seconds(100);
+  shown.dashboard.clock = [&now] { return now; };
+  a.update({Message::Dashboard{
+      D{D::Loaded{dashboard::LoadedDashboard{nullptr, {}, dashboard::Dashboard{}, now}}}}});
+  now += std::chrono::milliseconds(300);
+  a.update({Message::Dashboard{D{D::ScaleUp{}}}});
+
+  ui::test::Effects<Message> effects;
+  effects.start(a.update({Message::Dashboard{D{D::LogOut{}}}}));
+  effects.take();  // the save's own answer: the test's service address is no address
+  auto due = [&] {
+    std::vector<Message> arrived;
+    for (auto& m : effects.take())
+      if (std::holds_alternative<Message::LogOutDue>(m.value)) arrived.push_back(std::move(m));
+    return arrived;
+  };
+  effects.advance(ui::kCloseGrace - std::chrono::milliseconds(1));
+  EXPECT_TRUE(due().empty());
+  effects.advance(std::chrono::milliseconds(1));
+  auto arrived = due();
+  ASSERT_EQ(arrived.size(), 1u);
+
+  EXPECT_EQ(update(a, {Message::LogOutDue{a.generation - 1}}), Calls{});
+  EXPECT_EQ(kind(a), Kind::Dashboard);
+  EXPECT_EQ(update(a, std::move(arrived[0])), Calls{"delete_token"});
+  EXPECT_EQ(kind(a), Kind::SignIn);
 }
 
 TEST_F(AppTest, ScaleFactorOnlyOnTheLoadedDashboard) {

@@ -42,6 +42,21 @@ TEST_F(AppViewTest, LoadingPageIsTheCentredLogoAlone) {
   EXPECT_FALSE(h.find_text("v0.2.2"));
 }
 
+// While Log out saves the last edits the board is gone: the loading page takes no input.
+TEST_F(AppViewTest, LoggingOutShowsTheLoadingPage) {
+  Screen::Dashboard shown{{"VantorraDesktop", "0.2.2", {}}, {}};
+  shown.dashboard.loading = false;
+  shown.logging_out = true;
+  app->screen.value = std::move(shown);
+  auto h = harness();
+  const ui::Description tree = h.tree();
+  const auto* logo = find_kind(tree, "logo");
+  ASSERT_TRUE(logo);
+  EXPECT_EQ(logo->bounds, (ui::Rectangle{460, 348, 104, 72}));
+  EXPECT_FALSE(find_kind(tree, "button"));
+  EXPECT_FALSE(find_kind(tree, "pane_grid"));
+}
+
 TEST_F(AppViewTest, UpgradePageWithVersionLabel) {
   app->screen.value = Screen::UpgradeRequired{};
   auto h = harness();
@@ -78,6 +93,10 @@ TEST_F(AppViewTest, SignInButtonNeedsBothFields) {
     EXPECT_EQ(button->enabled, row.enabled);
     EXPECT_TRUE(h.find_text("v0.2.2"));
   }
+}
+
+TEST_F(AppViewTest, OnlyThePasswordFieldHoldsASecret) {
+  EXPECT_EQ(ui::test::holds_secret(harness().tree()), (std::vector<bool>{false, true}));
 }
 
 TEST_F(AppViewTest, BusyFormShowsOnlySigningIn) {

@@ -141,8 +141,70 @@ TEST(CrashReportTest, FatalSignalLandsInTheSpool) {
   ASSERT_EQ(reports.size(), 1u);
   EXPECT_EQ(reports[0].type, "SIGSEGV");
   EXPECT_TRUE(crash::take_spooled(spool).empty());  // emptied once read
-  EXPECT_EQ(crash::spool_record(11), "signal 11\n");
+  EXPECT_EQ(crash::spool_record(11, 1734400000123, "d-0.2.2"), "signal 11 1734400000123 d-0.2.2\n");
+  EXPECT_EQ(crash::spool_record(6, 5, "d 1\n2"), "signal 6 5 d12\n");
   std::filesystem::remove_all(dir);
+}
+
+// Recurses until the stack runs out; the volatile frame keeps every call's frame on the stack.
+volatile bool g_stop_recursing = false;
+[[gnu::noinline]] int recurse(int depth) {
+  volatile char frame[1024];
+  frame[0] = static_cast<char>(depth);
+  if (g_stop_recursing) return frame[0];
+  return recurse(depth + 1) + frame[0];
+}
+
+double unix_seconds_now() {
+  using namespace std::chrono;
+  return static_cast<double>(
+             duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count()) /
+         1000;
+}
+
+// A stack overflow is recorded too, and a spooled report keeps the time and release of its
+// crash rather than taking those of the run that sends it.
+TEST(CrashReportTest, StackOverflowIsSpooledWithItsOwnTimeAndRelease) {
+  auto dir = std::filesystem::temp_directory_path() / ("crash-stack-" + std::to_string(getpid()));
+  std::filesystem::remove_all(dir);
+  auto spool = dir / "spool";
+  const double before = unix_seconds_now();
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    auto c = config("http://127.0.0.1:9/crash-report");
+    c.release = "d-0.1.9";
+    c.spool = spool;
+    auto guard = crash::init(c);
+    _exit(recurse(0));
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  const double after = unix_seconds_now();
+  ASSERT_TRUE(WIFSIGNALED(status));
+  EXPECT_EQ(WTERMSIG(status), SIGSEGV);
+  auto reports = crash::take_spooled(spool);
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_EQ(reports[0].type, "SIGSEGV");
+  EXPECT_EQ(reports[0].release, "d-0.1.9");
+  ASSERT_TRUE(reports[0].unix_seconds.has_value());
+  EXPECT_GE(*reports[0].unix_seconds, before);
+  EXPECT_LE(*reports[0].unix_seconds, after);
+  std::filesystem::remove_all(dir);
+
+  // Sent later by a client of another release, it still names its own time and release.
+  std::vector<std::string> sent;
+  crash::Client client(config("http://127.0.0.1:1/crash-report"), {},
+                       [&](auto&, auto&, auto& body, auto) {
+                         sent.push_back(body);
+                         return true;
+                       });
+  client.capture(reports[0]);
+  ASSERT_TRUE(client.close(2s));
+  ASSERT_EQ(sent.size(), 1u);
+  auto e = nlohmann::json::parse(sent[0]);
+  EXPECT_EQ(e["release"], "d-0.1.9");
+  EXPECT_DOUBLE_EQ(e["timestamp"].get<double>(), *reports[0].unix_seconds);
 }
 
 }  // namespace

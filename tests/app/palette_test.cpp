@@ -134,9 +134,17 @@ TEST(PaletteTest, TranslucentThemeColoursKeepAlphaOnlyWhereUnchanged) {
   for (std::size_t faint : {13u, 16u, 19u, 22u}) EXPECT_FLOAT_EQ(p[faint].a, 0.1f) << faint;
 }
 
+// Near white, max + min rounds to 2 in single precision and the saturation's divisor to zero;
+// near black and white, rounding alone carries a channel just past the ends.
 TEST(PaletteTest, ComponentsStayInRangeForExtremeThemes) {
-  const Color extremes[] = {Color::BLACK, Color::WHITE, Color::rgb8(255, 0, 0),
-                            Color::rgb8(0, 255, 255), Color::rgb8(1, 0, 254)};
+  const Color extremes[] = {Color::BLACK,
+                            Color::WHITE,
+                            Color::rgb8(255, 0, 0),
+                            Color::rgb8(0, 255, 255),
+                            Color::rgb8(1, 0, 254),
+                            Color{1.0f, 0.99999994f, 0.99999994f, 1.0f},
+                            Color::rgb8(254, 255, 255),
+                            Color::rgb8(0, 21, 56)};
   for (const Color& a : extremes)
     for (const Color& b : extremes) {
       Theme t;
@@ -144,7 +152,7 @@ TEST(PaletteTest, ComponentsStayInRangeForExtremeThemes) {
       for (const Color& c : Palette::from_theme(t).entries)
         for (float v : {c.r, c.g, c.b, c.a}) {
           EXPECT_GE(v, 0.0f);
-          EXPECT_LE(v, 1.0f + 1e-6f);
+          EXPECT_LE(v, 1.0f);
         }
     }
 }

@@ -18,7 +18,13 @@ TEST(ReleaseInfoTest, RunningBuild) {
   EXPECT_EQ(release::version_display(info.version), "0.2.2");
   EXPECT_EQ(info.os, "linux");
   EXPECT_EQ(info.arch, "x86_64");
-  EXPECT_EQ(release::version_display(v("1.0.0-alpha.1")), "1.0.0-alpha.1");
+}
+
+TEST(ReleaseInfoTest, DisplayKeepsPreReleaseAndBuildMetadata) {
+  for (const char* text :
+       {"1.0.0-alpha.1", "0.3.0+build5", "1.2.3-rc.1+sha.5114f85", "0.0.1+001.x-y"}) {
+    EXPECT_EQ(release::version_display(v(text)), text);
+  }
 }
 
 TEST(ReleaseReplyTest, Forms) {

@@ -2,7 +2,13 @@
 // Ctrl with the mouse wheel.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "src/font.hpp"
 #include "src/screen/dashboard/screen.hpp"
+#include "tests/dashboard/screen_fixture.hpp"
+#include "ui/testing/effects.hpp"
+#include "ui/testing/harness.hpp"
 
 namespace dashboard {
 namespace {
@@ -60,14 +66,16 @@ std::optional<M> pressed(KeyCode key, Modifiers modifiers) {
   return dashboard_key_binding(ui::keyboard::Event{ui::keyboard::KeyPressed{key, modifiers}});
 }
 
+// A key with its modifiers and the kind of message it should make (-1: none).
+struct KeyRow {
+  const char* name;
+  KeyCode key;
+  Modifiers modifiers;
+  int expected;
+};
+
 TEST(DashboardBindings, WindowKeys) {
-  struct Row {
-    const char* name;
-    KeyCode key;
-    Modifiers modifiers;
-    int expected;
-  };
-  const Row rows[] = {
+  const KeyRow rows[] = {
       {"Ctrl+0", KeyCode::Key0, kCtrl, kind_of<M::ResetScale>()},
       {"Ctrl+keypad 0", KeyCode::Numpad0, kCtrl, -1},
       {"Ctrl+=", KeyCode::Equals, kCtrlShift, kind_of<M::ScaleUp>()},
@@ -81,7 +89,7 @@ TEST(DashboardBindings, WindowKeys) {
       {"= without Ctrl", KeyCode::Equals, kNone, -1},
       {"a letter", KeyCode::A, kNone, -1},
   };
-  for (const Row& row : rows) {
+  for (const KeyRow& row : rows) {
     SCOPED_TRACE(row.name);
     EXPECT_EQ(kind(pressed(row.key, row.modifiers)), row.expected);
   }
@@ -127,5 +135,133 @@ TEST(DashboardBindings, CtrlWheelInLinesScales) {
   }
 }
 
+// The screen as the program runs it: its view routes each batch of keys, then its window-wide
+// key binding sees them with what the view made of them. The board holds a text pane beside a
+// chart, the text pane focused.
+struct KeysOnScreen {
+  KeysOnScreen() {
+    for (const auto& font : embedded_fonts())
+      (void)engine.register_font(font.font.name, font.bytes);
+    f.load_board(split(Axis::Vertical, 0.5f, leaf(Module{Text{}}), leaf(testing::chart_on(7))));
+    text_pane = f.panes().at(0);
+    f.board().grid.focus(text_pane);
+    h.emplace(engine, ui::Size{1280, 800}, [this] { return f.screen.view(theme); });
+    fx.subscribe(ui::keyboard_subscription(&dashboard_key_binding));
+  }
+
+  // Opens the configuration panel on the text pane and clicks its "Content" field.
+  void focus_content_field() {
+    f.send(M{M::Configure{}});
+    h->rebuild();
+    const auto field = first_of(h->tree(), "text_input");
+    ASSERT_TRUE(field);
+    h->click(field->center());
+  }
+  // Starts naming a new board: the name field takes the focus.
+  void focus_board_name() {
+    f.send(M{M::Board{BoardMessage{BoardMessage::New{}}}});
+    h->rebuild();
+  }
+  // Presses and releases a key; what the view and the window's binding made of it.
+  std::vector<M> key(KeyCode key, Modifiers modifiers) {
+    const std::vector<ui::Event> batch = {
+        ui::keyboard::Event{ui::keyboard::KeyPressed{key, modifiers}},
+        ui::keyboard::Event{ui::keyboard::KeyReleased{key, modifiers}}};
+    auto messages = h->send(batch);
+    fx.publish(batch, h->last_routed());
+    for (auto& m : fx.take()) messages.push_back(std::move(m));
+    return messages;
+  }
+  void apply(std::vector<M> messages) {
+    for (auto& m : messages) f.send(std::move(m));
+    h->rebuild();
+  }
+
+  static std::optional<ui::Rectangle> first_of(const ui::Description& tree, std::string_view kind) {
+    if (tree.kind == kind) return tree.bounds;
+    for (const auto& child : tree.children)
+      if (auto found = first_of(child, kind)) return found;
+    return std::nullopt;
+  }
+
+  ui::typeset::Engine engine;
+  visualization::ThemeHandle theme{
+      std::make_shared<const Palette>(Palette::from_theme(Theme::defaults())), Theme::defaults()};
+  testing::Fixture f;
+  ui::pane_grid::Pane text_pane;
+  std::optional<ui::test::Harness<M>> h;
+  ui::test::Effects<M> fx;
+};
+
+// Every pane shortcut, focus move and scale key acts while no field has the focus, and none
+// while the user types into the board's name or the configuration panel.
+TEST(KeysOnScreen, ShortcutsActUnlessATextInputHasTheFocus) {
+  const KeyRow shortcuts[] = {
+      {"Ctrl+C", KeyCode::C, kCtrl, kind_of<M::Copy>()},
+      {"Ctrl+D", KeyCode::D, kCtrl, kind_of<M::Close>()},
+      {"Ctrl+E", KeyCode::E, kCtrl, kind_of<M::Configure>()},
+      {"Ctrl+H", KeyCode::H, kCtrl, kind_of<M::Split>()},
+      {"Ctrl+J", KeyCode::J, kCtrl, kind_of<M::Split>()},
+      {"Ctrl+U", KeyCode::U, kCtrl, kind_of<M::ResetLayout>()},
+      {"Ctrl+V", KeyCode::V, kCtrl, kind_of<M::Paste>()},
+      {"Ctrl+Alt+V", KeyCode::V, kCtrlAlt, kind_of<M::PasteSettings>()},
+      {"Ctrl+Shift+V", KeyCode::V, kCtrlShift, kind_of<M::PasteMarkets>()},
+      {"Up", KeyCode::Up, kNone, kind_of<M::FocusAdjacent>()},
+      {"Down", KeyCode::Down, kNone, kind_of<M::FocusAdjacent>()},
+      {"Left", KeyCode::Left, kNone, kind_of<M::FocusAdjacent>()},
+      {"Right", KeyCode::Right, kNone, kind_of<M::FocusAdjacent>()},
+      {"Ctrl+0", KeyCode::Key0, kCtrl, kind_of<M::ResetScale>()},
+      {"Ctrl+=", KeyCode::Equals, kCtrl, kind_of<M::ScaleUp>()},
+      {"Ctrl+-", KeyCode::Minus, kCtrl, kind_of<M::ScaleDown>()},
+      {"Escape", KeyCode::Escape, kNone, kind_of<M::CloseOverlay>()},
+  };
+  enum class Field { None, BoardName, Content };
+  for (const Field field : {Field::None, Field::BoardName, Field::Content}) {
+    for (const KeyRow& shortcut : shortcuts) {
+      SCOPED_TRACE(std::string(shortcut.name) + " with field " +
+                   std::to_string(static_cast<int>(field)));
+      KeysOnScreen s;
+      if (field == Field::BoardName) s.focus_board_name();
+      if (field == Field::Content) s.focus_content_field();
+      std::vector<int> kinds;
+      for (const M& m : s.key(shortcut.key, shortcut.modifiers)) kinds.push_back(kind(m));
+      const bool acted = std::ranges::find(kinds, shortcut.expected) != kinds.end();
+      EXPECT_EQ(acted, field == Field::None);
+      // Nothing but the field's own edits, when a field has the keys.
+      if (field != Field::None) {
+        for (const int k : kinds)
+          EXPECT_TRUE(k == kind_of<M::Board>() || k == kind_of<M::Configuration>()) << k;
+      }
+    }
+  }
+}
+
+// Ctrl+V in a text pane's "Content" field pastes the clipboard's text there; the copied chart
+// does not replace the pane.
+TEST(KeysOnScreen, CtrlVInTheContentFieldPastesText) {
+  KeysOnScreen s;
+  s.f.board().grid.focus(s.f.panes().at(1));
+  s.f.send(M{M::Copy{}});
+  s.f.board().grid.focus(s.text_pane);
+  s.focus_content_field();
+  s.h->clipboard.content = "pasted";
+  s.apply(s.key(KeyCode::V, kCtrl));
+  const auto modules = s.f.modules();
+  ASSERT_EQ(modules.size(), 2U);
+  const auto* text = std::get_if<Text>(&modules[0].value);
+  ASSERT_TRUE(text) << "the text pane was replaced";
+  EXPECT_EQ(text->content, "pasted");
+}
+
+// Ctrl+D while naming a board closes no pane, and the name keeps what was typed after it.
+TEST(KeysOnScreen, CtrlDWhileNamingABoardClosesNoPane) {
+  KeysOnScreen s;
+  s.focus_board_name();
+  s.apply(s.key(KeyCode::D, kCtrl));
+  EXPECT_EQ(s.f.panes().size(), 2U);
+  const auto* naming = std::get_if<BoardEditor::Naming>(&s.f.screen.loaded->board_editor.state);
+  ASSERT_TRUE(naming);
+  EXPECT_EQ(naming->name, "Main (2)");
+}
 }  // namespace
 }  // namespace dashboard

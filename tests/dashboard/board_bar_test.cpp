@@ -178,6 +178,22 @@ TEST(BoardBar, NamingPrefillsTheActiveNameAndOnlyActsWhileNaming) {
   EXPECT_EQ(std::get<BoardEditor::Naming>(f.s().board_editor.state).name, "Copy");
 }
 
+// A typed name stops at 100 characters, the suggested copy name too; a longer saved name is
+// kept as it is.
+TEST(BoardBar, TypedNamesStopAtTheLimit) {
+  const std::string saved(150, 'S');
+  auto f = BoardsFixture({Board{id_of(1), saved, three_pane_board().content}}, 0);
+  EXPECT_EQ(f.active(), saved);
+  f.send(B{B::SaveAs{}});
+  const auto name = [&] { return std::get<BoardEditor::Naming>(f.s().board_editor.state).name; };
+  EXPECT_EQ(name(), std::string(96, 'S') + " (2)");
+  f.send(board_name_changed(std::string(150, 'n')));
+  EXPECT_EQ(name(), std::string(100, 'n'));
+  f.send(B{B::SubmitName{}});
+  EXPECT_EQ(f.active(), std::string(100, 'n'));
+  EXPECT_EQ(f.previous(), (Names{saved}));
+}
+
 TEST(BoardBar, SubmittedNamesMakeANewLastBoardThatBecomesActive) {
   struct Row {
     const char* name;

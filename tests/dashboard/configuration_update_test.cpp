@@ -42,7 +42,7 @@ struct Panel {
   Result send(ConfigureMessage message) {
     now += 1s;
     screen.loaded->subscriptions_pending = false;  // no sender: a sent set shows as pending
-    screen.update(identity, M{M::Configuration{std::move(message)}});
+    screen.update(identity, M{M::Configuration{*board().grid.active(), std::move(message)}});
     return {screen.changed_at == now, screen.loaded->subscriptions_pending};
   }
   ActiveBoard& board() { return screen.loaded->board; }
@@ -413,6 +413,21 @@ TEST(ConfigurationUpdate, PlainOptionsAreStored) {
     EXPECT_FALSE(list.visibility.venue);
     EXPECT_TRUE(list.visibility.volume_quote);
   }
+}
+
+// A typed label stops at 100 characters; a longer saved one is kept until edited shorter.
+TEST(ConfigurationUpdate, AWatchListLabelStopsAtTheLimit) {
+  Module saved = watch_list_of({87});
+  std::get<WatchList>(saved.value).label = std::string(150, 's');
+  Panel p(saved);
+  using O = WatchListOption;
+  EXPECT_EQ(p.module<PaneState::WatchList>().label, std::string(150, 's'));
+  EXPECT_FALSE(p.send(C{C::WatchList{O{O::Label{std::string(151, 's')}}}}).stamped);
+  EXPECT_EQ(p.module<PaneState::WatchList>().label, std::string(150, 's'));
+  EXPECT_TRUE(p.send(C{C::WatchList{O{O::Label{std::string(40, 'm')}}}}).stamped);
+  EXPECT_TRUE(
+      p.send(C{C::WatchList{O{O::Label{std::string(40, 'm') + std::string(80, 'x')}}}}).stamped);
+  EXPECT_EQ(p.module<PaneState::WatchList>().label, std::string(40, 'm') + std::string(60, 'x'));
 }
 
 TEST(ConfigurationUpdate, OptionsOfAnotherKindAreIgnored) {

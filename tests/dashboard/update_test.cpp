@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "src/screen/dashboard/screen.hpp"
 #include "tests/dashboard/screen_fixture.hpp"
 
@@ -34,15 +36,26 @@ TEST(DashboardUpdate, LoadsTheSelectedBoardWithNothingToSave) {
 }
 
 TEST(DashboardUpdate, AFailedLoadSignsOutKeepingTheCredentialOnlyWhenOffline) {
-  for (const bool network : {false, true}) {
-    SCOPED_TRACE(network);
+  using E = data::RequestError;
+  struct Row {
+    const char* name;
+    E error;
+    bool network;
+  };
+  const Row rows[] = {
+      {"timeout", E{E::Timeout{}}, true},
+      {"unreachable", E{E::NetworkUnreachable{}}, true},
+      {"cut off mid-body", E{E::DecodingFailed{"connection reset", true}}, true},
+      {"not a dashboard", E{E::DecodingFailed{"expected an object"}}, false},
+      {"bad address", E{E::InvalidUrl{}}, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
     Fixture f;
-    const auto kind = network ? data::RequestError{data::RequestError::Timeout{}}
-                              : data::RequestError{data::RequestError::InvalidUrl{}};
     auto out = f.send(M{M::Loaded{std::unexpected(
-        LoadError{LoadError::Side::Dashboard, data::FetchError::request_failed(kind)})}});
+        LoadError{LoadError::Side::Dashboard, data::FetchError::request_failed(row.error)})}});
     EXPECT_TRUE(out.log_out);
-    EXPECT_EQ(out.keep_credential, network);
+    EXPECT_EQ(out.keep_credential, row.network);
   }
   Fixture f;
   EXPECT_TRUE(f.send(M{M::LogOut{}}).log_out);
@@ -140,6 +153,109 @@ TEST(DashboardUpdate, AnEditDuringASaveOrAFailedSaveLeadsToAnotherSave) {
   EXPECT_TRUE(f.tick_saves(f.now + 2s));
   f.send(M{M::Saved{f.now + 2s}});
   EXPECT_FALSE(f.tick_saves(f.now + 10s));
+}
+
+// A save the service refuses as malformed would be refused again: the attempts back off, each
+// refusal said in one line on stderr. Other failures are tried again at the next tick.
+TEST(DashboardUpdate, ARefusedSaveIsTriedAgainAfterGrowingWaits) {
+  using E = data::RequestError;
+  struct Row {
+    const char* name;
+    E error;
+    std::vector<std::chrono::seconds> waits;  // before each next save
+  };
+  const auto payload = std::make_shared<const std::string>("too large");
+  const std::vector<std::chrono::seconds> doubling{1s, 2s, 4s, 8s, 16s, 32s, 60s, 60s};
+  const std::vector<std::chrono::seconds> at_once(8, 0s);
+  const Row rows[] = {
+      {"413", E{E::Unknown{"unexpected status", 413}}, doubling},
+      {"400", E{E::BadStatus{data::ErrorStatus::BadRequest, payload}}, doubling},
+      {"500", E{E::Unknown{"unexpected status", 500}}, at_once},
+      {"time-out", E{E::Timeout{}}, at_once},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Fixture f;
+    f.load(f.saved());
+    f.now += 1s;
+    f.edit();
+    f.now += 1s;
+    ASSERT_TRUE(f.tick_saves(f.now));
+    ::testing::internal::CaptureStderr();
+    for (const auto wait : row.waits) {
+      f.now += 100ms;
+      f.send(M{M::Saved{std::unexpected(row.error)}});
+      if (wait > 0s) {
+        EXPECT_FALSE(f.tick_saves(f.now + wait - 1ms));
+      }
+      f.now += wait;
+      ASSERT_TRUE(f.tick_saves(f.now));
+    }
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    const bool backs_off = row.waits.front() > 0s;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), backs_off ? 8 : 0) << said;
+    if (backs_off) {
+      EXPECT_NE(said.find("refused"), std::string::npos) << said;
+    }
+
+    // A save that goes through ends the back-off.
+    f.send(M{M::Saved{f.now}});
+    f.now += 1s;
+    f.edit();
+    f.send(M{M::Saved{std::unexpected(row.error)}});
+    EXPECT_TRUE(f.tick_saves(f.now + 1s));
+  }
+}
+
+// Any of the session's requests answered 401 or 403: the service no longer knows the session, and
+// the screen signs out and lets the credential go. Other failures keep the screen.
+TEST(DashboardUpdate, ARefusedSessionSignsOut) {
+  using E = data::RequestError;
+  const auto body = std::make_shared<const std::string>("{}");
+  const E unauthorized{E::Unknown{"unexpected status", 401}};
+  const E forbidden{E::BadStatus{data::ErrorStatus::Forbidden, body}};
+  const E server_error{E::Unknown{"unexpected status", 500}};
+  auto failed = [](const E& e) { return data::FetchError::request_failed(e); };
+  auto snapshot = [](data::MarketUpdate::Kind kind) {
+    std::vector<data::MarketUpdate> updates;
+    updates.push_back({data::MarketId{7}, data::MarketUpdate::NewTrades{}});
+    updates.push_back({data::MarketId{7}, std::move(kind)});
+    return M{M::Stream{stream::StreamEvent{stream::StreamEvent::Updates{std::move(updates), {}}}}};
+  };
+  struct Row {
+    const char* name;
+    M message;
+    bool signs_out;
+  };
+  Row rows[] = {
+      {"save 401", M{M::Saved{std::unexpected(unauthorized)}}, true},
+      {"save 403", M{M::Saved{std::unexpected(forbidden)}}, true},
+      {"save 500", M{M::Saved{std::unexpected(server_error)}}, false},
+      {"trades 401", snapshot(data::MarketUpdate::Trades{std::unexpected(failed(unauthorized))}),
+       true},
+      {"candles 403", snapshot(data::MarketUpdate::Candles{std::unexpected(failed(forbidden))}),
+       true},
+      {"top of book 403",
+       snapshot(data::MarketUpdate::Spread{
+           std::unexpected(data::OrderBookError{data::OrderBookError::RequestFailed{forbidden}})}),
+       true},
+      {"summary 500", snapshot(data::MarketUpdate::Summary{std::unexpected(failed(server_error))}),
+       false},
+      {"market list 401",
+       M{M::Loaded{std::unexpected(LoadError{LoadError::Side::Market, failed(unauthorized)})}},
+       true},
+  };
+  for (Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Fixture f;
+    f.load(f.saved());
+    f.now += 1s;
+    f.edit();
+    ASSERT_TRUE(f.tick_saves(f.now + 1s));
+    const auto out = f.send(std::move(row.message));
+    EXPECT_EQ(out.log_out, row.signs_out);
+    EXPECT_FALSE(out.keep_credential);
+  }
 }
 
 TEST(DashboardUpdate, ScaleMovesInWholeHundredthsWithinItsLimitsAndAlwaysStamps) {

@@ -146,6 +146,12 @@ TEST_F(DashboardView, ANewerReleaseAddsTheUpdateSection) {
   EXPECT_TRUE(std::holds_alternative<M::DownloadUpdate>(sent[0].value));
 }
 
+TEST_F(DashboardView, TheUpdateSectionNamesTheWholeVersion) {
+  f.send(M{M::ReleaseFound{*session::semver::Version::parse("0.3.0-rc.2+build5")}});
+  open_menu();
+  EXPECT_TRUE(harness().find_text("v0.3.0-rc.2+build5 is available"));
+}
+
 TEST_F(DashboardView, TheTopBarOpensTheWebsiteTheMenuAndTheBoardBar) {
   auto h = harness();
   const Names expected{"Vantorra Desktop", "New", "Save as...", "Delete"};
@@ -160,6 +166,104 @@ TEST_F(DashboardView, TheTopBarOpensTheWebsiteTheMenuAndTheBoardBar) {
   auto menu = h.click_button("G");
   ASSERT_EQ(menu.size(), 1u);
   EXPECT_TRUE(std::holds_alternative<M::ToggleMenu>(menu[0].value));
+}
+
+void collect_kinds(const ui::Description& tree, std::string_view kind,
+                   std::vector<ui::Description>& out) {
+  if (tree.kind == kind) out.push_back(tree);
+  for (const auto& child : tree.children) collect_kinds(child, kind, out);
+}
+
+// A board name of `length` characters, of wide letters, as a user could type it.
+std::string board_name(std::size_t length) {
+  constexpr std::string_view kWords = "Wide Markets Watch ";
+  std::string name;
+  while (name.size() < length) name += kWords[name.size() % kWords.size()];
+  return name;
+}
+
+// From the window's minimum width up, with names up to the longest a user can type: the board
+// list narrows and ends its label in an ellipsis, the brand keeps one line or leaves its words
+// out, and the bar's controls stay inside the window, apart, and above the panes.
+TEST_F(DashboardView, TheTopBarKeepsItsControlsInsideTheWindow) {
+  const float widths[] = {426, 480, 560, 640, 800, 1280};
+  const std::size_t lengths[] = {4, 20, 50, 60, 100};
+  const float window_height = 240;
+  const ui::FontId sans = engine.resolve(Font::DM_SANS_REGULAR);
+  const float brand_line =
+      engine.measure("Vantorra", engine.resolve(Font::DM_SANS_BOLD), 17, ui::kUnbounded).height;
+  for (float width : widths) {
+    for (std::size_t length : lengths) {
+      SCOPED_TRACE(::testing::Message() << width << " px, a name of " << length);
+      Fixture board;
+      Dashboard d = board.saved();
+      d.boards.selected.name = board_name(length);
+      board.load(std::move(d));
+      ui::test::Harness<M> h(engine, {width, window_height},
+                             [&] { return board.screen.view(theme); });
+      const ui::Rectangle window{0, 0, width, window_height};
+      const ui::Description tree = h.tree();
+      std::vector<ui::Description> panes, lists;
+      collect_kinds(tree, "pane", panes);
+      collect_kinds(tree, "pick_list", lists);
+      ASSERT_FALSE(panes.empty());
+      ASSERT_EQ(lists.size(), 1u);
+      std::vector<std::pair<std::string, ui::Rectangle>> controls{{"board list", lists[0].bounds}};
+      for (const char* label : {"New", "Save as...", "Delete", "G"})
+        ASSERT_TRUE(h.find_button(label)) << label;
+      // Every button above the panes, the brand's among them where it shows.
+      for (const auto& button : h.all_buttons())
+        if (button.bounds.bottom() <= panes[0].bounds.y)
+          controls.emplace_back(button.text, button.bounds);
+      for (std::size_t i = 0; i < controls.size(); ++i) {
+        const auto& [label, box] = controls[i];
+        SCOPED_TRACE(label);
+        EXPECT_GE(box.x, window.x);
+        EXPECT_LE(box.right(), window.right());
+        for (const auto& pane : panes) EXPECT_LE(box.bottom(), pane.bounds.y);
+        for (std::size_t j = 0; j < i; ++j)
+          EXPECT_LE(box.intersection(controls[j].second).width, 0) << "over " << controls[j].first;
+      }
+      // The shown name fits its field; the brand's words are one line or absent.
+      for (const auto& t : ui::test::texts(h.display_list())) {
+        if (t.font == sans && t.bounds.intersection(lists[0].bounds).width > 0) {
+          EXPECT_LE(engine.measure(t.text, sans, t.size, ui::kUnbounded).width, t.bounds.width)
+              << t.text;
+        }
+        if (t.text == "Vantorra" || t.text == "Desktop") {
+          EXPECT_EQ(t.bounds.height, brand_line);
+        }
+      }
+    }
+  }
+}
+
+// A keystroke in the configuration panel and a press on another pane, delivered in one batch:
+// the typed text lands in the pane the panel showed, not in the one the press focused.
+TEST_F(DashboardView, AnEditLandsOnThePaneThePanelShowed) {
+  Fixture g;
+  g.load_board(split(Axis::Vertical, 0.5f, leaf(Module{Text{"a"}}), leaf(Module{Text{"b"}})));
+  g.board().grid.focus(g.panes().at(0));
+  g.send(M{M::Configure{}});
+  ui::test::Harness<M> h(engine, {1280, 800}, [&] { return g.screen.view(theme); });
+  std::vector<ui::Rectangle> fields, panes;
+  collect_kind(h.tree(), "text_input", fields);
+  collect_kind(h.tree(), "pane", panes);
+  ASSERT_EQ(fields.size(), 1U);
+  ASSERT_EQ(panes.size(), 2U);
+  for (auto& m : h.click(fields[0].center())) g.send(std::move(m));
+  h.rebuild();
+
+  const ui::Point other = panes[1].center();
+  for (auto& m : h.send({ui::keyboard::Event{ui::keyboard::CharacterReceived{U'x'}},
+                         ui::mouse::Event{ui::mouse::CursorMoved{other}},
+                         ui::mouse::Event{ui::mouse::ButtonPressed{ui::MouseButton::Left}}}))
+    g.send(std::move(m));
+  EXPECT_EQ(g.board().grid.active(), g.panes().at(1));
+  const auto modules = g.modules();
+  ASSERT_EQ(modules.size(), 2U);
+  EXPECT_EQ(std::get<Text>(modules[0].value).content, "ax");
+  EXPECT_EQ(std::get<Text>(modules[1].value).content, "b");
 }
 
 }  // namespace

@@ -14,7 +14,7 @@ vantorra_test(NAME data_tests
 
 # The request core against a scripted HTTP peer on loopback.
 vantorra_test(NAME data_request_tests
-  SOURCES request_test.cpp
+  SOURCES request_test.cpp request_secrets_test.cpp
   LIBS vantorra_data)
 
 # The per-market requests, snapshot tasks and the market list against a scripted peer.

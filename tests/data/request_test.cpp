@@ -59,6 +59,8 @@ TEST(Request, StatusesMapToResultsAndErrors) {
     }
     ASSERT_FALSE(result) << status;
     EXPECT_EQ(static_cast<int>(result.error().value.index()), expected) << status;
+    EXPECT_EQ(reply_status(result.error()), status >= 400 ? status : 0);
+    EXPECT_EQ(refuses_session(result.error()), status == 401 || status == 403);
     if (auto* bad = result.error().get<RequestError::BadStatus>()) {
       EXPECT_EQ(bad->status, status == 400 ? ErrorStatus::BadRequest : ErrorStatus::Forbidden);
       EXPECT_EQ(*bad->response, "body");
@@ -338,13 +340,17 @@ TEST(Request, ReadJsonNeedsOneWholeDocument) {
     auto* failed = result.error().get<RequestError::DecodingFailed>();
     ASSERT_TRUE(failed);
     EXPECT_TRUE(failed->text.starts_with("error decoding response body: ")) << failed->text;
+    EXPECT_FALSE(failed->cut_off);
   }
+  // A body the connection ends early is told apart: the reply itself may have been fine.
   HttpPeer cut([&](const SeenRequest&) {
     return Answer{"HTTP/1.1 200 OK\r\nContent-Length: 50\r\n\r\n{\"error\":\"x\"}"};
   });
   auto result = run(request::fetch_json<ErrorResponse>(Request::get(Url{cut.base() + "/x"})));
   ASSERT_FALSE(result);
-  EXPECT_TRUE(result.error().is<RequestError::DecodingFailed>());
+  auto* failed = result.error().get<RequestError::DecodingFailed>();
+  ASSERT_TRUE(failed);
+  EXPECT_TRUE(failed->cut_off);
 }
 
 TEST(Request, HeaderValueRule) {

@@ -262,6 +262,24 @@ TEST_F(DashboardEndToEnd, TheStartingBoardFillsAndEditsSurviveARestart) {
     ASSERT_TRUE(saved_as(twin.screen()));
   }
 
+  // Ctrl+D typed while naming a copy of the board is the name field's: no pane closes, in the
+  // copy or in the board it was made from.
+  const std::size_t pane_count = twin.panes().size();
+  const auto save_as = twin.button("Save as...");
+  ASSERT_TRUE(save_as);
+  e2e::click(*x, *save_as);
+  twin.click(*save_as);
+  ASSERT_TRUE(std::holds_alternative<dashboard::BoardEditor::Naming>(
+      twin.screen().loaded->board_editor.state));
+  e2e::key(*x, "ctrl+d");
+  twin.key(ui::KeyCode::D, {.control = true});
+  e2e::key(*x, "Return");
+  twin.key(ui::KeyCode::Enter);
+  EXPECT_EQ(twin.screen().loaded->board.name, "Sample Board (2)");
+  EXPECT_EQ(twin.panes().size(), pane_count);
+  ASSERT_TRUE(saved_as(twin.screen()));
+  e2e::keep_screen(*x, shots, "named-copy");
+
   // Closing the window ends the program cleanly.
   request_close(x->display(), kTitle);
   auto status = client->child.wait_until(std::chrono::steady_clock::now() + 20s);

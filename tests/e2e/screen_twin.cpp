@@ -97,7 +97,9 @@ void ScreenTwin::type(std::string_view text) {
   apply(harness_->type(std::u32string(text.begin(), text.end())));
 }
 
-void ScreenTwin::key(ui::KeyCode key) { apply(harness_->key(key)); }
+void ScreenTwin::key(ui::KeyCode key, ui::Modifiers modifiers) {
+  apply(harness_->key(key, modifiers));
+}
 
 void ScreenTwin::send(M message) {
   screen_.update(identity_, std::move(message));

@@ -63,7 +63,7 @@ class ScreenTwin {
   // Clicks a screen point, types text or presses a key, and applies what that yields.
   void click(ui::Point at);
   void type(std::string_view text);
-  void key(ui::KeyCode key);
+  void key(ui::KeyCode key, ui::Modifiers modifiers = {});
 
   const dashboard::DashboardScreen& screen() const { return screen_; }
 

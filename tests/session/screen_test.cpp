@@ -284,6 +284,16 @@ TEST_F(SessionScreenTest, CodeAndRecoveryPagesBlockASecondRequestAndShowTheError
   EXPECT_EQ(signed_in.token, make_token("done"));
 }
 
+TEST_F(SessionScreenTest, LostDeviceWhileAValidCodeIsCheckedKeepsTheSession) {
+  open(SecondFactorStart{SecondFactorStart::Code{make_token("code")}});
+  send(second_factor(CodeMessage{CodeMessage::Submit{data::Secret(std::string_view("123456"))}}));
+  // The service accepts the code and completes the session while the user gives up on it.
+  send(second_factor(CodeMessage{CodeMessage::LostDevice{}}));
+  ASSERT_TRUE(std::holds_alternative<SecondFactorForm::Code>(second().page));
+  auto signed_in = send(second_factor(CodeMessage{CodeMessage::LoggedIn{make_token("done")}}));
+  EXPECT_EQ(signed_in.token, make_token("done"));
+}
+
 TEST_F(SessionScreenTest, ResultsForAnotherPageAreDropped) {
   open(SecondFactorStart{SecondFactorStart::Code{make_token("code")}});
   auto dropped =

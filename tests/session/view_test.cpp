@@ -157,13 +157,14 @@ TEST_F(SessionViewTest, CodeIsSentOnlyWithSixOrMoreDigits) {
   }
 }
 
-TEST_F(SessionViewTest, WhileValidatingOnlyLostDeviceRemainsAndNoErrorShows) {
+TEST_F(SessionViewTest, WhileValidatingOnlyADisabledLostDeviceRemainsAndNoErrorShows) {
   auto form = code_page("123456");
   auto& page = std::get<SecondFactorForm::Code>(form.page);
   page.error = MfaError{MfaError::InvalidCode{}};
   page.status.value = SubmitStatus::Submitting{};
   auto h = second_factor(form);
-  EXPECT_EQ(labels(h.all_buttons()), std::vector<std::string>{"Lost device?"});
+  // Leaving for the recovery page now would throw away the session a valid code completes.
+  EXPECT_EQ(labels(h.all_buttons()), std::vector<std::string>{"Lost device? (disabled)"});
   EXPECT_TRUE(h.find_text("Validating..."));
   EXPECT_FALSE(h.find_text("The code is incorrect. Please, try again."));
   EXPECT_TRUE(h.key(ui::KeyCode::Enter).empty());
@@ -217,6 +218,17 @@ TEST_F(SessionViewTest, RecoveryCodeIsSentWhenNotEmpty) {
     EXPECT_EQ(labels(h.all_buttons()),
               std::vector<std::string>{code.empty() ? "Submit (disabled)" : "Submit"});
   }
+}
+
+TEST_F(SessionViewTest, PasswordAndCodeFieldsHoldSecrets) {
+  auto code = code_page("");
+  EXPECT_EQ(ui::test::holds_secret(second_factor(code).tree()), std::vector<bool>{true});
+  SecondFactorForm recovery{SecondFactorForm::Recovery{}};
+  EXPECT_EQ(ui::test::holds_secret(second_factor(recovery).tree()), std::vector<bool>{true});
+  // Email, user name, password.
+  auto account = CreateAccountForm::make();
+  EXPECT_EQ(ui::test::holds_secret(create_account(account).tree()),
+            (std::vector<bool>{false, false, true}));
 }
 
 CreateAccountForm filled(std::string_view email, std::string_view user, std::string_view password) {

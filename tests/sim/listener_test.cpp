@@ -65,6 +65,51 @@ TEST(Listener, RefusesConnectionsPastTheLimitAndDropsSilentOnes) {
   EXPECT_TRUE(reply.starts_with("HTTP/1.1 200")) << reply;
 }
 
+// Idle websockets that fill every place: a newcomer takes the place of the one idle the longest
+// instead of being refused.
+TEST(Listener, IdleConnectionsMakeRoomForNewOnes) {
+  constexpr int kLimit = 64;
+  test_support::SimProcess sim({"--quiet", "--max-connections", std::to_string(kLimit)});
+  std::vector<std::unique_ptr<RawPeer>> idle;
+  for (int i = 0; i < kLimit; ++i) {
+    idle.push_back(std::make_unique<RawPeer>(sim.port()));
+    ASSERT_TRUE(idle.back()->upgrade());
+  }
+  std::this_thread::sleep_for(1500ms);  // idle long enough to give way
+  for (int i = 0; i < 4; ++i) {
+    RawPeer peer(sim.port());
+    peer.send(get_request("/_sim/health"));
+    const std::string reply = reply_of(peer);
+    EXPECT_TRUE(reply.starts_with("HTTP/1.1 200")) << reply;
+  }
+  EXPECT_TRUE(idle.front()->wait_for_end(2s)) << "the oldest idle connection is open";
+  EXPECT_FALSE(idle.back()->wait_for_end(200ms)) << "the newest idle connection was closed";
+}
+
+// After a first request a connection has no longer for the next one than for the first: an
+// idle keep-alive connection and one that sends its next request a byte at a time both end.
+TEST(Listener, FollowUpRequestsHaveTheFirstRequestsTimeLimit) {
+  test_support::SimProcess sim({"--quiet"});
+  const std::string keep_alive = "GET /_sim/health HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+  RawPeer idle(sim.port()), trickling(sim.port());
+  for (RawPeer* peer : {&idle, &trickling}) {
+    ASSERT_TRUE(peer->send(keep_alive));
+    const std::string reply = peer->receive(5000ms);
+    ASSERT_TRUE(reply.starts_with("HTTP/1.1 200")) << reply;
+  }
+  const std::string next = keep_alive + std::string(200, ' ');
+  const auto start = std::chrono::steady_clock::now();
+  const auto limit = start + 14s;  // the first request's 10 s, and time to notice
+  for (std::size_t at = 0;
+       std::chrono::steady_clock::now() < limit && !(idle.ended() && trickling.ended()); ++at) {
+    if (!trickling.ended()) trickling.send(next.substr(at % next.size(), 1));
+    idle.receive(250ms);
+    trickling.receive(250ms);
+  }
+  EXPECT_TRUE(idle.ended()) << "an idle keep-alive connection stayed open";
+  EXPECT_TRUE(trickling.ended()) << "a connection sending a byte now and then stayed open";
+}
+
 TEST(Listener, WaitsInsteadOfSpinningWhenOutOfFiles) {
   // The service starts with few files allowed; this process keeps its own limit.
   rlimit saved{};

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
+#include <string_view>
 
 #include "sim/rest_api.hpp"
 #include "sim/universe.hpp"
@@ -28,6 +30,45 @@ TEST(Universe, HoldsTheStartingDashboardMarketsOnFiveExchanges) {
   for (const auto& market : universe.markets()) exchanges.insert(market.info().exchange);
   EXPECT_EQ(exchanges.size(), 5u);
   EXPECT_GE(universe.markets().size(), 50u);
+}
+
+// What the market search shows for a market: its exchange and its instrument without the words
+// "inverse" and "quanto", which the client leaves out of labels.
+std::string label_of(std::string_view slug) {
+  std::string label;
+  std::size_t start = 0;
+  while (start <= slug.size()) {
+    const std::size_t end = std::min(slug.find('-', start), slug.size());
+    const std::string_view word = slug.substr(start, end - start);
+    if (word != "inverse" && word != "quanto") label.append(word).push_back('-');
+    start = end + 1;
+  }
+  return label;
+}
+
+// Checks that no two of `slugs` read alike; those without ':' are not listed by the client.
+void expect_distinct_labels(const std::vector<std::string>& slugs) {
+  std::map<std::string, std::string> seen;  // label -> slug
+  for (const std::string& slug : slugs) {
+    if (slug.find(':') == std::string::npos) continue;
+    auto [it, fresh] = seen.emplace(label_of(slug), slug);
+    EXPECT_TRUE(fresh) << slug << " reads as " << it->second;
+  }
+}
+
+TEST(Universe, NoTwoMarketsShareALabel) {
+  const sim::Universe universe(1, kStart);
+  std::vector<std::string> slugs;
+  for (const auto& market : universe.markets()) slugs.push_back(market.info().slug);
+  expect_distinct_labels(slugs);
+  // The larger universes the command line allows, as listed.
+  for (std::size_t count : {100u, 1000u}) {
+    SCOPED_TRACE(count);
+    slugs.clear();
+    for (const auto& listing : sim::listings(count)) slugs.push_back(listing.slug);
+    ASSERT_EQ(slugs.size(), count);
+    expect_distinct_labels(slugs);
+  }
 }
 
 TEST(Market, BookStaysOrderedUncrossedAndDeepWhileSeqNumbersRise) {

@@ -26,6 +26,18 @@ std::vector<std::string> busy_keys(int count) {
   return keys;
 }
 
+// Polls the service until it has skipped a market frame for a full queue, or the limit passes.
+bool queue_overflows(test_support::SimProcess& sim, std::chrono::milliseconds limit) {
+  const auto until = std::chrono::steady_clock::now() + limit;
+  do {
+    test_support::SimReply stats = sim.get("/_sim/stream-stats");
+    if (nlohmann::json::parse(stats.body).at("skipped_frames").get<std::uint64_t>() > 0)
+      return true;
+    std::this_thread::sleep_for(50ms);
+  } while (std::chrono::steady_clock::now() < until);
+  return false;
+}
+
 TEST(StreamAbuse, PingsWithoutReadingKeepMemoryBounded) {
 #if defined(__SANITIZE_ADDRESS__)
   // The sanitizer keeps freed memory in quarantine, so the service's size says nothing here.
@@ -57,14 +69,8 @@ TEST(StreamAbuse, AReaderThatStopsReadingIsDropped) {
   ASSERT_TRUE(peer.upgrade());
   peer.authenticate(sim, busy_keys(16));
   // Read nothing while the queue fills and stays full past the service's patience.
-  std::this_thread::sleep_for(7s);
-  std::uint64_t skipped = 0;
-  {
-    test_support::SimReply stats = sim.get("/_sim/stream-stats");
-    skipped = nlohmann::json::parse(stats.body).at("skipped_frames").get<std::uint64_t>();
-  }
-  EXPECT_GT(skipped, 0u) << "the queue never filled";
-  EXPECT_TRUE(peer.wait_for_end(10s)) << "the connection went on after the reader stopped";
+  ASSERT_TRUE(queue_overflows(sim, 10s)) << "the queue never filled";
+  EXPECT_TRUE(peer.wait_for_end(15s)) << "the connection went on after the reader stopped";
 }
 
 TEST(StreamAbuse, ACloseIsAnsweredAheadOfTheQueue) {
@@ -72,7 +78,7 @@ TEST(StreamAbuse, ACloseIsAnsweredAheadOfTheQueue) {
   RawPeer peer(sim.port(), 4096);
   ASSERT_TRUE(peer.upgrade());
   peer.authenticate(sim, busy_keys(16));
-  std::this_thread::sleep_for(1500ms);                                       // a full queue
+  ASSERT_TRUE(queue_overflows(sim, 10s)) << "the queue never filled";
   ASSERT_TRUE(peer.send(RawPeer::frame(0x88, std::string("\x03\xe9", 2))));  // 1001, going away
   std::string bytes;
   // Only what was already on its way comes before the answer, and the service then closes.
@@ -95,6 +101,8 @@ TEST(StreamAbuse, ForbiddenFramesEndTheConnectionWithTheirCode) {
       {"reserved data opcode", RawPeer::frame(0x83, "x"), std::string("\x03\xea", 2)},
       {"text not UTF-8", RawPeer::frame(0x81, "caf\xe9"), std::string("\x03\xef", 2)},  // 1007
       {"unmasked frame", std::string("\x82\x01x"), std::string("\x03\xea", 2)},
+      {"close code 0", RawPeer::frame(0x88, std::string("\0\0", 2)), std::string("\x03\xea", 2)},
+      {"close code 1005", RawPeer::frame(0x88, "\x03\xed"), std::string("\x03\xea", 2)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -1,6 +1,7 @@
 // The stream over a real websocket: every subscription kind, the replies, heartbeats and faults.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
 #include <set>
 
 #include "tests/sim/stream_client.hpp"
@@ -112,6 +113,24 @@ TEST(Stream, AdmitsOnlyHoldersOfAGrant) {
   ASSERT_TRUE(first);
   EXPECT_EQ(first->authentication_result().status(), vantorra::wire::AUTH_STATUS_2);
   EXPECT_FALSE(client.read_message(300ms));
+}
+
+TEST(Stream, AGrantAdmitsOneConnection) {
+  test_support::SimProcess sim({"--quiet", "--tick-ms", "20"});
+  const auto grant =
+      nlohmann::json::parse(sim.get("/internal/stream/auth?view=native-prototype").body);
+  // The status each connection gets for the same grant, in turn.
+  auto status_with_grant = [&] {
+    StreamClient client(sim);
+    vantorra::wire::ClientMessage message;
+    message.mutable_authenticate()->set_token(grant.at("token").get<std::string>());
+    message.mutable_authenticate()->set_nonce(grant.at("nonce").get<std::string>());
+    client.send(message);
+    auto reply = client.read_message(2s);
+    return reply ? reply->authentication_result().status() : vantorra::wire::AUTH_STATUS_0;
+  };
+  EXPECT_EQ(status_with_grant(), vantorra::wire::AUTH_STATUS_AUTHENTICATED);
+  EXPECT_EQ(status_with_grant(), vantorra::wire::AUTH_STATUS_2);
 }
 
 TEST(Stream, SendsOneByteHeartbeatsWhenIdle) {

@@ -262,6 +262,41 @@ TEST(SettingsFile, KeepsTheDashboardAcrossRestarts) {
   std::filesystem::remove_all(dir);
 }
 
+// A session signed in before a restart is still signed in after it, with or without a second
+// factor; the file that keeps it is its owner's alone, and a pending session is not kept.
+TEST(SettingsFile, KeepsSessionsAcrossRestarts) {
+  const auto dir =
+      std::filesystem::temp_directory_path() / ("sim-sessions-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string file = (dir / "settings.json").string();
+  const std::vector<std::string> args = {"--quiet", "--settings-file", file};
+  Cookies complete, pending;
+  {
+    test_support::SimProcess sim(args);
+    pending = sim_test::cookies_of(sim_test::sign_in(sim, "demo", "vantorra-demo", kId), kId);
+    const Cookies waiting =
+        sim_test::cookies_of(sim_test::sign_in(sim, "demo", "vantorra-demo", kId), kId);
+    const auto form = sim_test::multipart({{"method", "totp"}, {"passcode", sim.current_code()}});
+    const auto done =
+        sim.post("/account/login/mfa", form.body, {form.content_type, waiting.header()});
+    ASSERT_EQ(done.status, 200);
+    complete = sim_test::cookies_of(done, kId);
+    ASSERT_EQ(sim.get("/desktop/permissions", {complete.header()}).status, 200);
+  }
+  EXPECT_EQ(std::filesystem::status(file).permissions(),
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+
+  test_support::SimProcess sim(args);
+  EXPECT_EQ(sim.get("/desktop/permissions", {complete.header()}).status, 200);
+  const auto form = sim_test::multipart({{"method", "totp"}, {"passcode", sim.current_code()}});
+  EXPECT_EQ(sim.post("/account/login/mfa", form.body, {form.content_type, pending.header()}).status,
+            403);
+  Cookies forged = complete;
+  forged.token = std::string(forged.token.size(), '0');
+  EXPECT_EQ(sim.get("/desktop/permissions", {forged.header()}).status, 403);
+  std::filesystem::remove_all(dir);
+}
+
 TEST_F(WebApi, ReleaseUsageEventsAndStreamAccess) {
   EXPECT_EQ(json_of(sim_->get("/apps/desktop/release/stable")),
             nlohmann::json({{"version", "0.2.2"}}));

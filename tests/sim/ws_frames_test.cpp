@@ -56,6 +56,14 @@ TEST(WsFrames, ReaderRefusesProtocolViolationsWithTheirCloseCode) {
       {"reserved control opcode", client_frame(0x8b, "x"), sim::ws::kProtocolError},
       {"reserved control opcode 15", client_frame(0x8f, ""), sim::ws::kProtocolError},
       {"close with one byte", client_frame(0x88, "\x03"), sim::ws::kProtocolError},
+      {"close code 0", client_frame(0x88, std::string("\x00\x00", 2)), sim::ws::kProtocolError},
+      {"close code 999", client_frame(0x88, "\x03\xe7"), sim::ws::kProtocolError},
+      {"close code 1004", client_frame(0x88, "\x03\xec"), sim::ws::kProtocolError},
+      {"close code 1005", client_frame(0x88, "\x03\xed"), sim::ws::kProtocolError},
+      {"close code 1006", client_frame(0x88, "\x03\xee"), sim::ws::kProtocolError},
+      {"close code 1015", client_frame(0x88, "\x03\xf7"), sim::ws::kProtocolError},
+      {"close code 2999", client_frame(0x88, "\x0b\xb7"), sim::ws::kProtocolError},
+      {"close code 5000", client_frame(0x88, "\x13\x88"), sim::ws::kProtocolError},
       {"close reason not UTF-8", client_frame(0x88, "\x03\xe8\xff"), sim::ws::kInvalidData},
       {"text overlong", client_frame(0x81, "\xc0\xaf"), sim::ws::kInvalidData},
       {"text surrogate", client_frame(0x81, "a\xed\xa0\x80"), sim::ws::kInvalidData},
@@ -71,6 +79,26 @@ TEST(WsFrames, ReaderRefusesProtocolViolationsWithTheirCloseCode) {
     EXPECT_FALSE(reader.next());
     EXPECT_TRUE(reader.error());
     EXPECT_EQ(reader.close_code(), c.code);
+  }
+}
+
+TEST(WsFrames, ReaderPassesCloseCodesAPeerMaySend) {
+  for (const std::string& payload : {std::string(), std::string("\x03\xe8", 2),
+                                     std::string("\x03\xeb", 2), std::string("\x03\xef", 2),
+                                     std::string("\x03\xf6"
+                                                 "bye",
+                                                 5),
+                                     std::string("\x0b\xb8", 2), std::string("\x13\x87", 2)}) {
+    SCOPED_TRACE(payload.size() >= 2 ? (static_cast<unsigned char>(payload[0]) << 8) +
+                                           static_cast<unsigned char>(payload[1])
+                                     : 0);
+    sim::ws::Reader reader;
+    reader.feed(client_frame(0x88, payload));
+    auto message = reader.next();
+    ASSERT_TRUE(message);
+    EXPECT_EQ(message->opcode, sim::ws::Close);
+    EXPECT_EQ(message->payload, payload);
+    EXPECT_FALSE(reader.error());
   }
 }
 

@@ -4,10 +4,13 @@ vantorra_test(NAME ui_core_tests
     text_engine_test.cpp
     button_test.cpp
     text_input_test.cpp
+    text_input_secret_test.cpp
+    text_focus_test.cpp
     runtime_test.cpp
     overlay_test.cpp
     run_test.cpp
     window_resizes_test.cpp
+    initial_size_test.cpp
     modifier_keys_test.cpp
     fonts.cpp
   LIBS vantorra_ui vantorra_assets)

@@ -6,8 +6,10 @@
 #include "ui/pane_grid/pane_grid.hpp"
 #include "ui/testing/harness.hpp"
 #include "ui/widget/button.hpp"
+#include "ui/widget/flex.hpp"
 #include "ui/widget/pick_list.hpp"
 #include "ui/widget/text.hpp"
+#include "ui/widget/text_input.hpp"
 
 namespace ui::pane_grid {
 namespace {
@@ -16,7 +18,7 @@ struct Closed {
   Pane pane;
 };
 struct Msg {
-  std::variant<DragEvent, ResizeEvent, KeyCode, Closed> value;
+  std::variant<DragEvent, ResizeEvent, KeyCode, Closed, std::string> value;  // text: a field's
 };
 
 struct PaneData {
@@ -139,6 +141,38 @@ TEST_F(PaneGridWidget, KeyHandlerNeedsFocusIdleAndCtrl) {
   state.internal().set_action(Action{Action::Dragging{b, b}});
   harness.rebuild();
   EXPECT_TRUE(harness.key(KeyCode::D, ctrl).empty());
+}
+
+// A focused text input anywhere in the view (here above the grid) has the keys: the grid's
+// shortcuts wait until it lets the focus go.
+TEST_F(PaneGridWidget, KeysTypedIntoAFieldOutsideTheGridAreTheFields) {
+  TextInputState field;
+  std::string typed;
+  test::Harness<Msg> h(*engine, {408, 240}, [&] {
+    return Element<Msg>(column<Msg>(
+        {Element<Msg>(text_input(field, "", typed, [](std::string t) { return Msg{std::move(t)}; })
+                          .padding(10)
+                          .size(20)),
+         view()}));
+  });
+  const Modifiers ctrl{.control = true};
+  state.focus(b);
+  h.click({204, 20});
+  ASSERT_TRUE(field.is_focused());
+  EXPECT_TRUE(h.key(KeyCode::D, ctrl).empty());
+  h.clipboard.content = "pasted";
+  const auto pasted = h.key(KeyCode::V, ctrl);
+  ASSERT_EQ(pasted.size(), 1U);
+  EXPECT_EQ(std::get<std::string>(pasted[0].value), "pasted");
+
+  // A press in the grid's pane B takes the focus from the field: the next Ctrl+D is the grid's.
+  auto keyed = h.send({mouse::Event{mouse::CursorMoved{{300, 190}}},
+                       mouse::Event{mouse::ButtonPressed{MouseButton::Left}},
+                       mouse::Event{mouse::ButtonReleased{MouseButton::Left}},
+                       keyboard::Event{keyboard::KeyPressed{KeyCode::D, ctrl}}});
+  EXPECT_FALSE(field.is_focused());
+  ASSERT_EQ(keyed.size(), 1U);
+  EXPECT_EQ(std::get<KeyCode>(keyed[0].value), KeyCode::D);
 }
 
 TEST_F(PaneGridWidget, LaysOutPanesWithTitleBarsAndClampedRatios) {

@@ -187,6 +187,42 @@ TEST(Subscription, KeyboardAndMouseFiltersSeeCapturedEventsAndModifiers) {
             mouse_subscription<std::string>(on_wheel).identities());
 }
 
+std::optional<std::string> on_form_key(const keyboard::Event& e) {
+  if (const auto* p = std::get_if<keyboard::KeyPressed>(&e); p && p->key == KeyCode::Tab)
+    return "next field";
+  return std::nullopt;
+}
+
+// Keys typed into a focused text input are the field's: the window's bindings skip them, a
+// form's own keys (Tab) still move between its fields.
+TEST(Subscription, WindowKeysLeaveWhatIsTypedIntoAFieldToIt) {
+  const auto f11 = keyboard::Event{keyboard::KeyPressed{KeyCode::F11, {}}};
+  const auto tab = keyboard::Event{keyboard::KeyPressed{KeyCode::Tab, {}}};
+  struct Row {
+    const char* name;
+    keyboard::Event key;
+    bool text_input_focused;
+    std::vector<std::string> expected;
+  };
+  const Row rows[] = {
+      {"window key, no field", f11, false, {"fullscreen"}},
+      {"window key typed into a field", f11, true, {}},
+      {"form key, no field", tab, false, {"next field"}},
+      {"form key typed into a field", tab, true, {"next field"}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    test::Effects<std::string> fx;
+    fx.subscribe(
+        Subscription<std::string>::batch({keyboard_subscription<std::string>(on_key),
+                                          form_keyboard_subscription<std::string>(on_form_key)}));
+    fx.publish(row.key, Status::Ignored, row.text_input_focused);
+    EXPECT_EQ(fx.take(), row.expected);
+  }
+  EXPECT_NE(keyboard_subscription<std::string>(on_key).identities(),
+            form_keyboard_subscription<std::string>(on_key).identities());
+}
+
 // A custom recipe that follows window events, like a resize stream.
 struct Resizes final : Recipe<std::string> {
   void hash(Hasher& h) const override { h.write(std::string_view("resizes")); }

@@ -19,6 +19,7 @@ struct Form {
   TextInputState input;
   std::string value;
   bool secure = false;
+  bool secret = false;
 };
 
 class TextInputTest : public ::testing::Test {
@@ -32,6 +33,7 @@ class TextInputTest : public ::testing::Test {
                                                         })
                                                  .on_submit(Msg{Msg::Submitted, {}})
                                                  .secure(form.secure)
+                                                 .secret(form.secret)
                                                  .padding(10)
                                                  .size(20));
                        }};
@@ -176,6 +178,20 @@ TEST_F(TextInputTest, SecureModeShowsDotsAndNeverCopies) {
   h.clipboard.content = "42";
   key(KeyCode::V, kControl);
   EXPECT_EQ(form.value, "42");
+}
+
+TEST_F(TextInputTest, ACodeShownInClearIsNeverCopied) {
+  form.secret = true;
+  form.input.focus();
+  h.rebuild();
+  type(U"739164");
+  EXPECT_TRUE(h.find_text("739164"));
+  EXPECT_EQ(test::holds_secret(h.tree()), std::vector<bool>{true});
+  key(KeyCode::A, kControl);
+  key(KeyCode::C, kControl);
+  key(KeyCode::X, kControl);
+  EXPECT_FALSE(h.clipboard.content);
+  EXPECT_EQ(form.value, "739164");
 }
 
 TEST_F(TextInputTest, ProgrammaticFocusMovesCursorToEnd) {

@@ -1,6 +1,7 @@
 #pragma once
 // Draws a pane body at a size without a window and reads back its texts and rectangles.
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "src/font.hpp"
@@ -14,13 +15,33 @@ ui::typeset::Engine& text_engine();
 // Filled rectangles of a display list, in drawing order.
 std::vector<ui::Quad> quads(const ui::DisplayList& list);
 
+// A one-line text as it lands on screen: the box its glyph advances take where its alignment
+// puts them (across) in the band it was given (down), and the part the clips in force leave.
+struct DrawnText {
+  std::string text;
+  ui::Rectangle box;
+  ui::Rectangle visible;
+};
+std::vector<DrawnText> drawn_texts(const ui::DisplayList& list);
+
 template <class M>
 struct Drawn {
   std::unique_ptr<ui::test::Harness<M>> harness;
   const ui::DisplayList& list() const { return harness->display_list(); }
   std::vector<ui::test::FoundText> texts() const { return ui::test::texts(list()); }
   std::vector<ui::Quad> rectangles() const { return quads(list()); }
+  std::vector<DrawnText> drawn() const { return drawn_texts(list()); }
 };
+
+// Draws `widget` straight into `bounds`, bypassing layout (which would bound the size).
+template <class Widget>
+ui::DisplayList draw_directly(const Widget& widget, ui::Rectangle bounds) {
+  ui::DisplayList list;
+  ui::Renderer renderer(text_engine(), list);
+  const ui::Node node(ui::Size{bounds.width, bounds.height});
+  widget.draw(renderer, ui::Defaults{}, ui::Layout(node, {bounds.x, bounds.y}), {-1, -1}, bounds);
+  return list;
+}
 
 // Lays out and draws `view()` in a `size` window; the view is rebuilt on every rebuild().
 template <class M, class View>

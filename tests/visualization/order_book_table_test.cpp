@@ -5,6 +5,7 @@
 #include "src/visualization/module_message.hpp"
 #include "tests/visualization/drawing.hpp"
 #include "tests/visualization/market_fixture.hpp"
+#include "tests/visualization/narrow_tables.hpp"
 
 namespace visualization {
 namespace {
@@ -63,6 +64,17 @@ TEST(OrderBookTable, RowsFollowTheHeight) {
   }
 }
 
+// A height beyond every row count takes the whole book (an infinite one centres it out of
+// sight); the count saturates instead of overflowing its integer.
+TEST(OrderBookTable, HugeAndInfiniteHeightsTakeTheWholeBook) {
+  const data::OrderBook deep = deep_book(10);
+  const OrderBookTable table(deep, std::nullopt, BarMode::None, Orientation::Horizontal, false,
+                             fixture::default_theme().palette);
+  const float huge = 1e30f, infinite = std::numeric_limits<float>::infinity();
+  EXPECT_EQ(ui::test::texts(fixture::draw_directly(table, {0, 0, 100, huge})).size(), 20u);
+  EXPECT_LE(ui::test::texts(fixture::draw_directly(table, {0, 0, 100, infinite})).size(), 20u);
+}
+
 TEST(OrderBookTable, StackedTotalColumnFromWidth190) {
   BookView v{book({level(101, 0, 1, 0)}, {level(100, 0, 2, 0)})};
   v.orientation = Orientation::Vertical;
@@ -84,13 +96,14 @@ TEST(OrderBookTable, StackedTotalColumnFromWidth190) {
 }
 
 TEST(OrderBookTable, SideBySideAddsColumnsAsTheWidthGrows) {
-  // Widest texts: "100.50" (P 39), "2.00" (A 26), total "2.00" (T 26).
+  // Widest texts at 7 px per character: "100.50" (P 42), "2.00" (A 28), total "2.00" (T 28).
+  // Two columns from hw = P + A + 40 = 110 (width 244.4), three from 158 (width 351.1).
   BookView v{book({level(100.5, 1, 1.25, 2)}, {level(99.25, 2, 2, 2)})};
   struct Row {
     float width;
     std::size_t columns;
   };
-  const Row rows[] = {{200, 1}, {230, 1}, {240, 2}, {330, 2}, {340, 3}};
+  const Row rows[] = {{200, 1}, {244, 1}, {245, 2}, {351, 2}, {352, 3}};
   for (const auto& row : rows) {
     SCOPED_TRACE(row.width);
     EXPECT_EQ(v.draw({row.width, 60}).texts().size(), 2 * row.columns);
@@ -100,9 +113,21 @@ TEST(OrderBookTable, SideBySideAddsColumnsAsTheWidthGrows) {
   EXPECT_EQ(texts[0].text, "100.50");
   EXPECT_EQ(texts[3].text, "99.25");  // one price column, one number of decimals
   // Right edges: mid + pad + (colw + P) / 2 with pad 20, colw 60.
-  EXPECT_FLOAT_EQ(texts[0].bounds.right(), 200 + 20 + (60 + 39) / 2.0f);
-  EXPECT_FLOAT_EQ(texts[3].bounds.right(), 200 - 20 - (60 - 39) / 2.0f);
-  EXPECT_FLOAT_EQ(texts[5].bounds.right(), 200 - 20 - 2 * 60 - (60 - 26) / 2.0f);
+  EXPECT_FLOAT_EQ(texts[0].bounds.right(), 200 + 20 + (60 + 42) / 2.0f);
+  EXPECT_FLOAT_EQ(texts[3].bounds.right(), 200 - 20 - (60 - 42) / 2.0f);
+  EXPECT_FLOAT_EQ(texts[5].bounds.right(), 200 - 20 - 2 * 60 - (60 - 28) / 2.0f);
+}
+
+// Side by side, at every width a pane can take and with prices of every length: no number loses
+// its first digits and none is drawn over another; a price wider than its half is cut where the
+// half ends.
+TEST(OrderBookTable, SideBySideNumbersKeepTheirDigitsAndTheirColumnsAtEveryWidth) {
+  fixture::expect_numbers_fit_at_every_width(
+      [](const fixture::PriceOfLength& price) {
+        return BookView{book({level(price.value, price.precision, 1.5, 2)},
+                             {level(price.value / 2, price.precision, 0.25, 2)})};
+      },
+      48, 2);
 }
 
 TEST(OrderBookTable, AmountDecimalsFromTheLargestAmountCappedByPrecision) {

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <string>
 
+#include "src/visualization/numbers.hpp"
 #include "tests/visualization/market_fixture.hpp"
 
 namespace visualization {
@@ -120,6 +123,71 @@ TEST(TickSeries, ZeroBidGivesZeroBasisPoints) {
   ASSERT_EQ(b.series.spread_bps.size(), 2u);
   EXPECT_EQ(b.series.spread_bps[0].value, 0);
   EXPECT_EQ(b.series.spread_bps[1].value, 0);
+}
+
+// A price written with `decimals` digits after the point, `units` of its last digit, as the
+// stream's text would read it.
+data::Float decimal(std::int64_t units, std::uint8_t decimals) {
+  std::string digits = std::to_string(units);
+  if (decimals > 0) {
+    if (digits.size() <= decimals) digits.insert(0, decimals + 1 - digits.size(), '0');
+    digits.insert(digits.size() - decimals, ".");
+  }
+  return {std::strtod(digits.c_str(), nullptr), decimals};
+}
+
+TEST(TickSeries, AConstantSpreadIsOneValueAtEveryPrecision) {
+  struct Row {
+    std::uint8_t bid_decimals, ask_decimals;
+    std::int64_t bid;     // units of the bid's last decimal
+    std::int64_t spread;  // units of the finer last decimal
+  };
+  const Row rows[] = {
+      {0, 0, 41021, 8},        {1, 1, 410217, 82},           {2, 2, 4102173, 55},
+      {3, 3, 1234567, 1},      {4, 4, 980001, 25},           {5, 5, 4102170001, 3},
+      {6, 6, 123456789, 700},  {7, 7, 9876543210, 13},       {8, 8, 4102170000001, 9},
+      {9, 9, 123456789012, 1}, {10, 10, 410217000000001, 7}, {1, 2, 410217, 823},
+      {3, 0, 41021000, 8000}};
+  // The bid moves by uneven steps while the ask keeps the same distance above it.
+  const std::int64_t steps[] = {0, 1, 7, 3, 130, 2, 91};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(testing::Message() << "decimals " << int(row.bid_decimals) << "/"
+                                    << int(row.ask_decimals) << ", spread units " << row.spread);
+    const std::uint8_t finer = std::max(row.bid_decimals, row.ask_decimals);
+    const std::int64_t bid_unit =
+        static_cast<std::int64_t>(decimal_scale(finer - row.bid_decimals));
+    const std::int64_t ask_unit =
+        static_cast<std::int64_t>(decimal_scale(finer - row.ask_decimals));
+    std::deque<data::Spread> spreads;
+    std::int64_t bid = row.bid;
+    for (std::size_t k = 0; k < std::size(steps); ++k) {
+      bid += steps[k] * ask_unit;  // both prices stay whole in their own decimals
+      const std::int64_t ask = bid * bid_unit + row.spread;
+      data::Spread s = spread(0, 0, static_cast<double>(k + 1));
+      s.bid.price = decimal(bid, row.bid_decimals);
+      s.ask.price = decimal(ask / ask_unit, row.ask_decimals);
+      spreads.push_back(s);
+    }
+    auto b = build({}, spreads, false);
+    const double expected = decimal(row.spread, finer).value;
+    ASSERT_EQ(b.series.spread_amount.size(), std::size(steps));
+    for (const TickPoint& point : b.series.spread_amount) EXPECT_EQ(point.value, expected);
+  }
+}
+
+TEST(TickSeries, AStretchedSpreadCountsInTheTradesDecimals) {
+  data::Spread s = spread(0, 0, 1);
+  s.bid.price = decimal(410217, 1);  // 41021.7
+  s.ask.price = decimal(410299, 1);  // 41029.9
+  data::Trade above = trade(0, 2);
+  above.price = decimal(4103025, 2);  // 41030.25
+  data::Trade below = trade(0, 3);
+  below.price = decimal(4102005, 2);  // 41020.05
+  auto b = build({above, below}, {s}, false);
+  ASSERT_EQ(b.series.spread_amount.size(), 3u);
+  EXPECT_EQ(b.series.spread_amount[0].value, 8.2);
+  EXPECT_EQ(b.series.spread_amount[1].value, 8.55);
+  EXPECT_EQ(b.series.spread_amount[2].value, 9.85);
 }
 
 TEST(TickSeries, EmptyTradesGiveTheSpreadLinesOnly) {

@@ -2,9 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "src/visualization/module_message.hpp"
 #include "tests/visualization/drawing.hpp"
 #include "tests/visualization/market_fixture.hpp"
+#include "tests/visualization/narrow_tables.hpp"
+#include "ui/typeset/engine.hpp"
 
 namespace visualization {
 namespace {
@@ -98,33 +103,47 @@ TEST(TradeTable, RowsFitTheHeight) {
   }
 }
 
-TEST(TradeTable, FittingExampleAt343And342) {
-  // Widest price "12,345.67" (58.5 px), widest amount "1,234.57" (52 px).
+// A height beyond every row count takes every trade; the count saturates instead of overflowing
+// its integer.
+TEST(TradeTable, HugeAndInfiniteHeightsTakeEveryTrade) {
+  const TableView v({trade(1, 0, 1, 0, 1), trade(2, 0, 1, 0, 2), trade(3, 0, 1, 0, 3)});
+  const TradeTable table(v.trades, v.settings, v.theme.palette, 0);
+  for (float height : {1e30f, std::numeric_limits<float>::infinity()}) {
+    SCOPED_TRACE(height);
+    auto list = fixture::draw_directly(table, {0, 0, 400, height});
+    EXPECT_EQ(ui::test::texts(list).size(), 4u * 3);
+  }
+}
+
+TEST(TradeTable, FittingExampleAt365And364) {
+  // Columns are counted in characters of the default font, 7 px each at size 14: widest price
+  // "12,345.67" 63 px, widest amount "1,234.57" 56 px, long time 84, long side 21, wide bar 84.
   TableView v({trade(12345.67, 2, 1234.567, 3, 45296.789)});
-  auto wide = v.draw({343, 14});
+  auto wide = v.draw({365, 14});
   auto texts = wide.texts();
   ASSERT_EQ(texts.size(), 4u);
   EXPECT_EQ(texts[0].text, "12:34:56.789");
   EXPECT_FLOAT_EQ(texts[0].bounds.x, 5);
   EXPECT_EQ(texts[1].text, "Bid");
-  EXPECT_FLOAT_EQ(texts[1].bounds.x, 96);
+  EXPECT_FLOAT_EQ(texts[1].bounds.x, 102);
   EXPECT_EQ(texts[2].text, "12,345.67");
-  EXPECT_FLOAT_EQ(texts[2].bounds.right(), 128 + 58.5f);
+  EXPECT_FLOAT_EQ(texts[2].bounds.right(), 136 + 63);
   EXPECT_EQ(texts[3].text, "1,234.57");
-  EXPECT_FLOAT_EQ(texts[3].bounds.right(), 200 + 52);
+  EXPECT_FLOAT_EQ(texts[3].bounds.right(), 212 + 56);
   auto bars = wide.rectangles();
   ASSERT_EQ(bars.size(), 1u);
-  EXPECT_FLOAT_EQ(bars[0].bounds.width, 78);
-  EXPECT_FLOAT_EQ(bars[0].bounds.right(), 343);
+  EXPECT_FLOAT_EQ(bars[0].bounds.width, 84);
+  EXPECT_FLOAT_EQ(bars[0].bounds.right(), 365);
 
-  auto narrower = v.draw({342, 14}).texts();
+  auto narrower = v.draw({364, 14}).texts();
   ASSERT_EQ(narrower.size(), 4u);
   EXPECT_EQ(narrower[0].text, "12:34:56");
   EXPECT_EQ(narrower[1].text, "Bid");
 }
 
 TEST(TradeColumns, ReductionOrder) {
-  // Widths 58.5 and 52 as above; each row just below the width the previous plan needs.
+  // At 6.5 px per character: widths 58.5 and 52; each row just below the width the previous plan
+  // needs.
   struct Row {
     float width;
     TradeColumns::Time time;
@@ -142,7 +161,7 @@ TEST(TradeColumns, ReductionOrder) {
       {193, T::Hidden, S::Hidden, B::Hidden, true}, {128, T::Hidden, S::Hidden, B::Hidden, false}};
   for (const auto& row : rows) {
     SCOPED_TRACE(row.width);
-    auto plan = TradeColumns::fit(58.5f, 52, row.width);
+    auto plan = TradeColumns::fit(6.5f, 58.5f, 52, row.width);
     EXPECT_EQ(plan.time, row.time);
     EXPECT_EQ(plan.side, row.side);
     EXPECT_EQ(plan.bar, row.bar);
@@ -150,11 +169,74 @@ TEST(TradeColumns, ReductionOrder) {
   }
 }
 
+// Every width a pane can take, and prices of every length: no column loses its first digits and
+// none is drawn over another. Only a price alone, wider than the pane, runs off its right edge.
+TEST(TradeTable, NumbersKeepTheirDigitsAndTheirColumnsAtEveryWidth) {
+  fixture::expect_numbers_fit_at_every_width(
+      [](const fixture::PriceOfLength& price) {
+        return TableView({trade(price.value, price.precision, 1.5, 2, 45296.789),
+                          trade(price.value / 2, price.precision, 0.25, 2, 45297)});
+      },
+      28, 2);
+}
+
+// At a fractional interface scale a pane is a fractional number of logical pixels wide. Each
+// column starts on the pixel its exact position floors to, never one to the left of it.
+TEST(TradeTable, ColumnsLandOnTheirPixelAtFractionalWidths) {
+  TableView v({trade(12345.67, 2, 1234.567, 3, 45296.789)});
+  const float advance =
+      fixture::text_engine()
+          .measure("0", fixture::text_engine().resolve(ui::Font::DEFAULT), 14, ui::kUnbounded)
+          .width;
+  const auto price_width = static_cast<long double>(9 * advance);   // "12,345.67"
+  const auto amount_width = static_cast<long double>(8 * advance);  // "1,234.57"
+  int checked = 0;
+  for (int tenths = 11; tenths < 40; ++tenths) {
+    if (tenths % 10 == 0) continue;
+    const double scale = tenths / 10.0;
+    for (int physical = 200; physical <= 1000; ++physical) {
+      const float width = static_cast<float>(physical) / static_cast<float>(scale);
+      const TradeColumns plan = TradeColumns::fit(advance, static_cast<float>(price_width),
+                                                  static_cast<float>(amount_width), width);
+      if (plan.time == TradeColumns::Time::Hidden || !plan.amount_shown) continue;
+      SCOPED_TRACE(testing::Message() << physical << " px at " << scale << ": " << width);
+      // The exact positions, each start floored once.
+      const long double shown =
+          plan.time_width() + plan.side_width() + price_width + amount_width + plan.bar_width();
+      const int count = static_cast<int>(count_visible_columns(plan));
+      const long double k = count - 1, free = width - shown;
+      const long double gap = plan.bar == TradeColumns::Bar::Hidden
+                                  ? (free - 10) / k
+                                  : std::min<long double>((free - 5) / k, 26);
+      long double q = 5 + plan.time_width() + gap;
+      std::vector<long double> starts;
+      if (plan.side != TradeColumns::SideColumn::Hidden) {
+        starts.push_back(std::floor(q));
+        q += plan.side_width() + gap;
+      }
+      starts.push_back(std::floor(q) + price_width);
+      q += price_width + gap;
+      starts.push_back(std::floor(q) + amount_width);
+
+      const auto texts = v.draw({width, 14}).texts();
+      ASSERT_EQ(texts.size(), starts.size() + 1);
+      for (std::size_t i = 0; i < starts.size(); ++i) {
+        const ui::Rectangle& box = texts[i + 1].bounds;
+        const float at =
+            texts[i + 1].horizontal == ui::HorizontalAlignment::Right ? box.right() : box.x;
+        EXPECT_EQ(at, static_cast<float>(starts[i])) << texts[i + 1].text;
+      }
+      ++checked;
+    }
+  }
+  EXPECT_GT(checked, 10000);
+}
+
 TEST(TradeTable, LonePriceIsCentredButNeverLeftOfThePane) {
   TableView v({trade(12345.67, 2, 1234.567, 3, 1)});
   auto texts = v.draw({100, 14}).texts();
   ASSERT_EQ(texts.size(), 1u);
-  EXPECT_FLOAT_EQ(texts[0].bounds.right(), 50 + 58.5f / 2);
+  EXPECT_FLOAT_EQ(texts[0].bounds.right(), 50 + 63 / 2.0f);
   auto tiny = v.draw({40, 14}).texts();
   ASSERT_EQ(tiny.size(), 1u);
   EXPECT_FLOAT_EQ(tiny[0].bounds.x, 0);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "tests/visualization/drawing.hpp"
 #include "tests/visualization/market_fixture.hpp"
 
@@ -173,6 +175,45 @@ TEST(ViewModule, TickerValuesSizesAndColours) {
       EXPECT_FLOAT_EQ(texts[i].size, row.sizes[i]);
     }
     EXPECT_EQ(texts[1].color, (*p.theme.palette)[row.change_color]);
+  }
+}
+
+// Lowest to highest: the ticker's three lines in a narrow pane, at its own scale and a larger one.
+TEST(ViewModule, TickerNumbersStayOnOneLineInNarrowPanes) {
+  struct Row {
+    double price;
+    std::uint8_t precision;
+    float scale;
+  };
+  const Row rows[] = {{41021.8, 1, 1}, {0.000123, 6, 1}, {123456789.25, 2, 1}, {41021.8, 1, 2.5f}};
+  const float widths[] = {40, 60, 90, 120, 160, 200, 260, 340};
+  for (const Row& row : rows) {
+    Pane p({PaneState::Ticker{kMarket, row.scale, true}});
+    p.market.set_trades(kMarket, {trade(row.price, row.precision, 1, 0, 1)});
+    p.market.set_summary(kMarket, f(1, 0), f(1, 0), f(1, 0), f(-0.0123, 4), f(0, 0), 0, 0);
+    p.market.add_spread(kMarket, row.price - 1, row.price + 1, 1);
+    std::map<std::string, float> line_height;
+    for (const auto& t : p.draw({2000, 600}).texts()) line_height[t.text] = t.bounds.height;
+    ASSERT_EQ(line_height.size(), 4u);
+    for (float width : widths) {
+      SCOPED_TRACE(testing::Message()
+                   << row.price << " at scale " << row.scale << ", " << width << " px");
+      auto drawn = p.draw({width, 600});
+      const auto texts = drawn.texts();
+      ASSERT_GE(texts.size(), 3u);  // an ask that starts past the edge is left out
+      for (const auto& t : texts) {
+        SCOPED_TRACE(t.text);
+        EXPECT_EQ(t.bounds.height, line_height[t.text]);  // one line, as in a wide pane
+        EXPECT_GE(t.bounds.x, 0);  // a number too wide starts at the left and runs off the right
+      }
+      const auto boxes = drawn.drawn();
+      for (std::size_t i = 0; i < boxes.size(); ++i)
+        for (std::size_t j = 0; j < i; ++j) {
+          const ui::Rectangle shared = boxes[i].box.intersection(boxes[j].box);
+          EXPECT_FALSE(shared.width > 0 && shared.height > 0)
+              << boxes[i].text << " over " << boxes[j].text;
+        }
+    }
   }
 }
 

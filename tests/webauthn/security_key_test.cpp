@@ -9,10 +9,14 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/use_future.hpp>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 #include "data/environment.hpp"
+#include "webauthn/assertion.hpp"
 #include "webauthn/latch.hpp"
+#include "webauthn/worker_pool.hpp"
 
 namespace session {
 namespace {
@@ -114,6 +118,60 @@ TEST(SecurityKeyRace, ANewAttemptCancelsThePreviousOne) {
   auto second_outcome = run_bounded(token::race(std::move(second)));
   ASSERT_TRUE(second_outcome);
   EXPECT_TRUE(second_outcome->has_value());
+}
+
+// A key nobody touches: the call blocks for the whole time-out unless it is told to stop.
+class UntouchedKey final : public webauthn::Authenticator {
+ public:
+  std::expected<webauthn::Assertion, webauthn::WebAuthnError> get_assertion(
+      const webauthn::AssertionRequest& request) override {
+    calls = true;
+    std::mutex mutex;
+    std::condition_variable_any wake;
+    std::unique_lock lock(mutex);
+    wake.wait_for(lock, request.stop, std::chrono::milliseconds(request.timeout_ms),
+                  [] { return false; });
+    stopped = request.stop.stop_requested();
+    return std::unexpected(webauthn::WebAuthnError{webauthn::WebAuthnError::Dom{"not allowed"}});
+  }
+  std::atomic<bool> calls{false}, stopped{false};
+};
+
+asio::awaitable<SecurityKeyOutcome> signs_with(std::shared_ptr<webauthn::Authenticator> key) {
+  // The longest time-out a server can ask for.
+  CredentialRequest request{{1}, 4294967295u, "vantorra.example", {}};
+  auto result = co_await webauthn::request_assertion(std::move(request), "https://vantorra.example",
+                                                     std::move(key), 8);
+  if (!result)
+    co_return std::unexpected(SecurityKeyError{SecurityKeyError::WebAuthn{result.error()}});
+  co_return SignedAssertion{pending(), std::move(*result)};
+}
+
+bool eventually(std::chrono::milliseconds limit, const std::function<bool()>& done) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(1ms);
+  }
+  return true;
+}
+
+TEST(SecurityKeyRace, AnAbandonedAttemptStopsTheKeyAndFreesItsWorkers) {
+  auto key = std::make_shared<UntouchedKey>();
+  std::optional<CancelSender> slot;
+  auto attempt = attempt_with(signs_with(key), slot);
+  std::thread drop([&] {
+    eventually(5s, [&] { return key->calls.load(); });
+    slot.reset();  // the page is left while the key waits for a touch
+  });
+  auto outcome = run_bounded(token::race(std::move(attempt)));
+  drop.join();
+  ASSERT_TRUE(outcome);
+  ASSERT_FALSE(outcome->has_value());
+  EXPECT_TRUE(std::holds_alternative<SecurityKeyError::Canceled>(outcome->error().value));
+  EXPECT_TRUE(eventually(5s, [&] { return key->stopped.load(); })) << "the key call still runs";
+  EXPECT_TRUE(eventually(5s, [] { return webauthn::detail::live_workers.load() == 0; }))
+      << webauthn::detail::live_workers.load() << " workers left";
 }
 
 TEST(SignU2f, ARelyingPartyOutsideTheWebBaseIsRefusedBeforeAnyKeyIsAsked) {

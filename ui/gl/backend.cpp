@@ -297,7 +297,7 @@ struct Backend::Impl {
 
   void add_text(const DisplayList& list, const TextRun& run, typeset::Engine& text) {
     float max_width = run.wrap ? run.bounds.width : kUnbounded;
-    auto block = text.layout(list.text(run), run.font, run.size, max_width);
+    auto block = text.layout(list.text(run), run.font, run.size, max_width, run.secret);
     Vector t = translation();
     Rectangle box = run.bounds.translate(t);
     float pixel_size = run.size * scale;

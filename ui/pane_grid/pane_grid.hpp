@@ -76,7 +76,7 @@ class PaneGrid final : public Widget<M> {
     return std::move(on_resize(leeway, std::move(f)));
   }
   // Called for key presses with Ctrl held while a pane is focused and the grid idle, unless a
-  // widget inside (a focused text input) took the key.
+  // widget inside took the key or a text input anywhere in the view holds the keyboard focus.
   PaneGrid& on_key_press(std::function<std::optional<M>(KeyCode, Modifiers)> f) & {
     on_key_ = std::move(f);
     return *this;
@@ -260,7 +260,7 @@ class PaneGrid final : public Widget<M> {
     if (const auto* keys = std::get_if<keyboard::Event>(&event)) {
       const auto* press = std::get_if<keyboard::KeyPressed>(keys);
       if (press && status == Status::Ignored && on_key_ && press->modifiers.control &&
-          internal_->idle_focus()) {
+          !renderer.text_input_focused() && internal_->idle_focus()) {
         if (auto message = on_key_(press->key, press->modifiers)) {
           shell.publish(std::move(*message));
           return Status::Captured;

@@ -38,8 +38,16 @@ class Effects {
   }
   void advance(std::chrono::nanoseconds by) { runtime_->advance(by); }
   void settle() { runtime_->run_until_idle(); }
-  void publish(const Event& event, Status status = Status::Ignored) {
-    bus_.publish(event, status);
+  void publish(const Event& event, Status status = Status::Ignored,
+               bool text_input_focused = false) {
+    bus_.publish(event, status, text_input_focused);
+    runtime_->run_until_idle();
+  }
+  // Hands a batch the view has routed to the subscriptions, as the runner does after the
+  // widgets.
+  void publish(const std::vector<Event>& events, const std::vector<Routed>& routed) {
+    for (std::size_t i = 0; i < events.size() && i < routed.size(); ++i)
+      bus_.publish(events[i], routed[i].status, routed[i].text_input_focused);
     runtime_->run_until_idle();
   }
 

@@ -16,6 +16,11 @@ void collect_buttons(const Description& d, std::vector<FoundButton>& out) {
   for (const auto& c : d.children) collect_buttons(c, out);
 }
 
+void collect_secrets(const Description& d, std::vector<bool>& out) {
+  if (d.kind == "text_input") out.push_back(d.secret);
+  for (const auto& c : d.children) collect_secrets(c, out);
+}
+
 }  // namespace
 
 std::vector<FoundText> texts(const DisplayList& list, Layer layer) {
@@ -32,6 +37,12 @@ std::vector<FoundText> texts(const DisplayList& list, Layer layer) {
 std::vector<FoundButton> buttons(const Description& tree) {
   std::vector<FoundButton> out;
   collect_buttons(tree, out);
+  return out;
+}
+
+std::vector<bool> holds_secret(const Description& tree) {
+  std::vector<bool> out;
+  collect_secrets(tree, out);
   return out;
 }
 

@@ -41,6 +41,8 @@ struct FoundButton {
 std::vector<FoundText> texts(const DisplayList& list, Layer layer = Layer::Base);
 // Every button of a described tree, in tree order.
 std::vector<FoundButton> buttons(const Description& tree);
+// Whether each text input of a described tree holds a secret, in tree order.
+std::vector<bool> holds_secret(const Description& tree);
 // Joins the texts of a subtree.
 std::string text_of(const Description& tree);
 
@@ -71,7 +73,9 @@ class Harness {
   std::vector<M> send(const std::vector<Event>& events) {
     std::vector<M> messages;
     Renderer renderer(*engine_, list_);
-    last_statuses_ = ui_->update(events, cursor_, renderer, clipboard, messages);
+    last_routed_ = ui_->update(events, cursor_, renderer, clipboard, messages);
+    last_statuses_.clear();
+    for (const Routed& r : last_routed_) last_statuses_.push_back(r.status);
     for (const auto& e : events) track_cursor(cursor_, e);
     rebuild();
     return messages;
@@ -112,6 +116,8 @@ class Harness {
   const Node& layout() const { return ui_->layout(); }
   MouseInteraction interaction() const { return interaction_; }
   const std::vector<Status>& last_statuses() const { return last_statuses_; }
+  // What became of each event of the last batch, as the runner hands it to the subscriptions.
+  const std::vector<Routed>& last_routed() const { return last_routed_; }
 
   std::optional<FoundText> find_text(std::string_view content) const {
     for (auto layer : {Layer::Base, Layer::Overlay})
@@ -138,6 +144,7 @@ class Harness {
   Point cursor_ = kNoCursor;
   MouseInteraction interaction_ = MouseInteraction::Idle;
   std::vector<Status> last_statuses_;
+  std::vector<Routed> last_routed_;
 };
 
 }  // namespace ui::test

@@ -4,7 +4,6 @@
 #include FT_FREETYPE_H
 #include <hb-ft.h>
 #include <hb.h>
-#include <string.h>
 
 #include <algorithm>
 #include <cmath>
@@ -12,6 +11,7 @@
 #include <unordered_map>
 
 #include "ui/typeset/utf8.hpp"
+#include "ui/wipe.hpp"
 
 namespace ui::typeset {
 namespace {
@@ -215,6 +215,10 @@ struct Engine::Impl {
   std::shared_ptr<const Shaped> shape(std::string_view text, FontId font) {
     KeyView key{text, font, 0, 0};
     if (auto* hit = shaped.find(key)) return *hit;
+    return shaped.insert(key, shape_uncached(text, font));
+  }
+
+  std::shared_ptr<const Shaped> shape_uncached(std::string_view text, FontId font) {
     ++shapes;
     auto result = std::make_shared<Shaped>();
     std::size_t start = 0;
@@ -231,7 +235,7 @@ struct Engine::Impl {
       if (end == std::string_view::npos) break;
       start = end + 1;
     }
-    return shaped.insert(key, std::move(result));
+    return result;
   }
 
   std::shared_ptr<const Block> wrap(const Shaped& shaped, FontId font, float size,
@@ -397,12 +401,13 @@ FontId Engine::resolve(Font font) const {
 std::size_t Engine::font_count() const { return impl_->faces.size(); }
 
 std::shared_ptr<const Block> Engine::layout(std::string_view content, FontId font, float size,
-                                            float max_width) {
-  block(content, font, size, max_width);
+                                            float max_width, bool secret) {
+  if (!secret) block(content, font, size, max_width);
   if (font >= impl_->faces.size()) font = impl_->default_face;
   size = sane_size(size);
   if (std::isnan(max_width)) max_width = kUnbounded;
   max_width = std::max(max_width, 0.0f);
+  if (secret) return impl_->wrap(*impl_->shape_uncached(content, font), font, size, max_width);
   return *impl_->blocks.find(KeyView{content, font, size, max_width});
 }
 
@@ -454,10 +459,6 @@ Point line_origin(const Block& block, std::size_t line, const Rectangle& box,
   return {left, top + block.ascent + block.line_height * static_cast<float>(line)};
 }
 
-void wipe(std::string& text) noexcept {
-  text.resize(text.capacity());
-  explicit_bzero(text.data(), text.size());
-  text.clear();
-}
+void wipe(std::string& text) noexcept { ui::wipe(text); }
 
 }  // namespace ui::typeset

@@ -74,10 +74,13 @@ class Engine {
   FontId resolve(Font font) const;
   std::size_t font_count() const;
 
-  // Shapes (or finds in the cache) a block wrapped at max_width (infinite: no wrapping).
+  // Shapes (or finds in the cache) a block wrapped at max_width (infinite: no wrapping). A secret
+  // is shaped every time and never cached: a cache key would keep a copy of it.
   std::shared_ptr<const Block> layout(std::string_view content, FontId font, float size,
-                                      float max_width);
-  Size measure(std::string_view content, FontId font, float size, float max_width) {
+                                      float max_width, bool secret = false);
+  Size measure(std::string_view content, FontId font, float size, float max_width,
+               bool secret = false) {
+    if (secret) return layout(content, font, size, max_width, true)->size;
     return block(content, font, size, max_width).size;
   }
 

@@ -14,7 +14,7 @@ Size pack(Axis a, float main, float cross) {
 }  // namespace
 
 Node resolve(Axis axis, Renderer& renderer, const Limits& limits, const Padding& raw_padding,
-             float spacing, Alignment align_items, Children children) {
+             float spacing, Alignment align_items, Children children, bool from_end) {
   const Padding padding = raw_padding.sanitized();
   Limits inner = limits.pad(padding);
   if (!(spacing >= 0) || !std::isfinite(spacing)) spacing = 0;
@@ -25,7 +25,8 @@ Node resolve(Axis axis, Renderer& renderer, const Limits& limits, const Padding&
   std::uint32_t fill_sum = 0;
 
   std::vector<Node> nodes(children.count);
-  for (std::size_t i = 0; i < children.count; ++i) {
+  for (std::size_t k = 0; k < children.count; ++k) {
+    const std::size_t i = from_end ? children.count - 1 - k : k;
     WidgetBase& child = children[i];
     Length main_length = axis == Axis::Horizontal ? child.width() : child.height();
     if (auto factor = main_length.fill_factor()) {

@@ -19,8 +19,10 @@ struct Children {
   WidgetBase& operator[](std::size_t i) const { return at(data, i); }
 };
 
+// With `from_end`, children are laid out from the last one: each takes the room the ones after it
+// left, so the leading children give way first when the room runs short.
 Node resolve(Axis axis, Renderer& renderer, const Limits& limits, const Padding& padding,
-             float spacing, Alignment align_items, Children children);
+             float spacing, Alignment align_items, Children children, bool from_end = false);
 
 template <class M>
 Children children_of(const std::vector<Element<M>>& v) {
@@ -84,6 +86,12 @@ class Flex final : public Widget<M> {
     return *this;
   }
   Flex&& align_items(Alignment a) && { return std::move(align_items(a)); }
+  // The leading children give way: the trailing ones keep their size in a short row.
+  Flex& leading_gives_way() & {
+    from_end_ = true;
+    return *this;
+  }
+  Flex&& leading_gives_way() && { return std::move(leading_gives_way()); }
 
   const std::vector<Element<M>>& children() const { return children_; }
 
@@ -92,7 +100,7 @@ class Flex final : public Widget<M> {
 
   Node layout(Renderer& renderer, const Limits& limits) override {
     return flex::resolve(A, renderer, sizing_.constrain(limits), padding_, spacing_, align_,
-                         flex::children_of(children_));
+                         flex::children_of(children_), from_end_);
   }
 
   MouseInteraction draw(Renderer& renderer, const Defaults& defaults, Layout layout, Point cursor,
@@ -109,7 +117,7 @@ class Flex final : public Widget<M> {
 
   void hash_layout(Hasher& h) const override {
     h.write_kind(A == flex::Axis::Vertical ? "column" : "row", spacing_, padding_, sizing_.width,
-                 sizing_.height, sizing_.max_width, sizing_.max_height, align_);
+                 sizing_.height, sizing_.max_width, sizing_.max_height, align_, from_end_);
     for (const auto& c : children_) c->hash_layout(h);
   }
 
@@ -141,6 +149,7 @@ class Flex final : public Widget<M> {
   Padding padding_;
   Sizing sizing_;
   Alignment align_ = Alignment::Start;
+  bool from_end_ = false;
 };
 
 template <class M>

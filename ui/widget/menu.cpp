@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "ui/widget/text.hpp"
+
 namespace ui::detail::menu {
 
 Metrics measure(Renderer& renderer, std::size_t rows, float text_size, Font font,
@@ -51,9 +53,10 @@ void draw(Renderer& renderer, const MenuStyle& style, const std::vector<std::str
       const Rectangle row{bounds.x, y, bounds.width, row_height};
       const bool selected = highlighted == i;
       if (selected) renderer.fill_quad({row, style.selected_background});
-      renderer.fill_text({.content = labels[i],
-                          .bounds = {row.x + padding.left, row.y,
-                                     std::max(0.0f, row.width - padding.horizontal()), row_height},
+      const float room = std::max(0.0f, row.width - padding.horizontal());
+      const std::string shown = elide(renderer, labels[i], text_size, font, room);
+      renderer.fill_text({.content = shown,
+                          .bounds = {row.x + padding.left, row.y, room, row_height},
                           .color = selected ? style.selected_text_color : style.text_color,
                           .size = text_size,
                           .font = font,

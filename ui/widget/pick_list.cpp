@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "ui/widget/text.hpp"
+
 namespace ui::detail::pick_list {
 
 Size measure(Renderer& renderer, const std::vector<std::string>& labels, float text_size, Font font,
@@ -23,15 +25,16 @@ MouseInteraction draw(Renderer& renderer, const Looks& looks, const PickListStat
   renderer.fill_quad(
       {bounds, style.background, style.border_radius, style.border_width, style.border_color});
   if (selected) {
-    renderer.fill_text(
-        {.content = *selected,
-         .bounds = {bounds.x + padding.left, bounds.y,
-                    std::max(0.0f, bounds.width - padding.horizontal() - text_size), bounds.height},
-         .color = style.text_color,
-         .size = text_size,
-         .font = font,
-         .vertical = VerticalAlignment::Center,
-         .wrap = false});
+    // A label longer than the field ends in an ellipsis before the arrow.
+    const float room = std::max(0.0f, bounds.width - padding.horizontal() - text_size);
+    const std::string shown = elide(renderer, *selected, text_size, font, room);
+    renderer.fill_text({.content = shown,
+                        .bounds = {bounds.x + padding.left, bounds.y, room, bounds.height},
+                        .color = style.text_color,
+                        .size = text_size,
+                        .font = font,
+                        .vertical = VerticalAlignment::Center,
+                        .wrap = false});
   }
   // A small downward arrow at the right end.
   const float w = text_size * std::clamp(style.icon_size, 0.0f, 1.0f);

@@ -1,5 +1,9 @@
 #include "ui/widget/text.hpp"
 
+#include <vector>
+
+#include "ui/typeset/utf8.hpp"
+
 namespace ui {
 
 Node Text::layout(Renderer& renderer, const Limits& limits) const {
@@ -24,6 +28,38 @@ void Text::hash_layout(Hasher& hasher) const {
 void Text::describe(Description& out, Layout layout) const {
   out.start("text", layout.bounds());
   out.text = content_;
+}
+
+std::string elide(const Renderer& renderer, std::string_view content, float size, Font font,
+                  float width) {
+  constexpr std::string_view kEllipsis = "\u2026";
+  const Size unbounded{kUnbounded, kUnbounded};
+  auto fits = [&](std::string_view s) {
+    return renderer.measure(s, size, font, unbounded, false).width <= width;
+  };
+  if (fits(content)) return std::string(content);
+  // Ends of whole code points; the longest start that fits is found by halving.
+  std::vector<std::size_t> ends;
+  for (std::size_t pos = 0; pos < content.size();) {
+    typeset::decode_utf8(content, pos);
+    ends.push_back(pos);
+  }
+  std::string candidate;
+  auto with_ellipsis = [&](std::size_t count) -> const std::string& {
+    candidate.assign(content.substr(0, count == 0 ? 0 : ends[count - 1]));
+    candidate += kEllipsis;
+    return candidate;
+  };
+  std::size_t low = 0, high = ends.size();  // `low` code points always fit
+  if (!fits(with_ellipsis(0))) return {};
+  while (low + 1 < high) {
+    const std::size_t mid = (low + high) / 2;
+    if (fits(with_ellipsis(mid)))
+      low = mid;
+    else
+      high = mid;
+  }
+  return with_ellipsis(low);
 }
 
 }  // namespace ui

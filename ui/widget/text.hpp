@@ -2,6 +2,7 @@
 // A block of text. Its colour, when it names none, is the enclosing container's text colour.
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "ui/widget/leaf.hpp"
 
@@ -79,5 +80,10 @@ class Text : public LeafWidget<Text> {
 };
 
 inline Text text(std::string content) { return Text(std::move(content)); }
+
+// One line of `content` as it fits in `width`: whole when it fits, otherwise its longest start
+// (whole code points) that fits with an ellipsis after it; empty when not even that fits.
+std::string elide(const Renderer& renderer, std::string_view content, float size, Font font,
+                  float width);
 
 }  // namespace ui

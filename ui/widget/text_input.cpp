@@ -43,9 +43,11 @@ std::size_t next_word(std::string_view v, std::size_t pos) {
   return pos;
 }
 
-// Only printable text enters a one-line field.
-std::string printable(std::string_view text) {
+// Only printable text enters a one-line field. A secret is built in one buffer: growing would
+// free copies of its start unwiped.
+std::string printable(std::string_view text, bool secret) {
   std::string out;
+  if (secret) out.reserve(text.size() * 3);  // an invalid byte becomes a 3-byte U+FFFD
   for (std::size_t pos = 0; pos < text.size();) {
     char32_t c = typeset::decode_utf8(text, pos);
     if (c < 0x20 || c == 0x7F) continue;
@@ -59,7 +61,7 @@ std::string printable(std::string_view text) {
 void wipe(std::string& text) noexcept { typeset::wipe(text); }
 
 TextInputCore::~TextInputCore() {
-  if (secure) typeset::wipe(value);
+  if (holds_secret()) typeset::wipe(value);
 }
 
 namespace {
@@ -82,8 +84,10 @@ std::string displayed(const TextInputCore& c, std::string_view part) {
 
 float x_of(const TextInputCore& c, Renderer& r, std::size_t byte) {
   std::string prefix = displayed(c, std::string_view(c.value).substr(0, byte));
-  float x = r.measure(prefix, text_size(c), c.font, {kUnbounded, kUnbounded}, false).width;
-  if (c.secure) typeset::wipe(prefix);
+  float x =
+      r.measure(prefix, text_size(c), c.font, {kUnbounded, kUnbounded}, false, c.holds_secret())
+          .width;
+  if (c.holds_secret()) typeset::wipe(prefix);
   return x;
 }
 
@@ -148,10 +152,10 @@ TextInputCore::Outcome TextInputCore::on_event(const Event& event, Layout layout
     s.anchor_.reset();
     // The events after this one in the same batch edit the new text, not the one the view was
     // built with (fast typing delivers several characters between two views).
-    if (secure) typeset::wipe(value);
+    if (holds_secret()) typeset::wipe(value);
     value = next;
     out.changed = std::move(next);
-    if (secure) typeset::wipe(next);
+    if (holds_secret()) typeset::wipe(next);
   };
   auto insert = [&](std::string_view text) {
     if (selection)
@@ -203,7 +207,7 @@ TextInputCore::Outcome TextInputCore::on_event(const Event& event, Layout layout
     std::string bytes;
     typeset::append_utf8(bytes, c->character);
     insert(bytes);
-    if (secure) typeset::wipe(bytes);
+    if (holds_secret()) typeset::wipe(bytes);
     out.status = Status::Captured;
     return out;
   }
@@ -257,7 +261,7 @@ TextInputCore::Outcome TextInputCore::on_event(const Event& event, Layout layout
     case KeyCode::X:
       if (!mods.control) return Outcome{};
       // A secret never leaves the field, not even through the clipboard.
-      if (secure || !selection) break;
+      if (holds_secret() || !selection) break;
       clipboard.write(v.substr(selection->first, selection->second - selection->first));
       if (press->key == KeyCode::X) replace(selection->first, selection->second, "");
       break;
@@ -265,10 +269,10 @@ TextInputCore::Outcome TextInputCore::on_event(const Event& event, Layout layout
       if (!mods.control) return Outcome{};
       auto pasted = clipboard.read();
       if (!pasted) break;
-      std::string clean = printable(*pasted);
-      if (secure) typeset::wipe(*pasted);
+      std::string clean = printable(*pasted, holds_secret());
+      if (holds_secret()) typeset::wipe(*pasted);
       insert(clean);
-      if (secure) typeset::wipe(clean);
+      if (holds_secret()) typeset::wipe(clean);
       break;
     }
     default:
@@ -277,7 +281,8 @@ TextInputCore::Outcome TextInputCore::on_event(const Event& event, Layout layout
   return out;
 }
 
-Node TextInputCore::layout(Renderer&, const Limits& limits) const {
+Node TextInputCore::layout(Renderer& renderer, const Limits& limits) const {
+  if (TextFocus* focus = renderer.text_focus()) focus->enrol(*state);
   Limits l = limits.pad(padding).width(width).max_width(max_width).height(Length(text_size(*this)));
   Node text(l.resolve({0, 0}));
   text.move_to({padding.left, padding.top});
@@ -325,8 +330,9 @@ MouseInteraction TextInputCore::draw(Renderer& renderer, Layout layout, Point cu
                         font,
                         HorizontalAlignment::Left,
                         VerticalAlignment::Center,
-                        false});
-    if (secure && !empty) typeset::wipe(shown);
+                        false,
+                        holds_secret() && !empty});
+    if (holds_secret() && !empty) typeset::wipe(shown);
   });
   return hovered ? MouseInteraction::Text : MouseInteraction::Idle;
 }
@@ -339,6 +345,7 @@ void TextInputCore::hash_layout(Hasher& h) const {
 void TextInputCore::describe(Description& out, Layout layout) const {
   out.start("text_input", layout.bounds());
   out.text = displayed(*this, value);
+  out.secret = holds_secret();
 }
 
 }  // namespace ui::detail

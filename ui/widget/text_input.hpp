@@ -1,7 +1,8 @@
 #pragma once
 // A one-line text field. Its state (focus, cursor, selection) lives in the application's record;
-// every edit publishes the whole new text. In secure mode it shows dots, never copies to the
-// clipboard, and wipes its own copies of the text.
+// every edit publishes the whole new text. A field that holds a secret (a password or a code)
+// never copies to the clipboard, wipes every copy of the text it releases and draws it without
+// the text cache; a secure field also shows dots, and holds a secret by that alone.
 #include <cstddef>
 #include <functional>
 #include <optional>
@@ -70,6 +71,7 @@ struct TextInputCore {
   std::string placeholder;
   std::string value;
   bool secure = false;
+  bool secret = false;
   Font font = Font::DEFAULT;
   std::optional<float> size;
   Padding padding;
@@ -81,6 +83,8 @@ struct TextInputCore {
   TextInputCore(const TextInputCore&) = default;
   TextInputCore(TextInputCore&&) = default;
   ~TextInputCore();
+
+  bool holds_secret() const { return secret || secure; }
 
   struct Outcome {
     Status status = Status::Ignored;
@@ -118,6 +122,11 @@ class TextInput final : public Widget<M> {
     return *this;
   }
   TextInput&& secure(bool on) && { return std::move(secure(on)); }
+  TextInput& secret(bool on) & {
+    core_.secret = on;
+    return *this;
+  }
+  TextInput&& secret(bool on) && { return std::move(secret(on)); }
   TextInput& font(Font f) & {
     core_.font = f;
     return *this;
@@ -168,7 +177,7 @@ class TextInput final : public Widget<M> {
     auto outcome = core_.on_event(event, layout, cursor, renderer, clipboard);
     if (outcome.changed) {
       shell.publish(on_change_(std::move(*outcome.changed)));
-      if (core_.secure) detail::wipe(*outcome.changed);
+      if (core_.holds_secret()) detail::wipe(*outcome.changed);
     }
     if (outcome.submitted && on_submit_) shell.publish(*on_submit_);
     return outcome.status;

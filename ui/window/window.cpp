@@ -9,6 +9,7 @@
 #include <cmath>
 #include <utility>
 
+#include "ui/window/initial_size.hpp"
 #include "ui/window/modifier_keys.hpp"
 
 namespace ui {
@@ -243,21 +244,14 @@ std::expected<std::unique_ptr<Window>, StartError> Window::create(const WindowSe
   glfwWindowHint(GLFW_SCALE_TO_MONITOR, GLFW_TRUE);
 
   // A stored size may be absurd (zero, huge): keep it between the minimum and the work area.
-  Size size = settings.size;
-  if (!(size.width > 0) || !std::isfinite(size.width)) size.width = 1024;
-  if (!(size.height > 0) || !std::isfinite(size.height)) size.height = 768;
-  if (settings.min_size) {
-    size.width = std::max(size.width, settings.min_size->width);
-    size.height = std::max(size.height, settings.min_size->height);
-  }
+  std::optional<Size> work_area;
   if (GLFWmonitor* monitor = glfwGetPrimaryMonitor()) {
     int x, y, w = 0, h = 0;
     glfwGetMonitorWorkarea(monitor, &x, &y, &w, &h);
-    if (w > 0 && h > 0) {
-      size.width = std::min(size.width, static_cast<float>(w));
-      size.height = std::min(size.height, static_cast<float>(h));
-    }
+    if (w > 0 && h > 0) work_area = Size{static_cast<float>(w), static_cast<float>(h)};
   }
+  const Size size =
+      initial_window_size(settings.size, settings.min_size.value_or(Size{1, 1}), work_area);
   std::string title_text(title);
   impl->window = glfwCreateWindow(static_cast<int>(size.width), static_cast<int>(size.height),
                                   title_text.c_str(), nullptr, nullptr);

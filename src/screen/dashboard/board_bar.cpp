@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "src/screen/dashboard/screen.hpp"
+#include "src/screen/dashboard/typed_name.hpp"
 
 namespace dashboard {
 
@@ -64,13 +65,18 @@ struct Arm {
   Update operator()(BoardMessage::New&) { return naming(true); }
   Update operator()(BoardMessage::SaveAs&) { return naming(false); }
   Update naming(bool new_board) {
-    s.board_editor.state =
-        BoardEditor::Naming{new_board, s.board.name + " (2)", ui::TextInputState::focused(), {}};
+    // The suggestion is within the limit too, however long the board's own name is.
+    constexpr std::string_view kCopyMark = " (2)";
+    s.board_editor.state = BoardEditor::Naming{
+        new_board,
+        cut_to(s.board.name, kTypedNameLimit - kCopyMark.size()).append(kCopyMark),
+        ui::TextInputState::focused(),
+        {}};
     return {};
   }
   Update operator()(BoardMessage::NameChanged& m) {
     if (auto* naming = std::get_if<BoardEditor::Naming>(&s.board_editor.state))
-      naming->name = std::move(m.text);
+      naming->name = bounded_edit(naming->name, std::move(m.text));
     return {};
   }
   Update operator()(BoardMessage::SubmitName&) {

@@ -5,6 +5,7 @@
 #include "src/style/button.hpp"
 #include "src/style/pick_list.hpp"
 #include "src/style/text_input.hpp"
+#include "ui/widget/container.hpp"
 #include "ui/widget/flex.hpp"
 #include "ui/widget/text.hpp"
 
@@ -17,6 +18,7 @@ using M = BoardMessage;
 inline constexpr float kSpacing = 8;
 inline constexpr float kPadding = 8;
 inline constexpr float kNameWidth = 300;
+inline constexpr float kMostPickListWidth = 240;
 // At least this wide: the default font's "Delete" and "Cancel" need more at padding 8.
 inline constexpr float kConfirmWidth = 60;
 
@@ -42,11 +44,15 @@ std::vector<ui::Element<M>> idle(BoardEditor::Idle& idle, const std::vector<Boar
   const bool deletable = choices.size() >= 2;
 
   std::vector<ui::Element<M>> children;
-  children.push_back(ui::pick_list<M>(idle.boards, std::move(choices), std::move(selected),
-                                      [](BoardChoice c) { return M{M::Select{std::move(c)}}; })
-                         .font(Font::DM_SANS_REGULAR)
-                         .padding(kPadding)
-                         .style(PickListStyle{p}));
+  // At most so wide, and narrower still where the buttons need the room: a long name ends in an
+  // ellipsis instead of pushing the buttons and the menu out of the window.
+  children.push_back(
+      ui::container<M>(ui::pick_list<M>(idle.boards, std::move(choices), std::move(selected),
+                                        [](BoardChoice c) { return M{M::Select{std::move(c)}}; })
+                           .font(Font::DM_SANS_REGULAR)
+                           .padding(kPadding)
+                           .style(PickListStyle{p}))
+          .max_width(kMostPickListWidth));
   children.push_back(bar_button(idle.new_board, sans("New"), SecondaryButtonStyle{p}, M{M::New{}}));
   children.push_back(
       bar_button(idle.save_as, sans("Save as..."), SecondaryButtonStyle{p}, M{M::SaveAs{}}));
@@ -96,7 +102,10 @@ ui::Element<BoardMessage> BoardEditor::view(const std::vector<Board>& previous,
           return confirm_delete(s, p);
       },
       state);
-  return ui::row<M>(std::move(children)).spacing(kSpacing).align_items(ui::Alignment::Center);
+  return ui::row<M>(std::move(children))
+      .spacing(kSpacing)
+      .align_items(ui::Alignment::Center)
+      .leading_gives_way();  // the buttons keep their size; the list or the name field narrows
 }
 
 }  // namespace dashboard

@@ -102,13 +102,18 @@ std::optional<ConfigurationTarget> configuration_target(
     ActiveBoard& board, const std::shared_ptr<const MarketIndex>& markets) {
   const auto focus = board.grid.active();
   if (!focus) return std::nullopt;
-  BoardPane* pane = board.grid.get(*focus);
+  return configuration_target(board, *focus, markets);
+}
+
+std::optional<ConfigurationTarget> configuration_target(
+    ActiveBoard& board, ui::pane_grid::Pane id, const std::shared_ptr<const MarketIndex>& markets) {
+  BoardPane* pane = board.grid.get(id);
   if (!pane) return std::nullopt;
-  if (!board.editor || board.editor_pane != *focus) {
+  if (!board.editor || board.editor_pane != id) {
     board.editor = ConfigurationEditor::create(pane->state, markets);
-    board.editor_pane = *focus;
+    board.editor_pane = id;
   }
-  return ConfigurationTarget{*pane, *board.editor};
+  return ConfigurationTarget{id, *pane, *board.editor};
 }
 
 }  // namespace dashboard

@@ -1,5 +1,6 @@
-// The configuration panel's arm of the dashboard update: each message edits the focused pane's
-// module (stamping the change and sending the subscriptions) or is ignored.
+// The configuration panel's arm of the dashboard update: each message edits the module of the
+// pane the panel showed when it made the message (stamping the change and sending the
+// subscriptions) or is ignored.
 #include <algorithm>
 #include <cmath>
 
@@ -7,6 +8,7 @@
 #include "src/screen/dashboard/configuration_view.hpp"
 #include "src/screen/dashboard/module_state.hpp"
 #include "src/screen/dashboard/screen.hpp"
+#include "src/screen/dashboard/typed_name.hpp"
 
 namespace dashboard {
 
@@ -281,7 +283,9 @@ struct Configure {
     auto* list = module_with<PaneState::WatchList, WatchListControls>();
     if (!list) return kIgnored;
     if (auto* label = std::get_if<WatchListOption::Label>(&m.option.value)) {
-      list->label = std::move(label->text);
+      std::string bounded = bounded_edit(list->label, std::move(label->text));
+      if (bounded == list->label) return kIgnored;
+      list->label = std::move(bounded);
     } else {
       bool& flag =
           shown(list->visibility, std::get<WatchListOption::ToggleColumn>(m.option.value).column);
@@ -318,10 +322,11 @@ struct Configure {
 
 PaneState new_watch_list() { return PaneState{PaneState::WatchList{}}; }
 
-DashboardScreen::Update update_configuration(DashboardScreen& screen, ConfigureMessage message) {
+DashboardScreen::Update update_configuration(DashboardScreen& screen, ui::pane_grid::Pane pane,
+                                             ConfigureMessage message) {
   if (!screen.loaded) return {};
   LoadedState& state = *screen.loaded;
-  auto target = configuration_target(state.board, state.market_index);
+  auto target = configuration_target(state.board, pane, state.market_index);
   if (!target) return {};
   Configure step{screen, state, target->pane, target->editor};
   if (std::visit(step, message.value) == kIgnored) return {};

@@ -63,8 +63,9 @@ asio::awaitable<Loaded> load(data::environment::Addresses addresses, data::Clien
 
 bool LoadError::network() const {
   const auto& request = error.request_error();
+  const auto* decoding = request.get<data::RequestError::DecodingFailed>();
   return request.is<data::RequestError::NetworkUnreachable>() ||
-         request.is<data::RequestError::Timeout>();
+         request.is<data::RequestError::Timeout>() || (decoding && decoding->cut_off);
 }
 
 void debug(data::DebugWriter& w, const LoadError& error) {

@@ -38,7 +38,8 @@ struct LoadError {
   Side side = Side::Market;
   data::FetchError error;
 
-  // A failure for want of a network, after which the stored credential is kept.
+  // A failure for want of a network (a reply cut off mid-body included), after which the stored
+  // credential is kept.
   bool network() const;
 };
 // "Market(RequestFailed(Timeout))", the side named by its variant.
@@ -94,7 +95,9 @@ struct DashboardMessage {
   struct Board {
     BoardMessage message;
   };
+  // An edit from the configuration panel, for the pane the panel showed.
   struct Configuration {
+    ui::pane_grid::Pane pane;
     ConfigureMessage message;
   };
   struct ResetLayout {};

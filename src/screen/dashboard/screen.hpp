@@ -86,6 +86,11 @@ struct DashboardScreen {
   bool saving = false;
   ui::Instant changed_at{};
   ui::Instant saved_at{};
+  // After saves the service refused as malformed (a 4xx other than 401 and 403): the wait before
+  // the next attempt, doubling from a second up to a minute, and the instant it ends. Another
+  // outcome clears the wait; other failures are tried again at the next tick.
+  std::chrono::seconds save_backoff{0};
+  ui::Instant next_save_at{};
   std::optional<session::semver::Version> newest_release;
   std::optional<LoadedState> loaded;
 
@@ -125,7 +130,8 @@ ui::Command<DashboardMessage> load_dashboard(const data::environment::Addresses&
 
 // The board bar's and the configuration panel's arms of the update.
 DashboardScreen::Update update_board(DashboardScreen& screen, BoardMessage message);
-DashboardScreen::Update update_configuration(DashboardScreen& screen, ConfigureMessage message);
+DashboardScreen::Update update_configuration(DashboardScreen& screen, ui::pane_grid::Pane pane,
+                                             ConfigureMessage message);
 
 // The pane grid's Ctrl shortcuts; the grid asks only while a pane is focused and idle.
 std::optional<DashboardMessage> pane_key_binding(ui::KeyCode key, ui::Modifiers modifiers);

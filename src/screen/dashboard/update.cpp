@@ -5,6 +5,7 @@
 #include "data/dashboard/remote.hpp"
 #include "data/debug.hpp"
 #include "data/request.hpp"
+#include "data/snapshot.hpp"
 #include "data/stop.hpp"
 #include "src/screen/dashboard/pane_ops.hpp"
 #include "src/screen/dashboard/screen.hpp"
@@ -66,6 +67,9 @@ struct Step {
     return edited(op(*screen.loaded, std::forward<Args>(args)...));
   }
 
+  // The service no longer knows the session: signed out, the credential deleted.
+  Update session_refused() { return {true, false, {}}; }
+
   Update operator()(M::Stream& m) {
     if (!m.item) {
       data::debug_report_text(std::source_location::current(), "&error",
@@ -85,14 +89,16 @@ struct Step {
     // A set the full channel refused goes out again; no answer is awaited for it.
     if (loaded.subscriptions_pending) screen.offer_subscriptions();
     if (std::holds_alternative<stream::StreamEvent::Connected>(event)) loaded.online = true;
+    bool refused = false;
     auto apply = [&](data::MarketUpdate& update) {
+      refused |= data::snapshot_outcome(update) == data::SnapshotOutcome::SessionRefused;
       invalidate_panes(loaded.board.grid, update);
       loaded.market_data.update(std::move(update));
     };
     if (auto* one = std::get_if<stream::StreamEvent::Update>(&event)) apply(one->update);
     if (auto* many = std::get_if<stream::StreamEvent::Updates>(&event))
       for (auto& update : many->updates) apply(update);
-    return none();
+    return refused ? session_refused() : none();
   }
 
   Update operator()(M::Loaded& m) {
@@ -126,14 +132,29 @@ struct Step {
 
   Update operator()(M::Tick& m) {
     if (!screen.loaded || screen.saving || screen.changed_at <= screen.saved_at) return none();
-    if (m.at < screen.changed_at + seconds(1)) return none();
+    if (m.at < screen.changed_at + seconds(1) || m.at < screen.next_save_at) return none();
     return {false, false, screen.start_save(identity)};
+  }
+
+  // A refused save is not sent again every second: the same state would be refused again.
+  void back_off(std::uint16_t status) {
+    screen.save_backoff = std::min(std::max(2 * screen.save_backoff, seconds(1)), seconds(60));
+    screen.next_save_at = screen.clock() + screen.save_backoff;
+    std::fprintf(stderr, "dashboard save refused with status %u; next attempt in %lld s\n",
+                 static_cast<unsigned>(status),
+                 static_cast<long long>(screen.save_backoff.count()));
   }
 
   Update operator()(M::Saved& m) {
     if (!screen.loaded) return none();
-    if (m.result) screen.saved_at = *m.result;
     screen.saving = false;
+    const std::uint16_t status = m.result ? 0 : data::reply_status(m.result.error());
+    if (m.result) screen.saved_at = *m.result;
+    if (!m.result && data::refuses_session(m.result.error())) return session_refused();
+    if (status >= 400 && status < 500)
+      back_off(status);
+    else
+      screen.save_backoff = seconds(0);
     // Closing: edits made during the save go out at once; a failed save waits for the tick.
     if (screen.closing && m.result) return {false, false, screen.flush(identity)};
     return none();
@@ -239,7 +260,7 @@ struct Step {
   }
   Update operator()(M::Configuration& m) {
     if (!screen.loaded) return none();
-    return update_configuration(screen, std::move(m.message));
+    return update_configuration(screen, m.pane, std::move(m.message));
   }
 };
 

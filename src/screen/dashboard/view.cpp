@@ -7,6 +7,7 @@
 #include "src/screen/dashboard/pane_view.hpp"
 #include "src/screen/dashboard/screen.hpp"
 #include "src/style/button.hpp"
+#include "src/widget/first_that_fits.hpp"
 #include "src/widget/loading_page.hpp"
 #include "src/widget/logo.hpp"
 #include "src/widget/panel.hpp"
@@ -29,25 +30,34 @@ inline constexpr std::uint16_t kPanelSpacing = 8;
 inline constexpr float kPaneSpacing = 8;
 inline constexpr float kGrabLeeway = 10;
 inline constexpr float kBrandSize = 17;
+inline constexpr float kBrandSpacing = 5;
 inline constexpr float kMenuGlyphSize = 18;
 inline constexpr float kMenuButtonHeight = 32;
 inline constexpr char32_t kUpdateGlyph = 0xEB29;
 inline constexpr const char* kMenuGlyph = "G";
 
 M wrap_board_message(BoardMessage m) { return M{M::Board{std::move(m)}}; }
-M wrap_configure_message(ConfigureMessage m) { return M{M::Configuration{std::move(m)}}; }
 
 ui::Element<M> logo_button(ui::ButtonState& state, const Palette& p) {
-  auto brand = ui::row<M>({widget::Logo::top_bar(p),
-                           ui::text("Vantorra").font(Font::DM_SANS_BOLD).size(kBrandSize),
-                           ui::text("Desktop").font(Font::DM_SANS_REGULAR).size(kBrandSize)})
-                   .spacing(5)
-                   .align_items(ui::Alignment::Center);
-  return ui::container<M>(ui::button<M>(state, std::move(brand))
-                              .padding(5)
-                              .style(LinkButtonStyle{p})
-                              .on_press(M{M::OpenWebsite{}}))
-      .width(ui::Length::Fill);
+  auto button = [&](std::vector<ui::Element<M>> brand) {
+    return ui::Element<M>(
+        ui::button<M>(
+            state,
+            ui::row<M>(std::move(brand)).spacing(kBrandSpacing).align_items(ui::Alignment::Center))
+            .padding(5)
+            .style(LinkButtonStyle{p})
+            .on_press(M{M::OpenWebsite{}}));
+  };
+  // The words on one line beside the logo; the logo alone where they do not fit beside the bar,
+  // and nothing where not even the logo does.
+  std::vector<ui::Element<M>> full;
+  full.push_back(widget::Logo::top_bar(p));
+  full.push_back(ui::text("Vantorra").font(Font::DM_SANS_BOLD).size(kBrandSize).wrap(false));
+  full.push_back(ui::text("Desktop").font(Font::DM_SANS_REGULAR).size(kBrandSize).wrap(false));
+  std::vector<ui::Element<M>> choices;
+  choices.push_back(button(std::move(full)));
+  choices.push_back(button({widget::Logo::top_bar(p)}));
+  return ui::container<M>(widget::FirstThatFits<M>(std::move(choices))).width(ui::Length::Fill);
 }
 
 std::string utf8(char32_t c) {
@@ -81,7 +91,8 @@ ui::Element<M> top_bar(DashboardScreen& screen, const Palette& p) {
                      ui::Space::with_width(ui::Length(kPanelSpacing)),
                      menu_button(screen, state.menu_button, p)})
       .spacing(0)
-      .align_items(ui::Alignment::Center);
+      .align_items(ui::Alignment::Center)
+      .leading_gives_way();  // the menu button, then the board bar, keep their room first
 }
 
 ui::Element<M> pane_grid(LoadedState& state, const visualization::ThemeHandle& theme) {
@@ -122,7 +133,9 @@ ui::Element<DashboardMessage> DashboardScreen::view(const visualization::ThemeHa
     side = side_panel(settings_menu(menu->state, *this, p), p);
   else if (state.mode.is<ScreenMode::Configure>() && target)
     side = side_panel(view_configuration(target->editor, state.catalogue, target->pane, p)
-                          .map(&wrap_configure_message),
+                          .map([pane = target->id](ConfigureMessage m) {
+                            return M{M::Configuration{pane, std::move(m)}};
+                          }),
                       p);
 
   auto body =

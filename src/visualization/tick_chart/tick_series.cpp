@@ -1,14 +1,39 @@
 #include "src/visualization/tick_chart/tick_series.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
+
+#include "src/visualization/numbers.hpp"
 
 namespace visualization {
 
 namespace {
 constexpr double kBasisPoints = 10000;
+// From 2^53 on a double no longer counts whole units one by one.
+constexpr double kWholeUnits = 9007199254740992.0;
 
 double basis_points(double bid, double ask) { return bid > 0 ? (ask / bid - 1) * kBasisPoints : 0; }
+
+// ask - bid counted in whole units of the finer of the two prices' last decimals: in binary
+// floating point 41029.9 - 41021.7 is 8.19999999999709, so a spread that stays at 8.2 while both
+// prices move would draw as a square wave of rounding noise.
+double spread_amount(const data::Float& bid, const data::Float& ask) {
+  const double scale = decimal_scale(std::max(bid.precision, ask.precision));
+  const double low = std::round(bid.value * scale);
+  const double high = std::round(ask.value * scale);
+  if (!(std::fabs(low) < kWholeUnits && std::fabs(high) < kWholeUnits))
+    return ask.value - bid.value;
+  return (high - low) / scale;
+}
+
+// The lower or the higher of two prices with its precision; a NaN one is ignored.
+const data::Float& lower(const data::Float& a, const data::Float& b) {
+  return std::isnan(a.value) || b.value < a.value ? b : a;
+}
+const data::Float& higher(const data::Float& a, const data::Float& b) {
+  return std::isnan(a.value) || b.value > a.value ? b : a;
+}
 
 struct Merge {
   std::span<const data::Trade> trades;
@@ -23,16 +48,16 @@ struct Merge {
   bool has_trade() const { return t < trades.size(); }
   bool has_spread() const { return s < spreads.size(); }
 
-  void append_lines(data::Timestamp time, double bid, double ask) {
-    out.bid_line.push_back({i, time, bid});
-    out.ask_line.push_back({i, time, ask});
-    out.spread_amount.push_back({i, time, ask - bid});
-    out.spread_bps.push_back({i, time, basis_points(bid, ask)});
+  void append_lines(data::Timestamp time, const data::Float& bid, const data::Float& ask) {
+    out.bid_line.push_back({i, time, bid.value});
+    out.ask_line.push_back({i, time, ask.value});
+    out.spread_amount.push_back({i, time, spread_amount(bid, ask)});
+    out.spread_bps.push_back({i, time, basis_points(bid.value, ask.value)});
   }
 
   void apply_spread() {
     const data::Spread& spread = spreads[s];
-    append_lines(spread.time, spread.bid.price.value, spread.ask.price.value);
+    append_lines(spread.time, spread.bid.price, spread.ask.price);
     ++i;
     in_force = s;
     // Updates that leave both best prices as they are take no position (NaN never equals).
@@ -63,9 +88,7 @@ struct Merge {
       const data::Spread& c = spreads[*in_force];
       double price = trade.price.value;
       if (show_trades || price < c.bid.price.value || price > c.ask.price.value) {
-        double bid = std::fmin(c.bid.price.value, price);
-        double ask = std::fmax(c.ask.price.value, price);
-        append_lines(c.time, bid, ask);
+        append_lines(c.time, lower(c.bid.price, trade.price), higher(c.ask.price, trade.price));
         shown = true;
       }
     }

@@ -130,13 +130,34 @@ TEST(Local, SaveThenReadGivesTheSameRecordAndDropsUnknownKeys) {
       1);
 }
 
+// A fresh account has no settings folder yet: the missing folders are made, for the user alone,
+// and the record is written.
+TEST(Local, SaveMakesTheMissingFoldersPrivate) {
+  SettingsFolder folder;
+  fs::remove_all(folder.root());
+  const fs::path config = folder.root() / "home" / ".config";
+  ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+  const Local local{{800, 600}, false, 1700000000};
+  ASSERT_TRUE(save(local));
+  EXPECT_EQ(Local::read(), local);
+  for (const fs::path& made :
+       {folder.root(), folder.root() / "home", config, config / "vantorra"}) {
+    SCOPED_TRACE(made.string());
+    EXPECT_EQ(fs::status(made).permissions(), fs::perms::owner_all);
+  }
+}
+
 TEST(Local, SaveFailsWithoutTouchingAnything) {
   SettingsFolder folder;
-  // The settings folder itself is never created.
-  fs::remove_all(folder.root());
+  // A file stands where the settings folder should be.
+  const fs::path blocker = folder.root() / "config";
+  std::ofstream(blocker) << "kept";
+  ::setenv("XDG_CONFIG_HOME", blocker.c_str(), 1);
   auto result = save(Local{});
   ASSERT_FALSE(result);
-  EXPECT_FALSE(fs::exists(folder.root()));
+  EXPECT_EQ(result.error().code, std::make_error_code(std::errc::not_a_directory));
+  std::ifstream in(blocker);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "kept");
 }
 
 TEST(Local, LaterSavesWin) {
@@ -220,15 +241,6 @@ TEST(Local, TheStartUpReadRemovesTheTemporariesOfInterruptedSaves) {
     EXPECT_EQ(fs::exists(dir / row.name), !row.removed);
   }
   EXPECT_TRUE(fs::exists(folder.file()));
-}
-
-TEST(Local, WindowSizeIsHeldBetweenTheMinimumAndTheWorkArea) {
-  WindowSize work_area{1920, 1050};
-  EXPECT_EQ(clamp_window_size({0, 0}, work_area), (WindowSize{426, 240}));
-  EXPECT_EQ(clamp_window_size({300, 200}, work_area), (WindowSize{426, 240}));
-  EXPECT_EQ(clamp_window_size({4294967295u, 4294967295u}, work_area), work_area);
-  EXPECT_EQ(clamp_window_size({800, 600}, work_area), (WindowSize{800, 600}));
-  EXPECT_EQ(clamp_window_size({800, 600}, {300, 200}), (WindowSize{426, 240}));
 }
 
 }  // namespace

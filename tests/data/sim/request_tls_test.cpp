@@ -8,6 +8,7 @@
 #include "data/identity.hpp"
 #include "data/request.hpp"
 #include "tests/sim/sim_client.hpp"
+#include "tests/sim/sim_identity.hpp"
 #include "tests/support/run_task.hpp"
 #include "tests/support/sim_process.hpp"
 
@@ -20,14 +21,7 @@ class RequestTls : public testing::Test {
  protected:
   static void SetUpTestSuite() {
     sim_ = new test_support::SimProcess({"--quiet", "--tls", "--demo-mfa", "none"});
-    const sim_test::Cookies cookies = sim_test::signed_in(*sim_);
-    identity_ = new ClientIdentity{"VantorraDesktop", "0.2.2", {}};
-    identity_->token.id = Secret(std::string_view(cookies.client_id));
-    identity_->token.account_id = Secret(std::string_view(cookies.account_id));
-    identity_->token.token = Secret(std::string_view(cookies.token));
-    identity_->token.mfa_token = Secret(std::string_view(cookies.mfa_token));
-    identity_->token.expires_at =
-        session::kUnixEpochCount + std::stoll(cookies.expires) * session::kCountsPerSecond;
+    identity_ = new ClientIdentity(sim_test::identity_of(sim_test::signed_in(*sim_)));
   }
   static void TearDownTestSuite() {
     delete identity_;

@@ -11,6 +11,7 @@
 #include "data/dashboard/starting_dashboard.hpp"
 #include "data/environment.hpp"
 #include "tests/sim/sim_client.hpp"
+#include "tests/sim/sim_identity.hpp"
 #include "tests/support/run_task.hpp"
 #include "tests/support/sim_process.hpp"
 
@@ -28,14 +29,7 @@ class Remote : public ::testing::Test {
     sim_ = new test_support::SimProcess({"--quiet", "--demo-mfa", "none"});
     addresses_ = new data::environment::Addresses{sim_->api_base(), sim_->web_base(),
                                                   sim_->stream_endpoint()};
-    sim_test::Cookies cookies = sim_test::signed_in(*sim_);
-    identity_ = new data::ClientIdentity{"VantorraDesktop", "0.2.2", {}};
-    identity_->token.id = data::Secret(cookies.client_id);
-    identity_->token.account_id = data::Secret(cookies.account_id);
-    identity_->token.token = data::Secret(cookies.token);
-    identity_->token.mfa_token = data::Secret(cookies.mfa_token);
-    identity_->token.expires_at =
-        session::kUnixEpochCount + std::stoll(cookies.expires) * session::kCountsPerSecond;
+    identity_ = new data::ClientIdentity(sim_test::identity_of(sim_test::signed_in(*sim_)));
   }
   static void TearDownTestSuite() {
     delete addresses_;
@@ -157,7 +151,9 @@ TEST_F(Remote, BrokenOrRefusedLoadsFailWithoutFallingBack) {
     answer_dashboard_bucket(reply);
     auto loaded = run(fetch_dashboard(*addresses_, *identity_));
     ASSERT_FALSE(loaded) << reply;
-    EXPECT_TRUE(loaded.error().is<RequestError::DecodingFailed>()) << reply;
+    auto* failed = loaded.error().get<RequestError::DecodingFailed>();
+    ASSERT_TRUE(failed) << reply;
+    EXPECT_FALSE(failed->cut_off) << reply;
     EXPECT_EQ(targets(), std::vector<std::string>{std::string(kLoad)}) << reply;
   }
   sim_->reset();
@@ -170,6 +166,22 @@ TEST_F(Remote, BrokenOrRefusedLoadsFailWithoutFallingBack) {
   // The main bucket failing fails the load although the dashboard bucket answered.
   sim_->set_faults(R"({"routes":[{"path":"/user/settings/","status":500}]})");
   EXPECT_FALSE(run(fetch_dashboard(*addresses_, *identity_)));
+}
+
+// A reply the connection ends mid-body is a cut-off read, not a dashboard that does not read: the
+// load keeps the stored session for it.
+TEST_F(Remote, AReplyCutOffMidBodyIsACutOffRead) {
+  for (std::string_view drop : {"mid_body", "after_head"}) {
+    SCOPED_TRACE(drop);
+    sim_->reset();
+    nlohmann::json fault = {{"path", "/user/settings"}, {"method", "GET"}, {"drop", drop}};
+    sim_->set_faults(nlohmann::json{{"routes", {fault}}}.dump());
+    auto loaded = run(fetch_dashboard(*addresses_, *identity_));
+    ASSERT_FALSE(loaded);
+    auto* failed = loaded.error().get<RequestError::DecodingFailed>();
+    ASSERT_TRUE(failed);
+    EXPECT_TRUE(failed->cut_off) << failed->text;
+  }
 }
 
 TEST_F(Remote, SaveStoresTheWrittenDashboard) {

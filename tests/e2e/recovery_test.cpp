@@ -1,0 +1,91 @@
+// The signed-in program when the service fails for a while and when it forgets the session: a
+// pane whose data could not be fetched fills by itself once the fault is gone, and a session the
+// restarted service no longer knows leads back to the sign-in page.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <nlohmann/json.hpp>
+
+#include "data/dashboard/dashboard.hpp"
+#include "tests/e2e/desktop.hpp"
+#include "tests/e2e/screen_twin.hpp"
+#include "tests/support/eventually.hpp"
+#include "tests/support/keyring_session.hpp"
+#include "tests/support/sim_process.hpp"
+#include "tests/support/xvfb.hpp"
+#include "tests/ui/x11_close.hpp"
+
+namespace {
+
+using namespace std::chrono_literals;
+using namespace dashboard;
+using Kind = visualization::ModuleKind;
+
+constexpr const char* kTitle = "Vantorra";
+constexpr const char* kBoardName = "Recovery";
+
+// One chart of a market of the service's default universe.
+Dashboard seeded() {
+  Dashboard d;
+  d.boards.selected = Board{Uuid::new_v4(), kBoardName, leaf(Module{Module::Chart{MarketId{87}}})};
+  return d;
+}
+
+std::unique_ptr<test_support::SimProcess> start_service(const Dashboard& saved) {
+  auto sim = std::make_unique<test_support::SimProcess>(
+      std::vector<std::string>{"--port", VANTORRA_E2E_SIM_PORT});
+  const auto seeded = sim->post(
+      "/_sim/settings",
+      nlohmann::json{{"username", sim->username()}, {"dashboard", saved.serialize()}}.dump());
+  EXPECT_EQ(seeded.status, 200);
+  return sim;
+}
+
+TEST(RecoveryEndToEnd, APaneFillsAfterAFaultAndAForgottenSessionSignsOut) {
+  const auto shots = e2e::empty_directory("e2e-recovery-screens");
+  START_KEYRING_SESSION(keyring, test_support::KeyringSession::Service::Keyring);
+  const Dashboard start = seeded();
+  auto sim = start_service(start);
+  // The chart's snapshots fail from the start.
+  sim->set_faults(R"({"routes":[{"path":"/v2/markets/87/*","status":500}]})");
+  auto x = test_support::Xvfb::start(1280, 800);
+  ASSERT_TRUE(x) << x.error();
+  auto client = e2e::start_client(*x, VANTORRA_E2E_CLIENT, std::getenv("HOME"));
+  ASSERT_TRUE(client) << client.error();
+  const auto window = e2e::sign_in(*x, *sim, shots, kTitle);
+  ASSERT_TRUE(window) << window.error() << client->output();
+  auto board = e2e::wait_for_text(*x, shots, "dashboard", kBoardName, 30s);
+  ASSERT_TRUE(board) << board.error() << client->output();
+
+  e2e::ScreenTwin twin(start, *window);
+  const auto chart = twin.pane(Kind::Chart);
+  ASSERT_TRUE(chart);
+  const auto failed =
+      e2e::wait_for_region_text(*x, shots, "failed", chart->bounds, "unexpected", 30s);
+  ASSERT_TRUE(failed) << failed.error();
+
+  // The fault passes: the pane fills without the user's help.
+  sim->set_faults("{}");
+  EXPECT_TRUE(test_support::eventually(60s, [&] {
+    return e2e::coloured_pixels(*x, chart->bounds) > e2e::kCandlePixels;
+  })) << "the chart stays empty";
+  e2e::keep_screen(*x, shots, "recovered");
+
+  // The service restarts and forgets every session. The next request of the old one (the save of
+  // an edit) is refused: the program shows the sign-in page.
+  sim.reset();
+  sim = start_service(start);
+  const ui::Point body{chart->bounds.x + chart->bounds.width / 2,
+                       chart->bounds.y + chart->bounds.height * 0.75f};
+  e2e::click(*x, body);
+  e2e::key(*x, "ctrl+h");
+  auto signed_out = e2e::wait_for_text(*x, shots, "signed-out", "Sign in with your Vantorra", 30s);
+  EXPECT_TRUE(signed_out) << signed_out.error() << client->output();
+
+  request_close(x->display(), kTitle);
+  const auto status = client->child.wait_until(std::chrono::steady_clock::now() + 20s);
+  ASSERT_TRUE(status);
+  EXPECT_TRUE(status->success());
+}
+
+}  // namespace

@@ -1,0 +1,44 @@
+#include "ui/window/initial_size.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace ui {
+namespace {
+
+TEST(InitialWindowSize, HeldBetweenTheMinimumAndTheWorkArea) {
+  constexpr float kInf = std::numeric_limits<float>::infinity();
+  const Size minimum{426, 240};
+  const Size work_area{1920, 1050};
+  struct Row {
+    const char* name;
+    Size asked;
+    std::optional<Size> work_area;
+    Size opened;
+  };
+  const Row rows[] = {
+      {"nothing stored", {0, 0}, work_area, minimum},
+      {"below the minimum", {300, 200}, work_area, minimum},
+      {"negative", {-800, -600}, work_area, minimum},
+      {"not a number", {std::nanf(""), std::nanf("")}, work_area, minimum},
+      {"the largest stored", {4294967295.0f, 4294967295.0f}, work_area, work_area},
+      {"infinite", {kInf, kInf}, work_area, minimum},
+      {"fits", {800, 600}, work_area, {800, 600}},
+      {"the minimum wins over a small work area", {800, 600}, Size{300, 200}, minimum},
+      {"no work area known", {800, 600}, std::nullopt, {800, 600}},
+      {"no work area, huge",
+       {1e30f, 1e30f},
+       std::nullopt,
+       {kLargestWindowSide, kLargestWindowSide}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const Size opened = initial_window_size(row.asked, minimum, row.work_area);
+    EXPECT_EQ(opened, row.opened);
+  }
+}
+
+}  // namespace
+}  // namespace ui

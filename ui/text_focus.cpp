@@ -1,0 +1,18 @@
+#include "ui/text_focus.hpp"
+
+#include <algorithm>
+
+#include "ui/widget/text_input.hpp"
+
+namespace ui {
+
+void TextFocus::enrol(const TextInputState& input) {
+  // A layout may measure a field more than once.
+  if (std::ranges::find(inputs_, &input) == inputs_.end()) inputs_.push_back(&input);
+}
+
+void TextFocus::arrive() {
+  held_ = std::ranges::any_of(inputs_, [](const TextInputState* s) { return s->is_focused(); });
+}
+
+}  // namespace ui

@@ -1,0 +1,28 @@
+#pragma once
+// Whether a text input of the view holds the keyboard focus. While one does, the keys are the
+// field's alone: the pane grid's shortcuts and the window-wide key bindings leave them be (Ctrl+V
+// pastes into the field instead of replacing a pane, a typed R reloads nothing).
+//
+// The view's text inputs enrol while it is laid out. Before each event the view routes, `arrive`
+// reads their states afresh, so a click that focuses a field (or leaves it) counts for the keys
+// after it in the same batch; every widget and subscription then sees the same answer for that
+// event, whatever order it meets the event in.
+#include <vector>
+
+namespace ui {
+
+class TextInputState;
+
+class TextFocus {
+ public:
+  void enrol(const TextInputState& input);
+  // Takes the answer for the event about to be routed.
+  void arrive();
+  bool held() const { return held_; }
+
+ private:
+  std::vector<const TextInputState*> inputs_;  // borrowed for the view's lifetime, as widgets are
+  bool held_ = false;
+};
+
+}  // namespace ui
