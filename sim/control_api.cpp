@@ -128,7 +128,8 @@ std::optional<HttpResponse> handle_control(Service& service, const HttpRequest& 
     return ok({{"market_frames", stats.market_frames},
                {"other_frames", stats.other_frames},
                {"skipped_frames", stats.skipped_frames},
-               {"injected_frames", stats.injected_frames}});
+               {"injected_frames", stats.injected_frames},
+               {"stalled_readers", stats.stalled_readers}});
   }
   if (request.method != "POST") return std::nullopt;
 

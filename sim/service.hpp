@@ -33,6 +33,7 @@ struct StreamStats {
       0;  // authentication and (un)subscription answers; heartbeats not counted
   std::uint64_t skipped_frames = 0;   // market frames left out because a reader fell behind
   std::uint64_t injected_frames = 0;  // frames sent by the fault switches
+  std::uint64_t stalled_readers = 0;  // connections ended because their reader stopped reading
 };
 
 class Service {

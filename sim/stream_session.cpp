@@ -242,6 +242,7 @@ class StreamSession : public StreamSessionBase,
     }
     if (!authenticated_ || ending() || silent()) return;
     if (stalled()) {
+      ++hub_.service().stream_stats().stalled_readers;
       drop();
       return;
     }

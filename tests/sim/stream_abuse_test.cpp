@@ -27,11 +27,11 @@ std::vector<std::string> busy_keys(int count) {
   return keys;
 }
 
-// Polls the service until it has skipped a market frame for a full queue, or the limit passes.
-bool queue_overflows(test_support::SimProcess& sim, std::chrono::milliseconds limit) {
+// Polls the service's stream statistics until `counter` is above zero or the limit passes.
+bool counted(test_support::SimProcess& sim, const char* counter, std::chrono::milliseconds limit) {
   return test_support::eventually(limit, [&] {
     test_support::SimReply stats = sim.get("/_sim/stream-stats");
-    return nlohmann::json::parse(stats.body).at("skipped_frames").get<std::uint64_t>() > 0;
+    return nlohmann::json::parse(stats.body).at(counter).get<std::uint64_t>() > 0;
   });
 }
 
@@ -66,8 +66,10 @@ TEST(StreamAbuse, AReaderThatStopsReadingIsDropped) {
   ASSERT_TRUE(peer.upgrade());
   peer.authenticate(sim, busy_keys(16));
   // Read nothing while the queue fills and stays full past the service's patience.
-  ASSERT_TRUE(queue_overflows(sim, 10s)) << "the queue never filled";
-  EXPECT_TRUE(peer.wait_for_end(15s)) << "the connection went on after the reader stopped";
+  ASSERT_TRUE(counted(sim, "skipped_frames", 10s)) << "the queue never filled";
+  EXPECT_TRUE(counted(sim, "stalled_readers", 15s))
+      << "the connection went on after the reader stopped";
+  EXPECT_TRUE(peer.wait_for_end(10s)) << "the connection stayed open after the service dropped it";
 }
 
 TEST(StreamAbuse, ACloseIsAnsweredAheadOfTheQueue) {
@@ -75,7 +77,7 @@ TEST(StreamAbuse, ACloseIsAnsweredAheadOfTheQueue) {
   RawPeer peer(sim.port(), 4096);
   ASSERT_TRUE(peer.upgrade());
   peer.authenticate(sim, busy_keys(16));
-  ASSERT_TRUE(queue_overflows(sim, 10s)) << "the queue never filled";
+  ASSERT_TRUE(counted(sim, "skipped_frames", 10s)) << "the queue never filled";
   ASSERT_TRUE(peer.send(RawPeer::frame(0x88, std::string("\x03\xe9", 2))));  // 1001, going away
   std::string bytes;
   // Only what was already on its way comes before the answer, and the service then closes.
