@@ -21,6 +21,10 @@ constexpr const char* kSecrets[] = {"session token", "mfa token", "password", "r
                                     "reply body"};
 
 TEST(RequestSecrets, NoCopyOutlivesTheExchange) {
+#if defined(__SANITIZE_ADDRESS__)
+  // The sanitizer's shadow memory and quarantine make a scan of the process meaningless.
+  GTEST_SKIP() << "a memory scan is not meaningful under AddressSanitizer";
+#endif
   // The peer lives in this process; the child sends to it. Its answers carry secrets too.
   test::HttpPeer peer([](const test::SeenRequest&) {
     return test::Answer{

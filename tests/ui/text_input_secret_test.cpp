@@ -70,6 +70,10 @@ void type_clear_and_drop(bool secret) {
 }
 
 TEST(TextInputSecret, NoCopyOfATypedCodeOutlivesTheField) {
+#if defined(__SANITIZE_ADDRESS__)
+  // The sanitizer's shadow memory and quarantine make a scan of the process meaningless.
+  GTEST_SKIP() << "a memory scan is not meaningful under AddressSanitizer";
+#endif
   for (const bool secret : {true, false}) {
     SCOPED_TRACE(secret ? "holds a secret" : "plain");
     auto child = test_support::run_in_stopped_child([&] { type_clear_and_drop(secret); });
