@@ -167,10 +167,10 @@ void OrderBookTable::draw_row(ui::Renderer& r, const OrderBookColumns& columns,
   table_text(r, format_number(row.level.price.value, columns.price_decimals), columns.price_x,
              row.top, kStackedBox, side_color, ui::HorizontalAlignment::Left);
   table_text(r, format_number(row.level.amount.value, columns.amount_decimals), columns.amount_x,
-             row.top, kStackedBox, palette[entry::kText], ui::HorizontalAlignment::Right);
+             row.top, kStackedBox, palette.text(), ui::HorizontalAlignment::Right);
   if (columns.total_x)
     table_text(r, format_number(row.total.value, columns.total_decimals), *columns.total_x, row.top,
-               kStackedBox, palette[entry::kText], ui::HorizontalAlignment::Right);
+               kStackedBox, palette.text(), ui::HorizontalAlignment::Right);
 }
 
 ui::MouseInteraction OrderBookTable::draw(ui::Renderer& r, const ui::Defaults&, ui::Layout layout,
@@ -201,12 +201,12 @@ ui::MouseInteraction OrderBookTable::draw(ui::Renderer& r, const ui::Defaults&, 
                side_by_side,
                b.x,
                b.x + b.width / 2,
-               palette[entry::kRedWash],
-               palette[entry::kGreenWash],
+               palette.negative_wash(),
+               palette.positive_wash(),
                {}};
-  const ui::Color ask_color = palette[entry::kRed];
-  const ui::Color bid_color = palette[entry::kGreen];
-  const ui::Color number_color = palette[entry::kText];
+  const ui::Color ask_color = palette.negative();
+  const ui::Color bid_color = palette.positive();
+  const ui::Color number_color = palette.text();
 
   if (!side_by_side) {
     const float mid_x = b.x + b.width / 2;

@@ -150,26 +150,25 @@ struct RowColors {
 RowColors row_colors(const Palette& p, dashboard::ColorMode mode, const TradeRow& row,
                      const RowColors& above) {
   const bool four = mode == dashboard::ColorMode::FourColor;
-  const RowColors green{p[entry::kGreen], p[entry::kGreenWash]};
-  const RowColors red{p[entry::kRed], p[entry::kRedWash]};
-  const RowColors sell_on_up = four ? RowColors{p[entry::kYellow], p[entry::kYellowWash]} : green;
-  const RowColors buy_on_down =
-      four ? RowColors{p[entry::kBlueGrey], p[entry::kBlueGreyWash]} : red;
+  const RowColors green{p.positive(), p.positive_wash()};
+  const RowColors red{p.negative(), p.negative_wash()};
+  const RowColors sell_on_up = four ? RowColors{p.fourth_signal(), p.fourth_signal_wash()} : green;
+  const RowColors buy_on_down = four ? RowColors{p.third_signal(), p.third_signal_wash()} : red;
   const bool buy = row.side == data::Side::Bid;
   const bool sell = row.side == data::Side::Ask;
   switch (row.direction) {
     case Direction::Up:
       return sell ? sell_on_up : green;
     case Direction::Level:
-      if (buy) return {p[entry::kGreenSoft], p[entry::kGreenWash]};
-      if (sell) return {p[entry::kRedSoft], p[entry::kRedWash]};
+      if (buy) return {p.positive_soft(), p.positive_wash()};
+      if (sell) return {p.negative_soft(), p.negative_wash()};
       return above;
     case Direction::Down:
       return buy ? buy_on_down : red;
     case Direction::None:
       break;
   }
-  return {p[entry::kText], p[entry::kDimText].with_alpha(kNeutralWashAlpha)};
+  return {p.text(), p.dim_text().with_alpha(kNeutralWashAlpha)};
 }
 
 // "%H:%M:%S.%3f" or "%H:%M:%S" of a UTC time moved by `offset` seconds; milliseconds truncated.
@@ -266,7 +265,7 @@ ui::MouseInteraction TradeTable::draw(ui::Renderer& r, const ui::Defaults&, ui::
   const auto bar_space = static_cast<float>(std::max(std::floor(W - (q - x)), kLeastBarSpace));
 
   const Palette& palette = *palette_;
-  RowColors above{palette[entry::kText], palette[entry::kDimText]};
+  RowColors above{palette.text(), palette.dim_text()};
   std::array<char, 24> clock;
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const TradeRow& row = rows[i];
