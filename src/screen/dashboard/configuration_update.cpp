@@ -93,26 +93,27 @@ struct Configure {
   Outcome operator()(ConfigureMessage::Picker& m) {
     auto* picker = std::get_if<ConfigurationEditor::ModulePicker>(&editor.value);
     if (!picker) return kIgnored;
-    return std::visit(Overloaded{[&](const PickerMessage::Kind& kind) {
-                                   if (needs_market(kind.pick)) {
-                                     picker->pending = ConfigurationEditor::ModulePicker::Pending{
-                                         kind_of_pick(kind.pick),
-                                         SearchList<data::Market>(state.market_index)};
-                                     return kIgnored;
-                                   }
-                                   pane.state = fresh_module(kind.pick, MarketId{});
-                                   rebuild_editor();
-                                   return kEdited;
-                                 },
-                                 [&](const PickerMessage::Market& chosen) {
-                                   if (!picker->pending) return kIgnored;
-                                   const auto pick = pick_of_kind(picker->pending->kind);
-                                   if (!pick) return kIgnored;
-                                   pane.state = fresh_module(*pick, chosen.market.id);
-                                   rebuild_editor();
-                                   return kEdited;
-                                 }},
-                      m.message.value);
+    const Overloaded arms{
+        [&](const PickerMessage::Kind& kind) {
+          if (needs_market(kind.pick)) {
+            picker->pending = ConfigurationEditor::ModulePicker::Pending{
+                kind_of_pick(kind.pick), SearchList<data::Market>(state.market_index)};
+            return kIgnored;
+          }
+          pane.state = fresh_module(kind.pick, MarketId{});
+          rebuild_editor();
+          return kEdited;
+        },
+        [&](const PickerMessage::Market& chosen) {
+          if (!picker->pending) return kIgnored;
+          const auto pick = pick_of_kind(picker->pending->kind);
+          if (!pick) return kIgnored;
+          pane.state = fresh_module(*pick, chosen.market.id);
+          rebuild_editor();
+          return kEdited;
+        },
+    };
+    return std::visit(arms, m.message.value);
   }
 
   Outcome operator()(ConfigureMessage::ChangeKind& m) {
@@ -183,36 +184,38 @@ struct Configure {
     auto* chart = module_with<visualization::CandleChart, ChartControls>();
     if (!chart) return kIgnored;
     // Whether the drawn chart is now stale; a new bar width clears it by itself.
-    const bool stale = std::visit(Overloaded{[&](const ChartOption::Zoom& o) {
-                                               chart->set_bar_width(o.value);
-                                               return false;
-                                             },
-                                             [&](const ChartOption::Interval& o) {
-                                               chart->interval = o.interval;
-                                               chart->offset = kInitialChartOffset;
-                                               return true;
-                                             },
-                                             [&](const ChartOption::Style& o) {
-                                               chart->variant = o.style;
-                                               return true;
-                                             },
-                                             [&](const ChartOption::ScaleType& o) {
-                                               chart->scale_type = o.scale_type;
-                                               return true;
-                                             },
-                                             [&](const ChartOption::ColorMode& o) {
-                                               chart->four_color = o.mode;
-                                               return true;
-                                             },
-                                             [&](const ChartOption::RejectOutliers& o) {
-                                               chart->reject_outliers = o.on;
-                                               return true;
-                                             },
-                                             [&](const ChartOption::HeikinAshi& o) {
-                                               chart->heikin_ashi = o.on;
-                                               return true;
-                                             }},
-                                  m.option.value);
+    const Overloaded arms{
+        [&](const ChartOption::Zoom& o) {
+          chart->set_bar_width(o.value);
+          return false;
+        },
+        [&](const ChartOption::Interval& o) {
+          chart->interval = o.interval;
+          chart->offset = kInitialChartOffset;
+          return true;
+        },
+        [&](const ChartOption::Style& o) {
+          chart->variant = o.style;
+          return true;
+        },
+        [&](const ChartOption::ScaleType& o) {
+          chart->scale_type = o.scale_type;
+          return true;
+        },
+        [&](const ChartOption::ColorMode& o) {
+          chart->four_color = o.mode;
+          return true;
+        },
+        [&](const ChartOption::RejectOutliers& o) {
+          chart->reject_outliers = o.on;
+          return true;
+        },
+        [&](const ChartOption::HeikinAshi& o) {
+          chart->heikin_ashi = o.on;
+          return true;
+        },
+    };
+    const bool stale = std::visit(arms, m.option.value);
     if (stale) chart->clear();
     return kEdited;
   }
@@ -220,23 +223,21 @@ struct Configure {
   Outcome operator()(ConfigureMessage::OrderBook& m) {
     auto* book = module_with<PaneState::OrderBook, OrderBookControls>();
     if (!book) return kIgnored;
-    std::visit(Overloaded{[&](OrderBookOption::Grouping& o) {
-                            // Anything but a positive number means no grouping.
-                            const auto step = data::Float::from_str(o.text);
-                            if (step && std::isfinite(step->value) && step->value > 0)
-                              book->grouping = *step;
-                            else
-                              book->grouping.reset();
-                            controls<OrderBookControls>()->grouping = std::move(o.text);
-                          },
-                          [&](const OrderBookOption::BarMode& o) { book->bar_mode = o.mode; },
-                          [&](const OrderBookOption::Orientation& o) {
-                            book->orientation = o.orientation;
-                          },
-                          [&](const OrderBookOption::AmountInQuoteUnits& o) {
-                            book->amount_in_quote_units = o.on;
-                          }},
-               m.option.value);
+    const Overloaded arms{
+        [&](OrderBookOption::Grouping& o) {
+          // Anything but a positive number means no grouping.
+          const auto step = data::Float::from_str(o.text);
+          if (step && std::isfinite(step->value) && step->value > 0)
+            book->grouping = *step;
+          else
+            book->grouping.reset();
+          controls<OrderBookControls>()->grouping = std::move(o.text);
+        },
+        [&](const OrderBookOption::BarMode& o) { book->bar_mode = o.mode; },
+        [&](const OrderBookOption::Orientation& o) { book->orientation = o.orientation; },
+        [&](const OrderBookOption::AmountInQuoteUnits& o) { book->amount_in_quote_units = o.on; },
+    };
+    std::visit(arms, m.option.value);
     return kEdited;
   }
 
@@ -244,43 +245,44 @@ struct Configure {
     auto* sales = module_with<PaneState::TimeSales, TimeSalesControls>();
     if (!sales) return kIgnored;
     auto& texts = *controls<TimeSalesControls>();
-    return std::visit(Overloaded{[&](const TimeSalesOption::MinimumAmount& o) {
-                                   return set_amount(texts.minimum_amount, sales->minimum_amount,
-                                                     o.text);
-                                 },
-                                 [&](const TimeSalesOption::HighlightThreshold& o) {
-                                   return set_amount(texts.highlight_threshold,
-                                                     sales->highlight_threshold, o.text);
-                                 },
-                                 [&](const TimeSalesOption::AccumulateAtPrice& o) {
-                                   sales->accumulate_at_price = o.on;
-                                   return kEdited;
-                                 },
-                                 [&](const TimeSalesOption::AmountInQuoteUnits& o) {
-                                   sales->amount_in_quote_units = o.on;
-                                   return kEdited;
-                                 },
-                                 [&](const TimeSalesOption::ColorMode& o) {
-                                   sales->color_mode = o.mode;
-                                   return kEdited;
-                                 },
-                                 [&](const TimeSalesOption::Highlight& o) {
-                                   sales->highlight = o.on;
-                                   return kEdited;
-                                 }},
-                      m.option.value);
+    const Overloaded arms{
+        [&](const TimeSalesOption::MinimumAmount& o) {
+          return set_amount(texts.minimum_amount, sales->minimum_amount, o.text);
+        },
+        [&](const TimeSalesOption::HighlightThreshold& o) {
+          return set_amount(texts.highlight_threshold, sales->highlight_threshold, o.text);
+        },
+        [&](const TimeSalesOption::AccumulateAtPrice& o) {
+          sales->accumulate_at_price = o.on;
+          return kEdited;
+        },
+        [&](const TimeSalesOption::AmountInQuoteUnits& o) {
+          sales->amount_in_quote_units = o.on;
+          return kEdited;
+        },
+        [&](const TimeSalesOption::ColorMode& o) {
+          sales->color_mode = o.mode;
+          return kEdited;
+        },
+        [&](const TimeSalesOption::Highlight& o) {
+          sales->highlight = o.on;
+          return kEdited;
+        },
+    };
+    return std::visit(arms, m.option.value);
   }
 
   Outcome operator()(ConfigureMessage::TickChart& m) {
     auto* chart = module_with<visualization::TickChart, TickChartControls>();
     if (!chart) return kIgnored;
-    std::visit(
-        Overloaded{[&](const TickChartOption::DrawMode& o) {
-                     chart->draw_mode = o.markers_only ? DrawMode::MarkersOnly : DrawMode::Hidden;
-                   },
-                   [&](const TickChartOption::Spacing& o) { chart->spacing = o.spacing; },
-                   [&](const TickChartOption::SpreadMode& o) { chart->spread_mode = o.mode; }},
-        m.option.value);
+    const Overloaded arms{
+        [&](const TickChartOption::DrawMode& o) {
+          chart->draw_mode = o.markers_only ? DrawMode::MarkersOnly : DrawMode::Hidden;
+        },
+        [&](const TickChartOption::Spacing& o) { chart->spacing = o.spacing; },
+        [&](const TickChartOption::SpreadMode& o) { chart->spread_mode = o.mode; },
+    };
+    std::visit(arms, m.option.value);
     chart->clear();
     return kEdited;
   }
@@ -288,47 +290,52 @@ struct Configure {
   Outcome operator()(ConfigureMessage::Ticker& m) {
     auto* ticker = module_with<PaneState::Ticker, TickerControls>();
     if (!ticker) return kIgnored;
-    std::visit(Overloaded{[&](const TickerOption::Scale& o) { ticker->scale = o.scale; },
-                          [&](const TickerOption::ShowSpread& o) { ticker->show_spread = o.on; }},
-               m.option.value);
+    const Overloaded arms{
+        [&](const TickerOption::Scale& o) { ticker->scale = o.scale; },
+        [&](const TickerOption::ShowSpread& o) { ticker->show_spread = o.on; },
+    };
+    std::visit(arms, m.option.value);
     return kEdited;
   }
 
   Outcome operator()(ConfigureMessage::WatchList& m) {
     auto* list = module_with<PaneState::WatchList, WatchListControls>();
     if (!list) return kIgnored;
-    return std::visit(Overloaded{[&](WatchListOption::Label& o) {
-                                   std::string bounded =
-                                       bounded_edit(list->label, std::move(o.text));
-                                   if (bounded == list->label) return kIgnored;
-                                   list->label = std::move(bounded);
-                                   return kEdited;
-                                 },
-                                 [&](const WatchListOption::ToggleColumn& o) {
-                                   bool& flag = shown(list->visibility, o.column);
-                                   flag = !flag;
-                                   return kEdited;
-                                 }},
-                      m.option.value);
+    const Overloaded arms{
+        [&](WatchListOption::Label& o) {
+          std::string bounded = bounded_edit(list->label, std::move(o.text));
+          if (bounded == list->label) return kIgnored;
+          list->label = std::move(bounded);
+          return kEdited;
+        },
+        [&](const WatchListOption::ToggleColumn& o) {
+          bool& flag = shown(list->visibility, o.column);
+          flag = !flag;
+          return kEdited;
+        },
+    };
+    return std::visit(arms, m.option.value);
   }
 
   Outcome operator()(ConfigureMessage::Text& m) {
     auto* text = module_with<PaneState::Text, TextControls>();
     if (!text) return kIgnored;
-    return std::visit(Overloaded{[&](TextOption::Content& o) {
-                                   if (o.text.size() > kMaxTextContent) return kIgnored;
-                                   text->content = std::move(o.text);
-                                   return kEdited;
-                                 },
-                                 [&](const TextOption::Scale& o) {
-                                   text->scale = o.scale;
-                                   return kEdited;
-                                 },
-                                 [&](const TextOption::HideBackground& o) {
-                                   text->hide_background = o.on;
-                                   return kEdited;
-                                 }},
-                      m.option.value);
+    const Overloaded arms{
+        [&](TextOption::Content& o) {
+          if (o.text.size() > kMaxTextContent) return kIgnored;
+          text->content = std::move(o.text);
+          return kEdited;
+        },
+        [&](const TextOption::Scale& o) {
+          text->scale = o.scale;
+          return kEdited;
+        },
+        [&](const TextOption::HideBackground& o) {
+          text->hide_background = o.on;
+          return kEdited;
+        },
+    };
+    return std::visit(arms, m.option.value);
   }
 
   Outcome operator()(ConfigureMessage::Done&) {

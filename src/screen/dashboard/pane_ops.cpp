@@ -36,34 +36,38 @@ Edit step_interval(visualization::CandleChart& chart, bool longer) {
 
 Edit chart_message(visualization::CandleChart& chart, const chart::ChartMessage& message) {
   using C = chart::ChartMessage;
-  return std::visit(Overloaded{[&](const C::Offset& offset) {
-                                 chart.offset = offset.bars;
-                                 chart.clear();
-                                 return Edit::None;
-                               },
-                               [&](const C::Zoom& zoom) {
-                                 chart.interval_width = zoom.spacing;
-                                 chart.clear();
-                                 return Edit::Stamp;
-                               },
-                               [&](const C::CtrlUp&) { return step_interval(chart, true); },
-                               [&](const C::CtrlDown&) { return step_interval(chart, false); }},
-                    message.value);
+  const Overloaded arms{
+      [&](const C::Offset& offset) {
+        chart.offset = offset.bars;
+        chart.clear();
+        return Edit::None;
+      },
+      [&](const C::Zoom& zoom) {
+        chart.interval_width = zoom.spacing;
+        chart.clear();
+        return Edit::Stamp;
+      },
+      [&](const C::CtrlUp&) { return step_interval(chart, true); },
+      [&](const C::CtrlDown&) { return step_interval(chart, false); },
+  };
+  return std::visit(arms, message.value);
 }
 
 Edit tick_chart_message(visualization::TickChart& chart, const chart::TickChartMessage& message) {
   using T = chart::TickChartMessage;
-  return std::visit(Overloaded{[&](const T::Offset& offset) {
-                                 chart.offset = offset.ticks;
-                                 chart.clear();
-                                 return Edit::None;
-                               },
-                               [&](const T::Spacing& spacing) {
-                                 chart.spacing = spacing.level;
-                                 chart.clear();
-                                 return Edit::Stamp;
-                               }},
-                    message.value);
+  const Overloaded arms{
+      [&](const T::Offset& offset) {
+        chart.offset = offset.ticks;
+        chart.clear();
+        return Edit::None;
+      },
+      [&](const T::Spacing& spacing) {
+        chart.spacing = spacing.level;
+        chart.clear();
+        return Edit::Stamp;
+      },
+  };
+  return std::visit(arms, message.value);
 }
 
 // A pane that shows one market takes the clipboard's first market; its drawings go stale.
@@ -176,26 +180,27 @@ Edit apply_module_message(LoadedState& state, ui::pane_grid::Pane id,
   BoardPane* pane = state.board.grid.get(id);
   if (!pane) return Edit::None;
   using MM = visualization::ModuleMessage;
-  return std::visit(
-      Overloaded{[&](const MM::Configure&) {
-                   state.mode.value = ScreenMode::Configure{};
-                   return Edit::None;
-                 },
-                 [&](const MM::Chart& m) {
-                   auto* chart = std::get_if<visualization::CandleChart>(&pane->state.state);
-                   return chart ? chart_message(*chart, m.message) : Edit::None;
-                 },
-                 [&](const MM::TickChart& m) {
-                   auto* chart = std::get_if<visualization::TickChart>(&pane->state.state);
-                   return chart ? tick_chart_message(*chart, m.message) : Edit::None;
-                 },
-                 [&](const MM::SortWatchList& sort) {
-                   auto* list = std::get_if<PaneState::WatchList>(&pane->state.state);
-                   if (!list) return Edit::None;
-                   list->sorting = next_sorting(list->sorting, sort.column);
-                   return Edit::Stamp;
-                 }},
-      message.value);
+  const Overloaded arms{
+      [&](const MM::Configure&) {
+        state.mode.value = ScreenMode::Configure{};
+        return Edit::None;
+      },
+      [&](const MM::Chart& m) {
+        auto* chart = std::get_if<visualization::CandleChart>(&pane->state.state);
+        return chart ? chart_message(*chart, m.message) : Edit::None;
+      },
+      [&](const MM::TickChart& m) {
+        auto* chart = std::get_if<visualization::TickChart>(&pane->state.state);
+        return chart ? tick_chart_message(*chart, m.message) : Edit::None;
+      },
+      [&](const MM::SortWatchList& sort) {
+        auto* list = std::get_if<PaneState::WatchList>(&pane->state.state);
+        if (!list) return Edit::None;
+        list->sorting = next_sorting(list->sorting, sort.column);
+        return Edit::Stamp;
+      },
+  };
+  return std::visit(arms, message.value);
 }
 
 }  // namespace dashboard
