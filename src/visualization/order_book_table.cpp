@@ -171,13 +171,11 @@ struct BookFrame {
 };
 
 BookFrame frame_of(const ui::Rectangle& b, Side asks, Side bids) {
-  BookFrame f{b, asks, bids, {}};
-  f.stats.add_side(asks, f.stats.ask_total);
-  f.stats.add_side(bids, f.stats.bid_total);
-  f.price_decimals = f.stats.price_precision;
-  f.amount_decimals = f.stats.amount_decimals();
-  f.total_decimals = f.stats.total_decimals();
-  return f;
+  Statistics stats;
+  stats.add_side(asks, stats.ask_total);
+  stats.add_side(bids, stats.bid_total);
+  return {
+      b, asks, bids, stats, stats.price_precision, stats.amount_decimals(), stats.total_decimals()};
 }
 
 // The bars as the stacked layout lays them; the side-by-side one narrows the span.
