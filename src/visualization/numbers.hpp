@@ -28,4 +28,10 @@ double decimal_scale(unsigned decimals);
 // `format_float` with the separators every pane body uses.
 std::string format_number(double value, unsigned decimals);
 
+// Keeps the larger; a NaN current value is replaced, as nothing is greater than or equal to it.
+template <class T>
+void keep_largest(T& current, T candidate) {
+  if (!(current >= candidate)) current = candidate;
+}
+
 }  // namespace visualization
