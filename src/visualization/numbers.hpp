@@ -1,5 +1,5 @@
 #pragma once
-// Decimal counts and text sizes shared by the pane bodies.
+// Decimal counts, text sizes and column maxima shared by the pane bodies.
 #include <cstdint>
 #include <string>
 
