@@ -234,8 +234,8 @@ TradeLayout layout_columns(ui::Renderer& r, std::span<const TradeRow> rows,
   for (const TradeRow& row : rows) {
     price_precision = std::max(price_precision, row.price.precision);
     amount_precision = std::max(amount_precision, row.amount.precision);
-    if (!(largest_price >= row.price.value)) largest_price = row.price.value;
-    if (!(largest_amount >= row.amount.value)) largest_amount = row.amount.value;
+    keep_largest(largest_price, row.price.value);
+    keep_largest(largest_amount, row.amount.value);
   }
   TradeLayout l;
   l.price_decimals = price_precision;
