@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <unordered_map>
 #include <variant>
 #include <vector>
@@ -102,5 +103,22 @@ struct PaneState {
   // The runtime state of a saved module, with empty caches.
   static PaneState from_module(const dashboard::Module& module);
 };
+
+// kind() reads the variant's index as a ModuleKind: each kind names the alternative at its number.
+template <ModuleKind K, class T>
+constexpr bool kind_holds = std::is_same_v<
+    std::variant_alternative_t<static_cast<std::size_t>(K), decltype(PaneState::state)>, T>;
+static_assert(kind_holds<ModuleKind::Empty, PaneState::Empty> &&
+              kind_holds<ModuleKind::Chart, CandleChart> &&
+              kind_holds<ModuleKind::OrderBook, PaneState::OrderBook> &&
+              kind_holds<ModuleKind::TickChart, TickChart> &&
+              kind_holds<ModuleKind::Summary, PaneState::Summary> &&
+              kind_holds<ModuleKind::Ticker, PaneState::Ticker> &&
+              kind_holds<ModuleKind::TimeSales, PaneState::TimeSales> &&
+              kind_holds<ModuleKind::Text, PaneState::Text> &&
+              kind_holds<ModuleKind::WatchList, PaneState::WatchList> &&
+              kind_holds<ModuleKind::Unknown, PaneState::Unknown> &&
+              std::variant_size_v<decltype(PaneState::state)> ==
+                  static_cast<std::size_t>(ModuleKind::Unknown) + 1);
 
 }  // namespace visualization
