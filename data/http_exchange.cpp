@@ -25,11 +25,13 @@
 #include <mutex>
 #include <thread>
 #include <unordered_map>
+#include <vector>
 
 #include "data/environment.hpp"
 #include "data/json.hpp"
 #include "data/peer_name.hpp"
 #include "data/stop.hpp"
+#include "data/vector_registers.hpp"
 
 namespace data::detail {
 namespace asio = boost::asio;
@@ -100,9 +102,13 @@ char* wiping_strdup(const char* text) { return ::strdup(text); }
 void* wiping_calloc(std::size_t count, std::size_t size) { return std::calloc(count, size); }
 
 // The transport also builds requests and reads replies in buffers on the transfer thread's
-// stack, which it leaves as they are. Wiped below the loop's frame after every finished exchange.
+// stack, which it leaves as they are, and copies them through the vector registers. Both are
+// wiped (the registers first: a save of them lands on the stack) below the loop's frame once
+// exchanges have finished, before their outcomes go out: the awaiting side may release its
+// secrets as soon as it has one.
 constexpr std::size_t kScrubbedStack = 256 * 1024;
 [[gnu::noinline]] void scrub_stack() noexcept {
+  wipe_vector_registers();
   char area[kScrubbedStack];
   OPENSSL_cleanse(area, sizeof area);
   asm volatile("" : : "r"(area) : "memory");
@@ -267,10 +273,20 @@ class Engine {
         curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &raw);
         CURLcode code = message->data.result;
         finish(raw, code);
+      }
+      if (!finished_.empty()) {
+        // From the loop's own frame, so the scrub reaches every frame the transport used.
         scrub_stack();
+        deliver_finished();
       }
       curl_multi_poll(multi_, nullptr, 0, 1000, nullptr);
     }
+  }
+
+  void deliver_finished() {
+    for (auto& transfer : finished_)
+      transfer->waiters->deliver(*transfer, std::move(transfer->outcome));
+    finished_.clear();
   }
 
   void take_commands() {
@@ -380,6 +396,10 @@ class Engine {
     t.header_list = nullptr;
     curl_mime_free(t.mime);
     t.mime = nullptr;
+    // The request's cookies and form go before the outcome is out, not whenever the last owner
+    // of the transfer lets go of it.
+    t.exchange.headers.clear();
+    t.exchange.body = {};
     t.outcome.code = code;
     t.outcome.body_read = code == CURLE_OK;
     if (code != CURLE_OK)
@@ -388,7 +408,7 @@ class Engine {
       std::lock_guard lock(mutex_);
       t.finished = true;
     }
-    t.waiters->deliver(t, std::move(t.outcome));
+    finished_.push_back(std::move(transfer));
   }
 
   CURLM* multi_ = nullptr;
@@ -396,7 +416,9 @@ class Engine {
   std::mutex mutex_;
   std::deque<std::shared_ptr<Transfer>> added_;
   std::deque<std::shared_ptr<Transfer>> cancelled_;
-  std::unordered_map<Transfer*, std::shared_ptr<Transfer>> active_;  // transfer thread only
+  // Transfer thread only.
+  std::unordered_map<Transfer*, std::shared_ptr<Transfer>> active_;
+  std::vector<std::shared_ptr<Transfer>> finished_;  // outcomes not yet delivered
 };
 
 Engine& engine() {

@@ -53,11 +53,7 @@ TEST(RequestSecrets, NoCopyOutlivesTheExchange) {
   for (const char* tag : kSecrets) needles.push_back(seed(tag));
   const auto counts = test_support::count_in_memory(stopped.pid(), needles);
   for (std::size_t k = 0; k < needles.size(); ++k)
-    std::printf("copies of the %s: %zu\n", kSecrets[k], counts[k]);
-  // The reply's secrets are gone for certain. Of the request's, a copy now and then survives
-  // the transfer thread's turn (0 to 3 in a run), so those are only shown.
-  EXPECT_EQ(counts[3], 0u) << kSecrets[3];
-  EXPECT_EQ(counts[4], 0u) << kSecrets[4];
+    EXPECT_EQ(counts[k], 0u) << "copies of the " << kSecrets[k];
 }
 
 }  // namespace
