@@ -6,7 +6,7 @@
 
 namespace session {
 
-Update update(SessionScreen& screen, SessionMessage message, const SessionEffects& effects) {
+Update update(SessionScreen& screen, SessionMessage message, SessionEffects& effects) {
   if (screen.value.index() != message.value.index()) return {};
   if (auto* form = std::get_if<SignInForm>(&screen.value))
     return detail::update_sign_in(screen, *form, std::get<SignInMessage>(std::move(message.value)),
