@@ -392,7 +392,7 @@ TEST_F(AppTest, DashboardAnswersOfAnEarlierSessionAreDropped) {
     auto start_save = [&] {
       dashboard(D{D::Loaded{dashboard::LoadedDashboard{nullptr, {}, {}, ui::Instant{}}}});
       dashboard(D{D::ResetScale{}});
-      return dashboard(D{D::Tick{std::chrono::steady_clock::now() + std::chrono::hours(1)}});
+      return dashboard(D{D::Tick{services->monotonic + std::chrono::hours(1)}});
     };
     // The stream's hand-over starts the load; its addresses fail it at once.
     auto stale = finished(
