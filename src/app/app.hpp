@@ -59,7 +59,7 @@ class App {
   std::string title() const { return "Vantorra"; }
   ui::Mode mode() const { return fullscreen ? ui::Mode::Fullscreen : ui::Mode::Windowed; }
   double scale_factor() const;
-  ui::Color background_color() const { return (*palette)[0]; }
+  ui::Color background_color() const { return palette->background(); }
 
   ui::Command<Message> update(Message message);
   ui::Element<Message> view();

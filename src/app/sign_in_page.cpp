@@ -48,7 +48,7 @@ ui::Element<M> actions(session::SignInForm& form, session::SignInForm::Idle& idl
   if (form.error)
     column.push(ui::text(std::string(session::login_error_text(*form.error)))
                     .font(Font::DM_SANS_REGULAR)
-                    .color(palette[14]));
+                    .color(palette.negative()));
   return column;
 }
 

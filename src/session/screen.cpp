@@ -2,9 +2,43 @@
 // (its secrets wiped as it goes), which is how late results of a left form are discarded.
 #include "src/session/screen.hpp"
 
+#include <type_traits>
+#include <variant>
+
 #include "src/session/screen_updates.hpp"
 
 namespace session {
+
+namespace {
+
+template <std::size_t N, class Variant, class T>
+constexpr bool tag_holds = std::is_same_v<std::variant_alternative_t<N, Variant>, T>;
+
+// The routing below matches a message to its screen, and a second-factor message to its page, by
+// tag: each pair of variants lists the same screens in the same order.
+using SessionScreenTags = decltype(SessionScreen::value);
+using SessionMessageTags = decltype(SessionMessage::value);
+static_assert(std::variant_size_v<SessionScreenTags> == 3 &&
+              std::variant_size_v<SessionMessageTags> == 3);
+static_assert(tag_holds<0, SessionScreenTags, SignInForm> &&
+              tag_holds<0, SessionMessageTags, SignInMessage>);
+static_assert(tag_holds<1, SessionScreenTags, SecondFactorForm> &&
+              tag_holds<1, SessionMessageTags, SecondFactorMessage>);
+static_assert(tag_holds<2, SessionScreenTags, CreateAccountForm> &&
+              tag_holds<2, SessionMessageTags, CreateAccountMessage>);
+
+using SecondFactorPageTags = decltype(SecondFactorForm::page);
+using SecondFactorMessageTags = decltype(SecondFactorMessage::value);
+static_assert(std::variant_size_v<SecondFactorPageTags> == 3 &&
+              std::variant_size_v<SecondFactorMessageTags> == 3);
+static_assert(tag_holds<0, SecondFactorPageTags, SecondFactorForm::SecurityKey> &&
+              tag_holds<0, SecondFactorMessageTags, SecurityKeyMessage>);
+static_assert(tag_holds<1, SecondFactorPageTags, SecondFactorForm::Code> &&
+              tag_holds<1, SecondFactorMessageTags, CodeMessage>);
+static_assert(tag_holds<2, SecondFactorPageTags, SecondFactorForm::Recovery> &&
+              tag_holds<2, SecondFactorMessageTags, RecoveryMessage>);
+
+}  // namespace
 
 Update update(SessionScreen& screen, SessionMessage message, SessionEffects& effects) {
   if (screen.value.index() != message.value.index()) return {};

@@ -24,7 +24,6 @@ inline constexpr float kTitleSize = 22;
 inline constexpr float kActionSize = 20;
 inline constexpr float kFieldPadding = 10;
 inline constexpr float kButtonPadding = 10;
-inline constexpr std::size_t kErrorColor = 14;
 
 // A page's column: spacing 20, 325 wide, children at the start.
 template <class M>
@@ -97,7 +96,7 @@ ui::Element<M> busy_text(std::string content) {
 }
 
 inline ui::Text error_line(std::string_view content, const Palette& palette) {
-  return ui::text(std::string(content)).font(Font::DM_SANS_REGULAR).color(palette[kErrorColor]);
+  return ui::text(std::string(content)).font(Font::DM_SANS_REGULAR).color(palette.negative());
 }
 
 }  // namespace session::detail

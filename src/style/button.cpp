@@ -16,45 +16,45 @@ ButtonStyle look(std::optional<Color> background, float border_width, Color bord
 
 ButtonStyle PrimaryButtonStyle::active() const {
   const auto& p = palette;
-  return look(p[12].with_alpha(0.2f), 1, p[12], p[2]);
+  return look(p.positive_soft().with_alpha(0.2f), 1, p.positive_soft(), p.text());
 }
 ButtonStyle PrimaryButtonStyle::hovered() const {
   const auto& p = palette;
-  return look(p[12].with_alpha(0.4f), 1, p[11], p[2]);
+  return look(p.positive_soft().with_alpha(0.4f), 1, p.positive(), p.text());
 }
 ButtonStyle PrimaryButtonStyle::disabled() const {
   const auto& p = palette;
-  return look(std::nullopt, 1, p[12].with_alpha(0.2f), p[2].with_alpha(0.2f));
+  return look(std::nullopt, 1, p.positive_soft().with_alpha(0.2f), p.text().with_alpha(0.2f));
 }
 
 ButtonStyle SecondaryButtonStyle::active() const {
   const auto& p = palette;
-  return look(std::nullopt, 1, p[7].with_alpha(0.8f), p[2]);
+  return look(std::nullopt, 1, p.line().with_alpha(0.8f), p.text());
 }
 ButtonStyle SecondaryButtonStyle::hovered() const {
   const auto& p = palette;
-  return look(p[9].with_alpha(0.2f), 1, p[9], p[4]);
+  return look(p.strong_line().with_alpha(0.2f), 1, p.strong_line(), p.strong_text());
 }
 ButtonStyle SecondaryButtonStyle::disabled() const {
   const auto& p = palette;
-  return look(std::nullopt, 1, p[7].with_alpha(0.2f), p[2].with_alpha(0.2f));
+  return look(std::nullopt, 1, p.line().with_alpha(0.2f), p.text().with_alpha(0.2f));
 }
 
 ButtonStyle DangerButtonStyle::active() const {
   const auto& p = palette;
-  return look(std::nullopt, 1, p[15], p[14]);
+  return look(std::nullopt, 1, p.negative_soft(), p.negative());
 }
 ButtonStyle DangerButtonStyle::hovered() const {
   const auto& p = palette;
-  return look(p[14].with_alpha(0.2f), 1, p[14], p[14]);
+  return look(p.negative().with_alpha(0.2f), 1, p.negative(), p.negative());
 }
 ButtonStyle DangerButtonStyle::disabled() const {
   const auto& p = palette;
-  return look(std::nullopt, 1, p[15].with_alpha(0.2f), p[14].with_alpha(0.2f));
+  return look(std::nullopt, 1, p.negative_soft().with_alpha(0.2f), p.negative().with_alpha(0.2f));
 }
 
 ButtonStyle LinkButtonStyle::active() const {
-  return look(std::nullopt, 0, Color::TRANSPARENT, palette[2]);
+  return look(std::nullopt, 0, Color::TRANSPARENT, palette.text());
 }
 ButtonStyle LinkButtonStyle::hovered() const {
   ButtonStyle s = active();
@@ -62,6 +62,6 @@ ButtonStyle LinkButtonStyle::hovered() const {
   return s;
 }
 ButtonStyle LinkButtonStyle::disabled() const {
-  const Color& text = palette[2];
+  const Color& text = palette.text();
   return look(std::nullopt, 0, Color::TRANSPARENT, text.with_alpha(text.a * 0.5f));
 }

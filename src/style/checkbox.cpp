@@ -1,8 +1,8 @@
 #include "src/style/checkbox.hpp"
 
 ui::CheckboxStyle CheckboxStyle::active(bool) const {
-  return {ui::Color::TRANSPARENT, palette[11], 0, 1, palette[7]};
+  return {ui::Color::TRANSPARENT, palette.positive(), 0, 1, palette.line()};
 }
 ui::CheckboxStyle CheckboxStyle::hovered(bool) const {
-  return {palette[7].with_alpha(0.3f), palette[11], 0, 1, palette[9]};
+  return {palette.line().with_alpha(0.3f), palette.positive(), 0, 1, palette.strong_line()};
 }

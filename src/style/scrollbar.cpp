@@ -13,11 +13,11 @@ ui::ScrollbarStyle look(std::optional<ui::Color> bar, ui::Color scroller) {
 }  // namespace
 
 ui::ScrollbarStyle ScrollbarStyle::active() const {
-  return look(std::nullopt, palette[8].with_alpha(0.7f));
+  return look(std::nullopt, palette.field().with_alpha(0.7f));
 }
 ui::ScrollbarStyle ScrollbarStyle::hovered() const {
-  return look(palette[8].with_alpha(0.3f), palette[7].with_alpha(0.5f));
+  return look(palette.field().with_alpha(0.3f), palette.line().with_alpha(0.5f));
 }
 ui::ScrollbarStyle ScrollbarStyle::dragging() const {
-  return look(palette[8].with_alpha(0.3f), palette[7]);
+  return look(palette.field().with_alpha(0.3f), palette.line());
 }

@@ -4,10 +4,11 @@ namespace {
 
 ui::SliderStyle look(const Palette& p, ui::Color handle) {
   ui::HandleShape shape{ui::HandleShape::Rectangle{4, 0}};
-  return {{p[3], p[0]}, ui::SliderHandle{shape, handle, 0, ui::Color::TRANSPARENT}};
+  return {{p.dim_text(), p.background()},
+          ui::SliderHandle{shape, handle, 0, ui::Color::TRANSPARENT}};
 }
 
 }  // namespace
 
-ui::SliderStyle SliderStyle::active() const { return look(palette, palette[2]); }
-ui::SliderStyle SliderStyle::hovered() const { return look(palette, palette[4]); }
+ui::SliderStyle SliderStyle::active() const { return look(palette, palette.text()); }
+ui::SliderStyle SliderStyle::hovered() const { return look(palette, palette.strong_text()); }

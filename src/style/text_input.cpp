@@ -13,8 +13,12 @@ Color TextInputStyle::value_color() const { return Color::rgb8(178, 178, 178); }
 Color TextInputStyle::selection_color() const { return Color::rgb8(52, 131, 227, 0.5f); }
 
 ui::TextInputStyle ThemedTextInputStyle::active() const {
-  return {palette[8], 0, 0, Color::TRANSPARENT};
+  return {palette.field(), 0, 0, Color::TRANSPARENT};
 }
-ui::TextInputStyle ThemedTextInputStyle::focused() const { return {palette[8], 0, 1, palette[9]}; }
+ui::TextInputStyle ThemedTextInputStyle::focused() const {
+  return {palette.field(), 0, 1, palette.strong_line()};
+}
 // The border colour is set but, at width 0, not drawn.
-ui::TextInputStyle ThemedTextInputStyle::hovered() const { return {palette[8], 0, 0, palette[7]}; }
+ui::TextInputStyle ThemedTextInputStyle::hovered() const {
+  return {palette.field(), 0, 0, palette.line()};
+}

@@ -19,8 +19,8 @@ struct ThemedTextInputStyle {
   ui::TextInputStyle active() const;
   ui::TextInputStyle focused() const;
   ui::TextInputStyle hovered() const;
-  ui::Color placeholder_color() const { return palette[3]; }
-  ui::Color value_color() const { return palette[2]; }
-  ui::Color selection_color() const { return palette[7]; }
+  ui::Color placeholder_color() const { return palette.dim_text(); }
+  ui::Color value_color() const { return palette.text(); }
+  ui::Color selection_color() const { return palette.line(); }
 };
 static_assert(ui::TextInputStyleSheet<ThemedTextInputStyle>);

@@ -120,26 +120,26 @@ Palette Palette::from_theme(const Theme& theme) {
 
   Palette p;
   auto& e = p.entries;
-  e[0] = background;
-  e[1] = ease_lightness(background);
-  e[2] = t[1];
-  e[3] = shift_lightness(t[1], -away);
-  e[4] = shift_lightness(t[1], away);
-  e[5] = toward_background(t[1], 0.8f);
-  e[6] = toward_background(t[1], 0.6f);
-  e[7] = t[2];
-  e[8] = toward_background(t[2], 0.4f);
-  e[9] = shift_lightness(t[2], away);
-  e[10] = t[4];
+  e[Palette::kBackground] = background;
+  e[Palette::kPaneBackground] = ease_lightness(background);
+  e[Palette::kText] = t[1];
+  e[Palette::kDimText] = shift_lightness(t[1], -away);
+  e[Palette::kStrongText] = shift_lightness(t[1], away);
+  e[Palette::kFaintText] = toward_background(t[1], 0.8f);
+  e[Palette::kMutedText] = toward_background(t[1], 0.6f);
+  e[Palette::kLine] = t[2];
+  e[Palette::kField] = toward_background(t[2], 0.4f);
+  e[Palette::kStrongLine] = shift_lightness(t[2], away);
+  e[Palette::kThirdSignalCopy] = t[4];
   // The four signal colours: unchanged, half toward the background, and that half translucent.
-  auto signal = [&](std::size_t first, const Color& c) {
-    e[first] = c;
-    e[first + 1] = toward_background(c, 0.5f);
-    e[first + 2] = e[first + 1].with_alpha(faint);
+  auto signal = [&](std::size_t plain, std::size_t soft, std::size_t wash, const Color& c) {
+    e[plain] = c;
+    e[soft] = toward_background(c, 0.5f);
+    e[wash] = e[soft].with_alpha(faint);
   };
-  signal(11, t[5]);
-  signal(14, t[6]);
-  signal(17, t[4]);
-  signal(20, t[3]);
+  signal(Palette::kPositive, Palette::kPositiveSoft, Palette::kPositiveWash, t[5]);
+  signal(Palette::kNegative, Palette::kNegativeSoft, Palette::kNegativeWash, t[6]);
+  signal(Palette::kThirdSignal, Palette::kThirdSignalSoft, Palette::kThirdSignalWash, t[4]);
+  signal(Palette::kFourthSignal, Palette::kFourthSignalSoft, Palette::kFourthSignalWash, t[3]);
   return p;
 }

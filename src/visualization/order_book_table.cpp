@@ -153,6 +153,174 @@ void draw_bars(ui::Renderer& r, const BarPlan& plan, Side asks, Side bids, AskTo
   }
 }
 
+// What both layouts draw from: the pane's bounds, each side's rows and their statistics.
+struct BookFrame {
+  ui::Rectangle b;
+  Side asks;
+  Side bids;
+  Statistics stats;
+  unsigned price_decimals = 0;
+  unsigned amount_decimals = 0;
+  unsigned total_decimals = 0;
+};
+
+BookFrame frame_of(const ui::Rectangle& b, Side asks, Side bids) {
+  Statistics stats;
+  stats.add_side(asks, stats.ask_total);
+  stats.add_side(bids, stats.bid_total);
+  return {
+      b, asks, bids, stats, stats.price_precision, stats.amount_decimals(), stats.total_decimals()};
+}
+
+// The bars as the stacked layout lays them; the side-by-side one narrows the span.
+BarPlan bar_plan(const BookFrame& f, dashboard::BarMode mode, bool side_by_side,
+                 const Palette& palette) {
+  const ui::Rectangle& b = f.b;
+  return {mode,
+          f.stats.amount,
+          std::max(f.stats.ask_total, f.stats.bid_total),
+          b.width,
+          side_by_side,
+          b.x,
+          b.x + b.width / 2,
+          palette.negative_wash(),
+          palette.positive_wash(),
+          {}};
+}
+
+// Price, amount and, where the pane is wide enough, the total, placed about the centre line.
+OrderBookColumns stacked_columns(const BookFrame& f, const Palette& palette) {
+  const ui::Rectangle& b = f.b;
+  const float mid_x = b.x + b.width / 2;
+  OrderBookColumns columns{
+      f.price_decimals, f.amount_decimals, f.total_decimals, &palette, 0, 0, {}};
+  if (b.width >= kWideFrom) {
+    columns.price_x = std::max(b.x, mid_x - kWideHalf);
+    columns.amount_x = mid_x + kWideAmountOffset;
+    columns.total_x = std::min(b.x + b.width, mid_x + kWideHalf);
+  } else {
+    columns.price_x = std::max(b.x, mid_x - kNarrowHalf);
+    columns.amount_x = std::min(b.x + b.width, mid_x + kNarrowHalf);
+  }
+  return columns;
+}
+
+// Asks above the middle and bids below it, the best of each nearest to it.
+void draw_stacked(ui::Renderer& r, const BookFrame& f, const Palette& palette, ui::Point cursor,
+                  BarPlan plan) {
+  const ui::Rectangle& b = f.b;
+  const float mid_y = b.y + b.height / 2;
+  const float c = std::round(mid_y - kCentreLift);
+  const OrderBookColumns columns = stacked_columns(f, palette);
+  auto ask_top = [&](std::size_t i) {
+    return c - kSideGap - kTableRowHeight * static_cast<float>(i);
+  };
+  auto bid_top = [&](std::size_t i) {
+    return c + kSideGap + kTableRowHeight * static_cast<float>(i);
+  };
+  const ui::Color ask_color = palette.negative();
+  const ui::Color bid_color = palette.positive();
+  each_with_total(f.asks, [&](std::size_t i, const data::Order& level, const data::Float& total) {
+    OrderBookTable::draw_row(r, columns, {level, total, ask_top(i)}, ask_color);
+  });
+  each_with_total(f.bids, [&](std::size_t i, const data::Order& level, const data::Float& total) {
+    OrderBookTable::draw_row(r, columns, {level, total, bid_top(i)}, bid_color);
+  });
+  plan.highlight = {
+      false, inside(cursor, b.x, b.y, b.width, b.height) ? std::fabs(cursor.y - mid_y) : 0, mid_y};
+  draw_bars(r, plan, f.asks, f.bids, ask_top, bid_top);
+}
+
+// The side-by-side layout's rows and columns: as many of price, amount and total as fit in each
+// half, each column's right edge, bids mirrored left of the centre line.
+struct SideBySideColumns {
+  float top = 0;     // of the first row
+  float offset = 0;  // of the first row below the pane's top
+  int count = 1;     // columns shown: the price, then the amount, then the total
+  float ask_edges[3] = {};
+  float bid_edges[3] = {};
+  bool cut = false;  // a price wider than its half: each half clips its own texts
+
+  float row_top(std::size_t i) const { return top + kTableRowHeight * static_cast<float>(i); }
+};
+
+SideBySideColumns side_by_side_columns(ui::Renderer& r, const BookFrame& f) {
+  const ui::Rectangle& b = f.b;
+  SideBySideColumns out;
+  const float m = static_cast<float>(std::max(f.asks.size(), f.bids.size()));
+  out.offset = (b.height - kTableRowHeight * m) / 2;
+  out.top = b.y + out.offset;
+  const float char_width = table_char_width(r);
+  const float p_width = text_width(f.stats.price, f.price_decimals, char_width);
+  const float a_width = text_width(f.stats.amount, f.amount_decimals, char_width);
+  const float t_width = text_width(f.stats.total, f.total_decimals, char_width);
+  const float pad = std::min(b.width / 20, kMostMargin);
+  const float hw = b.width / 2 - pad;
+  out.count = hw >= p_width + a_width + t_width + kThreeColumnSpacing ? 3
+              : hw >= p_width + a_width + kTwoColumnSpacing           ? 2
+                                                                      : 1;
+  const float colw = std::min(hw / static_cast<float>(out.count), kMostColumnWidth);
+  const float mid = b.x + b.width / 2;
+  // Right edges of the three columns on each side: the widest value centred in its cell.
+  out.ask_edges[0] = mid + pad + (colw + p_width) / 2;
+  out.ask_edges[1] = mid + pad + colw + (colw + a_width) / 2;
+  out.ask_edges[2] = mid + pad + 2 * colw + (colw + t_width) / 2;
+  out.bid_edges[0] = mid - pad - (colw - p_width) / 2;
+  out.bid_edges[1] = mid - pad - colw - (colw - a_width) / 2;
+  out.bid_edges[2] = mid - pad - 2 * colw - (colw - t_width) / 2;
+  // A price wider than its cell stays in its own half and keeps its first digits: a bid starts
+  // no further left than the pane's edge, an ask no further left than the centre line. One wider
+  // than the whole half is cut where the half ends, never drawn over the other side.
+  out.bid_edges[0] = std::max(std::min(out.bid_edges[0], mid), b.x + p_width);
+  out.ask_edges[0] = std::max(std::min(out.ask_edges[0], b.x + b.width), mid + p_width);
+  out.cut = p_width > mid - b.x;
+  return out;
+}
+
+void draw_side_texts(ui::Renderer& r, const BookFrame& f, const SideBySideColumns& columns,
+                     Side side, const float (&edges)[3], ui::Color price_color,
+                     ui::Color number_color) {
+  each_with_total(side, [&](std::size_t i, const data::Order& level, const data::Float& total) {
+    const float y = columns.row_top(i);
+    table_text(r, format_number(level.price.value, f.price_decimals), edges[0], y, kSideBySideBox,
+               price_color, ui::HorizontalAlignment::Right);
+    if (columns.count >= 2)
+      table_text(r, format_number(level.amount.value, f.amount_decimals), edges[1], y,
+                 kSideBySideBox, number_color, ui::HorizontalAlignment::Right);
+    if (columns.count >= 3)
+      table_text(r, format_number(total.value, f.total_decimals), edges[2], y, kSideBySideBox,
+                 number_color, ui::HorizontalAlignment::Right);
+  });
+}
+
+// Asks right of the centre line and bids left of it, the best of each in the top row.
+void draw_side_by_side(ui::Renderer& r, const BookFrame& f, const Palette& palette,
+                       ui::Point cursor, BarPlan plan) {
+  const ui::Rectangle& b = f.b;
+  const SideBySideColumns columns = side_by_side_columns(r, f);
+  const float mid = b.x + b.width / 2;
+  auto in_half = [&](float left, auto draw) {
+    if (columns.cut)
+      r.with_clip({left, b.y, b.width / 2, b.height}, draw);
+    else
+      draw();
+  };
+  in_half(mid, [&] {
+    draw_side_texts(r, f, columns, f.asks, columns.ask_edges, palette.negative(), palette.text());
+  });
+  in_half(b.x, [&] {
+    draw_side_texts(r, f, columns, f.bids, columns.bid_edges, palette.positive(), palette.text());
+  });
+  plan.span = b.width / 2 - kCentreGap;
+  plan.highlight = {true,
+                    inside(cursor, b.x, columns.top, b.width, b.height - columns.offset)
+                        ? std::fabs(cursor.y - columns.top)
+                        : 0,
+                    0};
+  auto row_top = [&](std::size_t i) { return columns.row_top(i); };
+  draw_bars(r, plan, f.asks, f.bids, row_top, row_top);
+}
+
 }  // namespace
 
 void OrderBookTable::draw_row(ui::Renderer& r, const OrderBookColumns& columns,
@@ -161,131 +329,28 @@ void OrderBookTable::draw_row(ui::Renderer& r, const OrderBookColumns& columns,
   table_text(r, format_number(row.level.price.value, columns.price_decimals), columns.price_x,
              row.top, kStackedBox, side_color, ui::HorizontalAlignment::Left);
   table_text(r, format_number(row.level.amount.value, columns.amount_decimals), columns.amount_x,
-             row.top, kStackedBox, palette[entry::kText], ui::HorizontalAlignment::Right);
+             row.top, kStackedBox, palette.text(), ui::HorizontalAlignment::Right);
   if (columns.total_x)
     table_text(r, format_number(row.total.value, columns.total_decimals), *columns.total_x, row.top,
-               kStackedBox, palette[entry::kText], ui::HorizontalAlignment::Right);
+               kStackedBox, palette.text(), ui::HorizontalAlignment::Right);
 }
 
 ui::MouseInteraction OrderBookTable::draw(ui::Renderer& r, const ui::Defaults&, ui::Layout layout,
                                           ui::Point cursor, const ui::Rectangle&) const {
   const ui::Rectangle b = layout.bounds();
-  const Palette& palette = *palette_;
   const bool side_by_side = orientation_ == dashboard::Orientation::Horizontal;
   const std::size_t n =
       data::saturating_u64(std::floor((b.height - kReservedHeight) / kTableRowHeight));
   const std::size_t per_side = side_by_side ? n : n / 2;
-
-  PreparedLevels levels =
+  const PreparedLevels levels =
       prepare_levels(book_->asks, book_->bids, per_side, grouping_, amount_in_quote_units_);
-  Side asks = levels.asks.rows();
-  Side bids = levels.bids.rows();
-
-  Statistics stats;
-  stats.add_side(asks, stats.ask_total);
-  stats.add_side(bids, stats.bid_total);
-  const unsigned price_decimals = stats.price_precision;
-  const unsigned amount_decimals = stats.amount_decimals();
-  const unsigned total_decimals = stats.total_decimals();
-
-  BarPlan plan{bar_mode_,
-               stats.amount,
-               std::max(stats.ask_total, stats.bid_total),
-               b.width,
-               side_by_side,
-               b.x,
-               b.x + b.width / 2,
-               palette[entry::kRedWash],
-               palette[entry::kGreenWash],
-               {}};
-  const ui::Color ask_color = palette[entry::kRed];
-  const ui::Color bid_color = palette[entry::kGreen];
-  const ui::Color number_color = palette[entry::kText];
-
-  if (!side_by_side) {
-    const float mid_x = b.x + b.width / 2;
-    const float mid_y = b.y + b.height / 2;
-    const float c = std::round(mid_y - kCentreLift);
-    OrderBookColumns columns{price_decimals, amount_decimals, total_decimals, &palette, 0, 0, {}};
-    if (b.width >= kWideFrom) {
-      columns.price_x = std::max(b.x, mid_x - kWideHalf);
-      columns.amount_x = mid_x + kWideAmountOffset;
-      columns.total_x = std::min(b.x + b.width, mid_x + kWideHalf);
-    } else {
-      columns.price_x = std::max(b.x, mid_x - kNarrowHalf);
-      columns.amount_x = std::min(b.x + b.width, mid_x + kNarrowHalf);
-    }
-    auto ask_top = [&](std::size_t i) {
-      return c - kSideGap - kTableRowHeight * static_cast<float>(i);
-    };
-    auto bid_top = [&](std::size_t i) {
-      return c + kSideGap + kTableRowHeight * static_cast<float>(i);
-    };
-    each_with_total(asks, [&](std::size_t i, const data::Order& level, const data::Float& total) {
-      draw_row(r, columns, {level, total, ask_top(i)}, ask_color);
-    });
-    each_with_total(bids, [&](std::size_t i, const data::Order& level, const data::Float& total) {
-      draw_row(r, columns, {level, total, bid_top(i)}, bid_color);
-    });
-    plan.highlight = {false,
-                      inside(cursor, b.x, b.y, b.width, b.height) ? std::fabs(cursor.y - mid_y) : 0,
-                      mid_y};
-    draw_bars(r, plan, asks, bids, ask_top, bid_top);
-    return ui::MouseInteraction::Idle;
-  }
-
-  const float m = static_cast<float>(std::max(asks.size(), bids.size()));
-  const float offset = (b.height - kTableRowHeight * m) / 2;
-  const float top = b.y + offset;
-  const float char_width = table_char_width(r);
-  const float p_width = text_width(stats.price, price_decimals, char_width);
-  const float a_width = text_width(stats.amount, amount_decimals, char_width);
-  const float t_width = text_width(stats.total, total_decimals, char_width);
-  const float pad = std::min(b.width / 20, kMostMargin);
-  const float hw = b.width / 2 - pad;
-  const int count = hw >= p_width + a_width + t_width + kThreeColumnSpacing ? 3
-                    : hw >= p_width + a_width + kTwoColumnSpacing           ? 2
-                                                                            : 1;
-  const float colw = std::min(hw / static_cast<float>(count), kMostColumnWidth);
-  const float mid = b.x + b.width / 2;
-  // Right edges of the three columns on each side: the widest value centred in its cell.
-  float ask_edges[3] = {mid + pad + (colw + p_width) / 2, mid + pad + colw + (colw + a_width) / 2,
-                        mid + pad + 2 * colw + (colw + t_width) / 2};
-  float bid_edges[3] = {mid - pad - (colw - p_width) / 2, mid - pad - colw - (colw - a_width) / 2,
-                        mid - pad - 2 * colw - (colw - t_width) / 2};
-  // A price wider than its cell stays in its own half and keeps its first digits: a bid starts
-  // no further left than the pane's edge, an ask no further left than the centre line. One wider
-  // than the whole half is cut where the half ends, never drawn over the other side.
-  bid_edges[0] = std::max(std::min(bid_edges[0], mid), b.x + p_width);
-  ask_edges[0] = std::max(std::min(ask_edges[0], b.x + b.width), mid + p_width);
-  const bool cut = p_width > mid - b.x;
-  auto row_top = [&](std::size_t i) { return top + kTableRowHeight * static_cast<float>(i); };
-  auto side_texts = [&](Side side, const float(&edges)[3], ui::Color price_color) {
-    each_with_total(side, [&](std::size_t i, const data::Order& level, const data::Float& total) {
-      const float y = row_top(i);
-      table_text(r, format_number(level.price.value, price_decimals), edges[0], y, kSideBySideBox,
-                 price_color, ui::HorizontalAlignment::Right);
-      if (count >= 2)
-        table_text(r, format_number(level.amount.value, amount_decimals), edges[1], y,
-                   kSideBySideBox, number_color, ui::HorizontalAlignment::Right);
-      if (count >= 3)
-        table_text(r, format_number(total.value, total_decimals), edges[2], y, kSideBySideBox,
-                   number_color, ui::HorizontalAlignment::Right);
-    });
-  };
-  auto in_half = [&](float left, auto draw) {
-    if (cut)
-      r.with_clip({left, b.y, b.width / 2, b.height}, draw);
-    else
-      draw();
-  };
-  in_half(mid, [&] { side_texts(asks, ask_edges, ask_color); });
-  in_half(b.x, [&] { side_texts(bids, bid_edges, bid_color); });
-  plan.span = b.width / 2 - kCentreGap;
-  plan.highlight = {
-      true, inside(cursor, b.x, top, b.width, b.height - offset) ? std::fabs(cursor.y - top) : 0,
-      0};
-  draw_bars(r, plan, asks, bids, row_top, row_top);
+  const BookFrame frame = frame_of(b, levels.asks.rows(), levels.bids.rows());
+  const Palette& palette = *palette_;
+  const BarPlan plan = bar_plan(frame, bar_mode_, side_by_side, palette);
+  if (side_by_side)
+    draw_side_by_side(r, frame, palette, cursor, plan);
+  else
+    draw_stacked(r, frame, palette, cursor, plan);
   return ui::MouseInteraction::Idle;
 }
 

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -150,26 +151,25 @@ struct RowColors {
 RowColors row_colors(const Palette& p, dashboard::ColorMode mode, const TradeRow& row,
                      const RowColors& above) {
   const bool four = mode == dashboard::ColorMode::FourColor;
-  const RowColors green{p[entry::kGreen], p[entry::kGreenWash]};
-  const RowColors red{p[entry::kRed], p[entry::kRedWash]};
-  const RowColors sell_on_up = four ? RowColors{p[entry::kYellow], p[entry::kYellowWash]} : green;
-  const RowColors buy_on_down =
-      four ? RowColors{p[entry::kBlueGrey], p[entry::kBlueGreyWash]} : red;
+  const RowColors green{p.positive(), p.positive_wash()};
+  const RowColors red{p.negative(), p.negative_wash()};
+  const RowColors sell_on_up = four ? RowColors{p.fourth_signal(), p.fourth_signal_wash()} : green;
+  const RowColors buy_on_down = four ? RowColors{p.third_signal(), p.third_signal_wash()} : red;
   const bool buy = row.side == data::Side::Bid;
   const bool sell = row.side == data::Side::Ask;
   switch (row.direction) {
     case Direction::Up:
       return sell ? sell_on_up : green;
     case Direction::Level:
-      if (buy) return {p[entry::kGreenSoft], p[entry::kGreenWash]};
-      if (sell) return {p[entry::kRedSoft], p[entry::kRedWash]};
+      if (buy) return {p.positive_soft(), p.positive_wash()};
+      if (sell) return {p.negative_soft(), p.negative_wash()};
       return above;
     case Direction::Down:
       return buy ? buy_on_down : red;
     case Direction::None:
       break;
   }
-  return {p[entry::kText], p[entry::kDimText].with_alpha(kNeutralWashAlpha)};
+  return {p.text(), p.dim_text().with_alpha(kNeutralWashAlpha)};
 }
 
 // "%H:%M:%S.%3f" or "%H:%M:%S" of a UTC time moved by `offset` seconds; milliseconds truncated.
@@ -200,26 +200,35 @@ std::string_view side_text(const std::optional<data::Side>& side, bool long_form
   return "-";
 }
 
-}  // namespace
-
-ui::MouseInteraction TradeTable::draw(ui::Renderer& r, const ui::Defaults&, ui::Layout layout,
-                                      ui::Point, const ui::Rectangle&) const {
-  const ui::Rectangle b = layout.bounds();
-  const std::size_t n = data::saturating_u64(std::floor(b.height / kTableRowHeight));
-  if (n == 0) return ui::MouseInteraction::Idle;
-
-  // Only as many rows as fit are taken; the statistics of the columns come from those.
+// The rows that fit, newest first, in a buffer kept between draws.
+std::span<const TradeRow> take_rows(TradeRows source, std::size_t n) {
   thread_local std::vector<TradeRow> rows;
   rows.clear();
-  TradeRows source(trades_, settings_.accumulate_at_price, settings_.minimum_amount,
-                   settings_.amount_in_quote_units);
   while (rows.size() < n) {
     auto row = source.next();
     if (!row) break;
     rows.push_back(*row);
   }
-  if (rows.empty()) return ui::MouseInteraction::Idle;
+  return rows;
+}
 
+// The columns of one draw: which are shown, where each starts, and how their numbers print.
+struct TradeLayout {
+  TradeColumns columns;
+  unsigned price_decimals = 0;
+  unsigned amount_decimals = 0;
+  double largest_amount = 0;
+  float time_x = 0;
+  float side_x = 0;
+  float price_x = 0;
+  float amount_x = 0;
+  bool bar_shown = false;
+  float bar_space = 0;
+};
+
+// The statistics of the columns come from the rows shown only.
+TradeLayout layout_columns(ui::Renderer& r, std::span<const TradeRow> rows,
+                           const ui::Rectangle& b) {
   std::uint8_t price_precision = 0, amount_precision = 0;
   double largest_price = 0, largest_amount = 0;
   for (const TradeRow& row : rows) {
@@ -228,73 +237,101 @@ ui::MouseInteraction TradeTable::draw(ui::Renderer& r, const ui::Defaults&, ui::
     keep_largest(largest_price, row.price.value);
     keep_largest(largest_amount, row.amount.value);
   }
-  const unsigned price_decimals = price_precision;
-  const unsigned amount_decimals = column_decimals(largest_amount, amount_precision);
+  TradeLayout l;
+  l.price_decimals = price_precision;
+  l.amount_decimals = column_decimals(largest_amount, amount_precision);
+  l.largest_amount = largest_amount;
   const float char_width = table_char_width(r);
   const float price_width =
-      static_cast<float>(format_number(largest_price, price_decimals).size()) * char_width;
+      static_cast<float>(format_number(largest_price, l.price_decimals).size()) * char_width;
   const float amount_width =
-      static_cast<float>(format_number(largest_amount, amount_decimals).size()) * char_width;
+      static_cast<float>(format_number(largest_amount, l.amount_decimals).size()) * char_width;
 
   // Positions are summed in double precision and each start floored once: a single-precision
   // sum can fall a hair short of a whole pixel at a fractional width and floor one pixel left.
   const double x = b.x;
   const double W = b.width;
-  const TradeColumns columns = TradeColumns::fit(char_width, price_width, amount_width, W);
+  l.columns = TradeColumns::fit(char_width, price_width, amount_width, W);
+  const TradeColumns& columns = l.columns;
   const unsigned count = count_visible_columns(columns);
   const double free = W - columns.total_width();
   const double k = std::max<int>(static_cast<int>(count) - 1, 1);
-  const bool bar_shown = columns.bar != TradeColumns::Bar::Hidden;
-  const double gap = bar_shown ? std::min((free - kEdge) / k, kMostGap) : (free - 2 * kEdge) / k;
+  l.bar_shown = columns.bar != TradeColumns::Bar::Hidden;
+  const double gap = l.bar_shown ? std::min((free - kEdge) / k, kMostGap) : (free - 2 * kEdge) / k;
 
   // Column starts, left to right.
   double q = x + kEdge;
-  const auto time_x = static_cast<float>(x + kEdge);
+  l.time_x = static_cast<float>(x + kEdge);
   if (columns.time != TradeColumns::Time::Hidden) q = x + kEdge + columns.time_width() + gap;
-  const auto side_x = static_cast<float>(std::floor(q));
+  l.side_x = static_cast<float>(std::floor(q));
   if (columns.side != TradeColumns::SideColumn::Hidden) q += columns.side_width() + gap;
-  float price_x = 0;
   if (count == 1) {
     // Alone, the price is centred, but never starts left of the pane.
-    price_x = static_cast<float>(std::max(x + W / 2 - price_width / 2.0, x));
+    l.price_x = static_cast<float>(std::max(x + W / 2 - price_width / 2.0, x));
   } else {
-    price_x = static_cast<float>(std::floor(q));
+    l.price_x = static_cast<float>(std::floor(q));
     q += price_width + gap;
   }
-  const auto amount_x = static_cast<float>(std::floor(q));
+  l.amount_x = static_cast<float>(std::floor(q));
   if (columns.amount_shown) q += gap + amount_width;
-  const auto bar_space = static_cast<float>(std::max(std::floor(W - (q - x)), kLeastBarSpace));
+  l.bar_space = static_cast<float>(std::max(std::floor(W - (q - x)), kLeastBarSpace));
+  return l;
+}
+
+// One row's wash, texts and bar, at `y`.
+void draw_trade_row(ui::Renderer& r, const TradeLayout& l, const TradeRow& row,
+                    const ui::Rectangle& b, float y, const RowColors& colors, bool washed,
+                    std::int32_t offset, std::array<char, 24>& clock) {
+  const TradeColumns& columns = l.columns;
+  if (washed) filled_rectangle(r, {b.x, y, b.width, kWashHeight}, colors.wash);
+  if (columns.time != TradeColumns::Time::Hidden)
+    table_text(r, clock_text(row.time, offset, columns.time == TradeColumns::Time::Long, clock),
+               l.time_x, y, static_cast<float>(columns.time_width()), colors.text,
+               ui::HorizontalAlignment::Left);
+  if (columns.side != TradeColumns::SideColumn::Hidden)
+    table_text(r, side_text(row.side, columns.side == TradeColumns::SideColumn::Long), l.side_x, y,
+               static_cast<float>(columns.side_width()), colors.text,
+               ui::HorizontalAlignment::Left);
+  table_text(r, format_number(row.price.value, l.price_decimals), l.price_x + columns.price_width,
+             y, columns.price_width, colors.text, ui::HorizontalAlignment::Right);
+  if (columns.amount_shown)
+    table_text(r, format_number(row.amount.value, l.amount_decimals),
+               l.amount_x + columns.amount_width, y, columns.amount_width, colors.text,
+               ui::HorizontalAlignment::Right);
+  if (l.bar_shown) {
+    // Single precision, as the bar space is.
+    const float length =
+        std::round(to_f32(row.amount.value) / to_f32(l.largest_amount) * l.bar_space);
+    if (length > 0)
+      filled_rectangle(r, {b.x + b.width - length, y, length, kWashHeight}, colors.wash);
+  }
+}
+
+}  // namespace
+
+ui::MouseInteraction TradeTable::draw(ui::Renderer& r, const ui::Defaults&, ui::Layout layout,
+                                      ui::Point, const ui::Rectangle&) const {
+  const ui::Rectangle b = layout.bounds();
+  const std::size_t n = data::saturating_u64(std::floor(b.height / kTableRowHeight));
+  if (n == 0) return ui::MouseInteraction::Idle;
+  // Only as many rows as fit are taken.
+  const std::span<const TradeRow> rows =
+      take_rows(TradeRows(trades_, settings_.accumulate_at_price, settings_.minimum_amount,
+                          settings_.amount_in_quote_units),
+                n);
+  if (rows.empty()) return ui::MouseInteraction::Idle;
+  const TradeLayout columns = layout_columns(r, rows, b);
 
   const Palette& palette = *palette_;
-  RowColors above{palette[entry::kText], palette[entry::kDimText]};
+  RowColors above{palette.text(), palette.dim_text()};
   std::array<char, 24> clock;
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const TradeRow& row = rows[i];
-    const float y = b.y + kTableRowHeight * static_cast<float>(i);
     const RowColors colors = row_colors(palette, settings_.color_mode, row, above);
     above = colors;
-    if (settings_.highlight && row.amount.value >= settings_.highlight_threshold)
-      filled_rectangle(r, {b.x, y, b.width, kWashHeight}, colors.wash);
-    if (columns.time != TradeColumns::Time::Hidden)
-      table_text(r, clock_text(row.time, offset_, columns.time == TradeColumns::Time::Long, clock),
-                 time_x, y, static_cast<float>(columns.time_width()), colors.text,
-                 ui::HorizontalAlignment::Left);
-    if (columns.side != TradeColumns::SideColumn::Hidden)
-      table_text(r, side_text(row.side, columns.side == TradeColumns::SideColumn::Long), side_x, y,
-                 static_cast<float>(columns.side_width()), colors.text,
-                 ui::HorizontalAlignment::Left);
-    table_text(r, format_number(row.price.value, price_decimals), price_x + price_width, y,
-               price_width, colors.text, ui::HorizontalAlignment::Right);
-    if (columns.amount_shown)
-      table_text(r, format_number(row.amount.value, amount_decimals), amount_x + amount_width, y,
-                 amount_width, colors.text, ui::HorizontalAlignment::Right);
-    if (bar_shown) {
-      // Single precision, as the bar space is.
-      const float length =
-          std::round(to_f32(row.amount.value) / to_f32(largest_amount) * bar_space);
-      if (length > 0)
-        filled_rectangle(r, {b.x + b.width - length, y, length, kWashHeight}, colors.wash);
-    }
+    const bool washed = settings_.highlight && row.amount.value >= settings_.highlight_threshold;
+    draw_trade_row(r, columns, row, b, b.y + kTableRowHeight * static_cast<float>(i), colors,
+                   washed, offset_, clock);
   }
   return ui::MouseInteraction::Idle;
 }

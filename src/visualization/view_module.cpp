@@ -50,7 +50,7 @@ std::optional<Element> not_loaded(const data::Loadable<T>& value) {
 Element view_empty(PaneState::Empty& pane, bool configuring, bool focused, const Palette& p) {
   const bool invite = configuring && focused;
   auto label = ui::text(invite ? "Configure this module →" : "This module is empty")
-                   .color(p[entry::kDimText])
+                   .color(p.dim_text())
                    .size(kEmptyTextSize)
                    .width(ui::Length::Fill)
                    .horizontal_alignment(ui::HorizontalAlignment::Center);
@@ -100,18 +100,17 @@ Element view_ticker(const PaneState::Ticker& pane, const data::MarketData& data,
                       .size(scaled(kLastPriceSize)));
   lines.push_back(number(data::format_percent(change))
                       .size(scaled(kChangeSize))
-                      .color(change >= 0 ? p[entry::kGreen] : p[entry::kRed]));
+                      .color(change >= 0 ? p.positive() : p.negative()));
   const auto* spreads = data.spread(pane.market);
   if (pane.show_spread && spreads && !spreads->empty()) {
     const data::Spread& best = spreads->back();
     const float size = scaled(kQuoteSize);
     // Side by side at their own widths: in a narrow pane the ask is cut or left out, never
     // drawn over the bid.
-    lines.push_back(
-        WholeColumns<ModuleMessage>(
-            {number(price_text(best.bid.price.value)).size(size).color(p[entry::kGreen]),
-             number(price_text(best.ask.price.value)).size(size).color(p[entry::kRed])})
-            .spacing(size));
+    lines.push_back(WholeColumns<ModuleMessage>(
+                        {number(price_text(best.bid.price.value)).size(size).color(p.positive()),
+                         number(price_text(best.ask.price.value)).size(size).color(p.negative())})
+                        .spacing(size));
   }
   return filling(ui::column<ModuleMessage>(std::move(lines))
                      .spacing(kBodySpacing)

@@ -133,11 +133,11 @@ Cell cell(Column c, const WatchRow& row, unsigned decimals, const Palette& p) {
   switch (c) {
     case Column::ChangeRelative: {
       double v = s.price.change.percentage.value;
-      return {data::format_percent(v), v >= 0 ? p[entry::kGreen] : p[entry::kRed]};
+      return {data::format_percent(v), v >= 0 ? p.positive() : p.negative()};
     }
     case Column::ChangeAbsolute: {
       double v = s.price.change.absolute.value;
-      return {format_number(v, decimals), v > 0 ? p[entry::kGreen] : p[entry::kRed]};
+      return {format_number(v, decimals), v > 0 ? p.positive() : p.negative()};
     }
     case Column::VolumeBase:
       return {
@@ -165,7 +165,7 @@ Element header(Column c, ui::ButtonState& state, const std::optional<dashboard::
   const bool sorted = sorting && sorting->kind == c;
   auto label = ui::text(std::string(header_label(c)))
                    .font(sorted ? ::Font::DM_SANS_BOLD : ::Font::DM_SANS_REGULAR)
-                   .color(p[sorted ? entry::kStrongText : entry::kDimText])
+                   .color(sorted ? p.strong_text() : p.dim_text())
                    .height(ui::Length(kCellHeight))
                    .wrap(false);
   Element tail = ui::Space::with_width(ui::Length(kUnsortedSpace));
@@ -173,7 +173,7 @@ Element header(Column c, ui::ButtonState& state, const std::optional<dashboard::
     tail = ui::text(sorting->order == dashboard::SortOrder::Ascending ? "u" : "d")
                .font(::Font::ICONS)
                .size(kGlyphSize)
-               .color(p[entry::kStrongText]);
+               .color(p.strong_text());
   return ui::button<Column>(state, ui::row<Column>({std::move(label), std::move(tail)})
                                        .spacing(kHeaderGap)
                                        .align_items(ui::Alignment::Start))

@@ -25,9 +25,15 @@ struct Logo : ui::LeafWidget<Logo> {
 
   // The sizes the screens use, in the signal colours: 104 x 72 on the loading screens, 39 x 27
   // in the brand header of the signed-out pages, 26 x 18 in the dashboard's top bar.
-  static Logo loading(const Palette& palette) { return {palette[11], palette[14], 8, 48, 40}; }
-  static Logo brand(const Palette& palette) { return {palette[11], palette[14], 3, 18, 15}; }
-  static Logo top_bar(const Palette& palette) { return {palette[11], palette[14], 2, 12, 10}; }
+  static Logo loading(const Palette& palette) {
+    return {palette.positive(), palette.negative(), 8, 48, 40};
+  }
+  static Logo brand(const Palette& palette) {
+    return {palette.positive(), palette.negative(), 3, 18, 15};
+  }
+  static Logo top_bar(const Palette& palette) {
+    return {palette.positive(), palette.negative(), 2, 12, 10};
+  }
 
   ui::Size size() const;
   ui::Length width() const { return ui::Length::Shrink; }

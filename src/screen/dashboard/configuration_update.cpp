@@ -7,6 +7,7 @@
 #include "src/screen/dashboard/configuration_editor.hpp"
 #include "src/screen/dashboard/configuration_view.hpp"
 #include "src/screen/dashboard/module_state.hpp"
+#include "src/screen/dashboard/overloaded.hpp"
 #include "src/screen/dashboard/screen.hpp"
 #include "src/screen/dashboard/typed_name.hpp"
 
@@ -92,23 +93,27 @@ struct Configure {
   Outcome operator()(ConfigureMessage::Picker& m) {
     auto* picker = std::get_if<ConfigurationEditor::ModulePicker>(&editor.value);
     if (!picker) return kIgnored;
-    if (const auto* kind = std::get_if<PickerMessage::Kind>(&m.message.value)) {
-      if (needs_market(kind->pick)) {
-        picker->pending = ConfigurationEditor::ModulePicker::Pending{
-            kind_of_pick(kind->pick), SearchList<data::Market>(state.market_index)};
-        return kIgnored;
-      }
-      pane.state = fresh_module(kind->pick, MarketId{});
-      rebuild_editor();
-      return kEdited;
-    }
-    const auto& market = std::get<PickerMessage::Market>(m.message.value).market;
-    if (!picker->pending) return kIgnored;
-    const auto pick = pick_of_kind(picker->pending->kind);
-    if (!pick) return kIgnored;
-    pane.state = fresh_module(*pick, market.id);
-    rebuild_editor();
-    return kEdited;
+    const Overloaded arms{
+        [&](const PickerMessage::Kind& kind) {
+          if (needs_market(kind.pick)) {
+            picker->pending = ConfigurationEditor::ModulePicker::Pending{
+                kind_of_pick(kind.pick), SearchList<data::Market>(state.market_index)};
+            return kIgnored;
+          }
+          pane.state = fresh_module(kind.pick, MarketId{});
+          rebuild_editor();
+          return kEdited;
+        },
+        [&](const PickerMessage::Market& chosen) {
+          if (!picker->pending) return kIgnored;
+          const auto pick = pick_of_kind(picker->pending->kind);
+          if (!pick) return kIgnored;
+          pane.state = fresh_module(*pick, chosen.market.id);
+          rebuild_editor();
+          return kEdited;
+        },
+    };
+    return std::visit(arms, m.message.value);
   }
 
   Outcome operator()(ConfigureMessage::ChangeKind& m) {
@@ -178,53 +183,61 @@ struct Configure {
   Outcome operator()(ConfigureMessage::Chart& m) {
     auto* chart = module_with<visualization::CandleChart, ChartControls>();
     if (!chart) return kIgnored;
-    std::visit(
-        [&]<class O>(const O& option) {
-          if constexpr (std::is_same_v<O, ChartOption::Zoom>) {
-            chart->set_bar_width(option.value);
-            return;
-          } else if constexpr (std::is_same_v<O, ChartOption::Interval>) {
-            chart->interval = option.interval;
-            chart->offset = kInitialChartOffset;
-          } else if constexpr (std::is_same_v<O, ChartOption::Style>) {
-            chart->variant = option.style;
-          } else if constexpr (std::is_same_v<O, ChartOption::ScaleType>) {
-            chart->scale_type = option.scale_type;
-          } else if constexpr (std::is_same_v<O, ChartOption::ColorMode>) {
-            chart->four_color = option.mode;
-          } else if constexpr (std::is_same_v<O, ChartOption::RejectOutliers>) {
-            chart->reject_outliers = option.on;
-          } else {
-            chart->heikin_ashi = option.on;
-          }
-          chart->clear();
+    // Whether the drawn chart is now stale; a new bar width clears it by itself.
+    const Overloaded arms{
+        [&](const ChartOption::Zoom& o) {
+          chart->set_bar_width(o.value);
+          return false;
         },
-        m.option.value);
+        [&](const ChartOption::Interval& o) {
+          chart->interval = o.interval;
+          chart->offset = kInitialChartOffset;
+          return true;
+        },
+        [&](const ChartOption::Style& o) {
+          chart->variant = o.style;
+          return true;
+        },
+        [&](const ChartOption::ScaleType& o) {
+          chart->scale_type = o.scale_type;
+          return true;
+        },
+        [&](const ChartOption::ColorMode& o) {
+          chart->four_color = o.mode;
+          return true;
+        },
+        [&](const ChartOption::RejectOutliers& o) {
+          chart->reject_outliers = o.on;
+          return true;
+        },
+        [&](const ChartOption::HeikinAshi& o) {
+          chart->heikin_ashi = o.on;
+          return true;
+        },
+    };
+    const bool stale = std::visit(arms, m.option.value);
+    if (stale) chart->clear();
     return kEdited;
   }
 
   Outcome operator()(ConfigureMessage::OrderBook& m) {
     auto* book = module_with<PaneState::OrderBook, OrderBookControls>();
     if (!book) return kIgnored;
-    std::visit(
-        [&]<class O>(O& option) {
-          if constexpr (std::is_same_v<O, OrderBookOption::Grouping>) {
-            // Anything but a positive number means no grouping.
-            const auto step = data::Float::from_str(option.text);
-            if (step && std::isfinite(step->value) && step->value > 0)
-              book->grouping = *step;
-            else
-              book->grouping.reset();
-            controls<OrderBookControls>()->grouping = std::move(option.text);
-          } else if constexpr (std::is_same_v<O, OrderBookOption::BarMode>) {
-            book->bar_mode = option.mode;
-          } else if constexpr (std::is_same_v<O, OrderBookOption::Orientation>) {
-            book->orientation = option.orientation;
-          } else {
-            book->amount_in_quote_units = option.on;
-          }
+    const Overloaded arms{
+        [&](OrderBookOption::Grouping& o) {
+          // Anything but a positive number means no grouping.
+          const auto step = data::Float::from_str(o.text);
+          if (step && std::isfinite(step->value) && step->value > 0)
+            book->grouping = *step;
+          else
+            book->grouping.reset();
+          controls<OrderBookControls>()->grouping = std::move(o.text);
         },
-        m.option.value);
+        [&](const OrderBookOption::BarMode& o) { book->bar_mode = o.mode; },
+        [&](const OrderBookOption::Orientation& o) { book->orientation = o.orientation; },
+        [&](const OrderBookOption::AmountInQuoteUnits& o) { book->amount_in_quote_units = o.on; },
+    };
+    std::visit(arms, m.option.value);
     return kEdited;
   }
 
@@ -232,39 +245,44 @@ struct Configure {
     auto* sales = module_with<PaneState::TimeSales, TimeSalesControls>();
     if (!sales) return kIgnored;
     auto& texts = *controls<TimeSalesControls>();
-    return std::visit(
-        [&]<class O>(const O& option) {
-          if constexpr (std::is_same_v<O, TimeSalesOption::MinimumAmount>) {
-            return set_amount(texts.minimum_amount, sales->minimum_amount, option.text);
-          } else if constexpr (std::is_same_v<O, TimeSalesOption::HighlightThreshold>) {
-            return set_amount(texts.highlight_threshold, sales->highlight_threshold, option.text);
-          } else if constexpr (std::is_same_v<O, TimeSalesOption::AccumulateAtPrice>) {
-            sales->accumulate_at_price = option.on;
-          } else if constexpr (std::is_same_v<O, TimeSalesOption::AmountInQuoteUnits>) {
-            sales->amount_in_quote_units = option.on;
-          } else if constexpr (std::is_same_v<O, TimeSalesOption::ColorMode>) {
-            sales->color_mode = option.mode;
-          } else {
-            sales->highlight = option.on;
-          }
+    const Overloaded arms{
+        [&](const TimeSalesOption::MinimumAmount& o) {
+          return set_amount(texts.minimum_amount, sales->minimum_amount, o.text);
+        },
+        [&](const TimeSalesOption::HighlightThreshold& o) {
+          return set_amount(texts.highlight_threshold, sales->highlight_threshold, o.text);
+        },
+        [&](const TimeSalesOption::AccumulateAtPrice& o) {
+          sales->accumulate_at_price = o.on;
           return kEdited;
         },
-        m.option.value);
+        [&](const TimeSalesOption::AmountInQuoteUnits& o) {
+          sales->amount_in_quote_units = o.on;
+          return kEdited;
+        },
+        [&](const TimeSalesOption::ColorMode& o) {
+          sales->color_mode = o.mode;
+          return kEdited;
+        },
+        [&](const TimeSalesOption::Highlight& o) {
+          sales->highlight = o.on;
+          return kEdited;
+        },
+    };
+    return std::visit(arms, m.option.value);
   }
 
   Outcome operator()(ConfigureMessage::TickChart& m) {
     auto* chart = module_with<visualization::TickChart, TickChartControls>();
     if (!chart) return kIgnored;
-    std::visit(
-        [&]<class O>(const O& option) {
-          if constexpr (std::is_same_v<O, TickChartOption::DrawMode>)
-            chart->draw_mode = option.markers_only ? DrawMode::MarkersOnly : DrawMode::Hidden;
-          else if constexpr (std::is_same_v<O, TickChartOption::Spacing>)
-            chart->spacing = option.spacing;
-          else
-            chart->spread_mode = option.mode;
+    const Overloaded arms{
+        [&](const TickChartOption::DrawMode& o) {
+          chart->draw_mode = o.markers_only ? DrawMode::MarkersOnly : DrawMode::Hidden;
         },
-        m.option.value);
+        [&](const TickChartOption::Spacing& o) { chart->spacing = o.spacing; },
+        [&](const TickChartOption::SpreadMode& o) { chart->spread_mode = o.mode; },
+    };
+    std::visit(arms, m.option.value);
     chart->clear();
     return kEdited;
   }
@@ -272,44 +290,52 @@ struct Configure {
   Outcome operator()(ConfigureMessage::Ticker& m) {
     auto* ticker = module_with<PaneState::Ticker, TickerControls>();
     if (!ticker) return kIgnored;
-    if (const auto* scale = std::get_if<TickerOption::Scale>(&m.option.value))
-      ticker->scale = scale->scale;
-    else
-      ticker->show_spread = std::get<TickerOption::ShowSpread>(m.option.value).on;
+    const Overloaded arms{
+        [&](const TickerOption::Scale& o) { ticker->scale = o.scale; },
+        [&](const TickerOption::ShowSpread& o) { ticker->show_spread = o.on; },
+    };
+    std::visit(arms, m.option.value);
     return kEdited;
   }
 
   Outcome operator()(ConfigureMessage::WatchList& m) {
     auto* list = module_with<PaneState::WatchList, WatchListControls>();
     if (!list) return kIgnored;
-    if (auto* label = std::get_if<WatchListOption::Label>(&m.option.value)) {
-      std::string bounded = bounded_edit(list->label, std::move(label->text));
-      if (bounded == list->label) return kIgnored;
-      list->label = std::move(bounded);
-    } else {
-      bool& flag =
-          shown(list->visibility, std::get<WatchListOption::ToggleColumn>(m.option.value).column);
-      flag = !flag;
-    }
-    return kEdited;
+    const Overloaded arms{
+        [&](WatchListOption::Label& o) {
+          std::string bounded = bounded_edit(list->label, std::move(o.text));
+          if (bounded == list->label) return kIgnored;
+          list->label = std::move(bounded);
+          return kEdited;
+        },
+        [&](const WatchListOption::ToggleColumn& o) {
+          bool& flag = shown(list->visibility, o.column);
+          flag = !flag;
+          return kEdited;
+        },
+    };
+    return std::visit(arms, m.option.value);
   }
 
   Outcome operator()(ConfigureMessage::Text& m) {
     auto* text = module_with<PaneState::Text, TextControls>();
     if (!text) return kIgnored;
-    return std::visit(
-        [&]<class O>(O& option) {
-          if constexpr (std::is_same_v<O, TextOption::Content>) {
-            if (option.text.size() > kMaxTextContent) return kIgnored;
-            text->content = std::move(option.text);
-          } else if constexpr (std::is_same_v<O, TextOption::Scale>) {
-            text->scale = option.scale;
-          } else {
-            text->hide_background = option.on;
-          }
+    const Overloaded arms{
+        [&](TextOption::Content& o) {
+          if (o.text.size() > kMaxTextContent) return kIgnored;
+          text->content = std::move(o.text);
           return kEdited;
         },
-        m.option.value);
+        [&](const TextOption::Scale& o) {
+          text->scale = o.scale;
+          return kEdited;
+        },
+        [&](const TextOption::HideBackground& o) {
+          text->hide_background = o.on;
+          return kEdited;
+        },
+    };
+    return std::visit(arms, m.option.value);
   }
 
   Outcome operator()(ConfigureMessage::Done&) {

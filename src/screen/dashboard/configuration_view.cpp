@@ -143,11 +143,11 @@ E module_picker(ConfigurationEditor::ModulePicker& picker, const Palette& p) {
 E table_cell_text(const data::Market& market, std::size_t row, std::size_t count,
                   std::array<ui::ButtonState, 3>& buttons, const Palette& p) {
   const auto id = market.id;
-  auto names =
-      ui::column<M>({ui::text(market.exchange.name).size(kExchangeSize).font(Font::DM_SANS_REGULAR),
-                     ui::text(market.instrument.label).size(kInstrumentSize).color(p[4])})
-          .spacing(kCellTextSpacing)
-          .width(ui::Length::Fill);
+  auto names = ui::column<M>(
+                   {ui::text(market.exchange.name).size(kExchangeSize).font(Font::DM_SANS_REGULAR),
+                    ui::text(market.instrument.label).size(kInstrumentSize).color(p.strong_text())})
+                   .spacing(kCellTextSpacing)
+                   .width(ui::Length::Fill);
   auto gap = [] { return E(ui::Space::with_width(ui::Length(kIconButton))); };
   E up = row == 0 ? gap() : icon_button("u", M{M::MoveMarketUp{id}}, buttons[0], p, false);
   E down =

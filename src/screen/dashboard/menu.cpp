@@ -60,11 +60,12 @@ ui::Element<M> update_section(MenuState& menu, const session::semver::Version& n
 }
 
 ui::Element<M> connection_section(MenuState& menu, bool online, const Palette& p) {
-  auto status = ui::row<M>({widget::StatusDot{p[online ? 11 : 14], kStatusDotRadius},
-                            ui::text(online ? "Online" : "Offline").font(Font::DM_SANS_REGULAR)})
-                    .spacing(5)
-                    .width(ui::Length::Fill)
-                    .align_items(ui::Alignment::Center);
+  auto status =
+      ui::row<M>({widget::StatusDot{online ? p.positive() : p.negative(), kStatusDotRadius},
+                  ui::text(online ? "Online" : "Offline").font(Font::DM_SANS_REGULAR)})
+          .spacing(5)
+          .width(ui::Length::Fill)
+          .align_items(ui::Alignment::Center);
   auto log_out =
       menu_button(menu.log_out, centred("Log out"), DangerButtonStyle{p}, 5, M{M::LogOut{}})
           .width(ui::Length(kLogOutWidth));

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "src/screen/dashboard/module_state.hpp"
+#include "src/screen/dashboard/overloaded.hpp"
 #include "src/visualization/view_module.hpp"
 
 namespace dashboard {
@@ -24,36 +25,49 @@ std::optional<Sorting> next_sorting(const std::optional<Sorting>& current, Colum
   return std::nullopt;
 }
 
-Edit chart_message(visualization::CandleChart& chart, const chart::ChartMessage& message) {
-  using C = chart::ChartMessage;
-  if (const auto* offset = std::get_if<C::Offset>(&message.value)) {
-    chart.offset = offset->bars;
-    chart.clear();
-    return Edit::None;
-  }
-  if (const auto* zoom = std::get_if<C::Zoom>(&message.value)) {
-    chart.interval_width = zoom->spacing;
-    chart.clear();
-    return Edit::Stamp;
-  }
+// The chart's interval one step longer or shorter, where there is one.
+Edit step_interval(visualization::CandleChart& chart, bool longer) {
   const auto index = static_cast<std::size_t>(chart.interval);
-  const bool longer = std::holds_alternative<C::CtrlUp>(message.value);
   if (longer ? index + 1 >= data::kIntervalCount : index == 0) return Edit::None;
   chart.interval = data::kIntervals[longer ? index + 1 : index - 1];
   chart.clear();
   return Edit::Stamp;
 }
 
+Edit chart_message(visualization::CandleChart& chart, const chart::ChartMessage& message) {
+  using C = chart::ChartMessage;
+  const Overloaded arms{
+      [&](const C::Offset& offset) {
+        chart.offset = offset.bars;
+        chart.clear();
+        return Edit::None;
+      },
+      [&](const C::Zoom& zoom) {
+        chart.interval_width = zoom.spacing;
+        chart.clear();
+        return Edit::Stamp;
+      },
+      [&](const C::CtrlUp&) { return step_interval(chart, true); },
+      [&](const C::CtrlDown&) { return step_interval(chart, false); },
+  };
+  return std::visit(arms, message.value);
+}
+
 Edit tick_chart_message(visualization::TickChart& chart, const chart::TickChartMessage& message) {
   using T = chart::TickChartMessage;
-  if (const auto* offset = std::get_if<T::Offset>(&message.value)) {
-    chart.offset = offset->ticks;
-    chart.clear();
-    return Edit::None;
-  }
-  chart.spacing = std::get<T::Spacing>(message.value).level;
-  chart.clear();
-  return Edit::Stamp;
+  const Overloaded arms{
+      [&](const T::Offset& offset) {
+        chart.offset = offset.ticks;
+        chart.clear();
+        return Edit::None;
+      },
+      [&](const T::Spacing& spacing) {
+        chart.spacing = spacing.level;
+        chart.clear();
+        return Edit::Stamp;
+      },
+  };
+  return std::visit(arms, message.value);
 }
 
 // A pane that shows one market takes the clipboard's first market; its drawings go stale.
@@ -166,23 +180,27 @@ Edit apply_module_message(LoadedState& state, ui::pane_grid::Pane id,
   BoardPane* pane = state.board.grid.get(id);
   if (!pane) return Edit::None;
   using MM = visualization::ModuleMessage;
-  if (std::holds_alternative<MM::Configure>(message.value)) {
-    state.mode.value = ScreenMode::Configure{};
-    return Edit::None;
-  }
-  if (const auto* m = std::get_if<MM::Chart>(&message.value)) {
-    auto* chart = std::get_if<visualization::CandleChart>(&pane->state.state);
-    return chart ? chart_message(*chart, m->message) : Edit::None;
-  }
-  if (const auto* m = std::get_if<MM::TickChart>(&message.value)) {
-    auto* chart = std::get_if<visualization::TickChart>(&pane->state.state);
-    return chart ? tick_chart_message(*chart, m->message) : Edit::None;
-  }
-  const auto& sort = std::get<MM::SortWatchList>(message.value);
-  auto* list = std::get_if<PaneState::WatchList>(&pane->state.state);
-  if (!list) return Edit::None;
-  list->sorting = next_sorting(list->sorting, sort.column);
-  return Edit::Stamp;
+  const Overloaded arms{
+      [&](const MM::Configure&) {
+        state.mode.value = ScreenMode::Configure{};
+        return Edit::None;
+      },
+      [&](const MM::Chart& m) {
+        auto* chart = std::get_if<visualization::CandleChart>(&pane->state.state);
+        return chart ? chart_message(*chart, m.message) : Edit::None;
+      },
+      [&](const MM::TickChart& m) {
+        auto* chart = std::get_if<visualization::TickChart>(&pane->state.state);
+        return chart ? tick_chart_message(*chart, m.message) : Edit::None;
+      },
+      [&](const MM::SortWatchList& sort) {
+        auto* list = std::get_if<PaneState::WatchList>(&pane->state.state);
+        if (!list) return Edit::None;
+        list->sorting = next_sorting(list->sorting, sort.column);
+        return Edit::Stamp;
+      },
+  };
+  return std::visit(arms, message.value);
 }
 
 }  // namespace dashboard

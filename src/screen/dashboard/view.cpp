@@ -114,10 +114,10 @@ MenuGlyph menu_glyph(const std::optional<session::semver::Version>& newest,
                      const session::semver::Version& running, bool online) {
   if (newest) {
     const bool big = newest->major > running.major || newest->minor > running.minor;
-    return {true, big ? 14u : 20u};
+    return {true, big ? Palette::kNegative : Palette::kFourthSignal};
   }
   if (online) return {false, std::nullopt};
-  return {false, 14u};
+  return {false, Palette::kNegative};
 }
 
 ui::Element<DashboardMessage> DashboardScreen::view(const visualization::ThemeHandle& theme) {

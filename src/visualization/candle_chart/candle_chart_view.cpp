@@ -17,13 +17,13 @@ constexpr float kFourColorFillAlpha = 0.6f;
 
 chart::CandleColors candle_colors(dashboard::ColorMode mode, const Palette& p) {
   if (mode == dashboard::ColorMode::TwoColor)
-    return {chart::CandleColors::TwoColor{{p[entry::kGreen], p[entry::kGreenSoft]},
-                                          {p[entry::kRed], p[entry::kRedSoft]}}};
+    return {chart::CandleColors::TwoColor{{p.positive(), p.positive_soft()},
+                                          {p.negative(), p.negative_soft()}}};
   return {chart::CandleColors::FourColor{
-      p[entry::kGreen],
-      {p[entry::kRed], p[entry::kRedSoft]},
-      {p[entry::kYellow], p[entry::kYellow].with_alpha(kFourColorFillAlpha)},
-      p[entry::kBlueGrey]}};
+      p.positive(),
+      {p.negative(), p.negative_soft()},
+      {p.fourth_signal(), p.fourth_signal().with_alpha(kFourColorFillAlpha)},
+      p.third_signal()}};
 }
 
 std::span<const data::Candle> candles_of(const data::CandleSet& set, data::Interval interval) {
@@ -51,8 +51,8 @@ chart::Chart<chart::TimeAxis> candle_chart(CandleChart& pane, bool focused, cons
 
   auto volume = lower_row<chart::TimeAxis>();
   chart::BarColors volume_colors{
-      chart::BarColors::Rising{{palette[entry::kGreen], palette[entry::kGreenSoft]},
-                               {palette[entry::kRed], palette[entry::kRedSoft]}}};
+      chart::BarColors::Rising{{palette.positive(), palette.positive_soft()},
+                               {palette.negative(), palette.negative_soft()}}};
   volume.elements.push_back(std::make_unique<chart::BarElement<chart::TimeAxis>>(
       chart::Series<VolumeBar>(series.volumes, series.ascending), 0.0, std::nullopt, volume_colors,
       widths.body));

@@ -32,15 +32,15 @@ ui::MouseInteraction RangeBar::draw(ui::Renderer& r, const ui::Defaults&, ui::La
   const float x_open = pos(last - price.change.absolute.value);
   const float cy = b.y + b.height / 2;
   filled_rectangle(r, {b.x + kInset, cy - 0.5f, to_f32((high - low) * scale) + kInset, 1},
-                   p[entry::kDimText].with_alpha(kTrackAlpha));
+                   p.dim_text().with_alpha(kTrackAlpha));
   if (price.change.percentage.value >= 0)
-    filled_rectangle(r, {b.x + x_open, cy - 0.5f, x_last - x_open, 1}, p[entry::kGreen]);
+    filled_rectangle(r, {b.x + x_open, cy - 0.5f, x_last - x_open, 1}, p.positive());
   else
-    filled_rectangle(r, {b.x + x_last, cy - 0.5f, x_open - x_last, 1}, p[entry::kRed]);
-  filled_rectangle(r, {b.x + x_open, b.y, 1, kTickHeight}, p[entry::kText]);
+    filled_rectangle(r, {b.x + x_last, cy - 0.5f, x_open - x_last, 1}, p.negative());
+  filled_rectangle(r, {b.x + x_open, b.y, 1, kTickHeight}, p.text());
   const ui::Rectangle marker{b.x + x_last - kMarker / 2, cy - kMarker / 2, kMarker, kMarker};
   if (marker.is_finite())
-    r.fill_quad(ui::Quad{marker, p[entry::kText], kMarker / 2, 1, p[entry::kChartBackground]});
+    r.fill_quad(ui::Quad{marker, p.text(), kMarker / 2, 1, p.pane_background()});
   return ui::MouseInteraction::Idle;
 }
 
@@ -55,9 +55,9 @@ ui::MouseInteraction LiquidityBar::draw(ui::Renderer& r, const ui::Defaults&, ui
   const double bid = liquidity_->bid.quote.within_100bp;
   const double ask = liquidity_->ask.quote.within_100bp;
   const double scale = finite_or_zero(b.width / std::max(bid, ask));
-  filled_rectangle(r, {b.x, b.y, to_f32(bid * scale), kLiquidityBarHeight}, p[entry::kRed]);
+  filled_rectangle(r, {b.x, b.y, to_f32(bid * scale), kLiquidityBarHeight}, p.negative());
   filled_rectangle(r, {b.x, b.y + kAskBarTop, to_f32(ask * scale), kLiquidityBarHeight},
-                   p[entry::kGreen]);
+                   p.positive());
   return ui::MouseInteraction::Idle;
 }
 

@@ -96,7 +96,7 @@ void draw_summary_chart(ui::canvas::Frame& frame, std::span<const data::Candle> 
   const ui::Size size = frame.size();
   const PriceLine line = price_line(candles, size);
   for (const PriceRun& run : line.runs) {
-    const ui::Color color = run.below ? palette[entry::kRed] : palette[entry::kGreen];
+    const ui::Color color = run.below ? palette.negative() : palette.positive();
     ui::canvas::Path fill;
     ui::canvas::Path stroke;
     for (std::size_t i = 0; i < run.points.size(); ++i) {
@@ -121,7 +121,7 @@ void draw_summary_chart(ui::canvas::Frame& frame, std::span<const data::Candle> 
   const double bars_height = size.height - band - kBarsGap;
   auto [vmin, vmax] = extent(candles, [](const data::Candle& c) { return c.v; });
   const double vscale = non_finite_to_zero(bars_height / (vmax - vmin));
-  const ui::Color bar_color = palette[entry::kDimText].with_alpha(kVolumeAlpha);
+  const ui::Color bar_color = palette.dim_text().with_alpha(kVolumeAlpha);
   frame.with_save([&](ui::canvas::Frame& f) {
     f.translate({0, static_cast<float>(band + kBarsGap)});
     for (std::size_t i = 0; i < candles.size(); ++i) {

@@ -29,7 +29,7 @@ constexpr float kLabelWidth = 40;
 Element label(std::string text, const Palette& p) {
   return ui::text(std::move(text))
       .font(::Font::DM_SANS_REGULAR)
-      .color(p[entry::kDimText])
+      .color(p.dim_text())
       .width(ui::Length(kLabelWidth))
       .wrap(false);  // "Range" is wider than its column: it runs into the gap, never breaks
 }
@@ -67,14 +67,11 @@ ui::Element<ModuleMessage> view_summary(PaneState::Summary& pane, const data::Ma
                                         const ThemeHandle& theme) {
   const Palette& p = theme.colors();
   const double change = summary.price.change.percentage.value;
-  const ui::Color change_color = change >= 0 ? p[entry::kGreen] : p[entry::kRed];
+  const ui::Color change_color = change >= 0 ? p.positive() : p.negative();
 
   // "24H" takes the room the figures leave, cut at its edge when that is short.
-  Element day = widget::Clip<ModuleMessage>(ui::text("24H")
-                                                .size(kHeaderSize)
-                                                .color(p[entry::kDimText])
-                                                .width(ui::Length::Fill)
-                                                .wrap(false));
+  Element day = widget::Clip<ModuleMessage>(
+      ui::text("24H").size(kHeaderSize).color(p.dim_text()).width(ui::Length::Fill).wrap(false));
   Element header = NaturalHeight<ModuleMessage>(
       ui::row<ModuleMessage>(
           {std::move(day), figure(price_text(summary.price.last)).size(kHeaderSize),
@@ -100,10 +97,10 @@ ui::Element<ModuleMessage> view_summary(PaneState::Summary& pane, const data::Ma
   Element depth = ui::row<ModuleMessage>(
                       {figure("100bp"),
                        figure(data::format_compact(liquidity.ask.quote.within_100bp, ",", "."))
-                           .color(p[entry::kGreen]),
+                           .color(p.positive()),
                        figure("/"),
                        figure(data::format_compact(liquidity.bid.quote.within_100bp, ",", "."))
-                           .color(p[entry::kRed]),
+                           .color(p.negative()),
                        LiquidityBar(liquidity, theme.palette)})
                       .spacing(kValueSpacing)
                       .align_items(ui::Alignment::Center);

@@ -27,12 +27,12 @@ chart::Chart<chart::IndexAxis> tick_chart(TickChart& pane, bool focused, const P
 
   auto price = price_row<chart::IndexAxis>(kPricePadding);
   price.elements.push_back(
-      std::make_unique<chart::LineElement>(in_order(series.ask_line), palette[entry::kRed], true));
-  price.elements.push_back(std::make_unique<chart::LineElement>(in_order(series.bid_line),
-                                                                palette[entry::kGreen], true));
+      std::make_unique<chart::LineElement>(in_order(series.ask_line), palette.negative(), true));
+  price.elements.push_back(
+      std::make_unique<chart::LineElement>(in_order(series.bid_line), palette.positive(), true));
   if (markers)
     price.elements.push_back(std::make_unique<chart::MarkerElement>(
-        in_order(series.trades), palette[entry::kStrongText], kMarkerSize, false));
+        in_order(series.trades), palette.strong_text(), kMarkerSize, false));
   rows.push_back(std::move(price));
 
   if (pane.spread_mode != dashboard::SpreadMode::Hidden) {
@@ -40,14 +40,13 @@ chart::Chart<chart::IndexAxis> tick_chart(TickChart& pane, bool focused, const P
     const auto& values = pane.spread_mode == dashboard::SpreadMode::Amount ? series.spread_amount
                                                                            : series.spread_bps;
     spread.elements.push_back(
-        std::make_unique<chart::LineElement>(in_order(values), palette[entry::kBlueGrey], true));
+        std::make_unique<chart::LineElement>(in_order(values), palette.third_signal(), true));
     rows.push_back(std::move(spread));
   }
 
   if (markers) {
     auto amounts = lower_row<chart::IndexAxis>();
-    chart::BarColors colors{
-        chart::BarColors::Single{{palette[entry::kStrongText], palette[entry::kDimText]}}};
+    chart::BarColors colors{chart::BarColors::Single{{palette.strong_text(), palette.dim_text()}}};
     amounts.elements.push_back(std::make_unique<chart::BarElement<chart::IndexAxis>>(
         in_order(series.trade_amounts), 0.0, std::nullopt, colors, kAmountBarWidth));
     rows.push_back(std::move(amounts));
