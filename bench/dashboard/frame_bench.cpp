@@ -23,6 +23,7 @@
 #include "bench/support/heap_allocations.hpp"
 #include "data/dashboard/starting_dashboard.hpp"
 #include "src/screen/dashboard/screen.hpp"
+#include "tests/dashboard/recording_effects.hpp"
 #include "tests/visualization/drawing.hpp"
 #include "tests/visualization/market_fixture.hpp"
 #include "ui/user_interface.hpp"
@@ -67,9 +68,10 @@ class Frame {
     saved.update_rate = kBatchesPerSecond;
     // No stream client here: the screen offers its subscription set again with every batch, a
     // little more work than the program does.
-    screen_.update(identity_, M{M::Loaded{dashboard::LoadedDashboard{
-                                  nullptr, listing(stream_.catalogue(), listed), std::move(saved),
-                                  std::chrono::steady_clock::now()}}});
+    screen_.update(
+        identity_,
+        M{M::Loaded{dashboard::LoadedDashboard{nullptr, listing(stream_.catalogue(), listed),
+                                               std::move(saved), effects_->clock}}});
     apply(stream_.snapshots());
     for (int i = 0; i < kWarmFrames; ++i) {
       apply(stream_.next_batch());
@@ -99,7 +101,9 @@ class Frame {
   bench::RecordedStream stream_;
   visualization::ThemeHandle theme_;
   data::ClientIdentity identity_;
-  dashboard::DashboardScreen screen_;
+  std::shared_ptr<dashboard::testing::RecordingEffects> effects_ =
+      std::make_shared<dashboard::testing::RecordingEffects>();
+  dashboard::DashboardScreen screen_{effects_};
   ui::DisplayList list_;
   ui::Renderer renderer_;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "src/app/mappers.hpp"
+#include "src/app/screen_effects.hpp"
 #include "src/session/screen.hpp"
 #include "ui/perform.hpp"
 #include "ui/runtime/asio.hpp"
@@ -108,8 +109,7 @@ ui::Command<Message> App::authorized(Message::Authorized& m) {
   data::ClientIdentity& identity = *m.result;
   auto fetch = services->fetch_theme(identity, generation);
   auto boot = services->send_event(identity, std::nullopt);
-  screen.value =
-      Screen::Dashboard{std::move(identity), dashboard::DashboardScreen{services->addresses()}};
+  screen.value = Screen::Dashboard{std::move(identity), dashboard_screen()};
   return ui::Command<Message>::batch({std::move(fetch), std::move(boot)});
 }
 
@@ -131,10 +131,9 @@ ui::Command<Message> App::while_logging_out(Screen::Dashboard& shown,
   if (!std::holds_alternative<D::Saved>(message.value) &&
       !std::holds_alternative<D::Tick>(message.value))
     return {};
-  auto [log_out, keep_credential, command] =
-      shown.dashboard.update(shown.session, std::move(message));
-  if (log_out || shown.dashboard.settled()) return sign_out();
-  return dashboard_tasks(std::move(command));
+  auto outcome = shown.dashboard.update(shown.session, std::move(message));
+  if (outcome.log_out || shown.dashboard.settled()) return sign_out();
+  return dashboard_tasks(std::move(outcome.command));
 }
 
 ui::Command<Message> App::reauthorized(Message::Reauthorized& m) {
@@ -164,6 +163,10 @@ ui::Command<Message> App::reauthorized(Message::Reauthorized& m) {
   return ui::Command<Message>::batch(std::move(commands));
 }
 
+dashboard::DashboardScreen App::dashboard_screen() const {
+  return dashboard::DashboardScreen{std::make_shared<DashboardServices>(services)};
+}
+
 ui::Command<Message> App::dashboard_tasks(ui::Command<dashboard::DashboardMessage> command) const {
   return std::move(command).map([session = generation](dashboard::DashboardMessage inner) {
     return Message{Message::Dashboard{std::move(inner), session}};
@@ -177,7 +180,7 @@ ui::Command<Message> App::update(Message message) {
     ui::Command<Message> operator()(Message::Session& m) {
       auto* s = std::get_if<Screen::Session>(&app.screen.value);
       if (!s) return {};
-      session::SessionEffects effects{app.services->addresses()};
+      SessionServices effects{*app.services};
       auto [token, command] = session::update(s->screen, std::move(m.message), effects);
       if (token) return app.begin_session(std::move(*token));
       return std::move(command).map([](session::SessionMessage inner) {
@@ -195,14 +198,13 @@ ui::Command<Message> App::update(Message message) {
       if (d->logging_out) return app.while_logging_out(*d, std::move(m.message));
       if (std::holds_alternative<dashboard::DashboardMessage::LogOut>(m.message.value))
         return app.log_out(*d);
-      auto [log_out, keep_credential, command] =
-          d->dashboard.update(d->session, std::move(m.message));
-      if (log_out && keep_credential) {
+      auto outcome = d->dashboard.update(d->session, std::move(m.message));
+      if (outcome.log_out && outcome.keep_credential) {
         app.show_signed_out();
         return {};
       }
-      if (log_out) return app.sign_out();
-      return app.dashboard_tasks(std::move(command));
+      if (outcome.log_out) return app.sign_out();
+      return app.dashboard_tasks(std::move(outcome.command));
     }
     ui::Command<Message> operator()(Message::Authorized& m) { return app.authorized(m); }
     ui::Command<Message> operator()(Message::Reauthorized& m) { return app.reauthorized(m); }

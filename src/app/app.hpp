@@ -96,6 +96,8 @@ class App {
   ui::Command<Message> while_logging_out(Screen::Dashboard& shown,
                                          dashboard::DashboardMessage message);
   ui::Command<Message> reauthorized(Message::Reauthorized& m);
+  // A signed-in screen that reaches outside through the services.
+  dashboard::DashboardScreen dashboard_screen() const;
   // The dashboard's tasks, their answers tagged with the current session.
   ui::Command<Message> dashboard_tasks(ui::Command<dashboard::DashboardMessage> command) const;
 };

@@ -77,8 +77,9 @@ class LiveServices final : public Services {
   }
   void open_download_page() override {
     auto url = data::request::join_url(addresses_.web_base, "/apps/desktop/download");
-    if (url) platform::open_url(url->text);
+    if (url) open_url(url->text);
   }
+  void open_url(std::string_view url) override { platform::open_url(url); }
 
   std::int64_t unix_seconds_now() override {
     using namespace std::chrono;

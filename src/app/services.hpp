@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string_view>
 
 #include "data/dashboard/local.hpp"
 #include "data/environment.hpp"
@@ -34,6 +35,8 @@ class Services {
                                           std::optional<std::uint64_t> session_duration) = 0;
   virtual ui::Command<Message> save_settings(dashboard::Local local) = 0;  // SettingsSaved
   virtual void open_download_page() = 0;
+  // Opens a link in the browser without waiting.
+  virtual void open_url(std::string_view url) = 0;
 
   virtual std::int64_t unix_seconds_now() = 0;
   virtual std::chrono::steady_clock::time_point monotonic_now() = 0;

@@ -18,6 +18,8 @@ namespace app {
 
 namespace {
 
+ThemeHandle theme_of(const App& app) { return {app.palette, app.theme}; }
+
 template <class M>
 ui::Element<M> centred(ui::Element<M> page) {
   return ui::Container<M>(std::move(page))
@@ -68,12 +70,13 @@ struct SessionPage {
     return sign_in_page(form, *app.palette).map(&session::wrap_sign_in_message);
   }
   ui::Element<session::SessionMessage> operator()(session::SecondFactorForm& form) const {
-    return session::view_second_factor(form, theme()).map(&session::wrap_second_factor_message);
+    return session::view_second_factor(form, theme_of(app))
+        .map(&session::wrap_second_factor_message);
   }
   ui::Element<session::SessionMessage> operator()(session::CreateAccountForm& form) const {
-    return session::view_create_account(form, theme()).map(&session::wrap_create_account_message);
+    return session::view_create_account(form, theme_of(app))
+        .map(&session::wrap_create_account_message);
   }
-  session::SessionTheme theme() const { return {app.palette, &app.theme}; }
 };
 
 ui::Element<Message> App::view() {
@@ -95,7 +98,7 @@ ui::Element<Message> App::view() {
     ui::Element<Message> operator()(Screen::Dashboard& d) {
       // Logging out: the board takes no more input while its last edits are saved.
       if (d.logging_out) return widget::loading_page<Message>(*app.palette);
-      return d.dashboard.view({app.palette, app.theme}).map(&wrap_dashboard_message);
+      return d.dashboard.view(theme_of(app)).map(&wrap_dashboard_message);
     }
   };
   auto page = std::visit(Page{*this}, screen.value);

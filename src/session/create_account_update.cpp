@@ -25,7 +25,7 @@ Update update_field(bool busy, Text& field, Text text, std::optional<CreateAccou
 struct Apply {
   SessionScreen& screen;
   CreateAccountForm& form;
-  const SessionEffects& effects;
+  SessionEffects& effects;
 
   Update operator()(CreateAccountMessage::EmailChanged& m) {
     return update_field(form.busy, form.email, std::move(m.text), form.error);
@@ -66,8 +66,7 @@ struct Apply {
     return {};
   }
   Update operator()(CreateAccountMessage::OpenTerms&) {
-    const std::string url = effects.addresses.web_base + std::string(kTermsPath);
-    if (effects.open_url != nullptr) effects.open_url(url);
+    effects.open_url(effects.addresses().web_base + std::string(kTermsPath));
     return {};
   }
 
@@ -80,7 +79,7 @@ struct Apply {
     form.busy = true;
     form.error.reset();
     return {std::nullopt, ui::Command<SessionMessage>::perform(
-                              token::create_account(effects.addresses, form.email, form.user_name,
+                              token::create_account(effects.addresses(), form.email, form.user_name,
                                                     form.password, form.marketing),
                               created)};
   }
@@ -89,7 +88,7 @@ struct Apply {
 }  // namespace
 
 Update update_create_account(SessionScreen& screen, CreateAccountForm& form,
-                             CreateAccountMessage message, const SessionEffects& effects) {
+                             CreateAccountMessage message, SessionEffects& effects) {
   return std::visit(Apply{screen, form, effects}, message.value);
 }
 

@@ -32,7 +32,7 @@ ui::Element<M> actions(CreateAccountForm& form, const Palette& palette) {
 }  // namespace
 
 ui::Element<CreateAccountMessage> view_create_account(CreateAccountForm& form,
-                                                      const SessionTheme& theme) {
+                                                      const ThemeHandle& theme) {
   const Palette& palette = *theme.palette;
   auto email = form_input(form.email_input, "Email", form.email,
                           [](std::string text) { return M{M::EmailChanged{std::move(text)}}; });

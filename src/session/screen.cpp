@@ -40,7 +40,7 @@ static_assert(tag_holds<2, SecondFactorPageTags, SecondFactorForm::Recovery> &&
 
 }  // namespace
 
-Update update(SessionScreen& screen, SessionMessage message, const SessionEffects& effects) {
+Update update(SessionScreen& screen, SessionMessage message, SessionEffects& effects) {
   if (screen.value.index() != message.value.index()) return {};
   if (auto* form = std::get_if<SignInForm>(&screen.value))
     return detail::update_sign_in(screen, *form, std::get<SignInMessage>(std::move(message.value)),

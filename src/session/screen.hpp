@@ -7,7 +7,6 @@
 #include <utility>
 
 #include "data/environment.hpp"
-#include "platform/open_url.hpp"
 #include "src/session/forms.hpp"
 #include "src/session/messages.hpp"
 #include "ui/command.hpp"
@@ -21,13 +20,17 @@ struct Update {
 };
 
 // Where the update reaches outside: the service the requests go to, and the browser for the
-// terms page. Tests pass their own.
-struct SessionEffects {
-  data::environment::Addresses addresses;
-  void (*open_url)(std::string_view url) = &platform::open_url;
+// terms page. The application answers through its services; tests pass recorders.
+class SessionEffects {
+ public:
+  virtual ~SessionEffects() = default;
+
+  virtual const data::environment::Addresses& addresses() const = 0;
+  // Opens a link in the browser without waiting.
+  virtual void open_url(std::string_view url) = 0;
 };
 
-Update update(SessionScreen& screen, SessionMessage message, const SessionEffects& effects);
+Update update(SessionScreen& screen, SessionMessage message, SessionEffects& effects);
 
 // Key presses only, modifiers ignored: the main Enter and Tab (Shift+Tab too); nothing else.
 std::optional<SignInMessage> sign_in_key_binding(const ui::keyboard::Event& event);

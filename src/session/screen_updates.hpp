@@ -6,14 +6,14 @@
 namespace session::detail {
 
 Update update_sign_in(SessionScreen& screen, SignInForm& form, SignInMessage message,
-                      const SessionEffects& effects);
+                      SessionEffects& effects);
 Update update_second_factor(SecondFactorForm& form, SecondFactorMessage message,
-                            const SessionEffects& effects);
+                            SessionEffects& effects);
 Update update_create_account(SessionScreen& screen, CreateAccountForm& form,
-                             CreateAccountMessage message, const SessionEffects& effects);
+                             CreateAccountMessage message, SessionEffects& effects);
 
 // The second-factor screen that a password sign-in opens, with the work it starts.
 std::pair<SecondFactorForm, ui::Command<SessionMessage>> open_second_factor(
-    SecondFactorStart start, const SessionEffects& effects);
+    SecondFactorStart start, SessionEffects& effects);
 
 }  // namespace session::detail

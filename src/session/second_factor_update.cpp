@@ -14,10 +14,10 @@ SessionMessage recovery_message(RecoveryMessage m) { return {SecondFactorMessage
 
 // Starts an attempt with the page's own copies; the sender put in `slot` cancels the attempt
 // whose sender was there.
-ui::Command<SessionMessage> start_attempt(const SessionEffects& effects, const Token& pending,
+ui::Command<SessionMessage> start_attempt(SessionEffects& effects, const Token& pending,
                                           const CredentialRequest& request,
                                           std::optional<CancelSender>& slot) {
-  token::SecurityKeyAttempt attempt = token::start_u2f(effects.addresses, pending, request, slot);
+  token::SecurityKeyAttempt attempt = token::start_u2f(effects.addresses(), pending, request, slot);
   const std::uint64_t number = attempt.number;
   return ui::Command<SessionMessage>::perform(
       token::race(std::move(attempt)), [number](SecurityKeyOutcome outcome) {
@@ -26,7 +26,7 @@ ui::Command<SessionMessage> start_attempt(const SessionEffects& effects, const T
 }
 
 std::pair<Page::SecurityKey, ui::Command<SessionMessage>> start_security_key(
-    const SessionEffects& effects, Token pending, CredentialRequest request,
+    SessionEffects& effects, Token pending, CredentialRequest request,
     std::optional<CancelSender> slot) {
   auto command = start_attempt(effects, pending, request, slot);
   Page::SecurityKey page;
@@ -77,7 +77,7 @@ Update answered(CodePage& page, std::expected<Token, MfaError>& result) {
 struct SecurityKeyApply {
   SecondFactorForm& form;
   Page::SecurityKey& page;
-  const SessionEffects& effects;
+  SessionEffects& effects;
 
   Update operator()(SecurityKeyMessage::KeySigned& m) {
     // A superseded attempt's outcome says nothing about the current one.
@@ -91,7 +91,7 @@ struct SecurityKeyApply {
     SignedAssertion& signed_assertion = *m.result;
     return {std::nullopt,
             ui::Command<SessionMessage>::perform(
-                token::login_u2f(effects.addresses, std::move(signed_assertion.pending),
+                token::login_u2f(effects.addresses(), std::move(signed_assertion.pending),
                                  std::move(signed_assertion.credential)),
                 [](std::expected<Token, data::RequestError> result) {
                   return key_message({SecurityKeyMessage::LoggedIn{std::move(result)}});
@@ -123,7 +123,7 @@ struct SecurityKeyApply {
 struct CodeApply {
   SecondFactorForm& form;
   Page::Code& page;
-  const SessionEffects& effects;
+  SessionEffects& effects;
 
   Update operator()(CodeMessage::CodeChanged& m) {
     if (page.status.submitting()) return {};
@@ -133,7 +133,7 @@ struct CodeApply {
   }
   Update operator()(CodeMessage::Submit& m) {
     if (page.status.submitting()) return {};
-    return submitted(page, token::login_totp(effects.addresses, std::move(m.code), page.pending),
+    return submitted(page, token::login_totp(effects.addresses(), std::move(m.code), page.pending),
                      [](std::expected<Token, MfaError> result) {
                        return code_message({CodeMessage::LoggedIn{std::move(result)}});
                      });
@@ -149,7 +149,7 @@ struct CodeApply {
 
 struct RecoveryApply {
   Page::Recovery& page;
-  const SessionEffects& effects;
+  SessionEffects& effects;
 
   Update operator()(RecoveryMessage::CodeChanged& m) {
     if (page.status.submitting()) return {};
@@ -159,7 +159,7 @@ struct RecoveryApply {
   }
   Update operator()(RecoveryMessage::Submit& m) {
     if (page.status.submitting()) return {};
-    return submitted(page, token::recover_mfa(effects.addresses, std::move(m.code), page.pending),
+    return submitted(page, token::recover_mfa(effects.addresses(), std::move(m.code), page.pending),
                      [](std::expected<Token, MfaError> result) {
                        return recovery_message({RecoveryMessage::Recovered{std::move(result)}});
                      });
@@ -170,9 +170,9 @@ struct RecoveryApply {
 }  // namespace
 
 std::pair<SecondFactorForm, ui::Command<SessionMessage>> open_second_factor(
-    SecondFactorStart start, const SessionEffects& effects) {
+    SecondFactorStart start, SessionEffects& effects) {
   struct Open {
-    const SessionEffects& effects;
+    SessionEffects& effects;
     std::pair<SecondFactorForm, ui::Command<SessionMessage>> operator()(
         SecondFactorStart::Code& s) {
       return {SecondFactorForm{code_page(std::move(s.pending))}, ui::Command<SessionMessage>{}};
@@ -195,7 +195,7 @@ std::pair<SecondFactorForm, ui::Command<SessionMessage>> open_second_factor(
 }
 
 Update update_second_factor(SecondFactorForm& form, SecondFactorMessage message,
-                            const SessionEffects& effects) {
+                            SessionEffects& effects) {
   if (auto* page = std::get_if<Page::SecurityKey>(&form.page))
     return std::visit(SecurityKeyApply{form, *page, effects},
                       std::get<SecurityKeyMessage>(message.value).value);

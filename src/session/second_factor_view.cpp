@@ -116,7 +116,7 @@ SecondFactorMessage lift_recovery(RecoveryMessage m) { return {std::move(m)}; }
 }  // namespace
 
 ui::Element<SecondFactorMessage> view_second_factor(SecondFactorForm& form,
-                                                    const SessionTheme& theme) {
+                                                    const ThemeHandle& theme) {
   const Palette& palette = *theme.palette;
   if (auto* page = std::get_if<SecondFactorForm::SecurityKey>(&form.page))
     return security_key_page(*page, palette).map(&lift_key);

@@ -11,7 +11,7 @@ SessionMessage login_result(std::expected<LoginOutcome, LoginError> result) {
 }
 
 // Starts the sign-in unless one is running; the inputs give up the focus while it runs.
-Update submit(SignInForm& form, const SessionEffects& effects, std::string user_name,
+Update submit(SignInForm& form, SessionEffects& effects, std::string user_name,
               data::Secret password) {
   if (form.submitting()) return {};
   form.user_name_input = {};
@@ -20,14 +20,14 @@ Update submit(SignInForm& form, const SessionEffects& effects, std::string user_
   form.error.reset();
   return {std::nullopt,
           ui::Command<SessionMessage>::perform(
-              token::login(effects.addresses, std::move(user_name), std::move(password)),
+              token::login(effects.addresses(), std::move(user_name), std::move(password)),
               login_result)};
 }
 
 struct Apply {
   SessionScreen& screen;
   SignInForm& form;
-  const SessionEffects& effects;
+  SessionEffects& effects;
 
   Update operator()(SignInMessage::UsernameChanged& m) {
     if (form.submitting()) return {};
@@ -78,7 +78,7 @@ struct Apply {
 }  // namespace
 
 Update update_sign_in(SessionScreen& screen, SignInForm& form, SignInMessage message,
-                      const SessionEffects& effects) {
+                      SessionEffects& effects) {
   return std::visit(Apply{screen, form, effects}, message.value);
 }
 

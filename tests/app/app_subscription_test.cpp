@@ -31,7 +31,7 @@ class AppSubscriptionTest : public ::testing::Test {
   dashboard::DashboardScreen& show_dashboard(bool loaded, std::string token_text = "t") {
     session::Token token{data::Secret(std::string("i")), data::Secret(std::string("a")),
                          data::Secret(token_text), data::Secret(std::string("m")), 0};
-    Screen::Dashboard d{{"VantorraDesktop", "0.2.2", token}, {}};
+    Screen::Dashboard d{{"VantorraDesktop", "0.2.2", token}, app.dashboard_screen()};
     d.dashboard.loading = !loaded;
     app.screen.value = std::move(d);
     return std::get<Screen::Dashboard>(app.screen.value).dashboard;

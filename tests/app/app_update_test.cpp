@@ -63,7 +63,7 @@ class AppTest : public ::testing::Test {
         a.screen.value = Screen::UpgradeRequired{};
         break;
       case Kind::Dashboard: {
-        Screen::Dashboard d{identity(), {}};
+        Screen::Dashboard d{identity(), a.dashboard_screen()};
         d.dashboard.loading = !loaded;
         a.screen.value = std::move(d);
         break;
@@ -251,7 +251,8 @@ TEST_F(AppTest, StaleAnswersAreDropped) {
   App d = on(Kind::Dashboard, true);
   const Generation before = d.generation;
   d.sign_out();
-  d.screen.value = Screen::Dashboard{identity("new"), {}};  // a later session's dashboard
+  d.screen.value =
+      Screen::Dashboard{identity("new"), d.dashboard_screen()};  // a later session's dashboard
   auto refused = std::unexpected(request_failed(data::RequestError::InvalidUrl{}));
   EXPECT_EQ(update(d, {Message::Reauthorized{before, refused}}), Calls{});
   EXPECT_EQ(kind(d), Kind::Dashboard);
@@ -391,7 +392,7 @@ TEST_F(AppTest, DashboardAnswersOfAnEarlierSessionAreDropped) {
     auto start_save = [&] {
       dashboard(D{D::Loaded{dashboard::LoadedDashboard{nullptr, {}, {}, ui::Instant{}}}});
       dashboard(D{D::ResetScale{}});
-      return dashboard(D{D::Tick{std::chrono::steady_clock::now() + std::chrono::hours(1)}});
+      return dashboard(D{D::Tick{services->monotonic + std::chrono::hours(1)}});
     };
     // The stream's hand-over starts the load; its addresses fail it at once.
     auto stale = finished(
@@ -420,8 +421,8 @@ TEST_F(AppTest, CloseSavesTheLastDashboardEditBeforeExit) {
   App a = on(Kind::Dashboard);
   auto& shown = std::get<Screen::Dashboard>(a.screen.value);
   auto& screen = shown.dashboard;
-  ui::Instant now = ui::Instant{} + std::chrono::seconds(100);
-  screen.clock = [&now] { return now; };
+  ui::Instant& now = services->monotonic;
+  now = ui::Instant{} + std::chrono::seconds(100);
   auto dashboard = [&](D m) { return a.update({Message::Dashboard{std::move(m)}}); };
   dashboard(D{D::Loaded{dashboard::LoadedDashboard{nullptr, {}, dashboard::Dashboard{}, now}}});
   EXPECT_TRUE(a.should_exit());
@@ -451,8 +452,8 @@ TEST_F(AppTest, LogOutSavesTheLastEditFirst) {
     App a = on(Kind::Dashboard);
     auto& shown = std::get<Screen::Dashboard>(a.screen.value);
     auto& screen = shown.dashboard;
-    ui::Instant now = ui::Instant{} + std::chrono::seconds(100);
-    screen.clock = [&now] { return now; };
+    ui::Instant& now = services->monotonic;
+    now = ui::Instant{} + std::chrono::seconds(100);
     auto dashboard = [&](D m) { return update(a, {Message::Dashboard{std::move(m)}}); };
     dashboard(D{D::Loaded{dashboard::LoadedDashboard{nullptr, {}, dashboard::Dashboard{}, now}}});
     now += std::chrono::milliseconds(300);
@@ -488,9 +489,8 @@ TEST_F(AppTest, LogOutSavesTheLastEditFirst) {
 TEST_F(AppTest, LogOutWaitsNoLongerThanAWindowClose) {
   using D = dashboard::DashboardMessage;
   App a = on(Kind::Dashboard);
-  auto& shown = std::get<Screen::Dashboard>(a.screen.value);
-  ui::Instant now = ui::Instant{} + std::chrono::seconds(100);
-  shown.dashboard.clock = [&now] { return now; };
+  ui::Instant& now = services->monotonic;
+  now = ui::Instant{} + std::chrono::seconds(100);
   a.update({Message::Dashboard{
       D{D::Loaded{dashboard::LoadedDashboard{nullptr, {}, dashboard::Dashboard{}, now}}}}});
   now += std::chrono::milliseconds(300);

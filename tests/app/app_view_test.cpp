@@ -44,7 +44,7 @@ TEST_F(AppViewTest, LoadingPageIsTheCentredLogoAlone) {
 
 // While Log out saves the last edits the board is gone: the loading page takes no input.
 TEST_F(AppViewTest, LoggingOutShowsTheLoadingPage) {
-  Screen::Dashboard shown{{"VantorraDesktop", "0.2.2", {}}, {}};
+  Screen::Dashboard shown{{"VantorraDesktop", "0.2.2", {}}, app->dashboard_screen()};
   shown.dashboard.loading = false;
   shown.logging_out = true;
   app->screen.value = std::move(shown);

@@ -14,6 +14,7 @@ class RecordingServices final : public Services {
   std::vector<dashboard::Local> saved;
   std::vector<std::optional<std::uint64_t>> events;
   std::vector<Generation> generations;
+  std::vector<std::string> opened;
   std::int64_t unix_now = 1'700'000'000;
   std::chrono::steady_clock::time_point monotonic{std::chrono::hours(10)};
   data::environment::Addresses where{"http://api/v2", "http://web", "ws://stream"};
@@ -43,6 +44,7 @@ class RecordingServices final : public Services {
     return record("save_settings");
   }
   void open_download_page() override { calls.push_back("open_download_page"); }
+  void open_url(std::string_view url) override { opened.emplace_back(url); }
   std::int64_t unix_seconds_now() override { return unix_now; }
   std::chrono::steady_clock::time_point monotonic_now() override { return monotonic; }
   const data::environment::Addresses& addresses() const override { return where; }

@@ -42,10 +42,14 @@ class LogOutAgainstTheService : public ::testing::Test {
   // The dashboard loaded with the starting board, then one edit, as a user makes it just before
   // pressing Log out. Returns what the board now saves.
   dashboard::Dashboard edited_board(App& a) {
-    a.screen.value = Screen::Dashboard{*identity_, dashboard::DashboardScreen{services->where}};
+    a.screen.value = Screen::Dashboard{*identity_, a.dashboard_screen()};
     auto& screen = std::get<Screen::Dashboard>(a.screen.value).dashboard;
+    // The screen stamps its edits on the services' clock; it reads the real one here, which the
+    // stamps of the load and of the save are taken on.
+    services->monotonic = std::chrono::steady_clock::now();
     a.update({Message::Dashboard{D{D::Loaded{dashboard::LoadedDashboard{
-        nullptr, {}, dashboard::starting_dashboard(std::nullopt), screen.clock()}}}}});
+        nullptr, {}, dashboard::starting_dashboard(std::nullopt), services->monotonic}}}}});
+    services->monotonic = std::chrono::steady_clock::now();
     a.update({Message::Dashboard{D{D::ScaleUp{}}}});
     return screen.to_dashboard();
   }

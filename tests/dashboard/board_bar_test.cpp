@@ -230,7 +230,7 @@ TEST(BoardBar, SubmittedNamesMakeANewLastBoardThatBecomesActive) {
 }
 
 TEST(BoardBar, MessagesWhileLoadingAreDropped) {
-  DashboardScreen screen;
+  DashboardScreen screen{std::make_shared<RecordingEffects>()};
   data::ClientIdentity identity;
   for (B message : {B{B::New{}}, B{B::ConfirmDelete{}}, board_name_changed("x")}) {
     const auto out = screen.update(identity, M{M::Board{std::move(message)}});

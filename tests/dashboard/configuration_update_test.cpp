@@ -6,6 +6,7 @@
 #include "src/screen/dashboard/screen.hpp"
 #include "tests/dashboard/board_fixture.hpp"
 #include "tests/dashboard/market_fixture.hpp"
+#include "tests/dashboard/recording_effects.hpp"
 
 namespace dashboard {
 namespace {
@@ -19,14 +20,14 @@ using M = DashboardMessage;
 // A loaded screen on a manual clock whose board holds the given modules side by side, the first
 // focused, with a small catalogue.
 struct Panel {
-  ui::Instant now = ui::Instant{} + 1000s;
+  std::shared_ptr<RecordingEffects> effects = std::make_shared<RecordingEffects>();
+  ui::Instant& now = effects->clock;
   data::ClientIdentity identity;
-  DashboardScreen screen;
+  DashboardScreen screen{effects};
   data::Catalogue catalogue = catalogue_of(
       {market(87, "exa:btcusd", 0), market(88, "exa:ethusd", 1), market(89, "exb:solusd", 2)});
 
   explicit Panel(Module first, std::optional<Module> second = std::nullopt) {
-    screen.clock = [this] { return now; };
     Dashboard d;
     d.boards.selected =
         Board{Uuid{}, "Main",

@@ -8,6 +8,7 @@
 
 #include "src/screen/dashboard/screen.hpp"
 #include "tests/dashboard/board_fixture.hpp"
+#include "tests/dashboard/recording_effects.hpp"
 
 namespace dashboard::testing {
 
@@ -16,16 +17,11 @@ using M = DashboardMessage;
 
 // A screen on a manual clock, loaded from a dashboard whose selected board is `board`.
 struct Fixture {
-  ui::Instant now = ui::Instant{} + 1000s;
+  std::shared_ptr<RecordingEffects> effects = std::make_shared<RecordingEffects>();
+  ui::Instant& now = effects->clock;
+  std::vector<std::string>& opened = effects->opened;
   data::ClientIdentity identity;
-  DashboardScreen screen;
-
-  std::vector<std::string> opened;
-
-  Fixture() {
-    screen.clock = [this] { return now; };
-    screen.open_url = [this](std::string_view url) { opened.emplace_back(url); };
-  }
+  DashboardScreen screen{effects};
 
   Dashboard saved(double scale = 1.0, std::uint16_t rate = 5) const {
     Dashboard d;

@@ -345,7 +345,7 @@ TEST(DashboardUpdate, WhileLoadingOnlyTheStreamTheLoadLogOutAndLinksAct) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     Fixture f;
-    f.screen.addresses.web_base = web;
+    f.effects->where.web_base = web;
     const auto out = f.send(row.message);
     EXPECT_EQ(out.log_out, row.log_out);
     EXPECT_TRUE(out.command.empty());
@@ -359,7 +359,7 @@ TEST(DashboardUpdate, WhileLoadingOnlyTheStreamTheLoadLogOutAndLinksAct) {
 
 TEST(DashboardUpdate, TheDownloadPageOpensOnceANewerReleaseIsKnown) {
   Fixture f;
-  f.screen.addresses.web_base = "https://web.test";
+  f.effects->where.web_base = "https://web.test";
   f.load(f.saved());
   f.send(M{M::DownloadUpdate{}});
   EXPECT_TRUE(f.opened.empty());

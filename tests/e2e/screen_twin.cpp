@@ -18,7 +18,7 @@ void collect(const ui::Description& node, std::string_view kind,
 ScreenTwin::ScreenTwin(dashboard::Dashboard saved, ui::Rectangle window, data::Catalogue catalogue)
     : window_(window), theme_(fixture::default_theme()) {
   send(M{M::Loaded{dashboard::LoadedDashboard{nullptr, std::move(catalogue), std::move(saved),
-                                              std::chrono::steady_clock::now()}}});
+                                              effects_->clock}}});
   harness_ = std::make_unique<ui::test::Harness<M>>(fixture::text_engine(),
                                                     ui::Size{window.width, window.height},
                                                     [this] { return screen_.view(theme_); });

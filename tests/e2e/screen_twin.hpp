@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "src/screen/dashboard/screen.hpp"
+#include "tests/dashboard/recording_effects.hpp"
 #include "ui/testing/harness.hpp"
 
 namespace e2e {
@@ -77,7 +78,9 @@ class ScreenTwin {
 
   ui::Rectangle window_;
   data::ClientIdentity identity_;
-  dashboard::DashboardScreen screen_;
+  std::shared_ptr<dashboard::testing::RecordingEffects> effects_ =
+      std::make_shared<dashboard::testing::RecordingEffects>();
+  dashboard::DashboardScreen screen_{effects_};
   visualization::ThemeHandle theme_;
   std::unique_ptr<ui::test::Harness<M>> harness_;
 };

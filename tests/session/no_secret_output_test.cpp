@@ -9,6 +9,7 @@
 #include "src/font.hpp"
 #include "src/session/screen.hpp"
 #include "src/session/view.hpp"
+#include "tests/session/recording_effects.hpp"
 #include "ui/testing/harness.hpp"
 
 using namespace session;
@@ -48,10 +49,9 @@ class NoSecretOutput : public testing::Test {
   }
 
   ui::typeset::Engine engine;
-  SessionTheme theme{std::make_shared<const Palette>(Palette::from_theme(Theme::defaults())),
-                     nullptr};
-  const SessionEffects effects{{"http://127.0.0.1:1/v2", "http://127.0.0.1:1", "ws://127.0.0.1:1"},
-                               [](std::string_view) {}};
+  ThemeHandle theme{std::make_shared<const Palette>(Palette::from_theme(Theme::defaults())),
+                    Theme::defaults()};
+  test::RecordingEffects effects;
 };
 
 TEST_F(NoSecretOutput, SeededSecretsAppearNowhere) {

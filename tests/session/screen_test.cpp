@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/session/recording_effects.hpp"
+
 using namespace session;
 
 namespace {
@@ -31,14 +33,9 @@ SessionMessage create(CreateAccountMessage m) { return {std::move(m)}; }
 
 LoginError invalid_credentials() { return LoginError{LoginError::InvalidCredentials{}}; }
 
-std::vector<std::string> opened_urls;
-void record_url(std::string_view url) { opened_urls.emplace_back(url); }
-const SessionEffects kRecordingEffects{
-    {"http://127.0.0.1:1/v2", "http://127.0.0.1:1", "ws://127.0.0.1:1"}, &record_url};
-
 class SessionScreenTest : public testing::Test {
  protected:
-  Update send(SessionMessage m) { return update(screen, std::move(m), kRecordingEffects); }
+  Update send(SessionMessage m) { return update(screen, std::move(m), effects); }
 
   SignInForm& sign_in_form() { return std::get<SignInForm>(screen.value); }
   CreateAccountForm& create_form() { return std::get<CreateAccountForm>(screen.value); }
@@ -63,6 +60,7 @@ class SessionScreenTest : public testing::Test {
   }
 
   SessionScreen screen{SignInForm::make()};
+  test::RecordingEffects effects;
 };
 
 // ---- sign-in form
@@ -417,10 +415,10 @@ TEST_F(SessionScreenTest, CreateAccountNeedsAllThreeFieldsAndBlocksEditsWhileBus
   EXPECT_TRUE(send(create({CreateAccountMessage::EnterPressed{}})).command.empty());
   EXPECT_EQ(create_form().email, "a@b.c");
   EXPECT_FALSE(create_form().marketing);
-  opened_urls.clear();
+  effects.opened.clear();
   send(create({CreateAccountMessage::OpenTerms{}}));
-  ASSERT_EQ(opened_urls.size(), 1u);
-  EXPECT_TRUE(opened_urls[0].ends_with("/about/terms"));
+  ASSERT_EQ(effects.opened.size(), 1u);
+  EXPECT_TRUE(effects.opened[0].ends_with("/about/terms"));
 
   send(create({CreateAccountMessage::Created{
       std::unexpected(CreateAccountError{CreateAccountError::Server{"taken"}})}}));

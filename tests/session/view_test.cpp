@@ -47,8 +47,8 @@ class SessionViewTest : public testing::Test {
   }
 
   ui::typeset::Engine engine;
-  SessionTheme theme{std::make_shared<const Palette>(Palette::from_theme(Theme::defaults())),
-                     nullptr};
+  ThemeHandle theme{std::make_shared<const Palette>(Palette::from_theme(Theme::defaults())),
+                    Theme::defaults()};
 };
 
 SecondFactorForm key_page(KeyStatus status, bool alternative, bool logging_in = false) {

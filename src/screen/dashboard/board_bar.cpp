@@ -14,11 +14,9 @@ namespace {
 
 using Update = DashboardScreen::Update;
 
-void stamp(DashboardScreen& screen) { screen.changed_at = screen.clock(); }
-
 Update stamped_and_subscribed(DashboardScreen& screen) {
-  stamp(screen);
-  return {false, false, screen.subscribe()};
+  screen.stamp();
+  return Update::stay(screen.subscribe());
 }
 
 // The board at `chosen` of `previous` becomes active; the boards after it and the old active

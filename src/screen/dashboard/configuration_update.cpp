@@ -356,8 +356,8 @@ DashboardScreen::Update update_configuration(DashboardScreen& screen, ui::pane_g
   if (!target) return {};
   Configure step{screen, state, target->pane, target->editor};
   if (std::visit(step, message.value) == kIgnored) return {};
-  screen.changed_at = screen.clock();
-  return {false, false, screen.subscribe()};
+  screen.stamp();
+  return DashboardScreen::Update::stay(screen.subscribe());
 }
 
 }  // namespace dashboard

@@ -2,17 +2,17 @@
 // The signed-in screen: loading until the stream hands over its sender and the saved dashboard
 // and the market list are read, then the selected board as a grid of panes fed by the stream,
 // edited by the user and saved one second after the last edit.
+#include <chrono>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <variant>
 #include <vector>
 
 #include "data/environment.hpp"
 #include "data/identity.hpp"
 #include "data/market_data.hpp"
-#include "platform/open_url.hpp"
 #include "src/release/release_info.hpp"
 #include "src/screen/dashboard/active_board.hpp"
 #include "src/screen/dashboard/board_bar.hpp"
@@ -69,17 +69,25 @@ struct LoadedState {
   ui::ButtonState menu_button{};
 };
 
+// Where the signed-in screen reaches outside: the service its loads and saves go to, the clock
+// edits are stamped with, and the browser. The application answers through its services; tests
+// pass a manual clock and record the links.
+class DashboardEffects {
+ public:
+  virtual ~DashboardEffects() = default;
+
+  virtual const data::environment::Addresses& addresses() const = 0;
+  // The monotonic clock's instant.
+  virtual ui::Instant now() = 0;
+  // Opens a link in the browser without waiting.
+  virtual void open_url(std::string_view url) = 0;
+};
+
 struct DashboardScreen {
-  using Clock = std::function<ui::Instant()>;
+  explicit DashboardScreen(std::shared_ptr<DashboardEffects> outside)
+      : effects(std::move(outside)) {}
 
-  DashboardScreen() = default;
-  explicit DashboardScreen(data::environment::Addresses service) : addresses(std::move(service)) {}
-
-  data::environment::Addresses addresses;
-  // The monotonic clock edits are stamped with; tests set a manual one.
-  Clock clock = [] { return std::chrono::steady_clock::now(); };
-  // Opens a link in the browser without waiting; tests record the addresses instead.
-  std::function<void(std::string_view)> open_url = &platform::open_url;
+  std::shared_ptr<DashboardEffects> effects;
 
   bool loading = true;
   double scale = 1.0;
@@ -99,12 +107,22 @@ struct DashboardScreen {
 
   // Every pane's visualization cache is dropped (after a theme change).
   void clear_pane_caches();
+  // An edit made now: the autosave counts from it.
+  void stamp();
 
+  // What the application does after an update: stays on the board and starts the command, or
+  // leaves for the sign-in form.
   struct Update {
     bool log_out = false;
     // Set with log_out when the load failed for want of a network: the credential is kept.
     bool keep_credential = false;
-    ui::Command<DashboardMessage> command;
+    ui::Command<DashboardMessage> command{};
+
+    static Update stay(ui::Command<DashboardMessage> command) {
+      return {.command = std::move(command)};
+    }
+    // To the sign-in form, the stored credential deleted.
+    static Update logged_out() { return {.log_out = true}; }
   };
   Update update(const data::ClientIdentity& session, DashboardMessage message);
   ui::Element<DashboardMessage> view(const visualization::ThemeHandle& theme);

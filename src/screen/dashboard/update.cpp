@@ -39,15 +39,14 @@ struct Step {
   DashboardScreen& screen;
   const data::ClientIdentity& identity;
 
-  void stamp() { screen.changed_at = screen.clock(); }
   Update none() { return {}; }
   Update stamped() {
-    stamp();
+    screen.stamp();
     return {};
   }
   Update stamped_and_subscribed() {
-    stamp();
-    return {false, false, screen.subscribe()};
+    screen.stamp();
+    return Update::stay(screen.subscribe());
   }
   Update edited(Edit edit) {
     switch (edit) {
@@ -68,7 +67,7 @@ struct Step {
   }
 
   // The service no longer knows the session: signed out, the credential deleted.
-  Update session_refused() { return {true, false, {}}; }
+  Update session_refused() { return Update::logged_out(); }
 
   Update operator()(M::Stream& m) {
     if (!m.item) {
@@ -82,7 +81,7 @@ struct Step {
     auto& event = m.item->value;
     if (!screen.loaded) {
       if (auto* ready = std::get_if<stream::StreamEvent::Ready>(&event))
-        return {false, false, load_dashboard(screen.addresses, identity, ready->sender)};
+        return Update::stay(load_dashboard(screen.effects->addresses(), identity, ready->sender));
       return none();
     }
     auto& loaded = *screen.loaded;
@@ -104,7 +103,7 @@ struct Step {
   Update operator()(M::Loaded& m) {
     if (!m.result) {
       data::debug_report("error", m.result.error());
-      return {true, m.result.error().network(), {}};
+      return {.log_out = true, .keep_credential = m.result.error().network()};
     }
     if (screen.loaded) return none();
     Dashboard& saved = m.result->dashboard;
@@ -127,19 +126,19 @@ struct Step {
     screen.scale = limit_scale_factor(saved.scale_factor);
     screen.loaded = std::move(state);
     screen.loading = false;
-    return {false, false, screen.subscribe()};
+    return Update::stay(screen.subscribe());
   }
 
   Update operator()(M::Tick& m) {
     if (!screen.loaded || screen.saving || screen.changed_at <= screen.saved_at) return none();
     if (m.at < screen.changed_at + seconds(1) || m.at < screen.next_save_at) return none();
-    return {false, false, screen.start_save(identity)};
+    return Update::stay(screen.start_save(identity));
   }
 
   // A refused save is not sent again every second: the same state would be refused again.
   void back_off(std::uint16_t status) {
     screen.save_backoff = std::min(std::max(2 * screen.save_backoff, seconds(1)), seconds(60));
-    screen.next_save_at = screen.clock() + screen.save_backoff;
+    screen.next_save_at = screen.effects->now() + screen.save_backoff;
     std::fprintf(stderr, "dashboard save refused with status %u; next attempt in %lld s\n",
                  static_cast<unsigned>(status),
                  static_cast<long long>(screen.save_backoff.count()));
@@ -156,7 +155,7 @@ struct Step {
     else
       screen.save_backoff = seconds(0);
     // Closing: edits made during the save go out at once; a failed save waits for the tick.
-    if (screen.closing && m.result) return {false, false, screen.flush(identity)};
+    if (screen.closing && m.result) return Update::stay(screen.flush(identity));
     return none();
   }
 
@@ -166,7 +165,7 @@ struct Step {
   }
 
   Update open(std::string_view path) {
-    screen.open_url(screen.addresses.web_base + std::string(path));
+    screen.effects->open_url(screen.effects->addresses().web_base + std::string(path));
     return none();
   }
   Update operator()(M::OpenWebsite&) { return open(""); }
@@ -175,12 +174,13 @@ struct Step {
   Update operator()(M::OpenFeedback&) { return open("/apps/desktop"); }
   Update operator()(M::DownloadUpdate&) {
     if (!screen.loaded || !screen.newest_release) return none();
-    auto url = data::request::join_url(screen.addresses.web_base, "/apps/desktop/download");
+    auto url =
+        data::request::join_url(screen.effects->addresses().web_base, "/apps/desktop/download");
     if (!url) data::stop_program("Generate download URL");
-    screen.open_url(url->text);
+    screen.effects->open_url(url->text);
     return none();
   }
-  Update operator()(M::LogOut&) { return {true, false, {}}; }
+  Update operator()(M::LogOut&) { return Update::logged_out(); }
 
   Update operator()(M::ResetScale&) { return scaled(1.0); }
   Update operator()(M::ScaleUp&) {
@@ -271,6 +271,8 @@ DashboardScreen::Update DashboardScreen::update(const data::ClientIdentity& iden
   return std::visit(Step{*this, identity}, message.value);
 }
 
+void DashboardScreen::stamp() { changed_at = effects->now(); }
+
 void DashboardScreen::clear_pane_caches() {
   if (!loaded) return;
   for (auto& [id, pane] : loaded->board.grid.panes())
@@ -279,7 +281,7 @@ void DashboardScreen::clear_pane_caches() {
 
 ui::Command<DashboardMessage> DashboardScreen::start_save(const data::ClientIdentity& identity) {
   saving = true;
-  auto save = SaveDashboard::create(to_dashboard(), addresses, identity);
+  auto save = SaveDashboard::create(to_dashboard(), effects->addresses(), identity);
   return ui::Command<DashboardMessage>::perform(save_dashboard(std::move(save)), [](auto result) {
     return DashboardMessage{DashboardMessage::Saved{std::move(result)}};
   });
