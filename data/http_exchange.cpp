@@ -106,13 +106,11 @@ void* wiping_calloc(std::size_t count, std::size_t size) { return std::calloc(co
 // wiped (the registers first: a save of them lands on the stack) below the loop's frame once
 // exchanges have finished, before their outcomes go out: the awaiting side may release its
 // secrets as soon as it has one.
+// The transport also builds requests and reads replies in buffers on the transfer thread's
+// stack, which it leaves as they are, and copies them through the vector registers. Both are
+// wiped below the loop's frame once exchanges have finished, before their outcomes go out: the
+// awaiting side may release its secrets as soon as it has one.
 constexpr std::size_t kScrubbedStack = 256 * 1024;
-[[gnu::noinline]] void scrub_stack() noexcept {
-  wipe_vector_registers();
-  char area[kScrubbedStack];
-  OPENSSL_cleanse(area, sizeof area);
-  asm volatile("" : : "r"(area) : "memory");
-}
 
 class Waiters;
 
@@ -276,7 +274,7 @@ class Engine {
       }
       if (!finished_.empty()) {
         // From the loop's own frame, so the scrub reaches every frame the transport used.
-        scrub_stack();
+        scrub_thread_traces<kScrubbedStack>();
         deliver_finished();
       }
       curl_multi_poll(multi_, nullptr, 0, 1000, nullptr);

@@ -11,12 +11,16 @@
 #include "data/http_exchange.hpp"
 #include "data/identity.hpp"
 #include "data/stop.hpp"
+#include "data/vector_registers.hpp"
 
 namespace data {
 namespace asio = boost::asio;
 namespace urls = boost::urls;
 
 namespace {
+
+// Deep enough for the frames that build a cookie or a login header.
+constexpr std::size_t kBuilderStack = 32 * 1024;
 
 char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -82,6 +86,8 @@ Request Request::header(std::string_view name, std::string_view value) && {
 Request Request::header(std::string_view name, Secret value) && {
   if (!valid_header_value(value.expose())) stop_program("Not valid ASCII header");
   headers.set(name, std::move(value));
+  // Building the secret left pieces of it in registers and returned frames of this thread.
+  scrub_thread_traces<kBuilderStack>();
   return std::move(*this);
 }
 
@@ -114,6 +120,7 @@ Request Request::with_session(const environment::Addresses& addresses,
     headers.remove("Cookie");
     std::fputs("session cookie holds bytes a header cannot carry; not sent\n", stderr);
   }
+  scrub_thread_traces<kBuilderStack>();
   return std::move(*this);
 }
 
@@ -256,6 +263,8 @@ asio::awaitable<std::expected<Reply, RequestError>> send(Request request) {
       co_return std::unexpected(RequestError{RequestError::InvalidRequest{}});
 
     auto performing = detail::perform(exchange);
+    // The exchange's copy of the headers and body passed through this thread.
+    scrub_thread_traces<kBuilderStack>();
     detail::Outcome outcome = co_await std::move(performing);
 
     if (!outcome.head_complete) co_return std::unexpected(from_transport(outcome.code));

@@ -1,0 +1,114 @@
+// The real program's memory once the user has logged out, read as a debugger would: no copy of
+// the password, the one-time code or the session it was given may be left.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "data/session/token_store.hpp"
+#include "tests/e2e/desktop.hpp"
+#include "tests/support/eventually.hpp"
+#include "tests/support/keyring_session.hpp"
+#include "tests/support/memory_scan.hpp"
+#include "tests/support/sim_process.hpp"
+#include "tests/support/xvfb.hpp"
+#include "tests/ui/x11_close.hpp"
+
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+using e2e::click;
+using e2e::key;
+using e2e::screen_text;
+using e2e::type;
+
+TEST(SecretsEndToEnd, NoneLeftInMemoryAfterLogOut) {
+  const fs::path shots = fs::current_path() / "e2e-screens";
+  fs::create_directories(shots);
+  START_KEYRING_SESSION(keyring, test_support::KeyringSession::Service::Keyring);
+  const fs::path home = std::getenv("HOME");
+  const fs::path config = home / ".config" / "vantorra";
+  fs::create_directories(config);
+  std::ofstream(config / "settings.json") << R"({"window_size":[1024,768],"fullscreen":false,)"
+                                             R"("logged_in_at":1})";
+
+  test_support::SimProcess sim({"--port", VANTORRA_E2E_SIM_PORT});
+  auto x = test_support::Xvfb::start(1280, 800);
+  ASSERT_TRUE(x) << x.error();
+  auto client = e2e::start_client(*x, VANTORRA_E2E_CLIENT, home);
+  ASSERT_TRUE(client) << client.error();
+
+  std::string text;
+  ASSERT_TRUE(test_support::eventually(30s,
+                                       [&] {
+                                         text = screen_text(*x, shots, "secrets-sign-in");
+                                         return text.find("Sign in with your Vantorra") !=
+                                                std::string::npos;
+                                       }))
+      << text << client->output();
+  e2e::run(*x, {"xdotool", "mousemove", "512", "366", "click", "1"});
+  type(*x, sim.username());
+  key(*x, "Tab");
+  type(*x, sim.password());
+  key(*x, "Return");
+  ASSERT_TRUE(test_support::eventually(30s, [&] {
+    text = screen_text(*x, shots, "secrets-code");
+    return text.find("code") != std::string::npos || text.find("Code") != std::string::npos;
+  })) << text;
+  const std::string code = sim.current_code();
+  type(*x, code);
+  key(*x, "Return");
+  ASSERT_TRUE(test_support::eventually(40s, [&] {
+    text = screen_text(*x, shots, "secrets-dashboard");
+    return text.find("Sample Board") != std::string::npos;
+  })) << text;
+  auto stored = session::token::load();
+  ASSERT_TRUE(stored);
+  const std::string token(stored->token.expose()), mfa(stored->mfa_token.expose());
+
+  // The menu button sits at the top right of the window; its "Log out" (red, which the reader
+  // misses) stands at the right end of the "Online" row.
+  const auto window = e2e::window_bounds(*x, "Vantorra");
+  ASSERT_TRUE(window);
+  click(*x, {window->x + window->width - 22, window->y + 22});
+  std::optional<ui::Point> log_out;
+  ASSERT_TRUE(test_support::eventually(20s, [&] {
+    for (const auto& word : e2e::screen_words(*x, shots, "secrets-menu"))
+      if (word.text == "Online")
+        log_out = ui::Point{window->x + window->width - 57, word.bounds.center().y};
+    return log_out.has_value();
+  }));
+  click(*x, *log_out);
+  ASSERT_TRUE(test_support::eventually(30s, [&] {
+    text = screen_text(*x, shots, "secrets-signed-out");
+    return text.find("Sign in with your Vantorra") != std::string::npos;
+  })) << text;
+  std::this_thread::sleep_for(3s);
+
+  const pid_t pid = client->child.pid();
+  ASSERT_EQ(::kill(pid, SIGSTOP), 0);
+  ASSERT_TRUE(test_support::eventually(5s, [&] {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    const auto close = line.rfind(')');
+    return close != std::string::npos && line.size() > close + 2 && line[close + 2] == 'T';
+  }));
+  const std::vector<std::string> needles{sim.password(), code, token, mfa};
+  const auto counts = test_support::count_in_memory(pid, needles);
+  ::kill(pid, SIGCONT);
+  const char* names[] = {"password", "one-time code", "session token", "mfa token"};
+  for (std::size_t k = 0; k < needles.size(); ++k)
+    EXPECT_EQ(counts[k], 0u) << "copies of the " << names[k];
+
+  request_close(x->display(), "Vantorra");
+  auto status = client->child.wait_until(std::chrono::steady_clock::now() + 20s);
+  ASSERT_TRUE(status);
+}
+
+}  // namespace
