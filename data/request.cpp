@@ -12,6 +12,10 @@
 #include "data/identity.hpp"
 #include "data/stop.hpp"
 
+// g++ 12 pairs asio's coroutine-frame allocation with the wrong deallocation when it inlines a
+// co_spawn of an awaitable; the pairing is right (asio's own operator new and delete).
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
 namespace data {
 namespace asio = boost::asio;
 namespace urls = boost::urls;
