@@ -55,6 +55,16 @@ std::uint8_t step_level(std::uint8_t level, Step step) {
 
 float zoom_step(float zoom, Step step) { return step == Step::In ? zoom_in(zoom) : zoom_out(zoom); }
 
+// The chart never captures an event: the widgets around it see every one too.
+template <class M>
+std::pair<ui::Status, std::optional<M>> ignored() {
+  return {ui::Status::Ignored, std::nullopt};
+}
+template <class M, class Payload>
+std::pair<ui::Status, std::optional<M>> send(Payload payload) {
+  return {ui::Status::Ignored, M{payload}};
+}
+
 }  // namespace
 
 float zoom_in(float zoom) {
@@ -172,88 +182,97 @@ ui::MouseInteraction Chart<A>::mouse_interaction(ui::Rectangle, ui::Point) const
 template <class A>
 std::pair<ui::Status, std::optional<typename Chart<A>::Message>> Chart<A>::update(
     const ui::Event& event, ui::Rectangle bounds, ui::Point cursor) {
-  constexpr bool kTime = std::is_same_v<A, TimeAxis>;
-  using Offset = typename Message::Offset;
-  const auto ignored = [] { return std::pair{ui::Status::Ignored, std::optional<Message>{}}; };
-  const auto send = [](auto payload) {
-    return std::pair{ui::Status::Ignored, std::optional<Message>{Message{payload}}};
-  };
+  if (const auto* keyboard = std::get_if<ui::keyboard::Event>(&event))
+    return on_keyboard(*keyboard);
+  const auto* mouse = std::get_if<ui::mouse::Event>(&event);
+  if (!mouse) return ignored<Message>();
+
   const bool available = !(cursor.x < 0 || cursor.y < 0);
   const bool inside = available && bounds.x <= cursor.x && cursor.x <= bounds.x + bounds.width &&
                       bounds.y <= cursor.y && cursor.y <= bounds.y + bounds.height;
-
-  if (const auto* keyboard = std::get_if<ui::keyboard::Event>(&event)) {
-    if (const auto* changed = std::get_if<ui::keyboard::ModifiersChanged>(keyboard)) {
-      modifiers = changed->modifiers;
-      return ignored();
-    }
-    const auto* pressed = std::get_if<ui::keyboard::KeyPressed>(keyboard);
-    if (!pressed || !focused) return ignored();
-    if constexpr (kTime) {
-      if (pressed->modifiers.control) {
-        if (pressed->key == ui::KeyCode::Up) return send(ChartMessage::CtrlUp{});
-        if (pressed->key == ui::KeyCode::Down) return send(ChartMessage::CtrlDown{});
-        return ignored();
-      }
-      const Step step = zoom_key(pressed->key);
-      if (step == Step::None) return ignored();
-      return send(ChartMessage::Zoom{zoom_step(zoom, step)});
-    } else {
-      const Step step = zoom_key(pressed->key);
-      if (step == Step::None) return ignored();
-      return send(TickChartMessage::Spacing{step_level(spacing_level, step)});
-    }
-  }
-
-  const auto* mouse = std::get_if<ui::mouse::Event>(&event);
-  if (!mouse) return ignored();
-
   if (std::holds_alternative<ui::mouse::CursorMoved>(*mouse)) {
-    const std::optional<ui::Point> hover =
-        inside ? std::optional<ui::Point>(ui::Point{cursor.x - bounds.x, cursor.y - bounds.y})
-               : std::nullopt;
-    const bool differs = hover.has_value() != state.hover.has_value() ||
-                         (hover && (hover->x != state.hover->x || hover->y != state.hover->y));
-    if (differs) {
-      state.hover = hover;
-      state.axes.clear();
-    }
-    if (drag.dragging != 1 || !available) return ignored();
-    const float divisor = kTime ? zoom : static_cast<float>(spacing_level + 1);
-    const float t = (cursor.x - bounds.x - drag.start_x) / divisor;
-    const std::int64_t moved = saturating_cast<std::int32_t>(t);
-    std::int64_t next = std::int64_t{drag.start_offset} - moved;
-    next = std::min<std::int64_t>(next, 3);
-    const std::int64_t count =
-        static_cast<std::int64_t>(std::min<std::uint64_t>(item_count, std::uint64_t{1} << 40));
-    next = std::max<std::int64_t>(next, 3 - count);
-    const std::int32_t bars = saturating_cast<std::int32_t>(static_cast<double>(next));
-    if (bars == offset) return ignored();
-    return send(Offset{bars});
+    hover(inside ? std::optional<ui::Point>(ui::Point{cursor.x - bounds.x, cursor.y - bounds.y})
+                 : std::nullopt);
+    if (drag.dragging != 1 || !available) return ignored<Message>();
+    return on_drag(cursor.x - bounds.x);
   }
   if (const auto* press = std::get_if<ui::mouse::ButtonPressed>(mouse)) {
     if (press->button == ui::MouseButton::Left && inside)
       drag = {.dragging = 1, .start_x = cursor.x - bounds.x, .start_offset = offset};
-    return ignored();
+    return ignored<Message>();
   }
   if (const auto* release = std::get_if<ui::mouse::ButtonReleased>(mouse)) {
     if (release->button == ui::MouseButton::Left) drag.dragging = 0;
-    return ignored();
+    return ignored<Message>();
   }
-  if (const auto* wheel = std::get_if<ui::mouse::WheelScrolled>(mouse)) {
-    const float delta = wheel->delta.y;
-    if (modifiers.control || modifiers.logo || !inside || delta == 0 || drag.dragging != 0)
-      return ignored();
-    const Step step = delta > 0 ? Step::In : Step::Out;
-    if constexpr (kTime) {
-      return send(ChartMessage::Zoom{zoom_step(zoom, step)});
-    } else {
-      const std::uint8_t level = step_level(spacing_level, step);
-      if (level == spacing_level) return ignored();
-      return send(TickChartMessage::Spacing{level});
+  if (const auto* wheel = std::get_if<ui::mouse::WheelScrolled>(mouse))
+    return on_wheel(wheel->delta.y, inside);
+  return ignored<Message>();
+}
+
+template <class A>
+auto Chart<A>::on_keyboard(const ui::keyboard::Event& event) -> Update {
+  if (const auto* changed = std::get_if<ui::keyboard::ModifiersChanged>(&event)) {
+    modifiers = changed->modifiers;
+    return ignored<Message>();
+  }
+  const auto* pressed = std::get_if<ui::keyboard::KeyPressed>(&event);
+  if (!pressed || !focused) return ignored<Message>();
+  if constexpr (std::is_same_v<A, TimeAxis>) {
+    if (pressed->modifiers.control) {
+      if (pressed->key == ui::KeyCode::Up) return send<Message>(ChartMessage::CtrlUp{});
+      if (pressed->key == ui::KeyCode::Down) return send<Message>(ChartMessage::CtrlDown{});
+      return ignored<Message>();
     }
+    const Step step = zoom_key(pressed->key);
+    if (step == Step::None) return ignored<Message>();
+    return send<Message>(ChartMessage::Zoom{zoom_step(zoom, step)});
+  } else {
+    const Step step = zoom_key(pressed->key);
+    if (step == Step::None) return ignored<Message>();
+    return send<Message>(TickChartMessage::Spacing{step_level(spacing_level, step)});
   }
-  return ignored();
+}
+
+// The crosshair follows the pointer; only the axes layer draws it, so only its cache goes.
+template <class A>
+void Chart<A>::hover(std::optional<ui::Point> at) {
+  const bool differs = at.has_value() != state.hover.has_value() ||
+                       (at && (at->x != state.hover->x || at->y != state.hover->y));
+  if (!differs) return;
+  state.hover = at;
+  state.axes.clear();
+}
+
+// Panning: the offset the drag has moved to from where it began, within reach of the items.
+template <class A>
+auto Chart<A>::on_drag(float x) -> Update {
+  const float divisor = std::is_same_v<A, TimeAxis> ? zoom : static_cast<float>(spacing_level + 1);
+  const float t = (x - drag.start_x) / divisor;
+  const std::int64_t moved = saturating_cast<std::int32_t>(t);
+  std::int64_t next = std::int64_t{drag.start_offset} - moved;
+  next = std::min<std::int64_t>(next, 3);
+  const std::int64_t count =
+      static_cast<std::int64_t>(std::min<std::uint64_t>(item_count, std::uint64_t{1} << 40));
+  next = std::max<std::int64_t>(next, 3 - count);
+  const std::int32_t bars = saturating_cast<std::int32_t>(static_cast<double>(next));
+  if (bars == offset) return ignored<Message>();
+  return send<Message>(typename Message::Offset{bars});
+}
+
+// A wheel turn over the chart zooms, unless a modifier or a drag is on.
+template <class A>
+auto Chart<A>::on_wheel(float delta, bool inside) -> Update {
+  if (modifiers.control || modifiers.logo || !inside || delta == 0 || drag.dragging != 0)
+    return ignored<Message>();
+  const Step step = delta > 0 ? Step::In : Step::Out;
+  if constexpr (std::is_same_v<A, TimeAxis>) {
+    return send<Message>(ChartMessage::Zoom{zoom_step(zoom, step)});
+  } else {
+    const std::uint8_t level = step_level(spacing_level, step);
+    if (level == spacing_level) return ignored<Message>();
+    return send<Message>(TickChartMessage::Spacing{level});
+  }
 }
 
 template struct Chart<TimeAxis>;

@@ -50,6 +50,15 @@ struct Chart {
   // The two layers' drawing routines.
   void draw_axes(Surface& frame, const ChartLayout<A>& layout) const;
   void draw_elements(Surface& frame, const ChartLayout<A>& layout) const;
+
+ private:
+  using Update = std::pair<ui::Status, std::optional<Message>>;
+  // The steps of `update`: keys zoom (time charts also take control with Up or Down), the
+  // pointer moves the crosshair, a left-button drag pans and the wheel zooms.
+  Update on_keyboard(const ui::keyboard::Event& event);
+  void hover(std::optional<ui::Point> at);
+  Update on_drag(float x);  // x: the cursor's, from the chart's left edge
+  Update on_wheel(float delta, bool inside);
 };
 
 extern template struct Chart<TimeAxis>;

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "data/json_quote.hpp"
+#include "platform/utf8.hpp"
 
 namespace session {
 namespace {
@@ -32,24 +33,6 @@ data::Secret take_secret(std::string& text) {
   return secret;
 }
 
-void append_utf8(std::string& out, std::uint32_t cp) {
-  if (cp < 0x80) {
-    out.push_back(static_cast<char>(cp));
-  } else if (cp < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else if (cp < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  }
-}
-
 bool is_high(std::uint32_t u) { return u >= 0xD800 && u <= 0xDBFF; }
 bool is_low(std::uint32_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
 
@@ -67,12 +50,12 @@ std::expected<void, std::string> utf16le_to_utf8(std::span<const std::byte> blob
     const std::uint32_t u = unit(k);
     if (is_high(u)) {
       if (k + 1 >= n || !is_low(unit(k + 1))) return Failure("unpaired surrogate");
-      append_utf8(out, 0x10000 + ((u - 0xD800) << 10) + (unit(k + 1) - 0xDC00));
+      platform::append_utf8(out, 0x10000 + ((u - 0xD800) << 10) + (unit(k + 1) - 0xDC00));
       ++k;
     } else if (is_low(u)) {
       return Failure("unpaired surrogate");
     } else {
-      append_utf8(out, u);
+      platform::append_utf8(out, u);
     }
   }
   return {};
@@ -207,7 +190,7 @@ class Reader {
         if (!is_low(*low)) return Failure("unpaired surrogate escape");
         cp = 0x10000 + ((cp - 0xD800) << 10) + (*low - 0xDC00);
       }
-      append_utf8(out, cp);
+      platform::append_utf8(out, cp);
     }
   }
 

@@ -1,5 +1,5 @@
 #pragma once
-// Decimal counts and text sizes shared by the pane bodies.
+// Decimal counts, text sizes and column maxima shared by the pane bodies.
 #include <cstdint>
 #include <string>
 
@@ -27,5 +27,11 @@ double decimal_scale(unsigned decimals);
 
 // `format_float` with the separators every pane body uses.
 std::string format_number(double value, unsigned decimals);
+
+// Keeps the larger; a NaN current value is replaced, as nothing is greater than or equal to it.
+template <class T>
+void keep_largest(T& current, T candidate) {
+  if (!(current >= candidate)) current = candidate;
+}
 
 }  // namespace visualization

@@ -32,12 +32,6 @@ constexpr float kSideGap = 10;
 
 using Side = std::span<const data::Order>;
 
-// Keeps the larger; a NaN current value is replaced, as nothing is greater than or equal to it.
-template <class T>
-void keep_largest(T& current, T candidate) {
-  if (!(current >= candidate)) current = candidate;
-}
-
 // Calls f(i, level, running total) for each level of a side, best first.
 template <class F>
 void each_with_total(Side side, F&& f) {

@@ -225,8 +225,8 @@ ui::MouseInteraction TradeTable::draw(ui::Renderer& r, const ui::Defaults&, ui::
   for (const TradeRow& row : rows) {
     price_precision = std::max(price_precision, row.price.precision);
     amount_precision = std::max(amount_precision, row.amount.precision);
-    if (!(largest_price >= row.price.value)) largest_price = row.price.value;
-    if (!(largest_amount >= row.amount.value)) largest_amount = row.amount.value;
+    keep_largest(largest_price, row.price.value);
+    keep_largest(largest_amount, row.amount.value);
   }
   const unsigned price_decimals = price_precision;
   const unsigned amount_decimals = column_decimals(largest_amount, amount_precision);

@@ -118,31 +118,190 @@ std::size_t position_at(const TextInputCore& c, Renderer& r, float x) {
 
 namespace ui::detail {
 
-TextInputCore::Outcome TextInputCore::on_event(const Event& event, Layout layout, Point cursor,
-                                               Renderer& renderer, Clipboard& clipboard) {
-  TextInputState& s = *state;
-  Outcome out;
-  std::string_view v = value;
-  Rectangle bounds = layout.bounds();
-  Rectangle text_bounds = layout.child(0).bounds();
-  std::size_t position = clamp_position(v, s.position_);
+// One event's handling: the value as the view built it, the cursor and the selection clamped to
+// it, and the outcome the event fills in. The steps return whether they took the event.
+struct TextInputCore::Handler {
+  TextInputCore& core;
+  TextInputState& s;
+  Outcome& out;
+  std::string_view v;
+  std::size_t position;
   std::optional<std::pair<std::size_t, std::size_t>> selection;
-  if (s.anchor_) {
-    std::size_t anchor = clamp_position(v, *s.anchor_);
-    if (anchor != position)
-      selection = std::pair{std::min(anchor, position), std::max(anchor, position)};
+
+  Handler(TextInputCore& c, Outcome& o)
+      : core(c), s(*c.state), out(o), v(c.value), position(clamp_position(v, s.position_)) {
+    if (s.anchor_) {
+      std::size_t anchor = clamp_position(v, *s.anchor_);
+      if (anchor != position)
+        selection = std::pair{std::min(anchor, position), std::max(anchor, position)};
+    }
   }
-  auto offset = [&] { return scroll_offset(*this, renderer, position, text_bounds.width); };
-  auto move = [&](std::size_t to, bool extend) {
+
+  Status on_mouse(const mouse::Event& event, Layout layout, Point cursor, Renderer& renderer) {
+    if (const auto* press = std::get_if<mouse::ButtonPressed>(&event)) {
+      if (press->button != MouseButton::Left) return Status::Ignored;
+      return on_click(layout, cursor, renderer);
+    }
+    if (std::holds_alternative<mouse::ButtonReleased>(event)) {
+      s.dragging_ = false;
+      return Status::Ignored;
+    }
+    if (std::holds_alternative<mouse::CursorMoved>(event) && s.dragging_ && s.focused_)
+      return on_drag(layout, cursor, renderer);
+    return Status::Ignored;
+  }
+
+  // A click inside focuses the field and puts the cursor under the pointer (shift extends the
+  // selection to it); a click elsewhere gives the focus up.
+  Status on_click(Layout layout, Point cursor, Renderer& renderer) {
+    if (!layout.bounds().contains(cursor)) {
+      if (s.focused_) s.unfocus();
+      return Status::Ignored;
+    }
+    Rectangle text_bounds = layout.child(0).bounds();
+    float scroll = s.focused_ ? offset(renderer, text_bounds) : 0;
+    std::size_t at = position_at(core, renderer, cursor.x - text_bounds.x + scroll);
+    s.focused_ = true;
+    if (s.modifiers_.shift) {
+      move(at, true);
+    } else {
+      s.position_ = at;
+      s.anchor_ = at;
+    }
+    s.dragging_ = true;
+    return Status::Captured;
+  }
+
+  // Dragging with the button held selects from where it went down.
+  Status on_drag(Layout layout, Point cursor, Renderer& renderer) {
+    Rectangle text_bounds = layout.child(0).bounds();
+    std::size_t at =
+        position_at(core, renderer, cursor.x - text_bounds.x + offset(renderer, text_bounds));
+    if (!s.anchor_) s.anchor_ = position;
+    s.position_ = at;
+    return Status::Captured;
+  }
+
+  Status on_keyboard(const keyboard::Event& event, Clipboard& clipboard) {
+    if (const auto* changed = std::get_if<keyboard::ModifiersChanged>(&event)) {
+      s.modifiers_ = changed->modifiers;
+      return Status::Ignored;
+    }
+    if (!s.focused_) return Status::Ignored;
+    if (const auto* c = std::get_if<keyboard::CharacterReceived>(&event))
+      return on_character(c->character);
+    if (const auto* press = std::get_if<keyboard::KeyPressed>(&event))
+      return on_key(*press, clipboard);
+    return Status::Ignored;
+  }
+
+  // Typed text; control characters and shortcut chords do not type.
+  Status on_character(char32_t character) {
+    if (character < 0x20 || character == 0x7F || s.modifiers_.control || s.modifiers_.logo)
+      return Status::Ignored;
+    std::string bytes;
+    typeset::append_utf8(bytes, character);
+    insert(bytes);
+    if (core.holds_secret()) typeset::wipe(bytes);
+    return Status::Captured;
+  }
+
+  // Submitting, erasing and moving the cursor; control with A, C, X or V are the shortcuts.
+  Status on_key(const keyboard::KeyPressed& press, Clipboard& clipboard) {
+    bool shift = press.modifiers.shift;
+    bool jump = press.modifiers.control || press.modifiers.alt;
+    switch (press.key) {
+      case KeyCode::Enter:
+      case KeyCode::NumpadEnter:
+        out.submitted = true;
+        break;
+      case KeyCode::Backspace:
+        if (selection)
+          replace(selection->first, selection->second, "");
+        else if (position > 0)
+          replace(jump ? previous_word(v, position) : previous_char(v, position), position, "");
+        break;
+      case KeyCode::Delete:
+        if (selection)
+          replace(selection->first, selection->second, "");
+        else if (position < v.size())
+          replace(position, jump ? next_word(v, position) : next_char(v, position), "");
+        break;
+      case KeyCode::Left:
+        if (selection && !shift)
+          move(selection->first, false);
+        else
+          move(jump ? previous_word(v, position) : previous_char(v, position), shift);
+        break;
+      case KeyCode::Right:
+        if (selection && !shift)
+          move(selection->second, false);
+        else
+          move(jump ? next_word(v, position) : next_char(v, position), shift);
+        break;
+      case KeyCode::Home:
+        move(0, shift);
+        break;
+      case KeyCode::End:
+        move(v.size(), shift);
+        break;
+      case KeyCode::A:
+      case KeyCode::C:
+      case KeyCode::X:
+      case KeyCode::V:
+        if (!press.modifiers.control) return Status::Ignored;
+        on_shortcut(press.key, clipboard);
+        break;
+      default:
+        return Status::Ignored;
+    }
+    return Status::Captured;
+  }
+
+  // Select all, copy, cut and paste.
+  void on_shortcut(KeyCode key, Clipboard& clipboard) {
+    switch (key) {
+      case KeyCode::A:
+        s.anchor_ = 0;
+        s.position_ = v.size();
+        break;
+      case KeyCode::C:
+      case KeyCode::X:
+        // A secret never leaves the field, not even through the clipboard.
+        if (core.holds_secret() || !selection) break;
+        clipboard.write(v.substr(selection->first, selection->second - selection->first));
+        if (key == KeyCode::X) replace(selection->first, selection->second, "");
+        break;
+      case KeyCode::V: {
+        auto pasted = clipboard.read();
+        if (!pasted) break;
+        std::string clean = printable(*pasted, core.holds_secret());
+        if (core.holds_secret()) typeset::wipe(*pasted);
+        insert(clean);
+        if (core.holds_secret()) typeset::wipe(clean);
+        break;
+      }
+      default:
+        break;
+    }
+  }
+
+  float offset(Renderer& renderer, Rectangle text_bounds) const {
+    return scroll_offset(core, renderer, position, text_bounds.width);
+  }
+
+  // Puts the cursor at `to`; `extend` keeps the selection's other end, or starts one here.
+  void move(std::size_t to, bool extend) {
     if (extend) {
       if (!s.anchor_) s.anchor_ = position;
     } else {
       s.anchor_.reset();
     }
     s.position_ = to;
-  };
+  }
+
   // Replaces the selection (or inserts at the cursor) and publishes the new text.
-  auto replace = [&](std::size_t from, std::size_t to, std::string_view with) {
+  void replace(std::size_t from, std::size_t to, std::string_view with) {
     std::string next;
     next.reserve(v.size() - (to - from) + with.size());
     next.append(v.substr(0, from));
@@ -152,132 +311,30 @@ TextInputCore::Outcome TextInputCore::on_event(const Event& event, Layout layout
     s.anchor_.reset();
     // The events after this one in the same batch edit the new text, not the one the view was
     // built with (fast typing delivers several characters between two views).
-    if (holds_secret()) typeset::wipe(value);
-    value = next;
+    if (core.holds_secret()) typeset::wipe(core.value);
+    core.value = next;
     out.changed = std::move(next);
-    if (holds_secret()) typeset::wipe(next);
-  };
-  auto insert = [&](std::string_view text) {
+    if (core.holds_secret()) typeset::wipe(next);
+  }
+
+  void insert(std::string_view text) {
     if (selection)
       replace(selection->first, selection->second, text);
     else
       replace(position, position, text);
-  };
+  }
+};
 
-  if (const auto* m = std::get_if<mouse::Event>(&event)) {
-    if (const auto* press = std::get_if<mouse::ButtonPressed>(m)) {
-      if (press->button != MouseButton::Left) return out;
-      if (!bounds.contains(cursor)) {
-        if (s.focused_) s.unfocus();
-        return out;
-      }
-      float scroll = s.focused_ ? offset() : 0;
-      std::size_t at = position_at(*this, renderer, cursor.x - text_bounds.x + scroll);
-      s.focused_ = true;
-      if (s.modifiers_.shift) {
-        move(at, true);
-      } else {
-        s.position_ = at;
-        s.anchor_ = at;
-      }
-      s.dragging_ = true;
-      out.status = Status::Captured;
-    } else if (std::holds_alternative<mouse::ButtonReleased>(*m)) {
-      s.dragging_ = false;
-    } else if (std::holds_alternative<mouse::CursorMoved>(*m) && s.dragging_ && s.focused_) {
-      std::size_t at = position_at(*this, renderer, cursor.x - text_bounds.x + offset());
-      if (!s.anchor_) s.anchor_ = position;
-      s.position_ = at;
-      out.status = Status::Captured;
-    }
-    return out;
-  }
-
-  const auto* k = std::get_if<keyboard::Event>(&event);
-  if (!k) return out;
-  if (const auto* changed = std::get_if<keyboard::ModifiersChanged>(k)) {
-    s.modifiers_ = changed->modifiers;
-    return out;
-  }
-  if (!s.focused_) return out;
-
-  if (const auto* c = std::get_if<keyboard::CharacterReceived>(k)) {
-    if (c->character < 0x20 || c->character == 0x7F || s.modifiers_.control || s.modifiers_.logo)
-      return out;
-    std::string bytes;
-    typeset::append_utf8(bytes, c->character);
-    insert(bytes);
-    if (holds_secret()) typeset::wipe(bytes);
-    out.status = Status::Captured;
-    return out;
-  }
-  const auto* press = std::get_if<keyboard::KeyPressed>(k);
-  if (!press) return out;
-  Modifiers mods = press->modifiers;
-  bool shift = mods.shift;
-  bool jump = mods.control || mods.alt;
-  out.status = Status::Captured;
-  switch (press->key) {
-    case KeyCode::Enter:
-    case KeyCode::NumpadEnter:
-      out.submitted = true;
-      break;
-    case KeyCode::Backspace:
-      if (selection)
-        replace(selection->first, selection->second, "");
-      else if (position > 0)
-        replace(jump ? previous_word(v, position) : previous_char(v, position), position, "");
-      break;
-    case KeyCode::Delete:
-      if (selection)
-        replace(selection->first, selection->second, "");
-      else if (position < v.size())
-        replace(position, jump ? next_word(v, position) : next_char(v, position), "");
-      break;
-    case KeyCode::Left:
-      if (selection && !shift)
-        move(selection->first, false);
-      else
-        move(jump ? previous_word(v, position) : previous_char(v, position), shift);
-      break;
-    case KeyCode::Right:
-      if (selection && !shift)
-        move(selection->second, false);
-      else
-        move(jump ? next_word(v, position) : next_char(v, position), shift);
-      break;
-    case KeyCode::Home:
-      move(0, shift);
-      break;
-    case KeyCode::End:
-      move(v.size(), shift);
-      break;
-    case KeyCode::A:
-      if (!mods.control) return Outcome{};
-      s.anchor_ = 0;
-      s.position_ = v.size();
-      break;
-    case KeyCode::C:
-    case KeyCode::X:
-      if (!mods.control) return Outcome{};
-      // A secret never leaves the field, not even through the clipboard.
-      if (holds_secret() || !selection) break;
-      clipboard.write(v.substr(selection->first, selection->second - selection->first));
-      if (press->key == KeyCode::X) replace(selection->first, selection->second, "");
-      break;
-    case KeyCode::V: {
-      if (!mods.control) return Outcome{};
-      auto pasted = clipboard.read();
-      if (!pasted) break;
-      std::string clean = printable(*pasted, holds_secret());
-      if (holds_secret()) typeset::wipe(*pasted);
-      insert(clean);
-      if (holds_secret()) typeset::wipe(clean);
-      break;
-    }
-    default:
-      return Outcome{};
-  }
+TextInputCore::Outcome TextInputCore::on_event(const Event& event, Layout layout, Point cursor,
+                                               Renderer& renderer, Clipboard& clipboard) {
+  // The steps fill in the one outcome, returned by name: no moved-from copy of a new secret text
+  // is left behind.
+  Outcome out;
+  Handler handler(*this, out);
+  if (const auto* m = std::get_if<mouse::Event>(&event))
+    out.status = handler.on_mouse(*m, layout, cursor, renderer);
+  else if (const auto* k = std::get_if<keyboard::Event>(&event))
+    out.status = handler.on_keyboard(*k, clipboard);
   return out;
 }
 

@@ -97,6 +97,9 @@ struct TextInputCore {
   MouseInteraction draw(Renderer& renderer, Layout layout, Point cursor) const;
   void hash_layout(Hasher& hasher) const;
   void describe(Description& out, Layout layout) const;
+
+ private:
+  struct Handler;  // one event's handling, step by step
 };
 
 }  // namespace detail

@@ -12,6 +12,7 @@
 #include "src/widget/logo.hpp"
 #include "src/widget/panel.hpp"
 #include "ui/pane_grid/pane_grid.hpp"
+#include "ui/typeset/utf8.hpp"
 #include "ui/widget/container.hpp"
 #include "ui/widget/flex.hpp"
 #include "ui/widget/space.hpp"
@@ -62,9 +63,7 @@ ui::Element<M> logo_button(ui::ButtonState& state, const Palette& p) {
 
 std::string utf8(char32_t c) {
   std::string out;
-  out += static_cast<char>(0xE0 | (c >> 12));
-  out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-  out += static_cast<char>(0x80 | (c & 0x3F));
+  ui::typeset::append_utf8(out, c);
   return out;
 }
 
