@@ -20,8 +20,8 @@ if(CCACHE_PROGRAM)
 endif()
 
 # Unity builds: each target compiles its sources in batches, so the heavy headers (Asio, Beast,
-# GoogleTest) are parsed once per batch instead of once per file; a cold build takes about half
-# the time. A source file's private names therefore must not clash with those of the other files
+# GoogleTest) are parsed once per batch instead of once per file, and a cold build takes markedly
+# less time. A source file's private names therefore must not clash with those of the other files
 # of its target. -DCMAKE_UNITY_BUILD=OFF compiles file by file.
 set(CMAKE_UNITY_BUILD ON CACHE BOOL "Compile each target's sources in batches")
 set(CMAKE_UNITY_BUILD_BATCH_SIZE 8 CACHE STRING "Source files per unity batch")
