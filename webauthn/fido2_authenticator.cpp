@@ -119,8 +119,8 @@ class Fido2Authenticator final : public Authenticator {
       return std::unexpected(WebAuthnError{WebAuthnError::Unknown{}});
 
     auto bytes = [](const unsigned char* p, std::size_t n) { return Bytes(p, p + n); };
-    auto data = unwrap_cbor_bytes(
-        {fido_assert_authdata_ptr(assertion.get(), 0), fido_assert_authdata_len(assertion.get(), 0)});
+    auto data = unwrap_cbor_bytes({fido_assert_authdata_ptr(assertion.get(), 0),
+                                   fido_assert_authdata_len(assertion.get(), 0)});
     if (!data) return std::unexpected(WebAuthnError{WebAuthnError::Unknown{}});
     return Assertion{
         bytes(fido_assert_id_ptr(assertion.get(), 0), fido_assert_id_len(assertion.get(), 0)),
