@@ -19,10 +19,22 @@ if(CCACHE_PROGRAM)
   set(CMAKE_CXX_COMPILER_LAUNCHER ${CCACHE_PROGRAM})
 endif()
 
+# Unity builds: each target compiles its sources in batches, so the heavy headers (Asio, Beast,
+# GoogleTest) are parsed once per batch instead of once per file, and a cold build takes markedly
+# less time. A source file's private names therefore must not clash with those of the other files
+# of its target. -DCMAKE_UNITY_BUILD=OFF compiles file by file.
+set(CMAKE_UNITY_BUILD ON CACHE BOOL "Compile each target's sources in batches")
+set(CMAKE_UNITY_BUILD_BATCH_SIZE 8 CACHE STRING "Source files per unity batch")
+
 # The arithmetic of prices and chart scales is fixed to separate multiply and add.
 add_compile_options(-ffp-contract=off -Wall -Wextra)
 if(VANTORRA_WERROR)
   add_compile_options(-Werror)
+endif()
+if(CMAKE_UNITY_BUILD)
+  # A batch includes its source files, so g++ takes a private type used by a class that a source
+  # file defines for one from a header; each such class is still defined in one batch only.
+  add_compile_options(-Wno-subobject-linkage)
 endif()
 if(VANTORRA_SANITIZE OR VANTORRA_FUZZ)
   # GCC 12 reports uninitialised variant storage that the sanitizers' instrumentation makes up;

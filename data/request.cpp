@@ -13,6 +13,10 @@
 #include "data/stop.hpp"
 #include "data/vector_registers.hpp"
 
+// g++ 12 pairs asio's coroutine-frame allocation with the wrong deallocation when it inlines a
+// co_spawn of an awaitable; the pairing is right (asio's own operator new and delete).
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
 namespace data {
 namespace asio = boost::asio;
 namespace urls = boost::urls;

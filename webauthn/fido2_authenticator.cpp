@@ -99,33 +99,33 @@ class Fido2Authenticator final : public Authenticator {
         deadline - std::chrono::steady_clock::now());
     fido_dev_set_timeout(dev.get(), static_cast<int>(std::max<std::int64_t>(left.count(), 1)));
 
-    std::unique_ptr<fido_assert_t, AssertFree> assert(fido_assert_new());
-    if (!assert) return std::unexpected(WebAuthnError{WebAuthnError::Unknown{}});
+    std::unique_ptr<fido_assert_t, AssertFree> assertion(fido_assert_new());
+    if (!assertion) return std::unexpected(WebAuthnError{WebAuthnError::Unknown{}});
     const auto* client = reinterpret_cast<const unsigned char*>(request.client_data_json.data());
-    int r = fido_assert_set_rp(assert.get(), request.rp_id.c_str());
+    int r = fido_assert_set_rp(assertion.get(), request.rp_id.c_str());
     if (r == FIDO_OK)
-      r = fido_assert_set_clientdata(assert.get(), client, request.client_data_json.size());
+      r = fido_assert_set_clientdata(assertion.get(), client, request.client_data_json.size());
     for (const auto& id : *request.allow_credentials)
-      if (r == FIDO_OK) r = fido_assert_allow_cred(assert.get(), id.data(), id.size());
-    if (r == FIDO_OK) r = fido_assert_set_up(assert.get(), FIDO_OPT_TRUE);
-    if (r == FIDO_OK) r = fido_assert_set_uv(assert.get(), FIDO_OPT_OMIT);
+      if (r == FIDO_OK) r = fido_assert_allow_cred(assertion.get(), id.data(), id.size());
+    if (r == FIDO_OK) r = fido_assert_set_up(assertion.get(), FIDO_OPT_TRUE);
+    if (r == FIDO_OK) r = fido_assert_set_uv(assertion.get(), FIDO_OPT_OMIT);
     // A stop while the key waits for a touch cancels the request on the key; the call then
     // returns at once instead of at the time-out.
     std::stop_callback cancel(request.stop, [device = dev.get()] { fido_dev_cancel(device); });
     if (request.stop.stop_requested()) return std::unexpected(dom("not allowed"));
-    if (r == FIDO_OK) r = fido_dev_get_assert(dev.get(), assert.get(), nullptr);
+    if (r == FIDO_OK) r = fido_dev_get_assert(dev.get(), assertion.get(), nullptr);
     if (r != FIDO_OK) return std::unexpected(error_of(r));
-    if (fido_assert_count(assert.get()) < 1)
+    if (fido_assert_count(assertion.get()) < 1)
       return std::unexpected(WebAuthnError{WebAuthnError::Unknown{}});
 
     auto bytes = [](const unsigned char* p, std::size_t n) { return Bytes(p, p + n); };
-    auto data = unwrap_cbor_bytes(
-        {fido_assert_authdata_ptr(assert.get(), 0), fido_assert_authdata_len(assert.get(), 0)});
+    auto data = unwrap_cbor_bytes({fido_assert_authdata_ptr(assertion.get(), 0),
+                                   fido_assert_authdata_len(assertion.get(), 0)});
     if (!data) return std::unexpected(WebAuthnError{WebAuthnError::Unknown{}});
     return Assertion{
-        bytes(fido_assert_id_ptr(assert.get(), 0), fido_assert_id_len(assert.get(), 0)),
+        bytes(fido_assert_id_ptr(assertion.get(), 0), fido_assert_id_len(assertion.get(), 0)),
         std::move(*data),
-        bytes(fido_assert_sig_ptr(assert.get(), 0), fido_assert_sig_len(assert.get(), 0))};
+        bytes(fido_assert_sig_ptr(assertion.get(), 0), fido_assert_sig_len(assertion.get(), 0))};
   }
 };
 

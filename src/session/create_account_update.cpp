@@ -22,7 +22,7 @@ Update update_field(bool busy, Text& field, Text text, std::optional<CreateAccou
   return {};
 }
 
-struct Apply {
+struct CreateAccountApply {
   SessionScreen& screen;
   CreateAccountForm& form;
   SessionEffects& effects;
@@ -89,7 +89,7 @@ struct Apply {
 
 Update update_create_account(SessionScreen& screen, CreateAccountForm& form,
                              CreateAccountMessage message, SessionEffects& effects) {
-  return std::visit(Apply{screen, form, effects}, message.value);
+  return std::visit(CreateAccountApply{screen, form, effects}, message.value);
 }
 
 }  // namespace session::detail

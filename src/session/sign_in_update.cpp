@@ -24,7 +24,7 @@ Update submit(SignInForm& form, SessionEffects& effects, std::string user_name,
               login_result)};
 }
 
-struct Apply {
+struct SignInApply {
   SessionScreen& screen;
   SignInForm& form;
   SessionEffects& effects;
@@ -79,7 +79,7 @@ struct Apply {
 
 Update update_sign_in(SessionScreen& screen, SignInForm& form, SignInMessage message,
                       SessionEffects& effects) {
-  return std::visit(Apply{screen, form, effects}, message.value);
+  return std::visit(SignInApply{screen, form, effects}, message.value);
 }
 
 }  // namespace session::detail

@@ -6,6 +6,7 @@
 #include "chart/scale/calendar.hpp"
 #include "tests/chart/fakes.hpp"
 #include "tests/chart/recording_surface.hpp"
+#include "tests/chart/test_values.hpp"
 
 namespace chart {
 namespace {
@@ -22,7 +23,6 @@ using testing::Stroked;
 const Color kBackground{0, 0, 0, 1};
 const Color kLines{0.25f, 0.25f, 0.25f, 1};
 const Color kText{1, 1, 1, 1};
-const Color kRed{1, 0, 0, 1};
 const ui::Font kTimeFont{"DM Sans Regular"};
 
 // A candle chart of 600 x 435: a price row 0 to 320 over (100, 200) and a volume row to 400.

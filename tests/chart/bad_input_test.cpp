@@ -6,12 +6,10 @@
 
 #include "tests/chart/recording_surface.hpp"
 #include "tests/chart/sample_charts.hpp"
+#include "tests/chart/test_values.hpp"
 
 namespace chart {
 namespace {
-
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kInf = std::numeric_limits<double>::infinity();
 
 struct Cells {
   ChartState state;

@@ -5,6 +5,7 @@
 #include "chart/elements/candle_element.hpp"
 #include "chart/elements/tick_elements.hpp"
 #include "tests/chart/recording_surface.hpp"
+#include "tests/chart/test_values.hpp"
 
 namespace chart {
 namespace {
@@ -17,7 +18,7 @@ using testing::seg;
 using testing::Stroked;
 
 const Color kGreen{0, 1, 0, 1}, kGreenFill{0, 0.5f, 0, 1};
-const Color kRed{1, 0, 0, 1}, kRedFill{0.5f, 0, 0, 1};
+const Color kRedFill{0.5f, 0, 0, 1};
 const Color kYellow{1, 1, 0, 1}, kYellowFill{1, 1, 0, 0.6f};
 const Color kGrey{0.5f, 0.5f, 0.5f, 1};
 

@@ -5,11 +5,10 @@
 
 #include <limits>
 
+#include "tests/chart/test_values.hpp"
+
 namespace chart {
 namespace {
-
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kInf = std::numeric_limits<double>::infinity();
 
 TEST(SaturatingCast, TruncatesAndSaturates) {
   struct Case {

@@ -13,8 +13,6 @@ using stream::TopicPair;
 using stream::TopicSet;
 using namespace dashboard::testing;
 
-MarketId m(std::uint64_t id) { return MarketId{id}; }
-
 TEST(ActiveBoard, GoesBackToTheBoardItCameFrom) {
   Board unknown_module = three_pane_board();
   std::get<Content::Split>(unknown_module.content.value).a =

@@ -4,6 +4,9 @@
 
 namespace dashboard::testing {
 
+// A market id written as its number.
+inline MarketId m(std::uint64_t id) { return MarketId{id}; }
+
 inline Module chart_on(std::uint64_t market) { return Module{Module::Chart{MarketId{market}}}; }
 inline Module summary_on(std::uint64_t market) { return Module{Module::Summary{MarketId{market}}}; }
 inline Module tick_chart_on(std::uint64_t market) {

@@ -44,7 +44,7 @@ struct Drawn {
   }
 };
 
-Module watch_list_of(std::vector<std::uint64_t> ids) {
+Module unlabelled_watch_list_of(std::vector<std::uint64_t> ids) {
   WatchList list;
   for (auto id : ids) list.markets.push_back(MarketId{id});
   return Module{std::move(list)};
@@ -96,7 +96,7 @@ TEST(ConfigurationView, ScalesShowTwoDecimals) {
 }
 
 TEST(ConfigurationView, WatchListRowsOfferOnlyTheMovesThatExist) {
-  Drawn d(watch_list_of({87, 5, 88, 89}));  // market 5 is not in the catalogue
+  Drawn d(unlabelled_watch_list_of({87, 5, 88, 89}));  // market 5 is not in the catalogue
   std::vector<std::vector<std::string>> rows;
   float y = -1;
   for (const auto& b : d.harness.all_buttons()) {
@@ -117,7 +117,7 @@ TEST(ConfigurationView, WatchListRowsOfferOnlyTheMovesThatExist) {
 }
 
 TEST(ConfigurationView, ColumnTogglesAlwaysAskToFlipTheirColumn) {
-  Drawn d(watch_list_of({}));
+  Drawn d(unlabelled_watch_list_of({}));
   for (const char* label : {"Venue", "Low"}) {  // one shown, one hidden by default
     SCOPED_TRACE(label);
     const auto box = d.harness.find_text(label);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "src/screen/dashboard/module_state.hpp"
+#include "tests/dashboard/board_fixture.hpp"
 #include "tests/dashboard/screen_fixture.hpp"
 
 namespace dashboard {
@@ -11,8 +12,6 @@ namespace {
 
 using namespace dashboard::testing;
 using Effect = Fixture::Effect;
-
-MarketId m(std::uint64_t id) { return MarketId{id}; }
 
 Module watch_list(std::vector<std::uint64_t> ids, std::string label = "",
                   std::optional<Sorting> sorting = std::nullopt) {

@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/data/float_from_text.hpp"
+
 namespace data {
 namespace {
 
 constexpr MarketId kMarket{42};
-
-Float f(std::string_view text) { return *Float::from_str(text); }
 
 FetchError network() {
   return FetchError::request_failed(RequestError{RequestError::NetworkUnreachable{}});

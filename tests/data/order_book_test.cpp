@@ -9,13 +9,12 @@
 
 #include "data/loadable.hpp"
 #include "data/market_update.hpp"
+#include "tests/data/float_from_text.hpp"
 #include "tests/support/book_traffic.hpp"
 #include "tests/support/order_book_reference.hpp"
 
 namespace data {
 namespace {
-
-Float f(std::string_view text) { return *Float::from_str(text); }
 
 std::vector<Order> levels(std::initializer_list<std::string_view> prices) {
   std::vector<Order> out;

@@ -9,11 +9,10 @@
 #include "data/request.hpp"
 #include "data/summary_fetch.hpp"
 #include "data/trade_fetch.hpp"
+#include "tests/data/float_from_text.hpp"
 
 namespace data {
 namespace {
-
-Float f(std::string_view text) { return *Float::from_str(text); }
 
 template <class T>
 std::string error_of(std::string_view body) {

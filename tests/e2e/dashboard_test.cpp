@@ -32,7 +32,7 @@ using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 using M = dashboard::DashboardMessage;
 
-constexpr const char* kTitle = "Vantorra";
+using e2e::kTitle;
 // A market of the service that the starting board does not show.
 constexpr data::MarketId kOtherMarket{65};
 

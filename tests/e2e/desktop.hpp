@@ -17,6 +17,9 @@
 
 namespace e2e {
 
+// The program's window title, by which the tests find its window.
+inline constexpr const char* kTitle = "Vantorra";
+
 // Runs a helper program to its end with DISPLAY set; its standard output.
 std::string run(const test_support::Xvfb& x, std::vector<std::string> argv);
 

@@ -28,7 +28,7 @@ using namespace dashboard;
 using M = DashboardMessage;
 using Kind = visualization::ModuleKind;
 
-constexpr const char* kTitle = "Vantorra";
+using e2e::kTitle;
 constexpr const char* kBoardName = "Faults";
 // Markets of the service's default universe.
 constexpr MarketId kFirst{87}, kSecond{65}, kThird{25};

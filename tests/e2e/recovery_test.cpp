@@ -21,13 +21,14 @@ using namespace std::chrono_literals;
 using namespace dashboard;
 using Kind = visualization::ModuleKind;
 
-constexpr const char* kTitle = "Vantorra";
-constexpr const char* kBoardName = "Recovery";
+using e2e::kTitle;
+constexpr const char* kRecoveryBoard = "Recovery";
 
 // One chart of a market of the service's default universe.
-Dashboard seeded() {
+Dashboard one_chart_dashboard() {
   Dashboard d;
-  d.boards.selected = Board{Uuid::new_v4(), kBoardName, leaf(Module{Module::Chart{MarketId{87}}})};
+  d.boards.selected =
+      Board{Uuid::new_v4(), kRecoveryBoard, leaf(Module{Module::Chart{MarketId{87}}})};
   return d;
 }
 
@@ -44,7 +45,7 @@ std::unique_ptr<test_support::SimProcess> start_service(const Dashboard& saved) 
 TEST(RecoveryEndToEnd, APaneFillsAfterAFaultAndAForgottenSessionSignsOut) {
   const auto shots = e2e::empty_directory("e2e-recovery-screens");
   START_KEYRING_SESSION(keyring, test_support::KeyringSession::Service::Keyring);
-  const Dashboard start = seeded();
+  const Dashboard start = one_chart_dashboard();
   auto sim = start_service(start);
   // The chart's snapshots fail from the start.
   sim->set_faults(R"({"routes":[{"path":"/v2/markets/87/*","status":500}]})");
@@ -54,7 +55,7 @@ TEST(RecoveryEndToEnd, APaneFillsAfterAFaultAndAForgottenSessionSignsOut) {
   ASSERT_TRUE(client) << client.error();
   const auto window = e2e::sign_in(*x, *sim, shots, kTitle);
   ASSERT_TRUE(window) << window.error() << client->output();
-  auto board = e2e::wait_for_text(*x, shots, "dashboard", kBoardName, 30s);
+  auto board = e2e::wait_for_text(*x, shots, "dashboard", kRecoveryBoard, 30s);
   ASSERT_TRUE(board) << board.error() << client->output();
 
   e2e::ScreenTwin twin(start, *window);

@@ -17,7 +17,7 @@ namespace {
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
-constexpr const char* kTitle = "Vantorra";
+using e2e::kTitle;
 
 TEST(WindowSizeEndToEnd, TheStoredSizeOpensBetweenTheMinimumAndTheScreen) {
   START_KEYRING_SESSION(keyring, test_support::KeyringSession::Service::Keyring);

@@ -11,9 +11,9 @@ namespace {
 
 using namespace ui;
 
-struct Msg {
+struct ButtonMsg {
   int id;
-  friend bool operator==(Msg, Msg) = default;
+  friend bool operator==(ButtonMsg, ButtonMsg) = default;
 };
 
 struct Screen {
@@ -21,17 +21,19 @@ struct Screen {
   bool can_save = true;
 };
 
-Element<Msg> view(Screen& s) {
-  auto save = button<Msg>(s.save, text("Save")).padding(10);
-  if (s.can_save) save.on_press(Msg{1});
-  return column<Msg>({save, button<Msg>(s.cancel, text("Cancel")).on_press(Msg{2})}).spacing(10);
+Element<ButtonMsg> view(Screen& s) {
+  auto save = button<ButtonMsg>(s.save, text("Save")).padding(10);
+  if (s.can_save) save.on_press(ButtonMsg{1});
+  return column<ButtonMsg>(
+             {save, button<ButtonMsg>(s.cancel, text("Cancel")).on_press(ButtonMsg{2})})
+      .spacing(10);
 }
 
 class ButtonTest : public ::testing::Test {
  protected:
   std::unique_ptr<typeset::Engine> engine = test_fonts::make_engine();
   Screen screen;
-  test::Harness<Msg> h{*engine, {400, 300}, [this] { return view(screen); }};
+  test::Harness<ButtonMsg> h{*engine, {400, 300}, [this] { return view(screen); }};
 };
 
 TEST_F(ButtonTest, ListsButtonsWithTheirMessages) {
@@ -49,7 +51,7 @@ TEST_F(ButtonTest, PublishesOnReleaseOverTheButton) {
   Point cancel = h.find_button("Cancel")->bounds.center();
   EXPECT_TRUE(h.press(save).empty());
   EXPECT_TRUE(screen.save.is_pressed);
-  EXPECT_EQ(h.release(save), std::vector<Msg>{Msg{1}});
+  EXPECT_EQ(h.release(save), std::vector<ButtonMsg>{ButtonMsg{1}});
   EXPECT_FALSE(screen.save.is_pressed);
 
   // Pressed on one, released on another: nothing.
@@ -108,7 +110,7 @@ TEST_F(ButtonTest, HoverShowsPointer) {
 TEST(ElementMap, LiftsMessagesThroughNestedMappers) {
   struct Parent {
     int pane;
-    Msg inner;
+    ButtonMsg inner;
   };
   struct Top {
     Parent p;
@@ -117,8 +119,8 @@ TEST(ElementMap, LiftsMessagesThroughNestedMappers) {
   ButtonState state;
   int pane = 7;
   test::Harness<Top> h(*engine, {200, 100}, [&] {
-    Element<Msg> inner = button<Msg>(state, text("Go")).on_press(Msg{3});
-    return inner.map([pane](Msg m) {
+    Element<ButtonMsg> inner = button<ButtonMsg>(state, text("Go")).on_press(ButtonMsg{3});
+    return inner.map([pane](ButtonMsg m) {
                   return Parent{pane, m};
                 })
         .map([](Parent p) { return Top{p}; });
@@ -126,7 +128,7 @@ TEST(ElementMap, LiftsMessagesThroughNestedMappers) {
   auto messages = h.click_button("Go");
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_EQ(messages[0].p.pane, 7);
-  EXPECT_EQ(messages[0].p.inner, Msg{3});
+  EXPECT_EQ(messages[0].p.inner, ButtonMsg{3});
 }
 
 }  // namespace

@@ -35,4 +35,6 @@ if(X11_FOUND)
       window_focus_test.cpp x11_input.cpp
     LIBS vantorra_ui vantorra_test_xvfb X11::X11
     PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1")
+  # Xlib's global Window, Font and macros clash with the toolkit's names in a unity batch.
+  set_source_files_properties(x11_close.cpp x11_input.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 endif()

@@ -12,13 +12,13 @@
 namespace {
 
 using namespace ui;
-struct Msg {};
+struct LayoutMsg {};
 
 class LayoutTest : public ::testing::Test {
  protected:
   std::unique_ptr<typeset::Engine> engine = test_fonts::make_engine();
 
-  Node lay_out(Element<Msg> root, Size size) {
+  Node lay_out(Element<LayoutMsg> root, Size size) {
     DisplayList list;
     Renderer renderer(*engine, list);
     return root->layout(renderer, Limits({0, 0}, size));
@@ -33,13 +33,16 @@ class LayoutTest : public ::testing::Test {
 // A Shrink column holding a Fill x Fill page and a Fill-wide label container fills the window:
 // the page is centred, the label sits at the bottom right.
 TEST_F(LayoutTest, VersionLabelFillsTheWindow) {
-  auto page =
-      container<Msg>(Space(80, 40)).width(Length::Fill).height(Length::Fill).center_x().center_y();
-  auto label = container<Msg>(text("v0.2.2").size(12))
+  auto page = container<LayoutMsg>(Space(80, 40))
+                  .width(Length::Fill)
+                  .height(Length::Fill)
+                  .center_x()
+                  .center_y();
+  auto label = container<LayoutMsg>(text("v0.2.2").size(12))
                    .width(Length::Fill)
                    .align_x(Alignment::End)
                    .padding(5);
-  Node root = lay_out(column<Msg>({page, label}), {1024, 768});
+  Node root = lay_out(column<LayoutMsg>({page, label}), {1024, 768});
 
   EXPECT_EQ(root.size(), (Size{1024, 768}));
   Rectangle page_box = absolute(root, {0});
@@ -73,9 +76,9 @@ TEST_F(LayoutTest, RowSharesRemainingSpaceByPortion) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    Node root =
-        lay_out(row<Msg>({Space(c.a, 10), Space(c.b, 10), Space(c.c, 10)}).width(Length::Fill),
-                {c.width, 100});
+    Node root = lay_out(
+        row<LayoutMsg>({Space(c.a, 10), Space(c.b, 10), Space(c.c, 10)}).width(Length::Fill),
+        {c.width, 100});
     EXPECT_FLOAT_EQ(root.children[0].bounds.width, c.expect_a);
     EXPECT_FLOAT_EQ(root.children[1].bounds.width, c.expect_b);
     EXPECT_FLOAT_EQ(root.children[2].bounds.width, c.expect_c);
@@ -93,8 +96,10 @@ TEST_F(LayoutTest, ColumnSpacingPaddingAndCrossAlignment) {
                              {"end", Alignment::End, 10 + 80}};
   for (auto [name, align, x] : cases) {
     SCOPED_TRACE(name);
-    auto col =
-        column<Msg>({Space(100, 20), Space(20, 30)}).spacing(7).padding(10).align_items(align);
+    auto col = column<LayoutMsg>({Space(100, 20), Space(20, 30)})
+                   .spacing(7)
+                   .padding(10)
+                   .align_items(align);
     Node root = lay_out(col, {800, 600});
     EXPECT_EQ(root.size(), (Size{120, 77}));
     EXPECT_FLOAT_EQ(root.children[0].bounds.x, 10);
@@ -104,18 +109,20 @@ TEST_F(LayoutTest, ColumnSpacingPaddingAndCrossAlignment) {
 }
 
 TEST_F(LayoutTest, FillerPushesLastChildToTheRight) {
-  Node root = lay_out(
-      row<Msg>({Space(30, 10), Space::with_width(Length::Fill), Space(40, 10)}).width(Length::Fill),
-      {400, 100});
+  Node root =
+      lay_out(row<LayoutMsg>({Space(30, 10), Space::with_width(Length::Fill), Space(40, 10)})
+                  .width(Length::Fill),
+              {400, 100});
   EXPECT_FLOAT_EQ(root.children[2].bounds.right(), 400);
 }
 
 TEST_F(LayoutTest, MaxWidthAndContainerPadding) {
-  Node root = lay_out(container<Msg>(column<Msg>({Space(Length::Fill, 10)}).max_width(300))
-                          .width(Length::Fill)
-                          .padding(20)
-                          .center_x(),
-                      {1000, 500});
+  Node root =
+      lay_out(container<LayoutMsg>(column<LayoutMsg>({Space(Length::Fill, 10)}).max_width(300))
+                  .width(Length::Fill)
+                  .padding(20)
+                  .center_x(),
+              {1000, 500});
   EXPECT_FLOAT_EQ(root.size().width, 1000);
   EXPECT_FLOAT_EQ(absolute(root, {0}).width, 300);
   EXPECT_FLOAT_EQ(absolute(root, {0}).x, 20 + (960 - 300) / 2.0f);
@@ -126,7 +133,8 @@ TEST_F(LayoutTest, TextMeasuresWithTheFontAndWraps) {
   Node bigger = lay_out(text("Sign in").size(32), {1000, 1000});
   EXPECT_GT(one.size().width, 30);
   EXPECT_NEAR(bigger.size().width, 2 * one.size().width, 0.01);
-  Node wrapped = lay_out(column<Msg>({text("alpha beta gamma delta")}).width(80), {1000, 1000});
+  Node wrapped =
+      lay_out(column<LayoutMsg>({text("alpha beta gamma delta")}).width(80), {1000, 1000});
   EXPECT_LE(wrapped.children[0].size().width, 80);
   EXPECT_GT(wrapped.children[0].size().height, 2 * one.size().height);
 }
@@ -136,8 +144,9 @@ TEST_F(LayoutTest, BadSizesNeverBreakLayout) {
   const float bad[] = {0, -5, NAN, INFINITY};
   for (float v : bad) {
     SCOPED_TRACE(v);
-    Node root = lay_out(
-        column<Msg>({Space(v, v), text("x").size(v), text("")}).spacing(v).padding(v), {v, v});
+    Node root =
+        lay_out(column<LayoutMsg>({Space(v, v), text("x").size(v), text("")}).spacing(v).padding(v),
+                {v, v});
     EXPECT_FALSE(std::isnan(root.size().width));
     EXPECT_FALSE(std::isnan(root.size().height));
   }
@@ -147,9 +156,9 @@ TEST_F(LayoutTest, TextColourIsInheritedFromTheContainer) {
   struct Sheet {
     ContainerStyle style() const { return {Color{1, 0, 0, 1}, std::nullopt}; }
   };
-  test::Harness<Msg> h(*engine, {200, 100}, [] {
-    return Element<Msg>(
-        container<Msg>(column<Msg>({text("plain"), text("blue").color({0, 0, 1, 1})}))
+  test::Harness<LayoutMsg> h(*engine, {200, 100}, [] {
+    return Element<LayoutMsg>(
+        container<LayoutMsg>(column<LayoutMsg>({text("plain"), text("blue").color({0, 0, 1, 1})}))
             .style(Sheet{}));
   });
   EXPECT_EQ(h.find_text("plain")->color, (Color{1, 0, 0, 1}));

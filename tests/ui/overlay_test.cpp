@@ -12,9 +12,9 @@ namespace {
 
 using namespace ui;
 
-enum class Msg { Picked, Base };
+enum class OverlayMsg { Picked, Base };
 
-class Menu final : public OverlayWidget<Msg> {
+class Menu final : public OverlayWidget<OverlayMsg> {
  public:
   Node layout(Renderer&, Size, Point position) override {
     Node n(Size{100, 60});
@@ -27,10 +27,10 @@ class Menu final : public OverlayWidget<Msg> {
     return layout.bounds().contains(cursor) ? MouseInteraction::Pointer : MouseInteraction::Idle;
   }
   Status on_event(const Event& e, Layout layout, Point cursor, Renderer&, Clipboard&,
-                  Shell<Msg>& shell) override {
+                  Shell<OverlayMsg>& shell) override {
     const auto* m = std::get_if<mouse::Event>(&e);
     if (m && std::holds_alternative<mouse::ButtonPressed>(*m) && layout.bounds().contains(cursor)) {
-      shell.publish(Msg::Picked);
+      shell.publish(OverlayMsg::Picked);
       return Status::Captured;
     }
     return Status::Ignored;
@@ -38,7 +38,7 @@ class Menu final : public OverlayWidget<Msg> {
 };
 
 // A fixed-size custom widget that opens its menu below itself.
-class Opener final : public Widget<Msg> {
+class Opener final : public Widget<OverlayMsg> {
  public:
   explicit Opener(bool open) : open_(open) {}
   Length width() const override { return Length(100); }
@@ -49,9 +49,10 @@ class Opener final : public Widget<Msg> {
     return MouseInteraction::Idle;
   }
   void hash_layout(Hasher& h) const override { h.write(std::uint16_t{100}); }
-  std::optional<OverlayElement<Msg>> overlay(Layout l) override {
+  std::optional<OverlayElement<OverlayMsg>> overlay(Layout l) override {
     if (!open_) return std::nullopt;
-    return OverlayElement<Msg>(Point{l.bounds().x, l.bounds().bottom()}, std::make_unique<Menu>());
+    return OverlayElement<OverlayMsg>(Point{l.bounds().x, l.bounds().bottom()},
+                                      std::make_unique<Menu>());
   }
 
  private:
@@ -62,9 +63,10 @@ TEST(Overlay, DrawnAboveAndServedFirst) {
   auto engine = test_fonts::make_engine();
   ButtonState state;
   bool open = true;
-  test::Harness<Msg> h(*engine, {400, 300}, [&] {
-    return Element<Msg>(column<Msg>(
-        {Element<Msg>(Opener(open)), button<Msg>(state, text("Beneath")).on_press(Msg::Base)}));
+  test::Harness<OverlayMsg> h(*engine, {400, 300}, [&] {
+    return Element<OverlayMsg>(column<OverlayMsg>(
+        {Element<OverlayMsg>(Opener(open)),
+         button<OverlayMsg>(state, text("Beneath")).on_press(OverlayMsg::Base)}));
   });
   auto overlay = test::texts(h.display_list(), Layer::Overlay);
   ASSERT_EQ(overlay.size(), 1u);
@@ -73,20 +75,22 @@ TEST(Overlay, DrawnAboveAndServedFirst) {
   // The button lies under the menu: the press goes to the menu only.
   Point under = h.find_button("Beneath")->bounds.center();
   ASSERT_LT(under.y, 80);
-  EXPECT_EQ(h.click(under), std::vector<Msg>{Msg::Picked});
+  EXPECT_EQ(h.click(under), std::vector<OverlayMsg>{OverlayMsg::Picked});
   EXPECT_FALSE(state.is_pressed);
   EXPECT_EQ(h.interaction(), MouseInteraction::Pointer);
 
   open = false;
   h.rebuild();
   EXPECT_TRUE(test::texts(h.display_list(), Layer::Overlay).empty());
-  EXPECT_EQ(h.click(under), std::vector<Msg>{Msg::Base});
+  EXPECT_EQ(h.click(under), std::vector<OverlayMsg>{OverlayMsg::Base});
 }
 
 TEST(Overlay, MappedWithItsWidget) {
   auto engine = test_fonts::make_engine();
   test::Harness<int> h(*engine, {400, 300}, [&] {
-    return Element<Msg>(Opener(true)).map([](Msg m) { return m == Msg::Picked ? 1 : 2; });
+    return Element<OverlayMsg>(Opener(true)).map([](OverlayMsg m) {
+      return m == OverlayMsg::Picked ? 1 : 2;
+    });
   });
   EXPECT_EQ(h.click({50, 40}), std::vector<int>{1});
 }

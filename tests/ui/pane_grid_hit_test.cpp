@@ -13,7 +13,7 @@ struct Laid {
 };
 
 // 1 | 3 over 2 | 4 on 408 x 208 with spacing 8: dividers at x 204, y 104 (left), y 52 (right).
-Laid four_panes() {
+Laid four_laid_panes() {
   using C = Configuration<int>;
   Laid laid{State<int>(C::split(Axis::Vertical, 0.5F,
                                 C::split(Axis::Horizontal, 0.5F, C::pane(1), C::pane(2)),
@@ -25,7 +25,7 @@ Laid four_panes() {
 }
 
 TEST(PaneGridHit, FindsTheNearestDividerWithinLeeway) {
-  auto laid = four_panes();
+  auto laid = four_laid_panes();
   const SplitRegion& root = laid.splits[0];
   const SplitRegion& right = laid.splits[2];
   struct Case {
@@ -42,7 +42,7 @@ TEST(PaneGridHit, FindsTheNearestDividerWithinLeeway) {
 }
 
 TEST(PaneGridHit, RatioFollowsThePointerWithinBounds) {
-  auto laid = four_panes();
+  auto laid = four_laid_panes();
   const SplitRegion& root = laid.splits[0];
   EXPECT_FLOAT_EQ(ratio_at(root, 102, 0), 0.25F);
   EXPECT_FLOAT_EQ(ratio_at(root, -50, 0), 0.0F);
@@ -51,7 +51,7 @@ TEST(PaneGridHit, RatioFollowsThePointerWithinBounds) {
 }
 
 TEST(PaneGridHit, PaneUnderPoint) {
-  auto laid = four_panes();
+  auto laid = four_laid_panes();
   auto value_at = [&](float x, float y) -> int {
     auto pane = pane_at(laid.panes, x, y);
     return pane ? *laid.state.get(*pane) : 0;

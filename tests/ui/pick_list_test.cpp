@@ -13,11 +13,12 @@
 namespace ui {
 namespace {
 
-struct Msg {
+struct PickMsg {
   std::string value;
 };
 
-std::optional<test::FoundText> overlay_text(const test::Harness<Msg>& h, std::string_view text) {
+std::optional<test::FoundText> overlay_text(const test::Harness<PickMsg>& h,
+                                            std::string_view text) {
   for (const auto& t : test::texts(h.display_list(), Layer::Overlay))
     if (t.text == text) return t;
   return std::nullopt;
@@ -25,21 +26,22 @@ std::optional<test::FoundText> overlay_text(const test::Harness<Msg>& h, std::st
 
 class PickListTest : public ::testing::Test {
  protected:
-  Element<Msg> view() {
+  Element<PickMsg> view() {
     // A button sits right under the field, where the open list covers it.
-    return column<Msg>(
-        {PickList<Msg, std::string>(state, {"One", "Two", "Three"}, selected,
-                                    [](std::string s) { return Msg{s}; })
-             .width(120)
-             .padding(5),
-         button(beneath, Element<Msg>(text("Beneath"))).on_press(Msg{"beneath"}).width(120)});
+    return column<PickMsg>({PickList<PickMsg, std::string>(state, {"One", "Two", "Three"}, selected,
+                                                           [](std::string s) { return PickMsg{s}; })
+                                .width(120)
+                                .padding(5),
+                            button(beneath, Element<PickMsg>(text("Beneath")))
+                                .on_press(PickMsg{"beneath"})
+                                .width(120)});
   }
 
   std::unique_ptr<typeset::Engine> engine = test_fonts::make_engine();
   PickListState state;
   ButtonState beneath;
   std::optional<std::string> selected = "Two";
-  test::Harness<Msg> harness{*engine, {300, 300}, [this] { return view(); }};
+  test::Harness<PickMsg> harness{*engine, {300, 300}, [this] { return view(); }};
 };
 
 TEST_F(PickListTest, OpenHoverPickClose) {
@@ -88,7 +90,7 @@ struct Search {
   MenuState list;
 };
 
-class SearchField final : public Widget<Msg> {
+class SearchField final : public Widget<PickMsg> {
  public:
   explicit SearchField(Search& s) : s_(&s) {}
   Length width() const override { return 200; }
@@ -99,29 +101,30 @@ class SearchField final : public Widget<Msg> {
   }
   void hash_layout(Hasher&) const override {}
   Status on_event(const Event& event, Layout, Point, Renderer&, Clipboard&,
-                  Shell<Msg>& shell) override {
+                  Shell<PickMsg>& shell) override {
     if (const auto* keys = std::get_if<keyboard::Event>(&event)) {
       if (const auto* press = std::get_if<keyboard::KeyPressed>(keys);
           press && press->key == KeyCode::Down)
         s_->highlighted = std::min(s_->highlighted.value_or(0) + 1, s_->entries.size() - 1);
     }
     if (s_->picked) {
-      shell.publish(Msg{s_->entries[*s_->picked]});
+      shell.publish(PickMsg{s_->entries[*s_->picked]});
       s_->picked.reset();
     }
     return Status::Ignored;
   }
-  std::optional<OverlayElement<Msg>> overlay(Layout layout) override {
+  std::optional<OverlayElement<PickMsg>> overlay(Layout layout) override {
     const Rectangle b = layout.bounds();
     Search* s = s_;
-    return menu_overlay<Msg>({b.x, b.bottom()}, Menu<Msg>(
-                                                    s->list, s->entries, s->highlighted,
-                                                    [s](std::size_t i) -> std::optional<Msg> {
-                                                      s->picked = i;
-                                                      return std::nullopt;
-                                                    },
-                                                    b.width)
-                                                    .max_height(100));
+    return menu_overlay<PickMsg>({b.x, b.bottom()},
+                                 Menu<PickMsg>(
+                                     s->list, s->entries, s->highlighted,
+                                     [s](std::size_t i) -> std::optional<PickMsg> {
+                                       s->picked = i;
+                                       return std::nullopt;
+                                     },
+                                     b.width)
+                                     .max_height(100));
   }
 
  private:
@@ -133,8 +136,8 @@ TEST(Menu, DrivenFromOutside) {
   Search search;
   for (int i = 0; i < 40; ++i) search.entries.push_back("entry " + std::to_string(i));
   MenuStyle style;
-  test::Harness<Msg> harness(*engine, {300, 300},
-                             [&] { return Element<Msg>(SearchField(search)); });
+  test::Harness<PickMsg> harness(*engine, {300, 300},
+                                 [&] { return Element<PickMsg>(SearchField(search)); });
   harness.key(KeyCode::Down);
   harness.key(KeyCode::Down);
   EXPECT_EQ(search.highlighted, 2U);

@@ -12,9 +12,9 @@ namespace {
 using namespace ui;
 using namespace std::chrono_literals;
 
-struct Msg {
+struct RuntimeMsg {
   std::string what;
-  friend bool operator==(const Msg&, const Msg&) = default;
+  friend bool operator==(const RuntimeMsg&, const RuntimeMsg&) = default;
 };
 
 asio::awaitable<int> slow_number(std::chrono::nanoseconds wait, int n) {
@@ -23,19 +23,19 @@ asio::awaitable<int> slow_number(std::chrono::nanoseconds wait, int n) {
 }
 
 TEST(Command, ResultsArriveInCompletionOrderOnTheManualClock) {
-  test::Effects<Msg> fx;
-  auto to_msg = [](int n) { return Msg{std::to_string(n)}; };
-  fx.start(Command<Msg>::batch({Command<Msg>::perform(slow_number(3s, 3), to_msg),
-                                Command<Msg>::perform(slow_number(1s, 1), to_msg),
-                                Command<Msg>::done(Msg{"now"})}));
-  EXPECT_EQ(fx.take(), std::vector<Msg>{Msg{"now"}});
+  test::Effects<RuntimeMsg> fx;
+  auto to_msg = [](int n) { return RuntimeMsg{std::to_string(n)}; };
+  fx.start(Command<RuntimeMsg>::batch({Command<RuntimeMsg>::perform(slow_number(3s, 3), to_msg),
+                                       Command<RuntimeMsg>::perform(slow_number(1s, 1), to_msg),
+                                       Command<RuntimeMsg>::done(RuntimeMsg{"now"})}));
+  EXPECT_EQ(fx.take(), std::vector<RuntimeMsg>{RuntimeMsg{"now"}});
   fx.advance(999ms);
   EXPECT_TRUE(fx.take().empty());
   fx.advance(1ms);
-  EXPECT_EQ(fx.take(), std::vector<Msg>{Msg{"1"}});
+  EXPECT_EQ(fx.take(), std::vector<RuntimeMsg>{RuntimeMsg{"1"}});
   EXPECT_EQ(fx.runtime().tasks_in_flight(), 1u);
   fx.advance(2s);
-  EXPECT_EQ(fx.take(), std::vector<Msg>{Msg{"3"}});
+  EXPECT_EQ(fx.take(), std::vector<RuntimeMsg>{RuntimeMsg{"3"}});
   EXPECT_EQ(fx.runtime().tasks_in_flight(), 0u);
 }
 
@@ -47,13 +47,13 @@ asio::awaitable<int> fails() {
 
 TEST(Command, MapVoidTasksAndFailures) {
   struct Top {
-    Msg inner;
+    RuntimeMsg inner;
   };
   test::Effects<Top> fx;
-  auto command =
-      Command<Msg>::batch({Command<Msg>::perform(nothing(), [] { return Msg{"void"}; }),
-                           Command<Msg>::perform(fails(), [](int) { return Msg{"x"}; })});
-  fx.start(std::move(command).map([](Msg m) { return Top{std::move(m)}; }));
+  auto command = Command<RuntimeMsg>::batch(
+      {Command<RuntimeMsg>::perform(nothing(), [] { return RuntimeMsg{"void"}; }),
+       Command<RuntimeMsg>::perform(fails(), [](int) { return RuntimeMsg{"x"}; })});
+  fx.start(std::move(command).map([](RuntimeMsg m) { return Top{std::move(m)}; }));
   auto got = fx.take();
   ASSERT_EQ(got.size(), 1u);  // the failing task is dropped, not fatal
   EXPECT_EQ(got[0].inner.what, "void");
@@ -134,20 +134,20 @@ TEST(Subscription, DiffingByIdentity) {
 // A coroutine stream that throws ends and says why, as a failing command does; one dropped while
 // it waits ends quietly.
 TEST(Subscription, AFailingCoroutineIsReportedAndACancelledOneIsNot) {
-  test::Effects<Msg> fx;
+  test::Effects<RuntimeMsg> fx;
   ::testing::internal::CaptureStderr();
-  fx.subscribe(
-      coroutine_subscription<Msg>(1, [](std::function<void(Msg)> emit) -> asio::awaitable<void> {
-        emit(Msg{"first"});
+  fx.subscribe(coroutine_subscription<RuntimeMsg>(
+      1, [](std::function<void(RuntimeMsg)> emit) -> asio::awaitable<void> {
+        emit(RuntimeMsg{"first"});
         throw std::runtime_error("stream broke");
         co_return;
       }));
-  EXPECT_EQ(fx.take(), std::vector<Msg>{Msg{"first"}});
+  EXPECT_EQ(fx.take(), std::vector<RuntimeMsg>{RuntimeMsg{"first"}});
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "task failed: stream broke\n");
 
   ::testing::internal::CaptureStderr();
-  fx.subscribe(coroutine_subscription<Msg>(
-      2, [](std::function<void(Msg)>) -> asio::awaitable<void> { co_await delay(1h); }));
+  fx.subscribe(coroutine_subscription<RuntimeMsg>(
+      2, [](std::function<void(RuntimeMsg)>) -> asio::awaitable<void> { co_await delay(1h); }));
   fx.subscribe({});
   fx.settle();
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");

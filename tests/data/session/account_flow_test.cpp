@@ -14,6 +14,7 @@
 #include "data/session/login.hpp"
 #include "data/session/permissions.hpp"
 #include "data/session/token_store.hpp"
+#include "tests/data/session/secret_from_text.hpp"
 #include "tests/support/run_task.hpp"
 #include "tests/support/sha512_hex.hpp"
 #include "tests/support/sim_process.hpp"
@@ -26,9 +27,7 @@ namespace token = session::token;
 namespace {
 
 using test_support::run;
-
-data::Secret secret(std::string_view text) { return data::Secret(text); }
-
+using test_support::secret;
 using test_support::sha512_hex;
 
 class AccountFlow : public testing::Test {

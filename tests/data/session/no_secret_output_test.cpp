@@ -11,6 +11,7 @@
 #include "data/session/login.hpp"
 #include "data/session/permissions.hpp"
 #include "data/session/token_store.hpp"
+#include "tests/data/session/secret_from_text.hpp"
 #include "tests/support/run_task.hpp"
 #include "tests/support/sim_process.hpp"
 
@@ -18,7 +19,7 @@ namespace {
 
 using test_support::run;
 
-data::Secret secret(std::string_view text) { return data::Secret(text); }
+using test_support::secret;
 
 TEST(NoSecretInOutput, TheAccountFlowsPrintNoSecret) {
   const std::string password = "Seeded-Password-4711";

@@ -10,11 +10,11 @@
 namespace stream {
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
+using WireBytes = std::vector<std::uint8_t>;
 
-Bytes bytes_of(std::string_view text) { return Bytes(text.begin(), text.end()); }
+WireBytes bytes_of(std::string_view text) { return WireBytes(text.begin(), text.end()); }
 
-Bytes concat(Bytes head, std::string_view tail) {
+WireBytes concat(WireBytes head, std::string_view tail) {
   head.insert(head.end(), tail.begin(), tail.end());
   return head;
 }
@@ -24,12 +24,12 @@ std::vector<vantorra::wire::Subscription> trades_42() {
 }
 
 TEST(ClientMessage, SubscribeAndUnsubscribeBytes) {
-  const Bytes subscribe = write_to_bytes(subscribe_message(trades_42()));
+  const WireBytes subscribe = write_to_bytes(subscribe_message(trades_42()));
   EXPECT_EQ(subscribe.size(), 25u);
   EXPECT_EQ(subscribe,
             concat({0x12, 0x17, 0x12, 0x15, 0x0a, 0x13, 0x0a, 0x11}, "markets:42:trades"));
 
-  Bytes unsubscribe = write_to_bytes(unsubscribe_message(trades_42()));
+  WireBytes unsubscribe = write_to_bytes(unsubscribe_message(trades_42()));
   EXPECT_EQ(unsubscribe[0], 0x1a);
   unsubscribe[0] = 0x12;
   EXPECT_EQ(unsubscribe, subscribe);
@@ -42,10 +42,10 @@ TEST(ClientMessage, EmptySubscriptionsEncode) {
   third.mutable_message_3();
   std::string bytes;
   third.SerializeToString(&bytes);
-  EXPECT_EQ(bytes_of(bytes), (Bytes{0x1a, 0x00}));
+  EXPECT_EQ(bytes_of(bytes), (WireBytes{0x1a, 0x00}));
 
-  const Bytes message = write_to_bytes(subscribe_message({empty}));
-  EXPECT_EQ(message, (Bytes{0x12, 0x02, 0x12, 0x00}));
+  const WireBytes message = write_to_bytes(subscribe_message({empty}));
+  EXPECT_EQ(message, (WireBytes{0x12, 0x02, 0x12, 0x00}));
 }
 
 TEST(ClientMessage, OtherRequest6WritesSessionBeforeItsMember) {
@@ -54,7 +54,7 @@ TEST(ClientMessage, OtherRequest6WritesSessionBeforeItsMember) {
   request.mutable_message_4()->set_string_1("b");
   std::string bytes;
   request.SerializeToString(&bytes);
-  EXPECT_EQ(bytes_of(bytes), (Bytes{0x1a, 0x03, 0x0a, 0x01, 'a', 0x22, 0x03, 0x0a, 0x01, 'b'}));
+  EXPECT_EQ(bytes_of(bytes), (WireBytes{0x1a, 0x03, 0x0a, 0x01, 'a', 0x22, 0x03, 0x0a, 0x01, 'b'}));
 }
 
 struct AuthenticationCase {

@@ -11,7 +11,6 @@
 namespace stream::test {
 namespace {
 
-constexpr data::MarketId kMarket{87};
 constexpr data::MarketId kOtherMarket{579};
 
 TopicSet topics(std::initializer_list<TopicPair> pairs) { return TopicSet(pairs); }

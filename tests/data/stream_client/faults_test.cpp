@@ -10,8 +10,6 @@
 namespace stream::test {
 namespace {
 
-constexpr data::MarketId kMarket{87};
-
 // Updates that came from the stream (not from REST) inside the batches of `items`.
 std::size_t stream_updates(const std::vector<Item>& items) {
   std::size_t count = 0;

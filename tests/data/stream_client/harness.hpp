@@ -27,6 +27,9 @@ namespace stream::test {
 using namespace std::chrono_literals;
 using WallClock = std::chrono::steady_clock;
 
+// A market the local service lists, which the tests subscribe to.
+constexpr data::MarketId kMarket{87};
+
 // Short waits so that failures, silences and reconnections happen within a test's time.
 inline Timing quick_timing() { return Timing{300ms, 800ms, 30'000ms}; }
 

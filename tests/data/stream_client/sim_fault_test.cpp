@@ -10,8 +10,6 @@
 namespace stream::test {
 namespace {
 
-constexpr data::MarketId kMarket{87};
-
 bool has_stream_update(const Item& item) {
   if (!is_event<StreamEvent::Updates>(item)) return false;
   const auto& updates = std::get<StreamEvent::Updates>(item->value).updates;
