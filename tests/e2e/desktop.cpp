@@ -242,7 +242,8 @@ std::expected<Client, std::string> start_client(const test_support::Xvfb& x, con
 
 std::expected<ui::Rectangle, std::string> sign_in(const test_support::Xvfb& x,
                                                   const test_support::SimProcess& sim,
-                                                  const fs::path& dir, const std::string& title) {
+                                                  const fs::path& dir, const std::string& title,
+                                                  std::string* typed_code) {
   std::optional<ui::Point> sign_in_button;
   if (!test_support::eventually(30s, [&] {
         const auto words = screen_words(x, dir, "create-account");
@@ -266,7 +267,9 @@ std::expected<ui::Rectangle, std::string> sign_in(const test_support::Xvfb& x,
   key(x, "Return");
   if (auto code = wait_for_text(x, dir, "code", "code", 30s); !code)
     return std::unexpected(code.error());
-  type(x, sim.current_code());
+  const std::string code = sim.current_code();
+  if (typed_code) *typed_code = code;
+  type(x, code);
   key(x, "Return");
   return *window;
 }

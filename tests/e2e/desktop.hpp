@@ -95,10 +95,12 @@ std::expected<Client, std::string> start_client(const test_support::Xvfb& x, con
                                                 const std::filesystem::path& dir);
 
 // Signs in on a first start (the create-account page leads to the sign-in form) with the
-// service's demo account and its one-time code; the window named `title`, once the form showed.
+// service's demo account and its one-time code (kept in `typed_code` when given); the window
+// named `title`, once the form showed.
 std::expected<ui::Rectangle, std::string> sign_in(const test_support::Xvfb& x,
                                                   const test_support::SimProcess& sim,
                                                   const std::filesystem::path& dir,
-                                                  const std::string& title);
+                                                  const std::string& title,
+                                                  std::string* typed_code = nullptr);
 
 }  // namespace e2e

@@ -4,7 +4,6 @@
 #include <signal.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <thread>
 
@@ -20,61 +19,28 @@
 namespace {
 
 using namespace std::chrono_literals;
-namespace fs = std::filesystem;
 
 using e2e::click;
-using e2e::key;
-using e2e::screen_text;
-using e2e::type;
 
 TEST(SecretsEndToEnd, NoneLeftInMemoryAfterLogOut) {
-  const fs::path shots = fs::current_path() / "e2e-screens";
-  fs::create_directories(shots);
+  const auto shots = e2e::empty_directory("e2e-secrets-screens");
   START_KEYRING_SESSION(keyring, test_support::KeyringSession::Service::Keyring);
-  const fs::path home = std::getenv("HOME");
-  const fs::path config = home / ".config" / "vantorra";
-  fs::create_directories(config);
-  std::ofstream(config / "settings.json") << R"({"window_size":[1024,768],"fullscreen":false,)"
-                                             R"("logged_in_at":1})";
-
   test_support::SimProcess sim({"--port", VANTORRA_E2E_SIM_PORT});
   auto x = test_support::Xvfb::start(1280, 800);
   ASSERT_TRUE(x) << x.error();
-  auto client = e2e::start_client(*x, VANTORRA_E2E_CLIENT, home);
+  auto client = e2e::start_client(*x, VANTORRA_E2E_CLIENT, std::getenv("HOME"));
   ASSERT_TRUE(client) << client.error();
-
-  std::string text;
-  ASSERT_TRUE(test_support::eventually(30s,
-                                       [&] {
-                                         text = screen_text(*x, shots, "secrets-sign-in");
-                                         return text.find("Sign in with your Vantorra") !=
-                                                std::string::npos;
-                                       }))
-      << text << client->output();
-  e2e::run(*x, {"xdotool", "mousemove", "512", "366", "click", "1"});
-  type(*x, sim.username());
-  key(*x, "Tab");
-  type(*x, sim.password());
-  key(*x, "Return");
-  ASSERT_TRUE(test_support::eventually(30s, [&] {
-    text = screen_text(*x, shots, "secrets-code");
-    return text.find("code") != std::string::npos || text.find("Code") != std::string::npos;
-  })) << text;
-  const std::string code = sim.current_code();
-  type(*x, code);
-  key(*x, "Return");
-  ASSERT_TRUE(test_support::eventually(40s, [&] {
-    text = screen_text(*x, shots, "secrets-dashboard");
-    return text.find("Sample Board") != std::string::npos;
-  })) << text;
+  std::string code;
+  const auto window = e2e::sign_in(*x, sim, shots, kTitle, &code);
+  ASSERT_TRUE(window) << window.error() << client->output();
+  auto board = e2e::wait_for_text(*x, shots, "secrets-dashboard", "Sample Board", 40s);
+  ASSERT_TRUE(board) << board.error() << client->output();
   auto stored = session::token::load();
   ASSERT_TRUE(stored);
   const std::string token(stored->token.expose()), mfa(stored->mfa_token.expose());
 
   // The menu button sits at the top right of the window; its "Log out" (red, which the reader
   // misses) stands at the right end of the "Online" row.
-  const auto window = e2e::window_bounds(*x, "Vantorra");
-  ASSERT_TRUE(window);
   click(*x, {window->x + window->width - 22, window->y + 22});
   std::optional<ui::Point> log_out;
   ASSERT_TRUE(test_support::eventually(20s, [&] {
@@ -84,10 +50,9 @@ TEST(SecretsEndToEnd, NoneLeftInMemoryAfterLogOut) {
     return log_out.has_value();
   }));
   click(*x, *log_out);
-  ASSERT_TRUE(test_support::eventually(30s, [&] {
-    text = screen_text(*x, shots, "secrets-signed-out");
-    return text.find("Sign in with your Vantorra") != std::string::npos;
-  })) << text;
+  auto signed_out = e2e::wait_for_text(*x, shots, "secrets-signed-out", "Sign in with your", 30s);
+  ASSERT_TRUE(signed_out) << signed_out.error();
+  // The form shows as the session's last tasks end: give them a moment to let go.
   std::this_thread::sleep_for(3s);
 
   const pid_t pid = client->child.pid();
@@ -106,7 +71,7 @@ TEST(SecretsEndToEnd, NoneLeftInMemoryAfterLogOut) {
   for (std::size_t k = 0; k < needles.size(); ++k)
     EXPECT_EQ(counts[k], 0u) << "copies of the " << names[k];
 
-  request_close(x->display(), "Vantorra");
+  request_close(x->display(), kTitle);
   auto status = client->child.wait_until(std::chrono::steady_clock::now() + 20s);
   ASSERT_TRUE(status);
 }
