@@ -31,7 +31,7 @@ TEST(SecretsEndToEnd, NoneLeftInMemoryAfterLogOut) {
   auto client = e2e::start_client(*x, VANTORRA_E2E_CLIENT, std::getenv("HOME"));
   ASSERT_TRUE(client) << client.error();
   std::string code;
-  const auto window = e2e::sign_in(*x, sim, shots, kTitle, &code);
+  const auto window = e2e::sign_in(*x, sim, shots, e2e::kTitle, &code);
   ASSERT_TRUE(window) << window.error() << client->output();
   auto board = e2e::wait_for_text(*x, shots, "secrets-dashboard", "Sample Board", 40s);
   ASSERT_TRUE(board) << board.error() << client->output();
@@ -71,7 +71,7 @@ TEST(SecretsEndToEnd, NoneLeftInMemoryAfterLogOut) {
   for (std::size_t k = 0; k < needles.size(); ++k)
     EXPECT_EQ(counts[k], 0u) << "copies of the " << names[k];
 
-  request_close(x->display(), kTitle);
+  request_close(x->display(), e2e::kTitle);
   auto status = client->child.wait_until(std::chrono::steady_clock::now() + 20s);
   ASSERT_TRUE(status);
 }
