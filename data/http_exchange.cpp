@@ -103,11 +103,6 @@ void* wiping_calloc(std::size_t count, std::size_t size) { return std::calloc(co
 
 // The transport also builds requests and reads replies in buffers on the transfer thread's
 // stack, which it leaves as they are, and copies them through the vector registers. Both are
-// wiped (the registers first: a save of them lands on the stack) below the loop's frame once
-// exchanges have finished, before their outcomes go out: the awaiting side may release its
-// secrets as soon as it has one.
-// The transport also builds requests and reads replies in buffers on the transfer thread's
-// stack, which it leaves as they are, and copies them through the vector registers. Both are
 // wiped below the loop's frame once exchanges have finished, before their outcomes go out: the
 // awaiting side may release its secrets as soon as it has one.
 constexpr std::size_t kScrubbedStack = 256 * 1024;
