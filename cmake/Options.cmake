@@ -28,6 +28,10 @@ set(CMAKE_UNITY_BUILD_BATCH_SIZE 8 CACHE STRING "Source files per unity batch")
 
 # The arithmetic of prices and chart scales is fixed to separate multiply and add.
 add_compile_options(-ffp-contract=off -Wall -Wextra)
+# File names the program reports (std::source_location, assert) are taken from the repository
+# root. Without this a cached object of one clone would report the paths of another: the compiler
+# cache matches batches by their preprocessed text, in which it makes those paths relative.
+add_compile_options(-fmacro-prefix-map=${PROJECT_SOURCE_DIR}/=)
 if(VANTORRA_WERROR)
   add_compile_options(-Werror)
 endif()
