@@ -6,6 +6,20 @@ if(VANTORRA_TESTS)
 endif()
 if(VANTORRA_BENCH)
   find_package(benchmark REQUIRED)
+  add_custom_target(benchmarks)
+endif()
+
+# Programs labelled e2e (the real program on a private X server) or uninstrumented (memory scans,
+# resident sizes, latencies of the process itself) say nothing under the sanitizers: that build
+# leaves them out. The target uninstrumented_tests builds them, and only them, in the normal build;
+# scripts/test runs them there and every other test under the sanitizers.
+if(VANTORRA_SANITIZE OR VANTORRA_FUZZ)
+  set(VANTORRA_UNINSTRUMENTED_TESTS OFF)
+else()
+  set(VANTORRA_UNINSTRUMENTED_TESTS ON)
+endif()
+if(VANTORRA_TESTS)
+  add_custom_target(uninstrumented_tests)
 endif()
 
 # vantorra_test(NAME <prog> SOURCES ... LIBS ... [LABELS ...] [PROPERTIES ...])
@@ -18,6 +32,9 @@ function(vantorra_test)
   if(T_LABELS)
     list(APPEND props LABELS "${T_LABELS}")
   endif()
+  if("e2e" IN_LIST T_LABELS OR "uninstrumented" IN_LIST T_LABELS)
+    add_dependencies(uninstrumented_tests ${T_NAME})
+  endif()
   gtest_discover_tests(${T_NAME} DISCOVERY_TIMEOUT 60 PROPERTIES ${props} ${T_PROPERTIES})
 endfunction()
 
@@ -26,6 +43,7 @@ function(vantorra_bench)
   cmake_parse_arguments(B "" "NAME" "SOURCES;LIBS" ${ARGN})
   add_executable(${B_NAME} ${B_SOURCES})
   target_link_libraries(${B_NAME} PRIVATE ${B_LIBS} benchmark::benchmark benchmark::benchmark_main)
+  add_dependencies(benchmarks ${B_NAME})
 endfunction()
 
 # vantorra_fuzz(NAME <prog> SOURCES ... LIBS ...): a fuzz target defining LLVMFuzzerTestOneInput,

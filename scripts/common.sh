@@ -31,7 +31,4 @@ normal_options=(-DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBI
 # the library code is compiled once for both.
 instrumented_dir=build-asan
 instrumented_options=(-DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-g1 -O1"
-  -DVANTORRA_WERROR=ON -DVANTORRA_SANITIZE=ON -DVANTORRA_FUZZ=ON -DVANTORRA_BENCH=OFF
-  # File by file: with the sanitizers, a batch of sources takes longer to optimise than its files
-  # apart (the local service: over 15 minutes against under 6).
-  -DCMAKE_UNITY_BUILD=OFF)
+  -DVANTORRA_WERROR=ON -DVANTORRA_SANITIZE=ON -DVANTORRA_FUZZ=ON -DVANTORRA_BENCH=OFF)

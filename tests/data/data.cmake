@@ -14,8 +14,16 @@ vantorra_test(NAME data_tests
 
 # The request core against a scripted HTTP peer on loopback.
 vantorra_test(NAME data_request_tests
-  SOURCES request_test.cpp request_secrets_test.cpp
+  SOURCES request_test.cpp
   LIBS vantorra_data)
+# What the request core leaves of its secrets in memory: a scan of the process, which only a
+# build without the sanitizers can make.
+if(VANTORRA_UNINSTRUMENTED_TESTS)
+  vantorra_test(NAME request_secrets_tests
+    SOURCES request_secrets_test.cpp
+    LIBS vantorra_data
+    LABELS uninstrumented)
+endif()
 
 # The per-market requests, snapshot tasks and the market list against a scripted peer.
 vantorra_test(NAME data_endpoint_tests

@@ -1,5 +1,5 @@
 // The service's memory under clients that send much and read nothing: what it records of the
-// traffic and what it queues per connection stay within their bytes.
+// traffic, what it queues per connection and what a ping flood leaves stay within their bytes.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,6 +13,7 @@
 
 namespace {
 
+using namespace std::chrono_literals;
 using sim_test::RawPeer;
 constexpr std::size_t kMiB = std::size_t{1} << 20;
 
@@ -74,6 +75,30 @@ TEST(MemoryBounds, ClientsThatNeverReadHoldLittleOutput) {
   std::printf("%zu MiB asked without reading: service memory %zu MiB -> %zu MiB\n", sent >> 20,
               before >> 20, after >> 20);
   EXPECT_LT(after, before + 64 * kMiB);
+}
+
+TEST(StreamAbuse, PingsWithoutReadingKeepMemoryBounded) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "resident size is not meaningful under AddressSanitizer";
+#endif
+  test_support::SimProcess sim({"--quiet"});
+  RawPeer peer(sim.port(), 4096);
+  ASSERT_TRUE(peer.upgrade());
+  const std::size_t before = sim_test::resident_bytes(sim.pid());
+  // Largest pings, as fast as the service takes them, for a bounded time and volume.
+  std::string burst;
+  while (burst.size() < (1 << 20)) burst += RawPeer::frame(0x89, std::string(125, 'p'));
+  std::size_t sent = 0;
+  const auto until = std::chrono::steady_clock::now() + 2s;
+  while (std::chrono::steady_clock::now() < until && sent < (std::size_t{1} << 30) &&
+         peer.send(burst))
+    sent += burst.size();
+  const std::size_t after = sim_test::resident_bytes(sim.pid());
+  RecordProperty("ping_bytes_sent", static_cast<int>(sent >> 20));
+  std::printf("pings sent: %zu MiB; service memory %zu MiB -> %zu MiB\n", sent >> 20, before >> 20,
+              after >> 20);
+  ASSERT_GT(sent, std::size_t{64} << 20) << "the flood was too small to tell";
+  EXPECT_LT(after, before + (std::size_t{48} << 20));
 }
 
 }  // namespace

@@ -1,9 +1,8 @@
-// The stream against peers that misbehave: ping floods, readers that stop reading, Close frames
-// behind a full queue, frames RFC 6455 forbids, and subscriptions without authentication.
+// The stream against peers that misbehave: readers that stop reading, Close frames behind a full
+// queue, frames RFC 6455 forbids, and subscriptions without authentication.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
-#include <thread>
 
 #include "tests/sim/raw_peer.hpp"
 #include "tests/sim/stream_client.hpp"
@@ -33,31 +32,6 @@ bool counted(test_support::SimProcess& sim, const char* counter, std::chrono::mi
     test_support::SimReply stats = sim.get("/_sim/stream-stats");
     return nlohmann::json::parse(stats.body).at(counter).get<std::uint64_t>() > 0;
   });
-}
-
-TEST(StreamAbuse, PingsWithoutReadingKeepMemoryBounded) {
-#if defined(__SANITIZE_ADDRESS__)
-  // The sanitizer keeps freed memory in quarantine, so the service's size says nothing here.
-  GTEST_SKIP() << "resident size is not meaningful under AddressSanitizer";
-#endif
-  test_support::SimProcess sim({"--quiet"});
-  RawPeer peer(sim.port(), 4096);
-  ASSERT_TRUE(peer.upgrade());
-  const std::size_t before = sim_test::resident_bytes(sim.pid());
-  // Largest pings, as fast as the service takes them, for a bounded time and volume.
-  std::string burst;
-  while (burst.size() < (1 << 20)) burst += RawPeer::frame(0x89, std::string(125, 'p'));
-  std::size_t sent = 0;
-  const auto until = std::chrono::steady_clock::now() + 2s;
-  while (std::chrono::steady_clock::now() < until && sent < (std::size_t{1} << 30) &&
-         peer.send(burst))
-    sent += burst.size();
-  const std::size_t after = sim_test::resident_bytes(sim.pid());
-  RecordProperty("ping_bytes_sent", static_cast<int>(sent >> 20));
-  std::printf("pings sent: %zu MiB; service memory %zu MiB -> %zu MiB\n", sent >> 20, before >> 20,
-              after >> 20);
-  ASSERT_GT(sent, std::size_t{64} << 20) << "the flood was too small to tell";
-  EXPECT_LT(after, before + (std::size_t{48} << 20));
 }
 
 TEST(StreamAbuse, AReaderThatStopsReadingIsDropped) {

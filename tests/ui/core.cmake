@@ -4,7 +4,6 @@ vantorra_test(NAME ui_core_tests
     text_engine_test.cpp
     button_test.cpp
     text_input_test.cpp
-    text_input_secret_test.cpp
     text_focus_test.cpp
     runtime_test.cpp
     overlay_test.cpp
@@ -14,6 +13,15 @@ vantorra_test(NAME ui_core_tests
     modifier_keys_test.cpp
     fonts.cpp
   LIBS vantorra_ui vantorra_assets)
+
+# What a text input leaves of a typed secret in memory: a scan of the process, which only a build
+# without the sanitizers can make.
+if(VANTORRA_UNINSTRUMENTED_TESTS)
+  vantorra_test(NAME ui_secret_tests
+    SOURCES text_input_secret_test.cpp fonts.cpp
+    LIBS vantorra_ui vantorra_assets
+    LABELS uninstrumented)
+endif()
 
 # The gallery: every core widget in one window (by hand: build/tests/ui/ui_gallery).
 add_executable(ui_gallery gallery/gallery.cpp)
