@@ -28,7 +28,9 @@ normal_options=(-DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBI
 
 # The instrumented build: AddressSanitizer and UndefinedBehaviorSanitizer for the tests, with the
 # fuzzing engine's coverage, so that the same objects also make the fuzz targets (scripts/fuzz):
-# the library code is compiled once for both.
+# the library code is compiled once for both. -Og: under the sanitizers it compiles in two thirds
+# of the time -O1 takes (the Beast-heavy sources of the local service in 60%), and -O0 is slower
+# than either.
 instrumented_dir=build-asan
-instrumented_options=(-DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-g1 -O1"
+instrumented_options=(-DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-g1 -Og"
   -DVANTORRA_WERROR=ON -DVANTORRA_SANITIZE=ON -DVANTORRA_FUZZ=ON -DVANTORRA_BENCH=OFF)
