@@ -43,8 +43,11 @@ endif()
 if(VANTORRA_SANITIZE OR VANTORRA_FUZZ)
   # GCC 12 reports uninitialised variant storage that the sanitizers' instrumentation makes up;
   # the normal build keeps the warning.
-  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -Wno-maybe-uninitialized)
-  add_link_options(-fsanitize=address,undefined)
+  # GCC's "undefined" leaves out float-cast-overflow: a double too large for the integer it is
+  # converted to (a row count from an infinite height) is undefined too.
+  add_compile_options(-fsanitize=address,undefined,float-cast-overflow -fno-omit-frame-pointer
+                      -Wno-maybe-uninitialized)
+  add_link_options(-fsanitize=address,undefined,float-cast-overflow)
 endif()
 if(VANTORRA_SANITIZE)
   add_compile_options(-fno-sanitize-recover=undefined)
