@@ -279,6 +279,41 @@ TEST(ViewModule, TickSeriesAreKeptUntilCleared) {
   EXPECT_EQ(chart.tick_count, 3u);
 }
 
+// A spread that stays put while both prices move is a flat spread row: its value reads whole, in
+// the prices' decimals. Drawn at 600 x 435 without trades: the prices take 320 px, the spread
+// row the 80 below, and the value texts the 100 px margin at the right.
+TEST(ViewModule, AConstantSpreadReadsInThePricesDecimals) {
+  struct Row {
+    std::vector<double> bids;
+    double spread;
+    std::uint8_t precision;
+    const char* text;
+  };
+  const Row rows[] = {
+      {{41021.7, 41025.3, 41019.9}, 8.2, 1, "8.2"},
+      {{41021.7, 41025.3, 41019.9}, 8.2, 2, "8.20"},
+      {{0.00001234, 0.00001240, 0.00001231}, 0.00000002, 8, "0.00000002"},
+      {{5.841, 5.843}, 0.001, 3, "0.001"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.text);
+    TickChart chart;
+    chart.market = kMarket;
+    chart.draw_mode = dashboard::DrawMode::Hidden;
+    Pane p({std::move(chart)});
+    p.market.set_trades(kMarket, {});
+    for (std::size_t i = 0; i < row.bids.size(); ++i)
+      p.market.add_spread(kMarket, row.bids[i], row.bids[i] + row.spread,
+                          static_cast<double>(i + 1), row.precision);
+    std::vector<std::string> spread_texts;
+    for (const auto& t : p.draw({600, 435}).texts()) {
+      const ui::Point centre = t.bounds.center();
+      if (centre.x > 500 && centre.y > 320 && centre.y < 400) spread_texts.push_back(t.text);
+    }
+    EXPECT_EQ(spread_texts, std::vector<std::string>{row.text});
+  }
+}
+
 TEST(ViewModule, ClearingLeavesOtherKindsAlone) {
   for (PaneState state : {PaneState{PaneState::OrderBook{kMarket}}, PaneState{PaneState::Text{"a"}},
                           PaneState{PaneState::Empty{}}}) {
