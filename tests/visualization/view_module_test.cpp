@@ -178,6 +178,35 @@ TEST(ViewModule, TickerValuesSizesAndColours) {
   }
 }
 
+// A bid and an ask one tick apart read apart: each in the decimals the service wrote it with, and
+// never fewer than a price of its size gets.
+TEST(ViewModule, TickerQuotesKeepTheirOwnDecimals) {
+  struct Row {
+    double bid, ask;
+    std::uint8_t precision;
+    std::string bid_text, ask_text;
+  };
+  const Row rows[] = {
+      {5.841, 5.842, 3, "5.841", "5.842"},
+      {1.0712, 1.0713, 4, "1.0712", "1.0713"},
+      {18.41, 18.42, 2, "18.41", "18.42"},
+      {41021.7, 41021.8, 1, "41,021.70", "41,021.80"},
+      {0.000123, 0.000124, 6, "0.0001230", "0.0001240"},
+      {0.00001234, 0.00001236, 8, "0.00001234", "0.00001236"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.bid_text);
+    Pane p({PaneState::Ticker{kMarket, 1, true}});
+    p.market.set_trades(kMarket, {trade(row.bid, row.precision, 1, 0, 1)});
+    p.market.set_summary(kMarket, f(1, 0), f(1, 0), f(1, 0), f(0.01, 4), f(0, 0), 0, 0);
+    p.market.add_spread(kMarket, row.bid, row.ask, 1, row.precision);
+    const auto texts = p.texts();
+    ASSERT_EQ(texts.size(), 4u);
+    EXPECT_EQ(texts[2], row.bid_text);
+    EXPECT_EQ(texts[3], row.ask_text);
+  }
+}
+
 // Lowest to highest: the ticker's three lines in a narrow pane, at its own scale and a larger one.
 TEST(ViewModule, TickerNumbersStayOnOneLineInNarrowPanes) {
   struct Row {
