@@ -273,8 +273,12 @@ TradeLayout layout_columns(ui::Renderer& r, std::span<const TradeRow> rows,
     q += price_width + gap;
   }
   l.amount_x = static_cast<float>(std::floor(q));
-  if (columns.amount_shown) q += gap + amount_width;
-  l.bar_space = static_cast<float>(std::max(std::floor(W - (q - x)), kLeastBarSpace));
+  // The bars take what the columns and gaps leave: the bar column's own width, plus what the
+  // gaps leave over where they stop growing. Taken from the widths, not from the running
+  // position: gaps of a third of a pixel add up a hair past the whole pixel and floor one short.
+  const double spare = l.bar_shown ? std::max(free - kEdge - k * kMostGap, 0.0) : 0.0;
+  l.bar_space =
+      static_cast<float>(std::max(std::floor(columns.bar_width() + spare), kLeastBarSpace));
   return l;
 }
 

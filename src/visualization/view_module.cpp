@@ -1,5 +1,7 @@
 #include "src/visualization/view_module.hpp"
 
+#include <algorithm>
+
 #include "data/number_text.hpp"
 #include "src/font.hpp"
 #include "src/style/button.hpp"
@@ -86,6 +88,12 @@ Element view_text(const PaneState::Text& pane, bool focused) {
 
 std::string price_text(double price) { return format_number(price, price_decimals(price)); }
 
+// A quote keeps the decimals it came with: a bid and an ask one tick apart never read the same.
+std::string quote_text(const data::Float& price) {
+  return format_number(price.value,
+                       std::max<unsigned>(price.precision, price_decimals(price.value)));
+}
+
 Element view_ticker(const PaneState::Ticker& pane, const data::MarketData& data,
                     const std::vector<data::Trade>& trades, const data::ResponseResult& summary,
                     const Palette& p) {
@@ -108,8 +116,8 @@ Element view_ticker(const PaneState::Ticker& pane, const data::MarketData& data,
     // Side by side at their own widths: in a narrow pane the ask is cut or left out, never
     // drawn over the bid.
     lines.push_back(WholeColumns<ModuleMessage>(
-                        {number(price_text(best.bid.price.value)).size(size).color(p.positive()),
-                         number(price_text(best.ask.price.value)).size(size).color(p.negative())})
+                        {number(quote_text(best.bid.price)).size(size).color(p.positive()),
+                         number(quote_text(best.ask.price)).size(size).color(p.negative())})
                         .spacing(size));
   }
   return filling(ui::column<ModuleMessage>(std::move(lines))

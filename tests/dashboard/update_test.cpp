@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "src/screen/dashboard/screen.hpp"
+#include "src/visualization/tick_chart/tick_series.hpp"
+#include "tests/dashboard/quote_stream.hpp"
 #include "tests/dashboard/screen_fixture.hpp"
 
 namespace dashboard {
@@ -319,6 +322,50 @@ TEST(DashboardUpdate, StreamDropsAndReconnectsSetTheOnlineFlag) {
   EXPECT_FALSE(f.screen.loaded->online);
   f.send(M{M::Stream{stream::StreamEvent{stream::StreamEvent::Connected{}}}});
   EXPECT_TRUE(f.screen.loaded->online);
+}
+
+// The tick chart's market watched for 30 s, its top of book not streamed for 60 s while the price
+// climbs 6 units, then watched again: the refilled trades of the time away are not drawn against
+// the quote from before it. A spread that stayed at 0.1 throughout stays 0.1 on every tick, and
+// no trade from the time away takes a tick.
+TEST(DashboardUpdate, ATopOfBookStreamThatStopsLeavesNoInventedHistory) {
+  const M lost{
+      M::Stream{std::unexpected(stream::StreamError{stream::StreamError::Disconnected{}})}};
+  const M back{M::Stream{stream::StreamEvent{stream::StreamEvent::Connected{}}}};
+  struct Row {
+    const char* name;
+    std::function<void(Fixture&)> away;
+  };
+  const Row rows[] = {
+      {"another board shown for a minute", away_for_a_minute},
+      {"the connection lost for a minute",
+       [&](Fixture& f) {
+         watch(f, 0, 30);
+         f.send(lost);
+         f.send(back);
+         snapshots_at(f, 90);
+         watch(f, 91, 96);
+       }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Fixture f;
+    f.load(f.saved());
+    row.away(f);
+
+    const data::MarketData& store = f.screen.loaded->market_data;
+    const auto* spreads = store.spread(kWatched);
+    const auto* trades = store.trades(kWatched).loaded();
+    ASSERT_TRUE(spreads && trades);
+    visualization::TickSeries series;
+    const std::uint64_t ticks = visualization::build_tick_series(*trades, *spreads, true, series);
+    EXPECT_EQ(ticks, 1u + 2 * 5);  // the snapshot's quote, then five quotes each with its trade
+    for (const auto& point : series.spread_amount) EXPECT_EQ(point.value, 0.1);
+    for (const auto& trade : series.trades) {
+      EXPECT_FALSE(trade.time > fixture::at_seconds(30) && trade.time < fixture::at_seconds(90))
+          << "a trade of the time away at " << trade.value;
+    }
+  }
 }
 
 TEST(DashboardUpdate, WhileLoadingOnlyTheStreamTheLoadLogOutAndLinksAct) {

@@ -1,9 +1,11 @@
 // The loaded screen as the user sees it: the top bar, and the settings menu in the side panel.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "src/font.hpp"
+#include "tests/dashboard/quote_stream.hpp"
 #include "tests/dashboard/screen_fixture.hpp"
 #include "ui/testing/harness.hpp"
 
@@ -264,6 +266,52 @@ TEST_F(DashboardView, AnEditLandsOnThePaneThePanelShowed) {
   ASSERT_EQ(modules.size(), 2U);
   EXPECT_EQ(std::get<Text>(modules[0].value).content, "ax");
   EXPECT_EQ(std::get<Text>(modules[1].value).content, "b");
+}
+
+// Each text of the base layer with the window point it is placed at: a canvas draws its texts
+// relative to its own origin, moved there by a translation.
+std::vector<std::pair<std::string, ui::Point>> placed_texts(const ui::DisplayList& list) {
+  std::vector<std::pair<std::string, ui::Point>> out;
+  std::vector<ui::Vector> moves{{0, 0}};
+  for (const auto& primitive : list.layer(ui::Layer::Base)) {
+    if (const auto* move = std::get_if<ui::PushTranslate>(&primitive)) {
+      moves.push_back(moves.back() + move->offset);
+    } else if (std::holds_alternative<ui::PopTranslate>(primitive)) {
+      if (moves.size() > 1) moves.pop_back();
+    } else if (const auto* run = std::get_if<ui::TextRun>(&primitive)) {
+      out.emplace_back(std::string(list.text(*run)),
+                       ui::Point{run->bounds.x + moves.back().x, run->bounds.y + moves.back().y});
+    }
+  }
+  return out;
+}
+
+// The tick chart after its board was left for a minute and shown again, as drawn: the spread row
+// holds only the spread that was, 0.1 throughout, in the prices' tenths. Rows of the chart: the
+// prices (four parts of its height above the 35 px time band), the spread and the trade amounts
+// (one part each); the value texts sit in the 100 px margin at the right.
+TEST_F(DashboardView, AfterABoardSwitchTheSpreadRowReadsTheSpreadThatWas) {
+  away_for_a_minute(f);
+  ui::test::Harness<M> h = harness();
+  std::vector<ui::Rectangle> panes;
+  collect_kind(h.tree(), "pane", panes);
+  ASSERT_EQ(panes.size(), 3u);  // chart | (summary over tick chart)
+  std::vector<ui::Rectangle> canvases;
+  collect_kind(h.tree(), "canvas", canvases);
+  const auto chart = std::find_if(canvases.begin(), canvases.end(), [&](const ui::Rectangle& c) {
+    return panes[2].contains(c.center());
+  });
+  ASSERT_NE(chart, canvases.end());
+  const float rows_height = chart->height - 35;
+  const float spread_top = chart->y + rows_height * 4 / 6,
+              spread_bottom = chart->y + rows_height * 5 / 6;
+  std::vector<std::string> spread_texts;
+  for (const auto& [text, at] : placed_texts(h.display_list())) {
+    if (at.x > chart->right() - 100 && at.x < chart->right() && at.y > spread_top &&
+        at.y < spread_bottom)
+      spread_texts.push_back(text);
+  }
+  EXPECT_EQ(spread_texts, Names{"0.1"});
 }
 
 }  // namespace

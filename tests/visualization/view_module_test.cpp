@@ -178,6 +178,35 @@ TEST(ViewModule, TickerValuesSizesAndColours) {
   }
 }
 
+// A bid and an ask one tick apart read apart: each in the decimals the service wrote it with, and
+// never fewer than a price of its size gets.
+TEST(ViewModule, TickerQuotesKeepTheirOwnDecimals) {
+  struct Row {
+    double bid, ask;
+    std::uint8_t precision;
+    std::string bid_text, ask_text;
+  };
+  const Row rows[] = {
+      {5.841, 5.842, 3, "5.841", "5.842"},
+      {1.0712, 1.0713, 4, "1.0712", "1.0713"},
+      {18.41, 18.42, 2, "18.41", "18.42"},
+      {41021.7, 41021.8, 1, "41,021.70", "41,021.80"},
+      {0.000123, 0.000124, 6, "0.0001230", "0.0001240"},
+      {0.00001234, 0.00001236, 8, "0.00001234", "0.00001236"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.bid_text);
+    Pane p({PaneState::Ticker{kMarket, 1, true}});
+    p.market.set_trades(kMarket, {trade(row.bid, row.precision, 1, 0, 1)});
+    p.market.set_summary(kMarket, f(1, 0), f(1, 0), f(1, 0), f(0.01, 4), f(0, 0), 0, 0);
+    p.market.add_spread(kMarket, row.bid, row.ask, 1, row.precision);
+    const auto texts = p.texts();
+    ASSERT_EQ(texts.size(), 4u);
+    EXPECT_EQ(texts[2], row.bid_text);
+    EXPECT_EQ(texts[3], row.ask_text);
+  }
+}
+
 // Lowest to highest: the ticker's three lines in a narrow pane, at its own scale and a larger one.
 TEST(ViewModule, TickerNumbersStayOnOneLineInNarrowPanes) {
   struct Row {
@@ -277,6 +306,41 @@ TEST(ViewModule, TickSeriesAreKeptUntilCleared) {
   EXPECT_FALSE(chart.series);
   drawn.harness->rebuild();
   EXPECT_EQ(chart.tick_count, 3u);
+}
+
+// A spread that stays put while both prices move is a flat spread row: its value reads whole, in
+// the prices' decimals. Drawn at 600 x 435 without trades: the prices take 320 px, the spread
+// row the 80 below, and the value texts the 100 px margin at the right.
+TEST(ViewModule, AConstantSpreadReadsInThePricesDecimals) {
+  struct Row {
+    std::vector<double> bids;
+    double spread;
+    std::uint8_t precision;
+    const char* text;
+  };
+  const Row rows[] = {
+      {{41021.7, 41025.3, 41019.9}, 8.2, 1, "8.2"},
+      {{41021.7, 41025.3, 41019.9}, 8.2, 2, "8.20"},
+      {{0.00001234, 0.00001240, 0.00001231}, 0.00000002, 8, "0.00000002"},
+      {{5.841, 5.843}, 0.001, 3, "0.001"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.text);
+    TickChart chart;
+    chart.market = kMarket;
+    chart.draw_mode = dashboard::DrawMode::Hidden;
+    Pane p({std::move(chart)});
+    p.market.set_trades(kMarket, {});
+    for (std::size_t i = 0; i < row.bids.size(); ++i)
+      p.market.add_spread(kMarket, row.bids[i], row.bids[i] + row.spread,
+                          static_cast<double>(i + 1), row.precision);
+    std::vector<std::string> spread_texts;
+    for (const auto& t : p.draw({600, 435}).texts()) {
+      const ui::Point centre = t.bounds.center();
+      if (centre.x > 500 && centre.y > 320 && centre.y < 400) spread_texts.push_back(t.text);
+    }
+    EXPECT_EQ(spread_texts, std::vector<std::string>{row.text});
+  }
 }
 
 TEST(ViewModule, ClearingLeavesOtherKindsAlone) {

@@ -63,6 +63,8 @@ struct LoadedState {
   std::optional<visualization::PaneState> clipboard{};
   // A subscription set the full command channel refused; offered again on the next stream item.
   bool subscriptions_pending = false;
+  // The pairs last offered to the stream, to tell which top-of-book streams a new set stops.
+  stream::TopicSet topics{};
   ReleaseInfo release = release::current();
   // The top bar's logo and menu buttons.
   ui::ButtonState logo_button{};

@@ -31,6 +31,17 @@ double stepped_scale(double scale, double step) {
   return limit_scale_factor(std::round((scale + step) * 100.0) / 100.0);
 }
 
+// A spread list holds one unbroken run of its market's top-of-book stream. A stream given up
+// ends its list; one taken up again starts afresh, which also drops the quotes the stopped stream
+// still delivered after it was given up (batched before the server heard of it).
+void end_changed_spreads(const stream::TopicSet& before, const stream::TopicSet& after,
+                         data::MarketData& data) {
+  for (const stream::TopicPair& pair : before)
+    if (pair.topic == stream::Topic::Spread && !after.contains(pair)) data.end_spread(pair.market);
+  for (const stream::TopicPair& pair : after)
+    if (pair.topic == stream::Topic::Spread && !before.contains(pair)) data.end_spread(pair.market);
+}
+
 std::uint16_t held_rate(std::uint16_t rate) {
   return std::clamp(rate, Dashboard::kMinUpdateRate, Dashboard::kMaxUpdateRate);
 }
@@ -74,8 +85,11 @@ struct Step {
       data::debug_report_text(std::source_location::current(), "&error",
                               m.item.error().pretty_debug());
       if (screen.loaded &&
-          std::holds_alternative<stream::StreamError::Disconnected>(m.item.error().value))
+          std::holds_alternative<stream::StreamError::Disconnected>(m.item.error().value)) {
         screen.loaded->online = false;
+        // Nothing arrives until the stream is back; what was missed is never sent.
+        screen.loaded->market_data.end_spreads();
+      }
       return none();
     }
     auto& event = m.item->value;
@@ -298,8 +312,11 @@ bool DashboardScreen::settled() const { return !loaded || (!saving && changed_at
 void DashboardScreen::offer_subscriptions() {
   if (!loaded) return;
   auto& state = *loaded;
-  const bool sent = state.sender && state.sender->try_send(stream::StreamCommand::SetSubscriptions{
-                                        wanted_topics(state.board.grid)});
+  stream::TopicSet wanted = wanted_topics(state.board.grid);
+  end_changed_spreads(state.topics, wanted, state.market_data);
+  state.topics = wanted;
+  const bool sent = state.sender && state.sender->try_send(
+                                        stream::StreamCommand::SetSubscriptions{std::move(wanted)});
   state.subscriptions_pending = !sent;
 }
 
