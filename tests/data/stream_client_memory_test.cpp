@@ -52,7 +52,8 @@ std::size_t resident_after_flood(const test_support::SimProcess& sim, std::int64
       if (!item || !is_event<StreamEvent::Updates>(*item)) continue;
       for (auto& update : std::get<StreamEvent::Updates>((*item)->value).updates) {
         if (auto* trades = std::get_if<data::MarketUpdate::NewTrades>(&update.kind))
-          after |= flood_sent && !trades->trades.empty() && trades->trades.back().time > *flood_sent;
+          after |=
+              flood_sent && !trades->trades.empty() && trades->trades.back().time > *flood_sent;
         store->update(std::move(update));
       }
     }
@@ -68,9 +69,10 @@ TEST(StreamClientMemory, UnsubscribedMarketsCostNoMoreThanTheSubscribedOne) {
   const std::size_t foreign = resident_after_flood(*sim, kFlood);
   ASSERT_GT(one, 0u);
   ASSERT_GT(foreign, 0u);
-  std::printf("resident after %lld spread messages: one subscribed market %zu KiB, %lld markets "
-              "nobody subscribed to %zu KiB\n",
-              static_cast<long long>(kFlood), one, static_cast<long long>(kFlood), foreign);
+  std::printf(
+      "resident after %lld spread messages: one subscribed market %zu KiB, %lld markets "
+      "nobody subscribed to %zu KiB\n",
+      static_cast<long long>(kFlood), one, static_cast<long long>(kFlood), foreign);
   // A few MiB of slack for the allocator's own ups and downs.
   EXPECT_LE(foreign, one + 4096);
 }

@@ -152,8 +152,8 @@ TEST_F(StreamFaults, ConnectionsThatBringNoMarketDataAreRetriedAfterGrowingWaits
   }
   EXPECT_EQ(grants(), 8u);  // one per attempt
 
-  // Switched off, the next attempt brings data back; it is cut after a few messages, and the
-  // attempt after it follows at once (the clock stands still).
+  // A connection that brings market data (cut after a few messages) ends the waiting: the
+  // attempt after it follows at once, while the clock stands still.
   ASSERT_TRUE(client_->until(is_error<StreamError::Disconnected>, 5000ms));
   sim_->set_faults(R"({"stream":{"drop_after":5}})");
   const auto ended_at = clock->now();
