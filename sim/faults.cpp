@@ -89,6 +89,10 @@ std::expected<StreamFaults, std::string> stream_from(const nlohmann::json& json)
       faults.others_after = value.get<std::int64_t>();
     else if (key == "token_expired_after")
       faults.token_expired_after = value.get<std::int64_t>();
+    else if (key == "flood_messages")
+      faults.flood_messages = value.get<std::int64_t>();
+    else if (key == "flood_markets")
+      faults.flood_markets = value.get<std::int64_t>();
     else
       return std::unexpected("unknown stream fault key: " + key);
   }

@@ -47,6 +47,11 @@ struct StreamFaults {
   std::int64_t unsupported_after = -1;
   std::int64_t others_after = -1;
   std::int64_t token_expired_after = -1;
+  // Right after the authentication result, this many spread messages in one burst, naming in turn
+  // `flood_markets` market ids that the service does not list; with 0 they all name the first
+  // market subscribed to.
+  std::int64_t flood_messages = 0;
+  std::int64_t flood_markets = 0;
 };
 
 struct Faults {

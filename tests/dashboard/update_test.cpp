@@ -315,13 +315,34 @@ TEST(DashboardUpdate, OverlayModesFollowTheirMessages) {
   EXPECT_EQ(f.screen.changed_at, f.screen.saved_at);
 }
 
-TEST(DashboardUpdate, StreamDropsAndReconnectsSetTheOnlineFlag) {
+TEST(DashboardUpdate, TheStreamIsOnlineOnlyWhileTheServiceHasAcceptedIt) {
+  using Event = stream::StreamEvent;
+  using Error = stream::StreamError;
+  auto event = [](auto value) { return M{M::Stream{Event{value}}}; };
+  auto error = [](auto value) { return M{M::Stream{std::unexpected(Error{value})}}; };
+  struct Step {
+    const char* name;
+    M message;
+    bool online;
+  };
+  const Step steps[] = {
+      {"an attempt failed", error(Error::ConnectionFailed{}), false},
+      {"open, not yet accepted", event(Event::Connected{}), false},
+      {"accepted", event(Event::Authenticated{}), true},
+      {"a decoding error", error(Error::TokenExpired{}), true},
+      {"the connection lost", error(Error::Disconnected{}), false},
+      {"open again, never accepted", event(Event::Connected{}), false},
+      {"given up unaccepted", error(Error::ConnectionFailed{}), false},
+      {"open and accepted", event(Event::Connected{}), false},
+      {"accepted again", event(Event::Authenticated{}), true},
+  };
   Fixture f;
   f.load(f.saved());
-  f.send(M{M::Stream{std::unexpected(stream::StreamError{stream::StreamError::Disconnected{}})}});
-  EXPECT_FALSE(f.screen.loaded->online);
-  f.send(M{M::Stream{stream::StreamEvent{stream::StreamEvent::Connected{}}}});
-  EXPECT_TRUE(f.screen.loaded->online);
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    f.send(step.message);
+    EXPECT_EQ(f.screen.loaded->online, step.online);
+  }
 }
 
 // The tick chart's market watched for 30 s, its top of book not streamed for 60 s while the price

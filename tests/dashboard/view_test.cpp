@@ -119,6 +119,34 @@ TEST_F(DashboardView, TheMenuOpensBesideTheGridAndOnlyThere) {
   EXPECT_TRUE(std::holds_alternative<M::LogOut>(sent[0].value));
 }
 
+// The service may hold a connection open without ever accepting its authentication: the status
+// waits for the acceptance.
+TEST_F(DashboardView, TheConnectionStatusSaysOnlineOnlyOnceTheServiceAcceptsTheStream) {
+  using Event = stream::StreamEvent;
+  struct Step {
+    const char* name;
+    M message;
+    const char* shown;
+    const char* hidden;
+  };
+  const Step steps[] = {
+      {"lost",
+       M{M::Stream{std::unexpected(stream::StreamError{stream::StreamError::Disconnected{}})}},
+       "Offline", "Online"},
+      {"open, not yet accepted", M{M::Stream{Event{Event::Connected{}}}}, "Offline", "Online"},
+      {"accepted", M{M::Stream{Event{Event::Authenticated{}}}}, "Online", "Offline"},
+  };
+  open_menu();
+  auto h = harness();
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    f.send(step.message);
+    h.rebuild();
+    EXPECT_TRUE(h.find_text(step.shown));
+    EXPECT_FALSE(h.find_text(step.hidden));
+  }
+}
+
 TEST_F(DashboardView, ScaleButtonsStopAtTheLimits) {
   struct Row {
     double scale;

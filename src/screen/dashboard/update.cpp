@@ -84,8 +84,11 @@ struct Step {
     if (!m.item) {
       data::debug_report_text(std::source_location::current(), "&error",
                               m.item.error().pretty_debug());
-      if (screen.loaded &&
-          std::holds_alternative<stream::StreamError::Disconnected>(m.item.error().value)) {
+      // Online means the service has accepted this client's stream; a lost connection and an
+      // attempt that failed (an authentication never accepted among them) both leave it.
+      const auto& error = m.item.error().value;
+      if (screen.loaded && (std::holds_alternative<stream::StreamError::Disconnected>(error) ||
+                            std::holds_alternative<stream::StreamError::ConnectionFailed>(error))) {
         screen.loaded->online = false;
         // Nothing arrives until the stream is back; what was missed is never sent.
         screen.loaded->market_data.end_spreads();
@@ -101,7 +104,8 @@ struct Step {
     auto& loaded = *screen.loaded;
     // A set the full channel refused goes out again; no answer is awaited for it.
     if (loaded.subscriptions_pending) screen.offer_subscriptions();
-    if (std::holds_alternative<stream::StreamEvent::Connected>(event)) loaded.online = true;
+    // An open connection is not yet online: the service may never accept its authentication.
+    if (std::holds_alternative<stream::StreamEvent::Authenticated>(event)) loaded.online = true;
     bool refused = false;
     auto apply = [&](data::MarketUpdate& update) {
       refused |= data::snapshot_outcome(update) == data::SnapshotOutcome::SessionRefused;
