@@ -22,7 +22,7 @@ TEST(DashboardUpdate, LoadsTheSelectedBoardWithNothingToSave) {
   EXPECT_TRUE(f.screen.loading);
   f.load(f.saved(2.5, 0));
   EXPECT_FALSE(f.screen.loading);
-  EXPECT_TRUE(f.screen.loaded->online);
+  EXPECT_FALSE(f.screen.loaded->online);  // the connection was lost before the board loaded
   EXPECT_EQ(f.screen.changed_at, f.screen.saved_at);
   EXPECT_EQ(f.screen.scale, 2.5);
   EXPECT_EQ(f.screen.loaded->update_rate, 1);  // a stored 0 would stop the stream's batches
@@ -342,6 +342,22 @@ TEST(DashboardUpdate, TheStreamIsOnlineOnlyWhileTheServiceHasAcceptedIt) {
     SCOPED_TRACE(step.name);
     f.send(step.message);
     EXPECT_EQ(f.screen.loaded->online, step.online);
+  }
+}
+
+// The stream can be accepted before or after the board has loaded: the board says "Online" only
+// once it is, whichever comes first.
+TEST(DashboardUpdate, ABoardLoadedBeforeOrAfterTheStreamIsAcceptedSaysSoTruly) {
+  using Event = stream::StreamEvent;
+  for (const bool accepted_first : {true, false}) {
+    SCOPED_TRACE(accepted_first ? "accepted, then loaded" : "loaded, then accepted");
+    Fixture f;
+    f.send(M{M::Stream{Event{Event::Connected{}}}});
+    if (accepted_first) f.send(M{M::Stream{Event{Event::Authenticated{}}}});
+    f.load(f.saved());
+    EXPECT_EQ(f.screen.loaded->online, accepted_first);
+    f.send(M{M::Stream{Event{Event::Authenticated{}}}});
+    EXPECT_TRUE(f.screen.loaded->online);
   }
 }
 

@@ -104,6 +104,7 @@ TEST_F(DashboardView, TheMenuOpensBesideTheGridAndOnlyThere) {
   h.rebuild();
   EXPECT_FALSE(has_kind(h.tree(), "panel"));
 
+  f.send(M{M::Stream{stream::StreamEvent{stream::StreamEvent::Authenticated{}}}});
   open_menu();
   h.rebuild();
   ASSERT_TRUE(has_kind(h.tree(), "panel"));

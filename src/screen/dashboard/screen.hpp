@@ -103,6 +103,9 @@ struct DashboardScreen {
   ui::Instant next_save_at{};
   std::optional<session::semver::Version> newest_release;
   std::optional<LoadedState> loaded;
+  // Whether the service has accepted the stream's authentication. Kept outside the loaded state:
+  // the stream can be accepted before the board has loaded, which then starts from it.
+  bool stream_accepted = false;
 
   // Set by a close request: unsaved edits are saved at once, not at the next tick.
   bool closing = false;

@@ -87,8 +87,10 @@ struct Step {
       // Online means the service has accepted this client's stream; a lost connection and an
       // attempt that failed (an authentication never accepted among them) both leave it.
       const auto& error = m.item.error().value;
-      if (screen.loaded && (std::holds_alternative<stream::StreamError::Disconnected>(error) ||
-                            std::holds_alternative<stream::StreamError::ConnectionFailed>(error))) {
+      const bool left = std::holds_alternative<stream::StreamError::Disconnected>(error) ||
+                        std::holds_alternative<stream::StreamError::ConnectionFailed>(error);
+      if (left) screen.stream_accepted = false;
+      if (screen.loaded && left) {
         screen.loaded->online = false;
         // Nothing arrives until the stream is back; what was missed is never sent.
         screen.loaded->market_data.end_spreads();
@@ -96,6 +98,9 @@ struct Step {
       return none();
     }
     auto& event = m.item->value;
+    // An open connection is not yet online: the service may never accept its authentication.
+    if (std::holds_alternative<stream::StreamEvent::Authenticated>(event))
+      screen.stream_accepted = true;
     if (!screen.loaded) {
       if (auto* ready = std::get_if<stream::StreamEvent::Ready>(&event))
         return Update::stay(load_dashboard(screen.effects->addresses(), identity, ready->sender));
@@ -104,8 +109,7 @@ struct Step {
     auto& loaded = *screen.loaded;
     // A set the full channel refused goes out again; no answer is awaited for it.
     if (loaded.subscriptions_pending) screen.offer_subscriptions();
-    // An open connection is not yet online: the service may never accept its authentication.
-    if (std::holds_alternative<stream::StreamEvent::Authenticated>(event)) loaded.online = true;
+    loaded.online = screen.stream_accepted;
     bool refused = false;
     auto apply = [&](data::MarketUpdate& update) {
       refused |= data::snapshot_outcome(update) == data::SnapshotOutcome::SessionRefused;
@@ -138,6 +142,7 @@ struct Step {
                       .use_utc = saved.time_zone == TimeZone::Utc,
                       .time_offset = 0};
     if (!state.use_utc) state.time_offset = local_offset_seconds();
+    state.online = screen.stream_accepted;
     if (state.sender)
       state.sender->try_send(stream::StreamCommand::SetUpdateRate{state.update_rate});
     screen.changed_at = screen.saved_at = m.result->loaded_at;
