@@ -227,7 +227,9 @@ ui::Command<Message> App::update(Message message) {
     }
     ui::Command<Message> operator()(Message::AnalyticsSent&) { return {}; }
     ui::Command<Message> operator()(Message::WindowResized& m) {
-      app.window_size = {m.width, m.height};
+      // Full screen takes the monitor's size: the size remembered stays the windowed one, the
+      // size the window comes back to and the next start opens at.
+      if (!app.fullscreen) app.window_size = {m.width, m.height};
       return m.settled ? app.save_settings() : ui::Command<Message>{};
     }
     ui::Command<Message> operator()(Message::ReloadTheme&) {

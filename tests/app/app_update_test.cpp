@@ -355,6 +355,33 @@ TEST_F(AppTest, WindowStateSaves) {
   EXPECT_EQ(services->saved.back().logged_in_at, services->unix_now);
 }
 
+// Full screen fills the monitor; what is saved, then and after, is the windowed size, whether
+// full screen ends with F11 or Escape.
+TEST_F(AppTest, TheWindowedSizeOutlastsFullScreen) {
+  for (Message leave : {Message{Message::ToggleFullscreen{}}, Message{Message::ExitFullscreen{}}}) {
+    SCOPED_TRACE(leave.value.index());
+    App a = on(Kind::SignIn);
+    update(a, {Message::WindowResized{700, 500, true}});
+    update(a, {Message::ToggleFullscreen{}});
+    EXPECT_EQ(services->saved.back().window_size, (dashboard::WindowSize{700, 500}));
+    EXPECT_TRUE(services->saved.back().fullscreen);
+    update(a, {Message::WindowResized{1280, 800, false}});
+    EXPECT_EQ(update(a, {Message::WindowResized{1280, 800, true}}), Calls{"save_settings"});
+    EXPECT_EQ(a.window_size, (dashboard::WindowSize{700, 500}));
+    EXPECT_EQ(services->saved.back().window_size, (dashboard::WindowSize{700, 500}));
+    EXPECT_TRUE(services->saved.back().fullscreen);
+
+    update(a, std::move(leave));
+    EXPECT_EQ(a.mode(), ui::Mode::Windowed);
+    update(a, {Message::WindowResized{700, 500, true}});
+    EXPECT_EQ(services->saved.back().window_size, (dashboard::WindowSize{700, 500}));
+    EXPECT_FALSE(services->saved.back().fullscreen);
+    // Windowed again, a resize is remembered as before.
+    update(a, {Message::WindowResized{900, 600, true}});
+    EXPECT_EQ(services->saved.back().window_size, (dashboard::WindowSize{900, 600}));
+  }
+}
+
 // The close path waits for settings writes in flight.
 TEST_F(AppTest, ExitWaitsForSettingsWrites) {
   App a = on(Kind::SignIn);
