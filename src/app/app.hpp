@@ -67,6 +67,8 @@ class App {
 
   // Back to the sign-in form with the default colours; the command deletes the stored session.
   ui::Command<Message> sign_out();
+  // The service no longer knows the session: signed out as above, and the form says so.
+  ui::Command<Message> session_ended();
   // After a close request: true once no settings write is in flight and the dashboard has
   // nothing unsaved (the runner's grace period bounds the wait).
   bool should_exit() const;

@@ -28,6 +28,8 @@ struct SignInForm {
   ui::TextInputState user_name_input = ui::TextInputState::focused();
   ui::TextInputState password_input;
   std::optional<LoginError> error;
+  // The service ended the session the user was signed in with: the page says why it shows.
+  bool session_ended = false;
   ui::ButtonState sign_in_button;
   std::variant<Idle, Submitting> status;
 

@@ -95,6 +95,44 @@ TEST_F(AppViewTest, SignInButtonNeedsBothFields) {
   }
 }
 
+// After the service ended the session the page says why it shows, inside the form; a failed
+// sign-in's error takes the place.
+TEST_F(AppViewTest, TheFormSaysWhenTheSessionEnded) {
+  const std::string ended = "Your session has ended. Please sign in again.";
+  struct Row {
+    const char* name;
+    bool session_ended;
+    std::optional<session::LoginError> error;
+    bool says_ended;
+  };
+  const Row rows[] = {
+      {"signed out by the user", false, std::nullopt, false},
+      {"session ended", true, std::nullopt, true},
+      {"session ended, then a wrong password", true,
+       session::LoginError{session::LoginError::InvalidCredentials{}}, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    auto& form =
+        std::get<session::SignInForm>(std::get<Screen::Session>(app->screen.value).screen.value);
+    form.session_ended = row.session_ended;
+    form.error = row.error;
+    auto h = harness();
+    const auto said = h.find_text(ended);
+    ASSERT_EQ(said.has_value(), row.says_ended);
+    EXPECT_EQ(h.find_text("Username or password incorrect").has_value(), row.error.has_value());
+    if (!said) continue;
+    // Below the form's buttons, between their outer edges.
+    const auto create = h.find_button("Create Account");
+    const auto sign_in = h.find_button("Sign in");
+    ASSERT_TRUE(create && sign_in);
+    EXPECT_GE(said->bounds.y, sign_in->bounds.bottom());
+    EXPECT_GE(said->bounds.x, create->bounds.x);
+    EXPECT_LE(said->bounds.right(), sign_in->bounds.right());
+    EXPECT_LE(said->bounds.bottom(), 768);
+  }
+}
+
 TEST_F(AppViewTest, OnlyThePasswordFieldHoldsASecret) {
   EXPECT_EQ(ui::test::holds_secret(harness().tree()), (std::vector<bool>{false, true}));
 }

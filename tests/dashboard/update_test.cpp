@@ -59,9 +59,12 @@ TEST(DashboardUpdate, AFailedLoadSignsOutKeepingTheCredentialOnlyWhenOffline) {
         LoadError{LoadError::Side::Dashboard, data::FetchError::request_failed(row.error)})}});
     EXPECT_TRUE(out.log_out);
     EXPECT_EQ(out.keep_credential, row.network);
+    EXPECT_FALSE(out.session_ended);
   }
   Fixture f;
-  EXPECT_TRUE(f.send(M{M::LogOut{}}).log_out);
+  const auto out = f.send(M{M::LogOut{}});
+  EXPECT_TRUE(out.log_out);
+  EXPECT_FALSE(out.session_ended);
 }
 
 // The first value of `document`, at any depth, that is an object holding `key`.
@@ -166,15 +169,16 @@ TEST(DashboardUpdate, ARefusedSaveIsTriedAgainAfterGrowingWaits) {
     const char* name;
     E error;
     std::vector<std::chrono::seconds> waits;  // before each next save
+    std::optional<std::uint16_t> refused;     // the status the menu names meanwhile
   };
   const auto payload = std::make_shared<const std::string>("too large");
   const std::vector<std::chrono::seconds> doubling{1s, 2s, 4s, 8s, 16s, 32s, 60s, 60s};
   const std::vector<std::chrono::seconds> at_once(8, 0s);
   const Row rows[] = {
-      {"413", E{E::Unknown{"unexpected status", 413}}, doubling},
-      {"400", E{E::BadStatus{data::ErrorStatus::BadRequest, payload}}, doubling},
-      {"500", E{E::Unknown{"unexpected status", 500}}, at_once},
-      {"time-out", E{E::Timeout{}}, at_once},
+      {"413", E{E::Unknown{"unexpected status", 413}}, doubling, 413},
+      {"400", E{E::BadStatus{data::ErrorStatus::BadRequest, payload}}, doubling, 400},
+      {"500", E{E::Unknown{"unexpected status", 500}}, at_once, std::nullopt},
+      {"time-out", E{E::Timeout{}}, at_once, std::nullopt},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -188,6 +192,7 @@ TEST(DashboardUpdate, ARefusedSaveIsTriedAgainAfterGrowingWaits) {
     for (const auto wait : row.waits) {
       f.now += 100ms;
       f.send(M{M::Saved{std::unexpected(row.error)}});
+      EXPECT_EQ(f.screen.save_refused, row.refused);
       if (wait > 0s) {
         EXPECT_FALSE(f.tick_saves(f.now + wait - 1ms));
       }
@@ -203,6 +208,7 @@ TEST(DashboardUpdate, ARefusedSaveIsTriedAgainAfterGrowingWaits) {
 
     // A save that goes through ends the back-off.
     f.send(M{M::Saved{f.now}});
+    EXPECT_EQ(f.screen.save_refused, std::nullopt);
     f.now += 1s;
     f.edit();
     f.send(M{M::Saved{std::unexpected(row.error)}});
@@ -258,6 +264,8 @@ TEST(DashboardUpdate, ARefusedSessionSignsOut) {
     const auto out = f.send(std::move(row.message));
     EXPECT_EQ(out.log_out, row.signs_out);
     EXPECT_FALSE(out.keep_credential);
+    // The sign-in page then says why.
+    EXPECT_EQ(out.session_ended, row.signs_out);
   }
 }
 

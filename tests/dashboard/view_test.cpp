@@ -148,6 +148,66 @@ TEST_F(DashboardView, TheConnectionStatusSaysOnlineOnlyOnceTheServiceAcceptsTheS
   }
 }
 
+// From a save the service refuses until one goes through, the connection status says the changes
+// are not saved and why, inside the menu; a save that merely fails meanwhile changes nothing.
+TEST_F(DashboardView, TheMenuSaysWhileSavesAreRefused) {
+  using E = data::RequestError;
+  const std::string reason = "The service refused them (status 413).";
+  f.send(M{M::Stream{stream::StreamEvent{stream::StreamEvent::Authenticated{}}}});
+  open_menu();
+  auto saved = [&](std::expected<ui::Instant, E> result) {
+    f.now += 1s;
+    f.edit();
+    f.now += 1s;
+    ASSERT_TRUE(f.tick_saves(f.now));
+    f.send(M{M::Saved{std::move(result)}});
+  };
+  struct Row {
+    const char* name;
+    std::expected<ui::Instant, E> result;
+    bool says;
+  };
+  const Row rows[] = {
+      {"refused", std::unexpected(E{E::Unknown{"unexpected status", 413}}), true},
+      {"then timed out", std::unexpected(E{E::Timeout{}}), true},
+      {"then saved", ui::Instant{}, false},
+      {"timed out", std::unexpected(E{E::Timeout{}}), false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    saved(row.result ? std::expected<ui::Instant, E>(f.now) : row.result);
+    // The next tick must be allowed whatever the back-off.
+    f.now += 2min;
+    auto h = harness();
+    const auto heading = h.find_text("Changes not saved");
+    const auto why = h.find_text(reason);
+    ASSERT_EQ(heading.has_value(), row.says);
+    ASSERT_EQ(why.has_value(), row.says);
+    EXPECT_TRUE(h.find_text("Online"));
+    if (!row.says) continue;
+    // Below the status, inside the side panel, apart from the other texts.
+    std::vector<ui::Rectangle> panels;
+    collect_kind(h.tree(), "panel", panels);
+    ASSERT_EQ(panels.size(), 1u);
+    EXPECT_GT(heading->bounds.y, h.find_text("Online")->bounds.bottom());
+    EXPECT_GE(why->bounds.y, heading->bounds.bottom());
+    const ui::Rectangle panel = panels[0];
+    for (const auto& said : {*heading, *why}) {
+      SCOPED_TRACE(said.text);
+      EXPECT_GE(said.bounds.x, panel.x);
+      EXPECT_GE(said.bounds.y, panel.y);
+      EXPECT_LE(said.bounds.right(), panel.right());
+      EXPECT_LE(said.bounds.bottom(), panel.bottom());
+    }
+    for (const auto& other : ui::test::texts(h.display_list()))
+      for (const auto& said : {*heading, *why}) {
+        if (other.text == said.text) continue;
+        const ui::Rectangle overlap = other.bounds.intersection(said.bounds);
+        EXPECT_EQ(overlap.width * overlap.height, 0) << said.text << " over " << other.text;
+      }
+  }
+}
+
 TEST_F(DashboardView, ScaleButtonsStopAtTheLimits) {
   struct Row {
     double scale;

@@ -59,7 +59,21 @@ ui::Element<M> update_section(MenuState& menu, const session::semver::Version& n
                                           .align_items(ui::Alignment::Center));
 }
 
-ui::Element<M> connection_section(MenuState& menu, bool online, const Palette& p) {
+// While the service refuses the saves the changes stay unsaved (and are tried again only after
+// growing waits): the user learns that, and why.
+ui::Element<M> not_saved(std::uint16_t status, const Palette& p) {
+  return ui::column<M>(
+             {ui::text("Changes not saved").font(Font::DM_SANS_REGULAR).color(p.negative()),
+              ui::text("The service refused them (status " + std::to_string(status) + ").")
+                  .font(Font::DM_SANS_REGULAR)
+                  .size(kHelpTextSize)
+                  .width(ui::Length::Fill)})
+      .spacing(2)
+      .width(ui::Length::Fill);
+}
+
+ui::Element<M> connection_section(MenuState& menu, bool online,
+                                  std::optional<std::uint16_t> save_refused, const Palette& p) {
   auto status =
       ui::row<M>({widget::StatusDot{online ? p.positive() : p.negative(), kStatusDotRadius},
                   ui::text(online ? "Online" : "Offline").font(Font::DM_SANS_REGULAR)})
@@ -69,9 +83,14 @@ ui::Element<M> connection_section(MenuState& menu, bool online, const Palette& p
   auto log_out =
       menu_button(menu.log_out, centred("Log out"), DangerButtonStyle{p}, 5, M{M::LogOut{}})
           .width(ui::Length(kLogOutWidth));
-  return menu_label_text<M>("Connection status", ui::row<M>({std::move(status), std::move(log_out)})
-                                                     .spacing(10)
-                                                     .align_items(ui::Alignment::Center));
+  auto line = ui::row<M>({std::move(status), std::move(log_out)})
+                  .spacing(10)
+                  .align_items(ui::Alignment::Center);
+  if (!save_refused) return menu_label_text<M>("Connection status", std::move(line));
+  return menu_label_text<M>("Connection status",
+                            ui::column<M>({std::move(line), not_saved(*save_refused, p)})
+                                .spacing(10)
+                                .width(ui::Length::Fill));
 }
 
 ui::Element<M> update_rate_section(MenuState& menu, std::uint16_t rate, const Palette& p) {
@@ -143,7 +162,7 @@ ui::Element<DashboardMessage> settings_menu(MenuState& menu, const DashboardScre
   const LoadedState& state = *screen.loaded;
   auto settings = ui::scrollable<M>(menu.scroll);
   if (screen.newest_release) settings.push(update_section(menu, *screen.newest_release, p));
-  settings.push(connection_section(menu, state.online, p));
+  settings.push(connection_section(menu, state.online, screen.save_refused, p));
   settings.push(update_rate_section(menu, state.update_rate, p));
   settings.push(scale_section(menu, screen.scale, p));
   settings.push(ui::checkbox<M>(state.use_utc, "Use UTC time", &use_utc_toggled)

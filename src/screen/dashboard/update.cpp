@@ -77,8 +77,9 @@ struct Step {
     return edited(op(*screen.loaded, std::forward<Args>(args)...));
   }
 
-  // The service no longer knows the session: signed out, the credential deleted.
-  Update session_refused() { return Update::logged_out(); }
+  // The service no longer knows the session: signed out, the credential deleted, and the sign-in
+  // page says why.
+  Update session_refused() { return {.log_out = true, .session_ended = true}; }
 
   Update operator()(M::Stream& m) {
     if (!m.item) {
@@ -125,7 +126,10 @@ struct Step {
   Update operator()(M::Loaded& m) {
     if (!m.result) {
       data::debug_report("error", m.result.error());
-      return {.log_out = true, .keep_credential = m.result.error().network()};
+      const LoadError& error = m.result.error();
+      return {.log_out = true,
+              .keep_credential = error.network(),
+              .session_ended = data::refuses_session(error.error.request_error())};
     }
     if (screen.loaded) return none();
     Dashboard& saved = m.result->dashboard;
@@ -160,6 +164,7 @@ struct Step {
 
   // A refused save is not sent again every second: the same state would be refused again.
   void back_off(std::uint16_t status) {
+    screen.save_refused = status;
     screen.save_backoff = std::min(std::max(2 * screen.save_backoff, seconds(1)), seconds(60));
     screen.next_save_at = screen.effects->now() + screen.save_backoff;
     std::fprintf(stderr, "dashboard save refused with status %u; next attempt in %lld s\n",
@@ -171,7 +176,10 @@ struct Step {
     if (!screen.loaded) return none();
     screen.saving = false;
     const std::uint16_t status = m.result ? 0 : data::reply_status(m.result.error());
-    if (m.result) screen.saved_at = *m.result;
+    if (m.result) {
+      screen.saved_at = *m.result;
+      screen.save_refused.reset();
+    }
     if (!m.result && data::refuses_session(m.result.error())) return session_refused();
     if (status >= 400 && status < 500)
       back_off(status);
