@@ -305,14 +305,21 @@ asio::awaitable<std::expected<Reply, RequestError>> send(Request request) {
     next.remove_fragment();
     if (url->scheme_id() == urls::scheme::https && next.scheme_id() != urls::scheme::https)
       co_return std::unexpected(RequestError{RequestError::Redirect{}});
+    const bool has_body = !std::holds_alternative<RequestBody::None>(exchange.body.value);
+    bool as_get =
+        status == 303 || ((status == 301 || status == 302) && exchange.method == Method::Post);
     if (!same_origin(*url, next)) {
-      // The session goes only to the place it was meant for.
+      // The session, and whatever the body carries (a password, a code), go only to the place
+      // they were meant for. A 307 or 308 asks for the body to be sent on as it is: refused.
+      if (has_body && (status == 307 || status == 308))
+        co_return std::unexpected(RequestError{RequestError::Redirect{}});
       std::erase_if(exchange.headers, [](const Header& h) {
         return iequals(h.name, "Cookie") || iequals(h.name, "Origin") ||
                iequals(h.name, environment::kMarkerHeader) || iequals(h.name, "Authorization");
       });
+      as_get = as_get || status == 301 || status == 302;
     }
-    if (status == 303 || ((status == 301 || status == 302) && exchange.method == Method::Post)) {
+    if (as_get) {
       exchange.method = Method::Get;
       exchange.body.value = RequestBody::None{};
       std::erase_if(exchange.headers,

@@ -13,7 +13,9 @@
 // never built inside the co_await expression: g++ 12 mishandles temporaries there.
 //
 // Redirects are followed here (at most `redirect` hops); when one leaves the scheme, host or port
-// of the request, Cookie, Origin and the client marker are dropped, and https never leads to http.
+// of the request, Cookie, Origin and the client marker are dropped, and so is the body: a 301, 302
+// or 303 goes on as a GET without it, a 307 or 308 that would carry it on is refused. https never
+// leads to http.
 // The service addresses are handed in by the caller; time-outs and the extra trusted authority
 // come from environment::transport().
 #include <boost/asio/awaitable.hpp>

@@ -144,6 +144,65 @@ TEST(Request, FollowsTenRedirectsAndRefusesTheEleventh) {
   }
 }
 
+// What a redirect to another origin passes on of the request: a body never (a 307 or 308 that
+// would carry one is refused), the method only where the status keeps it.
+TEST(Request, RedirectToAnotherPlaceNeverCarriesTheBody) {
+  enum class Body { None, Form, Json };
+  struct Case {
+    int status;
+    Method method;
+    Body body;
+    const char* landed_method;  // nullptr: refused, the other place sees nothing
+  };
+  const Case cases[] = {
+      {301, Method::Post, Body::Form, "GET"},   {302, Method::Post, Body::Form, "GET"},
+      {303, Method::Post, Body::Form, "GET"},   {307, Method::Post, Body::Form, nullptr},
+      {308, Method::Post, Body::Form, nullptr}, {307, Method::Post, Body::Json, nullptr},
+      {302, Method::Get, Body::Json, "GET"},    {308, Method::Get, Body::Json, nullptr},
+      {307, Method::Get, Body::None, "GET"},    {308, Method::Post, Body::None, "POST"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.status << " " << static_cast<int>(c.body));
+    HttpPeer other([](const SeenRequest&) { return Answer{reply(200, "there")}; });
+    HttpPeer here([&](const SeenRequest&) {
+      return Answer{reply(c.status, "", {"Location: " + other.base() + "/landing"})};
+    });
+    Request request = Request::create(c.method, Url{here.base() + "/login"});
+    if (c.body == Body::Form) {
+      RequestBody::Form form;
+      form.fields.push_back({"password", Secret(std::string_view("vantorra-demo"))});
+      request = std::move(request).form(std::move(form));
+    } else if (c.body == Body::Json) {
+      request = *std::move(request).json(nlohmann::json{{"code", "123456"}});
+    }
+    auto result = run(request::send(std::move(request)));
+    if (c.landed_method == nullptr) {
+      ASSERT_FALSE(result);
+      EXPECT_TRUE(result.error().is<RequestError::Redirect>());
+      EXPECT_TRUE(other.requests().empty());
+      continue;
+    }
+    ASSERT_TRUE(result);
+    ASSERT_EQ(other.requests().size(), 1u);
+    const SeenRequest landed = other.requests()[0];
+    EXPECT_EQ(landed.method, c.landed_method);
+    EXPECT_EQ(landed.body, "");
+    if (landed.method == "GET") {
+      EXPECT_EQ(landed.count("Content-Type"), 0);
+    }
+  }
+  // Within one origin a 307 carries the body on, as it asks.
+  HttpPeer same([](const SeenRequest& r) {
+    if (r.target == "/login") return Answer{reply(307, "", {"Location: /again"})};
+    return Answer{reply(200, "here")};
+  });
+  RequestBody::Form form;
+  form.fields.push_back({"password", Secret(std::string_view("vantorra-demo"))});
+  ASSERT_TRUE(run(request::send(Request::post(Url{same.base() + "/login"}).form(std::move(form)))));
+  ASSERT_EQ(same.requests().size(), 2u);
+  EXPECT_NE(same.requests()[1].body.find("vantorra-demo"), std::string::npos);
+}
+
 TEST(Request, RedirectToAnotherPlaceDropsTheSession) {
   HttpPeer other([](const SeenRequest&) { return Answer{reply(200, "there")}; });
   HttpPeer here([&](const SeenRequest& r) {
