@@ -92,12 +92,19 @@ struct RequestBody {
   std::variant<Form, Json, None> value = None{};
 };
 
+// The most a reply body may hold once unpacked, by what the reply carries: a longer one ends the
+// exchange with DecodingFailed. The market list, the snapshots and the saved dashboard get room
+// for many times the largest ever seen (under 2 MiB); every other reply is a small record.
+inline constexpr std::size_t kReplyLimit = std::size_t{1} << 20;
+inline constexpr std::size_t kMarketDataReplyLimit = std::size_t{32} << 20;
+
 struct Request {
   Url url;
   Method method = Method::Get;
   HeaderMap headers;
   RequestBody body;
   std::uint32_t redirect = 10;  // most redirects followed
+  std::size_t reply_limit = kReplyLimit;
 
   // The default headers, no body, at most 10 redirects.
   static Request create(Method method, Url url);
@@ -120,6 +127,8 @@ struct Request {
   Request with_identity(const environment::Addresses& addresses, const ClientIdentity& identity) &&;
   // The client marker only.
   Request with_custom_header() &&;
+  // Room for a reply body of up to `bytes`, unpacked.
+  Request with_reply_limit(std::size_t bytes) &&;
 };
 
 // A 2xx answer: status, every header, and the whole body (kept padded for in-place reading).
