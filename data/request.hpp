@@ -93,8 +93,9 @@ struct RequestBody {
 };
 
 // The most a reply body may hold once unpacked, by what the reply carries: a longer one ends the
-// exchange with DecodingFailed. The market list, the snapshots and the saved dashboard get room
-// for many times the largest ever seen (under 2 MiB); every other reply is a small record.
+// exchange with DecodingFailed. The market list, the snapshots and the saved dashboard get ample
+// room (a market takes about 165 bytes of the list: 32 MiB holds some 200,000); every other
+// reply is a small record.
 inline constexpr std::size_t kReplyLimit = std::size_t{1} << 20;
 inline constexpr std::size_t kMarketDataReplyLimit = std::size_t{32} << 20;
 
