@@ -129,7 +129,8 @@ struct Transfer {
 // expand at most about a thousand to one, where others may claim a window of many megabytes.
 constexpr const char* kOfferedEncodings = "gzip, deflate";
 // A body unpacked to more than this many times the bytes that came over the wire is refused, past
-// the first mebibyte: JSON packs ten- to thirty-fold, a body made to exhaust memory a thousandfold.
+// the first mebibyte: JSON packs some five- to thirtyfold, a body made to exhaust memory a
+// thousandfold.
 constexpr std::size_t kMostExpansion = 200;
 constexpr std::size_t kExpansionFreeBytes = std::size_t{1} << 20;
 
