@@ -64,6 +64,35 @@ TEST_F(Faults, RedirectChainsCountTheirHopsAndCanChangeHost) {
             reply.headers.end());
 }
 
+TEST_F(Faults, SizedBodiesRepeatTheBodyAndGzipKeepsThemSmallOnTheWire) {
+  struct Case {
+    const char* fault;
+    std::size_t wire_at_most;
+    std::string_view starts;  // the first bytes on the wire
+    bool gzip;
+  };
+  const Case cases[] = {
+      {R"("body":"ab","body_bytes":5)", 5, "ababa", false},
+      {R"("body_bytes":3)", 3, "   ", false},
+      // 64 MiB of spaces: gzip's own limit is about a thousand to one.
+      {R"("body_bytes":67108864,"gzip":true)", 128 * 1024, "\x1f\x8b", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fault);
+    sim_->set_faults(std::string(R"({"routes":[{"path":"/apps/*",)") + c.fault + "}]}");
+    const auto reply = sim_->get("/apps/desktop/release/stable");
+    EXPECT_EQ(reply.status, 200);
+    EXPECT_LE(reply.body.size(), c.wire_at_most);
+    EXPECT_TRUE(reply.body.starts_with(c.starts));
+    const bool encoded = std::find(reply.headers.begin(), reply.headers.end(),
+                                   "Content-Encoding: gzip") != reply.headers.end();
+    EXPECT_EQ(encoded, c.gzip);
+  }
+  EXPECT_EQ(
+      sim_->post("/_sim/faults", R"({"routes":[{"path":"/x","body_bytes":4294967296}]})").status,
+      400);
+}
+
 TEST_F(Faults, DroppedAndStalledRepliesEndWithoutAnAnswer) {
   sim_->set_faults(R"({"routes":[{"path":"/apps/desktop/release/stable","drop":"mid_body"},
                                  {"path":"/apps/desktop/download","stall":true}]})");
