@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstddef>
 #include <functional>
+#include <initializer_list>
 #include <limits>
 #include <list>
 #include <optional>
@@ -25,7 +26,6 @@ class ConnectionTable {
   enum class Standing { Request, Stream, Authenticated };
 
   std::size_t size() const;
-  std::size_t count(Standing standing) const { return order(standing).size(); }
   // The places there are (unlimited until set).
   void set_places(std::size_t places) { places_ = places; }
   // The most places streams that have not authenticated hold together.
@@ -38,9 +38,6 @@ class ConnectionTable {
   friend class ConnectionSlot;
   using Order = std::list<ConnectionSlot*>;  // least recently active first
   Order& order(Standing standing) { return orders_[static_cast<std::size_t>(standing)]; }
-  const Order& order(Standing standing) const {
-    return orders_[static_cast<std::size_t>(standing)];
-  }
   // Closes the connection idle the longest among those of `standings`, when it has been idle for
   // `at_least`; false when there is none such.
   bool close_longest_idle(std::initializer_list<Standing> standings, Clock::duration at_least);

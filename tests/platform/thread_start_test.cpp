@@ -1,6 +1,7 @@
 #include "platform/thread_start.hpp"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <boost/asio/post.hpp>
 #include <csignal>
@@ -29,7 +30,9 @@ TEST(ThreadStart, GivesTheThreadAnAlternateSignalStack) {
     seen = alternate_stack();
   }).join();
   ASSERT_TRUE(seen);
-  EXPECT_GE(seen->ss_size, std::size_t{64 * 1024});
+  // At least what the system asks of a signal stack (the sanitizers' own is kept, and smaller
+  // than ours).
+  EXPECT_GE(static_cast<long>(seen->ss_size), ::sysconf(_SC_SIGSTKSZ));
 }
 
 TEST(ThreadStart, AThreadKeepsAStackItHasAlready) {
