@@ -6,7 +6,6 @@
 #include <atomic>
 #include <cstdio>
 #include <memory>
-#include <nlohmann/json.hpp>
 #include <thread>
 
 #include "proto/stream.pb.h"
@@ -92,21 +91,10 @@ TEST(Listener, IdleConnectionsMakeRoomForNewOnes) {
 std::unique_ptr<RawPeer> connect_as_a_client(const test_support::SimProcess& sim,
                                              const std::vector<std::string>& keys = {}) {
   try {
-    const auto reply = sim.get("/internal/stream/auth?view=native-prototype");
-    if (reply.status != 200) return nullptr;
-    const auto grant = nlohmann::json::parse(reply.body);
+    const RawPeer::Grant grant = RawPeer::grant(sim);
     auto peer = std::make_unique<RawPeer>(sim.port());
     if (!peer->upgrade()) return nullptr;
-    vantorra::wire::ClientMessage message;
-    auto* auth = message.mutable_authenticate();
-    for (const auto& key : keys)
-      auth->mutable_session_request()
-          ->add_subscriptions()
-          ->mutable_stream_subscription()
-          ->set_resource(key);
-    auth->set_token(grant.at("token").get<std::string>());
-    auth->set_nonce(grant.at("nonce").get<std::string>());
-    if (!peer->send(RawPeer::frame(0x82, message.SerializeAsString()))) return nullptr;
+    peer->authenticate(grant, keys);
     std::string bytes;
     const auto deadline = std::chrono::steady_clock::now() + 2s;
     while (std::chrono::steady_clock::now() < deadline && !peer->ended()) {
@@ -122,7 +110,7 @@ std::unique_ptr<RawPeer> connect_as_a_client(const test_support::SimProcess& sim
       }
     }
   } catch (const std::exception&) {
-    // refused: no grant, or no connection
+    // refused: no grant (a refusal is no JSON), or no connection
   }
   return nullptr;
 }
