@@ -34,6 +34,7 @@
 #include "data/peer_name.hpp"
 #include "data/stop.hpp"
 #include "data/vector_registers.hpp"
+#include "platform/thread_start.hpp"
 
 namespace data::detail {
 namespace asio = boost::asio;
@@ -300,7 +301,10 @@ class Engine {
       stop_program("Create client");
     multi_ = curl_multi_init();
     if (!multi_) stop_program("Create client");
-    thread_ = std::thread([this] { run(); });
+    thread_ = std::thread([this] {
+      platform::on_thread_start();
+      run();
+    });
   }
 
   void submit(std::shared_ptr<Transfer> transfer) {

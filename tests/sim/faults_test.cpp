@@ -1,7 +1,11 @@
 // Every fault switch of the HTTP side does what it says.
+#include "sim/faults.hpp"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <nlohmann/json.hpp>
+#include <string>
 
 #include "tests/sim/sim_client.hpp"
 
@@ -105,6 +109,36 @@ TEST_F(Faults, RejectsUnknownSwitches) {
   EXPECT_EQ(sim_->post("/_sim/faults", R"({"routes":[{"path":"/x","colour":"red"}]})").status, 400);
   EXPECT_EQ(sim_->post("/_sim/faults", R"({"stream":{"malformed":"sideways"}})").status, 400);
   EXPECT_EQ(sim_->post("/_sim/faults", "not json").status, 400);
+}
+
+// How often a route fault applies is a whole number an int holds; anything else is refused, not
+// converted (a double out of the int's range has no value there).
+TEST(FaultSwitches, TimesMustBeAWholeNumberInRange) {
+  struct Row {
+    const char* times;
+    bool accepted;
+  };
+  const Row rows[] = {{"-1", true},
+                      {"0", true},
+                      {"2147483647", true},
+                      {"1e300", false},
+                      {"-1e300", false},
+                      {"2.5", false},
+                      {"2147483648", false},
+                      {"-2", false},
+                      {"18446744073709551615", false},
+                      {"\"3\"", false},
+                      {"-9223372036854775808", false}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.times);
+    const auto json = nlohmann::json::parse(std::string(R"({"routes":[{"path":"/x","times":)") +
+                                            row.times + "}]}");
+    const auto faults = sim::faults_from_json(json);
+    ASSERT_EQ(faults.has_value(), row.accepted);
+    if (row.accepted) {
+      EXPECT_EQ(faults->routes.at(0).times, std::stoi(row.times));
+    }
+  }
 }
 
 TEST(SimTls, ServesHttpsWithItsOwnCa) {
