@@ -46,9 +46,8 @@ TEST_F(ElideTest, CutsAtTheEndOrInTheMiddleWithAnEllipsis) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(testing::Message() << row.content << " in " << row.room);
-    const std::string shown =
-        row.middle ? elide_middle(renderer, row.content, kSize, Font::DEFAULT, chars(row.room))
-                   : elide(renderer, row.content, kSize, Font::DEFAULT, chars(row.room));
+    const std::string shown = elide(renderer, row.content, kSize, Font::DEFAULT, chars(row.room),
+                                    row.middle ? Cut::Middle : Cut::End);
     EXPECT_EQ(shown, row.shown);
   }
 }
@@ -66,7 +65,8 @@ TEST_F(ElideTest, CutsOnlyBetweenWholeCharacters) {
   for (float room = 0; room <= 14; room += 0.5f) {
     SCOPED_TRACE(room);
     const std::string end = elide(renderer, content, kSize, Font::DEFAULT, chars(room));
-    const std::string middle = elide_middle(renderer, content, kSize, Font::DEFAULT, chars(room));
+    const std::string middle =
+        elide(renderer, content, kSize, Font::DEFAULT, chars(room), Cut::Middle);
     for (const std::string& shown : {end, middle}) {
       if (shown.empty() || shown == content) continue;
       const std::size_t cut = shown.find(kEllipsis);

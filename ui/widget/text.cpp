@@ -106,12 +106,8 @@ std::string elide(const Renderer& renderer, std::string_view content, float size
 }
 
 std::string elide(const Renderer& renderer, std::string_view content, float size, Font font,
-                  float width) {
-  return elide(renderer, content, size, font, {width, kUnbounded});
-}
-
-std::string elide_middle(const Renderer& renderer, std::string_view content, float size, Font font,
-                         float width) {
+                  float width, Cut cut) {
+  if (cut == Cut::End) return elide(renderer, content, size, font, {width, kUnbounded});
   auto fits = [&](std::string_view s) {
     return renderer.measure(s, size, font, {kUnbounded, kUnbounded}, false).width <= width;
   };

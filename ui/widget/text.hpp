@@ -1,5 +1,6 @@
 #pragma once
 // A block of text. Its colour, when it names none, is the enclosing container's text colour.
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -98,12 +99,13 @@ inline Text text(std::string content) { return Text(std::move(content)); }
 // whole when it fits, otherwise its longest start with an ellipsis after it.
 std::string elide(const Renderer& renderer, std::string_view content, float size, Font font,
                   Size room, bool wrap = false);
+// Where one line too long for its room is cut: after its longest start, or in its middle, where
+// as much of its start as of its end shows around the ellipsis, so that names differing only at
+// their end still read apart.
+enum class Cut : std::uint8_t { End, Middle };
+
 // One line of `content` as it fits in `width`.
 std::string elide(const Renderer& renderer, std::string_view content, float size, Font font,
-                  float width);
-// One line of `content` as it fits in `width`, cut in the middle: as much of its start as of its
-// end shows around the ellipsis, so names that differ only at the end still read apart.
-std::string elide_middle(const Renderer& renderer, std::string_view content, float size, Font font,
-                         float width);
+                  float width, Cut cut = Cut::End);
 
 }  // namespace ui
