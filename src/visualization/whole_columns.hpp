@@ -39,7 +39,9 @@ class WholeParts final : public ui::Widget<M> {
   ui::Length width() const override { return ui::Length::Shrink; }
   ui::Length height() const override { return ui::Length::Shrink; }
 
-  ui::Node layout(ui::Renderer& renderer, const ui::Limits& limits) override {
+  ui::Node layout(ui::Renderer& renderer, const ui::Limits& offered) override {
+    // As large as the parts shown: a parent that centres the parts centres them all.
+    const ui::Limits limits = offered.width(width()).height(height());
     const float room = std::max(0.0f, along(limits.max()) - 2 * padding_);
     const float across_room = std::max(0.0f, across(limits.max()) - 2 * padding_);
     // Each part at its own size along the axis: the row never narrows a part to make it fit.

@@ -214,10 +214,12 @@ TEST(ViewModule, TickerNumbersStayOnOneLineInNarrowPanes) {
         EXPECT_EQ(t.bounds.height, line->bounds.height);  // one line, as in a wide pane
         EXPECT_GE(t.bounds.x, 0);
       }
-      // The price and the change show whole wherever they fit.
+      // The price and the change show whole wherever they fit, centred in the pane.
       for (const auto& line : {wide[0], wide[1]})
         if (line.bounds.width <= width) {
-          EXPECT_TRUE(drawn.harness->find_text(line.text)) << line.text;
+          const auto shown = drawn.harness->find_text(line.text);
+          ASSERT_TRUE(shown) << line.text;
+          EXPECT_NEAR(shown->bounds.center().x, width / 2, 0.5f) << line.text;
         }
       const auto boxes = drawn.drawn();
       for (std::size_t i = 0; i < boxes.size(); ++i)
