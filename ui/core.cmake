@@ -20,4 +20,4 @@ target_sources(vantorra_ui PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/run.cpp
 )
 target_link_libraries(vantorra_ui PUBLIC glfw PkgConfig::EPOXY Freetype::Freetype PkgConfig::HARFBUZZ Boost::headers Threads::Threads
-  PRIVATE vantorra_thread_start)
+  PRIVATE vantorra_thread_start PkgConfig::UTF8PROC)
