@@ -99,4 +99,13 @@ void Node::align(Alignment horizontal, Alignment vertical, Size space) {
   bounds.y += offset(vertical, space.height - bounds.height);
 }
 
+Size Node::overflow_within() const {
+  Size most = overflow;
+  for (const Node& child : children) {
+    const Size below = child.overflow_within();
+    most = {std::max(most.width, below.width), std::max(most.height, below.height)};
+  }
+  return most;
+}
+
 }  // namespace ui
