@@ -29,7 +29,9 @@ Limits Limits::along(float Size::*axis, Length length) const {
       break;
     case Length::Kind::Fill:
     case Length::Kind::FillPortion:
-      fill = std::isinf(max) ? min : max;
+      // In unbounded room (a scrolling column) a Fill length still takes what its parent asked
+      // of it, also after a container loosened its limits.
+      fill = std::isinf(max) ? std::max(min, fill) : max;
       break;
     case Length::Kind::Units:
       min = max = fill = std::clamp(sane(length.units), min, max);

@@ -48,7 +48,8 @@ enum class VerticalAlignment : std::uint8_t { Top, Center, Bottom };
 inline constexpr float kUnbounded = std::numeric_limits<float>::infinity();
 
 // The sizes a parent allows a child: at least min, at most max; `fill` is the size a Fill
-// length resolves to (max) and a Shrink length keeps (min).
+// length resolves to (max, or in unbounded room what the parent asked at least) and a Shrink
+// length keeps (min).
 class Limits {
  public:
   constexpr Limits() = default;

@@ -12,6 +12,7 @@
 #include "data/session/login.hpp"
 #include "data/session/token.hpp"
 #include "ui/widget/button.hpp"
+#include "ui/widget/scrollable.hpp"
 #include "ui/widget/text_input.hpp"
 #include "webauthn/security_key.hpp"
 
@@ -30,6 +31,7 @@ struct SignInForm {
   std::optional<LoginError> error;
   ui::ButtonState sign_in_button;
   std::variant<Idle, Submitting> status;
+  ui::ScrollableState scroll{};  // the page, in a window lower than it
 
   static SignInForm make() { return {}; }
   bool submitting() const { return std::holds_alternative<Submitting>(status); }
@@ -84,6 +86,7 @@ struct SecondFactorForm {
     SubmitStatus status;
   };
   std::variant<SecurityKey, Code, Recovery> page;
+  ui::ScrollableState scroll{};  // the page, in a window lower than it
 };
 
 struct CreateAccountForm {
@@ -99,6 +102,7 @@ struct CreateAccountForm {
   ui::ButtonState sign_in_button;
   ui::ButtonState terms_button;
   bool busy = false;
+  ui::ScrollableState scroll{};  // the page, in a window lower than it
 
   static CreateAccountForm make() { return {}; }
 };
