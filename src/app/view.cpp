@@ -33,9 +33,9 @@ ui::Element<M> centred(ui::Element<M> page) {
 
 // The page centred above the running version at the window's lower right. In a window lower
 // than both they scroll together, so that every field and button can be reached whole.
-ui::Element<Message> version_label(ui::ScrollableState& scroll,
-                                   const session::semver::Version& version,
-                                   ui::Element<Message> page, const Palette& palette) {
+ui::Element<Message> scrolling_page(ui::ScrollableState& scroll,
+                                    const session::semver::Version& version,
+                                    ui::Element<Message> page, const Palette& palette) {
   auto label = ui::text("v" + release::version_display(version))
                    .width(ui::Length::Fill)
                    .horizontal_alignment(ui::HorizontalAlignment::Right);
@@ -98,13 +98,13 @@ ui::Element<Message> App::view() {
       auto page = std::visit(SessionPage{app}, s.screen.value);
       auto& scroll = std::visit([](auto& form) -> ui::ScrollableState& { return form.scroll; },
                                 s.screen.value);
-      return version_label(scroll, app.release_info.version, page.map(&wrap_session_message),
-                           *app.palette);
+      return scrolling_page(scroll, app.release_info.version, page.map(&wrap_session_message),
+                            *app.palette);
     }
     ui::Element<Message> operator()(Screen::UpgradeRequired& s) {
       auto page = upgrade_required_page(s, *app.palette);
-      return version_label(s.scroll, app.release_info.version, page.map(&upgrade_message),
-                           *app.palette);
+      return scrolling_page(s.scroll, app.release_info.version, page.map(&upgrade_message),
+                            *app.palette);
     }
     ui::Element<Message> operator()(Screen::Dashboard& d) {
       // Logging out: the board takes no more input while its last edits are saved.
