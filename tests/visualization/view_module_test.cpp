@@ -124,6 +124,36 @@ TEST(ViewModule, ConfigureButtonEmitsConfigure) {
   EXPECT_EQ(messages[0], ModuleMessage{ModuleMessage::Configure{}});
 }
 
+// Over pane sizes from tiny up, the empty pane's button is drawn whole inside the pane, its label
+// inside its box and on one line, or not at all; with room for it, it is there.
+TEST(ViewModule, EmptyPaneDrawsConfigureWholeOrNotAtAll) {
+  ui::typeset::Engine& engine = fixture::text_engine();
+  const float widths[] = {40, 60, 80, 100, 140, 400};
+  const float heights[] = {30, 50, 70, 90, 110, 300};
+  for (const float width : widths) {
+    for (const float height : heights) {
+      SCOPED_TRACE(testing::Message() << width << " x " << height);
+      Pane p({PaneState::Empty{}});
+      auto drawn = p.draw({width, height});
+      const auto buttons = drawn.harness->all_buttons();
+      if ((width >= 140 && height >= 300) || (width >= 400 && height >= 110)) {
+        EXPECT_EQ(buttons.size(), 1U);
+      }
+      for (const auto& b : buttons) {
+        EXPECT_TRUE(ui::test::lies_within(b.bounds, {0, 0, width, height}));
+        const auto label = drawn.harness->find_text("Configure");
+        ASSERT_TRUE(label);
+        EXPECT_TRUE(ui::test::lies_within(ui::test::drawn_extent(engine, *label), b.bounds));
+        EXPECT_LE(ui::test::widest_word(engine, *label), label->bounds.width);
+        EXPECT_EQ(drawn.harness->click(b.bounds.center()).size(), 1U);
+      }
+      if (buttons.empty()) {
+        EXPECT_FALSE(drawn.harness->find_text("Configure"));
+      }
+    }
+  }
+}
+
 TEST(ViewModule, TickerValuesSizesAndColours) {
   struct Row {
     const char* name;

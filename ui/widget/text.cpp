@@ -12,7 +12,16 @@ Node Text::layout(Renderer& renderer, const Limits& limits) const {
   Limits l = limits.width(width_).height(height_);
   Size measured =
       renderer.measure(content_, size_.value_or(kDefaultTextSize), font_, l.max(), wrap_);
-  return Node(l.resolve(measured));
+  Node node(l.resolve(measured));
+  // Along an axis given a fixed length the author chose the box; elsewhere a text that needs
+  // more room than it got says so (a hair of tolerance, as in wrapping).
+  auto beyond = [](const Length& length, float needed, float room) {
+    const float over = needed - room;
+    return length.kind == Length::Kind::Units || !(over > 1e-3f) ? 0.0f : over;
+  };
+  node.overflow = {beyond(width_, measured.width, l.max().width),
+                   beyond(height_, measured.height, l.max().height)};
+  return node;
 }
 
 MouseInteraction Text::draw(Renderer& renderer, const Defaults& defaults, Layout layout, Point,
