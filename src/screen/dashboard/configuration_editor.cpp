@@ -8,7 +8,8 @@ namespace {
 
 using visualization::PaneState;
 
-// The control states and number texts of a pane's kind.
+// The control states and number texts of a pane's kind; one arm per kind, so that a new kind
+// does not compile until it says which controls it has.
 struct ControlsOf {
   using Controls = decltype(ConfigurationEditor::Options::controls);
   Controls operator()(const visualization::CandleChart&) const { return ChartControls{}; }
@@ -27,7 +28,10 @@ struct ControlsOf {
   Controls operator()(const PaneState::Ticker&) const { return TickerControls{}; }
   Controls operator()(const PaneState::Text&) const { return TextControls{}; }
   Controls operator()(const PaneState::WatchList&) const { return WatchListControls{}; }
-  Controls operator()(const auto&) const { return std::monostate{}; }
+  // A summary has no options; an empty or unknown pane shows the module picker instead.
+  Controls operator()(const PaneState::Summary&) const { return std::monostate{}; }
+  Controls operator()(const PaneState::Empty&) const { return std::monostate{}; }
+  Controls operator()(const PaneState::Unknown&) const { return std::monostate{}; }
 };
 
 // A fresh search over the module types, whose entries are indexed once.
@@ -37,34 +41,6 @@ SearchList<ModulePick> module_kinds() {
 }
 
 }  // namespace
-
-ModuleKind kind_of_pick(ModulePick pick) {
-  switch (pick) {
-    case ModulePick::CandleChart:
-      return ModuleKind::Chart;
-    case ModulePick::OrderBook:
-      return ModuleKind::OrderBook;
-    case ModulePick::Summary:
-      return ModuleKind::Summary;
-    case ModulePick::TickChart:
-      return ModuleKind::TickChart;
-    case ModulePick::Ticker:
-      return ModuleKind::Ticker;
-    case ModulePick::TimeSales:
-      return ModuleKind::TimeSales;
-    case ModulePick::Text:
-      return ModuleKind::Text;
-    case ModulePick::WatchList:
-      break;
-  }
-  return ModuleKind::WatchList;
-}
-
-std::optional<ModulePick> pick_of_kind(ModuleKind kind) {
-  for (const ModulePick pick : kModulePicks)
-    if (kind_of_pick(pick) == kind) return pick;
-  return std::nullopt;
-}
 
 bool needs_market(ModulePick pick) {
   return pick != ModulePick::Text && pick != ModulePick::WatchList;

@@ -26,9 +26,52 @@ namespace dashboard {
 
 using visualization::ModuleKind;
 
+// The pick of each module kind, one entry per kind in the kinds' order (checked below); Empty and
+// Unknown have none.
+struct KindPick {
+  ModuleKind key;
+  std::optional<ModulePick> pick;
+};
+inline constexpr KindPick kKindPicks[] = {
+    {ModuleKind::Empty, std::nullopt},
+    {ModuleKind::Chart, ModulePick::CandleChart},
+    {ModuleKind::OrderBook, ModulePick::OrderBook},
+    {ModuleKind::TickChart, ModulePick::TickChart},
+    {ModuleKind::Summary, ModulePick::Summary},
+    {ModuleKind::Ticker, ModulePick::Ticker},
+    {ModuleKind::TimeSales, ModulePick::TimeSales},
+    {ModuleKind::Text, ModulePick::Text},
+    {ModuleKind::WatchList, ModulePick::WatchList},
+    {ModuleKind::Unknown, std::nullopt},
+};
+
 // The module kind a pick stands for, and back; Empty and Unknown have no pick.
-ModuleKind kind_of_pick(ModulePick pick);
-std::optional<ModulePick> pick_of_kind(ModuleKind kind);
+constexpr std::optional<ModulePick> pick_of_kind(ModuleKind kind) {
+  return kKindPicks[static_cast<std::size_t>(kind)].pick;
+}
+constexpr ModuleKind kind_of_pick(ModulePick pick) {
+  for (const KindPick& entry : kKindPicks)
+    if (entry.pick == pick) return entry.key;
+  return ModuleKind::Empty;
+}
+
+// A kind added to the panes' states needs its entry here, and a kind that can be picked needs a
+// pick with its label: each pick stands for one kind, and each kind's pick leads back to it.
+constexpr bool every_pick_stands_for_its_kind() {
+  std::size_t picked = 0;
+  for (const KindPick& entry : kKindPicks)
+    if (entry.pick) {
+      ++picked;
+      if (kind_of_pick(*entry.pick) != entry.key) return false;
+    }
+  return picked == std::size(kModulePickLabels);
+}
+static_assert(std::size(kKindPicks) ==
+                  std::variant_size_v<decltype(visualization::PaneState::state)>,
+              "every module kind needs its entry in kKindPicks");
+static_assert(in_enum_order(kKindPicks));
+static_assert(every_pick_stands_for_its_kind(),
+              "every kind that can be picked needs one pick with its label in kModulePickLabels");
 // Whether a pane of the pick shows one market (the text and the watch list do not).
 bool needs_market(ModulePick pick);
 
