@@ -43,7 +43,20 @@ SearchList<ModulePick> module_kinds() {
 }  // namespace
 
 bool needs_market(ModulePick pick) {
-  return pick != ModulePick::Text && pick != ModulePick::WatchList;
+  // Every pick named, so that a new one is not taken to show one market unasked.
+  switch (pick) {
+    case ModulePick::CandleChart:
+    case ModulePick::OrderBook:
+    case ModulePick::Summary:
+    case ModulePick::TickChart:
+    case ModulePick::Ticker:
+    case ModulePick::TimeSales:
+      return true;
+    case ModulePick::Text:
+    case ModulePick::WatchList:
+      return false;
+  }
+  return true;
 }
 
 std::string keep_number_chars(std::string_view text) {
