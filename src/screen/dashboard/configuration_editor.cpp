@@ -1,6 +1,6 @@
 #include "src/screen/dashboard/configuration_editor.hpp"
 
-#include "src/screen/dashboard/configuration_view.hpp"
+#include "src/screen/dashboard/active_board.hpp"
 
 namespace dashboard {
 

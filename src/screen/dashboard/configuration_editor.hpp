@@ -16,6 +16,7 @@
 #include "data/market.hpp"
 #include "src/screen/dashboard/search.hpp"
 #include "src/visualization/pane_state.hpp"
+#include "ui/pane_grid/node.hpp"
 #include "ui/widget/button.hpp"
 #include "ui/widget/pick_list.hpp"
 #include "ui/widget/scrollable.hpp"
@@ -145,5 +146,27 @@ struct ConfigurationEditor {
   static ConfigurationEditor picking_market(ModuleKind kind,
                                             const std::shared_ptr<const MarketIndex>& markets);
 };
+
+struct ActiveBoard;
+struct BoardPane;
+
+// The pane the panel edits and its editor, or nothing. The editor is built here and nowhere else
+// on first use: the pane grid moves the focus inside its own event handling, without a message, so
+// the first view pass after a focus change is where a new editor is made, and the panel's messages
+// find the same editor in the update.
+struct ConfigurationTarget {
+  ui::pane_grid::Pane id;
+  BoardPane& pane;
+  ConfigurationEditor& editor;
+};
+// The focused pane's; the editor is built again once the focus has moved to another pane (the
+// edits that replace a pane's module drop it first).
+std::optional<ConfigurationTarget> configuration_target(
+    ActiveBoard& board, const std::shared_ptr<const MarketIndex>& markets);
+// The given pane's, focused or not (a press on another pane may have moved the focus since the
+// panel made its message); nothing when the board has no such pane.
+std::optional<ConfigurationTarget> configuration_target(
+    ActiveBoard& board, ui::pane_grid::Pane pane,
+    const std::shared_ptr<const MarketIndex>& markets);
 
 }  // namespace dashboard
