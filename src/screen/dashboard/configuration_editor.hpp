@@ -73,6 +73,7 @@ static_assert(std::size(kKindPicks) ==
 static_assert(in_enum_order(kKindPicks));
 static_assert(every_pick_stands_for_its_kind(),
               "every kind that can be picked needs one pick with its label in kModulePickLabels");
+
 // Whether a pane of the pick shows one market (the text and the watch list do not).
 bool needs_market(ModulePick pick);
 
