@@ -45,6 +45,12 @@ class UserInterface {
     return routed;
   }
 
+  // Whether one of the view's text inputs holds the keyboard focus now.
+  bool text_input_focused() {
+    text_focus_.arrive();
+    return text_focus_.held();
+  }
+
   MouseInteraction draw(Renderer& renderer, const Defaults& defaults, Point cursor) {
     Rectangle viewport = Rectangle::with_size(bounds_);
     Point base_cursor = cursor;

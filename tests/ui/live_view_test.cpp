@@ -128,6 +128,8 @@ struct Form {
   std::string first, second;
   TextInputState first_input = TextInputState::focused(), second_input;
   std::vector<std::string> submitted;
+  bool digits_only = false;        // the first field keeps only the digits typed
+  std::vector<std::string> edits;  // the first field's texts, as each edit left it
   int views = 0;
 
   Element<Msg> view() {
@@ -150,8 +152,14 @@ struct Form {
     return std::nullopt;
   }
   void update(Msg m) {
-    if (auto* edited = std::get_if<Edited>(&m))
-      (edited->field == 0 ? first : second) = edited->text;
+    if (auto* edited = std::get_if<Edited>(&m)) {
+      std::string& text = edited->field == 0 ? first : second;
+      text = edited->text;
+      if (digits_only && edited->field == 0) {
+        std::erase_if(text, [](char c) { return c < '0' || c > '9'; });
+        edits.push_back(text);
+      }
+    }
     if (std::holds_alternative<Tab>(m) && first_input.is_focused()) {
       first_input.unfocus();
       second_input.focus();
@@ -188,8 +196,21 @@ TEST(LiveView, TabAndEnterInOneBatchWithTheTyping) {
   EXPECT_EQ(form.submitted, (std::vector<std::string>{"secret"}));
 }
 
+// Each key as the window system sends it: pressed, the character it types, released.
+std::vector<Event> keystrokes(std::u32string_view text) {
+  std::vector<Event> out;
+  for (char32_t c : text) {
+    const KeyCode code = static_cast<KeyCode>(static_cast<int>(KeyCode::A) + (c - U'a'));
+    out.push_back(keyboard::Event{KeyPressed{code, {}}});
+    out.push_back(keyboard::Event{CharacterReceived{c}});
+    out.push_back(keyboard::Event{KeyReleased{code, {}}});
+  }
+  return out;
+}
+
 // The view is built again within a batch only before an event that follows a change of the
-// state: events that send nothing, and the batch's last event, cost no extra build.
+// state, and not within a run of typing into the focused field: events that send nothing, the
+// keys of such a run, and the batch's last event cost no extra build.
 TEST(LiveView, OnlyEventsThatChangeTheStateCostARebuild) {
   const auto engine = test_fonts::make_engine();
   struct Row {
@@ -203,22 +224,41 @@ TEST(LiveView, OnlyEventsThatChangeTheStateCostARebuild) {
               {mouse::Event{mouse::CursorMoved{{20, 10}}}},
               {mouse::Event{mouse::CursorMoved{{30, 10}}}}}),
        1},
-      {"three characters", typed(U"abc"), 3},
-      {"a character between key releases",
-       batch({{keyboard::Event{KeyReleased{KeyCode::A, {}}}},
-              typed(U"a"),
-              {keyboard::Event{KeyReleased{KeyCode::A, {}}}}}),
-       2},
+      {"characters", typed(U"abc"), 1},
+      {"keystrokes", keystrokes(U"abc"), 1},
+      // The run ends at Tab, whose message moves the focus; the release after it starts a run in
+      // the second field, on a view built for that.
+      {"keystrokes around Tab", batch({keystrokes(U"ab"), chord(KeyCode::Tab), keystrokes(U"cd")}),
+       3},
+      {"a click between characters", batch({typed(U"a"), click({150, 20}), typed(U"b")}), 2},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     Form form;
     test::Harness<Form::Msg> h(*engine, {300, 200}, [&] { return form.view(); });
     test::Effects<Form::Msg> fx;
+    fx.subscribe(form_keyboard_subscription(&Form::keys));
     form.views = 0;
     deliver(h, fx, form, row.batch);
     EXPECT_EQ(form.views, row.builds);
   }
+}
+
+// A run of typing is routed as a whole, then every message of it applied in order: what the
+// update makes of the text (here: digits only) comes out as if the view had been rebuilt after
+// each key.
+TEST(LiveView, ARunOfTypingAppliesEveryEditInOrder) {
+  const auto engine = test_fonts::make_engine();
+  Form form;
+  form.digits_only = true;
+  test::Harness<Form::Msg> h(*engine, {300, 200}, [&] { return form.view(); });
+  test::Effects<Form::Msg> fx;
+  deliver(h, fx, form, batch({typed(U"1a2"), keystrokes(U"b"), typed(U"3")}));
+  EXPECT_EQ(form.first, "123");
+  EXPECT_EQ(form.edits, (std::vector<std::string>{"1", "1", "12", "12", "123"}));
+  // The field shows the text the state holds: the next key edits that.
+  deliver(h, fx, form, typed(U"4"));
+  EXPECT_EQ(form.first, "1234");
 }
 
 }  // namespace
