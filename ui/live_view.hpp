@@ -161,7 +161,8 @@ class LiveView {
       while (end < events.size() && detail::typing(events[end])) ++end;
     if (steps_.size() < end - first) steps_.resize(end - first);
     for (std::size_t i = first; i < end; ++i) {
-      // Keys are not translated: the rest of a run needs no admission beyond its first event's.
+      // The owner sees every key of a run too; a run holds keys alone, so one that let the first
+      // through to the widgets lets the rest through.
       if (i > first) hooks.admit(events[i]);
       steps_[i - first].routed = route(events[i], clipboard, steps_[i - first].messages);
     }
