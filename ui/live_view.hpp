@@ -131,6 +131,8 @@ class LiveView {
     return changed;
   }
 
+  // Has the view built again before the next event is routed (its size changed, say).
+  void invalidate() { stale_ = true; }
   // Whether the state changed since the view was built (or it never was).
   bool stale() const { return stale_; }
   Point cursor() const { return cursor_; }

@@ -149,9 +149,11 @@ class Runner {
       if (auto* moved = std::get_if<mouse::CursorMoved>(m))
         moved->position = {moved->position.x / scale, moved->position.y / scale};
     if (auto* w = std::get_if<window::Event>(&event)) {
-      // Events after a resize in the same batch meet the view at the new size.
-      if (const auto* resized = std::get_if<window::Resized>(w))
+      // Events after a resize in the same batch meet the view laid out at the new size.
+      if (const auto* resized = std::get_if<window::Resized>(w)) {
         window_size_ = {static_cast<float>(resized->width), static_cast<float>(resized->height)};
+        view_->invalidate();
+      }
       if (std::holds_alternative<window::CloseRequested>(*w) && !closing_)
         closing_ = std::chrono::steady_clock::now() + kCloseGrace;
     }

@@ -10,6 +10,7 @@
 #include "ui/pane_grid/pane_grid.hpp"
 #include "ui/testing/effects.hpp"
 #include "ui/testing/harness.hpp"
+#include "ui/widget/button.hpp"
 #include "ui/widget/flex.hpp"
 #include "ui/widget/text.hpp"
 #include "ui/widget/text_input.hpp"
@@ -259,6 +260,40 @@ TEST(LiveView, ARunOfTypingAppliesEveryEditInOrder) {
   // The field shows the text the state holds: the next key edits that.
   deliver(h, fx, form, typed(U"4"));
   EXPECT_EQ(form.first, "1234");
+}
+
+// A view made stale without a message (the window resized within the batch) is laid out again,
+// at the new size, before the next event: a click where the view has only now grown meets it.
+TEST(LiveView, AnInvalidatedViewIsLaidOutAgainBeforeTheNextEvent) {
+  const auto engine = test_fonts::make_engine();
+  ButtonState state;
+  LiveView<int> view(*engine, [&] {
+    return Element<int>(button<int>(state, text("wide")).on_press(1).width(Length::Fill));
+  });
+  // As the runner does: a resize sets the size the view is laid out at.
+  struct Hooks {
+    LiveView<int>& view;
+    Size current{100, 40};
+    std::vector<int> clicked;
+    bool admit(Event& event) {
+      if (const auto* w = std::get_if<window::Event>(&event))
+        if (const auto* resized = std::get_if<window::Resized>(w)) {
+          current = {float(resized->width), float(resized->height)};
+          view.invalidate();
+        }
+      return true;
+    }
+    Size size() const { return current; }
+    bool settle(const Event&, Routed, std::vector<int>& messages) {
+      clicked.insert(clicked.end(), messages.begin(), messages.end());
+      return false;
+    }
+  } hooks{view, {100, 40}, {}};
+  view.rebuild(hooks.current);
+  test::MemoryClipboard clipboard;
+  std::vector<Event> events = batch({{window::Event{window::Resized{300, 40}}}, click({250, 20})});
+  view.deliver(events, clipboard, hooks);
+  EXPECT_EQ(hooks.clicked, (std::vector<int>{1}));
 }
 
 }  // namespace
