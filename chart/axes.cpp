@@ -115,7 +115,10 @@ class AxesPainter {
     placed_.clear();
     tags_.clear();
     const auto decimals = [&](double v) {
-      return ticks.by_magnitude ? log_decimals(v) : static_cast<int>(ticks.decimals);
+      if (ticks.by_magnitude) return log_decimals(v);
+      if (ticks.flat)
+        return static_cast<int>(std::max(row.flat_decimals, scale::floating::needed_decimals(v)));
+      return static_cast<int>(ticks.decimals);
     };
 
     const Limits limits{upper, lower, lo, hi};

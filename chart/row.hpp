@@ -1,5 +1,6 @@
 #pragma once
 // The horizontal bands of a chart and their per-draw vertical mapping.
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <variant>
@@ -26,6 +27,9 @@ struct Row {
   float max_padding = 0;            // upper bound of the vertical padding in pixels
   bool logarithmic = false;
   RowHeight height;
+  // A flat row (all one value) writes a value with the decimals it needs and at least these: the
+  // precision its values were counted in, so that a spread of prices in hundredths reads "8.20".
+  std::uint8_t flat_decimals = 0;
 };
 
 }  // namespace chart

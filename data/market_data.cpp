@@ -141,6 +141,10 @@ void MarketData::update(MarketUpdate&& update) {
   std::visit(Apply{*this, market}, update.kind);
 }
 
+void MarketData::end_spread(MarketId market) { spreads_.erase(market); }
+
+void MarketData::end_spreads() { spreads_.clear(); }
+
 const Loadable<OrderBook>& MarketData::order_book(MarketId market) const {
   return lookup<OrderBook>(order_books_, market);
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The store of live per-market data: order books, top-of-book history, 24-hour summaries, recent
-// trades, candles and liquidity. Owned by the dashboard, changed only by update(), read by the
-// views through lookups that return references (valid until the next update).
+// trades, candles and liquidity. Owned by the dashboard, changed by update() and, when a
+// top-of-book stream stops, by end_spread() or end_spreads(); read by the views through lookups
+// that return references (valid until the next change).
 #include <cstddef>
 #include <deque>
 #include <functional>
@@ -37,6 +38,13 @@ class MarketData {
   // so that the stream client can reuse them; applying them allocates nothing once the lists
   // here have grown.
   void update(MarketUpdate&& update);
+
+  // The market's top-of-book stream stopped (its topic was given up): its spread list goes, and
+  // the market has none until the next spread. A list kept across the stop would join the
+  // quotes before it to those after it as if nothing had moved in between.
+  void end_spread(MarketId market);
+  // Every top-of-book stream stopped (the connection was lost): every spread list goes.
+  void end_spreads();
 
   // A market without an entry reads as Loading (a shared value, no allocation).
   const Loadable<OrderBook>& order_book(MarketId market) const;

@@ -10,13 +10,13 @@
 // in the application's records, which the built view borrows, so the next event finds it there.
 //
 // One run of events is routed as a whole before its messages are applied: the typing into the
-// text input that holds the keyboard focus (characters, key releases, modifier changes, and
-// presses of keys without Ctrl, Alt or the logo key other than Tab, Enter, Escape and the keys
-// that edit or move). A character meets only that field, which applies it to its own copy of the
-// text and publishes the whole new text each time, so the updates in between would not send the
-// run's later keys anywhere else; rebuilding a large screen after every character would cost
-// more than a frame for a few dozen of them. Tab, Enter and the other keys end a run, and meet
-// a view built from the state the run left.
+// text input that holds the keyboard focus (characters, key releases other than Escape's,
+// modifier changes, and presses of keys without Ctrl, Alt or the logo key other than Tab, Enter,
+// Escape and the keys that edit or move). A character meets only that field, which applies it to
+// its own copy of the text and publishes the whole new text each time, so the updates in between
+// would not send the run's later keys anywhere else; rebuilding a large screen after every
+// character would cost more than a frame for a few dozen of them. Tab, Enter and the other keys
+// end a run, and meet a view built from the state the run left.
 //
 // The runner and the test harness both deliver batches through `deliver`.
 #include <concepts>
@@ -37,8 +37,11 @@ namespace detail {
 constexpr bool typing(const Event& event) {
   const auto* keys = std::get_if<keyboard::Event>(&event);
   if (keys == nullptr) return false;
+  // The release of an Escape may still belong to a field that gave the focus up on its press.
+  if (const auto* release = std::get_if<keyboard::KeyReleased>(keys))
+    return release->key != KeyCode::Escape;
   const auto* press = std::get_if<keyboard::KeyPressed>(keys);
-  if (press == nullptr) return true;  // a character, a release or a change of the modifiers
+  if (press == nullptr) return true;  // a character or a change of the modifiers
   if (press->modifiers.control || press->modifiers.alt || press->modifiers.logo) return false;
   switch (press->key) {
     case KeyCode::Unknown:
@@ -159,7 +162,7 @@ class LiveView {
     }
     if (stale_) rebuild(hooks.size());
     std::size_t end = first + 1;
-    if (detail::typing(events[first]) && ui_->text_input_focused())
+    if (detail::typing(events[first]) && ui_->text_input_focused(events[first]))
       while (end < events.size() && detail::typing(events[end])) ++end;
     if (steps_.size() < end - first) steps_.resize(end - first);
     for (std::size_t i = first; i < end; ++i) {

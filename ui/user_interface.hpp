@@ -29,7 +29,7 @@ class UserInterface {
                std::vector<M>& messages) {
     Shell<M> shell(messages);
     TextFocus* before = renderer.lend_text_focus(&text_focus_);
-    text_focus_.arrive();
+    text_focus_.arrive(event);
     Status status = Status::Ignored;
     Point base_cursor = cursor;
     if (overlay_) {
@@ -45,9 +45,9 @@ class UserInterface {
     return routed;
   }
 
-  // Whether one of the view's text inputs holds the keyboard focus now.
-  bool text_input_focused() {
-    text_focus_.arrive();
+  // Whether one of the view's text inputs holds the keyboard focus as `event` arrives.
+  bool text_input_focused(const Event& event) {
+    text_focus_.arrive(event);
     return text_focus_.held();
   }
 

@@ -172,6 +172,19 @@ std::string fixed(double value, int decimals) {
   return std::string(buffer.data(), result.ptr);
 }
 
+std::uint8_t needed_decimals(double value) {
+  if (!std::isfinite(value)) return 0;
+  // The longest such text: sign, 309 integer digits, point and the decimals.
+  std::array<char, 330> buffer{};
+  const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
+                                    std::chars_format::fixed, kMostNeededDecimals);
+  if (result.ec != std::errc()) return kMostNeededDecimals;
+  // Correctly rounded, so the text with its trailing zeros dropped reads back the same.
+  std::uint8_t decimals = kMostNeededDecimals;
+  for (const char* last = result.ptr - 1; decimals > 0 && *last == '0'; --last) --decimals;
+  return decimals;
+}
+
 FloatTicks ticks(const RowScale& scale) {
   if (degenerate(scale)) {
     if (scale.logarithmic) return FloatTicks(FloatTicks::List{});
@@ -194,6 +207,7 @@ TickLabels tick_labels(const RowScale& scale) {
     out.decimals = run->decimals;
   else
     out.by_magnitude = true;
+  out.flat = degenerate(scale);
   while (auto tick = ticks.next()) out.ticks.push_back(std::move(*tick));
   return out;
 }

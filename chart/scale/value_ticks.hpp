@@ -47,10 +47,12 @@ FloatTicks ticks(const RowScale& scale);
 
 // All ticks of a row with how their values print: the run's decimals on a linear row, by
 // magnitude on a logarithmic one, whose ticks come without text (the same text is printed
-// from the value where a label is shown).
+// from the value where a label is shown). A linear row of one value has no run to take its
+// decimals from: each value is printed with the decimals it needs.
 struct TickLabels {
   std::vector<Tick> ticks;
   bool by_magnitude = false;
+  bool flat = false;
   std::uint8_t decimals = 0;
 };
 TickLabels tick_labels(const RowScale& scale);
@@ -59,5 +61,9 @@ TickLabels tick_labels(const RowScale& scale);
 std::uint8_t decimals_from(std::int32_t n);
 // Fixed-point text with exactly `decimals` digits after the point, whatever the locale.
 std::string fixed(double value, int decimals);
+// The decimals of the shortest fixed text that reads back as `value` rounded to
+// kMostNeededDecimals: 8.2 needs 1, 2e-8 needs 8, 1/3 needs 10, 5 and anything not finite none.
+inline constexpr std::uint8_t kMostNeededDecimals = 10;
+std::uint8_t needed_decimals(double value);
 
 }  // namespace chart::scale::floating

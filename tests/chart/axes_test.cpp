@@ -182,6 +182,49 @@ TEST(Axes, LogRowTagDecimals) {
     EXPECT_TRUE(text_of(s, text)) << text;
 }
 
+// A flat row (one value throughout, as a constant spread gives) has no run of ticks to take its
+// decimals from: its tag and the hovered value read as the value itself, never cut to a whole
+// number, and in at least the decimals the row's values were counted in.
+TEST(Axes, AFlatRowWritesItsValueWithTheDecimalsItNeeds) {
+  struct Case {
+    double value;
+    std::uint8_t flat_decimals;
+    const char* text;
+  };
+  const Case cases[] = {
+      {8.2, 0, "8.2"},
+      {0.00000002, 0, "0.00000002"},
+      {8.2, 2, "8.20"},
+      {0.00000002, 8, "0.00000002"},
+      {41029.9 - 41021.7, 0, "8.2"},  // a hair off 8.2: ten decimals at most
+      {41021.7, 0, "41021.7"},
+      {5, 0, "5"},
+      {5, 1, "5.0"},
+      {-0.25, 0, "-0.25"},
+      {1.0 / 3, 0, "0.3333333333"},
+      {1e-12, 0, "0"},
+  };
+  for (const Case& c : cases) {
+    // The tag, then the hovered value: anywhere over a flat row it is the row's one value, drawn
+    // where the tag would be, which it hides.
+    for (const std::optional<ui::Point> hover :
+         {std::optional<ui::Point>{}, {ui::Point{200, 100}}}) {
+      SCOPED_TRACE(::testing::Message() << c.value << " counted in " << int(c.flat_decimals)
+                                        << (hover ? ", hovered" : ""));
+      Fixture f;
+      f.chart.rows[0].flat_decimals = c.flat_decimals;
+      f.price->y = ValueRange{c.value, c.value};
+      f.price->labels = {{c.value, std::nullopt, kRed}};
+      f.cells.state.hover = hover;
+      const RecordingSurface s = f.draw();
+      std::vector<std::string> texts;
+      for (const auto& text : s.all<ui::canvas::Text>())
+        if (text.position.y < 320) texts.push_back(text.content);  // the flat row's
+      EXPECT_EQ(texts, std::vector<std::string>{c.text});
+    }
+  }
+}
+
 TEST(Axes, TickChartsKeepAnEmptyTimeBandAndBorders) {
   PaneCells cells;
   auto chart = cells.index_chart({.shift = 0, .spacing = 2, .offset = 0});

@@ -81,6 +81,31 @@ TEST(MarketData, SpreadsKeepTheNewest3000) {
   EXPECT_EQ(list->back().time.time_since_epoch().count(), 3001);
 }
 
+// A stopped top-of-book stream takes its market's list with it, and only that list: the next
+// quote starts a list of its own instead of joining the quotes from before the stop.
+TEST(MarketData, AStoppedSpreadStreamEndsItsList) {
+  constexpr MarketId kOther{7};
+  MarketData store;
+  for (MarketId market : {kMarket, kOther})
+    for (int i = 1; i <= 3; ++i) store.update({market, MarketUpdate::Spread{spread(i)}});
+  store.update({kMarket, MarketUpdate::Trades{std::vector<Trade>{trade("1")}}});
+
+  store.end_spread(kMarket);
+  EXPECT_EQ(store.spread(kMarket), nullptr);
+  ASSERT_NE(store.spread(kOther), nullptr);
+  EXPECT_EQ(store.spread(kOther)->size(), 3u);
+  EXPECT_TRUE(store.trades(kMarket).loaded());  // the other kinds stay
+
+  store.update({kMarket, MarketUpdate::Spread{spread(60)}});
+  ASSERT_NE(store.spread(kMarket), nullptr);
+  EXPECT_EQ(store.spread(kMarket)->size(), 1u);
+  EXPECT_EQ(store.spread(kMarket)->front().time.time_since_epoch().count(), 60);
+
+  store.end_spreads();
+  EXPECT_EQ(store.spread(kMarket), nullptr);
+  EXPECT_EQ(store.spread(kOther), nullptr);
+}
+
 TEST(MarketData, BooksSnapshotsAndDeltas) {
   MarketData store;
   BookDelta delta{kMarket, {{{f("100"), f("1")}}, {}}, {}, 5};

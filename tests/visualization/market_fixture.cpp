@@ -50,8 +50,9 @@ void Market::set_trades(MarketId id, std::vector<data::Trade> trades) {
   data.update({id, data::MarketUpdate::Trades{std::move(trades)}});
 }
 
-void Market::add_spread(MarketId id, double bid, double ask, double seconds) {
-  data::Spread s{id, level(bid, 2, 1, 2), level(ask, 2, 1, 2), at_seconds(seconds)};
+void Market::add_spread(MarketId id, double bid, double ask, double seconds,
+                        std::uint8_t precision) {
+  data::Spread s{id, level(bid, precision, 1, 2), level(ask, precision, 1, 2), at_seconds(seconds)};
   data.update({id, data::MarketUpdate::Spread{s}});
 }
 

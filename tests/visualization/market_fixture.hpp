@@ -31,7 +31,8 @@ struct Market {
                      std::string label);
   void set_book(MarketId id, std::vector<data::Order> asks, std::vector<data::Order> bids);
   void set_trades(MarketId id, std::vector<data::Trade> trades);
-  void add_spread(MarketId id, double bid, double ask, double seconds);
+  // Both prices with `precision` decimals.
+  void add_spread(MarketId id, double bid, double ask, double seconds, std::uint8_t precision = 2);
   void set_summary(MarketId id, Float last, Float low, Float high, Float change_fraction,
                    Float change_amount, double volume_base, double volume_quote);
   void set_candles(MarketId id, data::Interval interval, std::vector<data::Candle> candles);

@@ -232,14 +232,46 @@ TEST(TradeTable, ColumnsLandOnTheirPixelAtFractionalWidths) {
   EXPECT_GT(checked, 10000);
 }
 
+// The columns, their gaps and the bar space tile the pane's width wherever the pane stands: the
+// one trade's bar, the longest, takes the bar column's whole width (and what the gaps leave over
+// once they stop growing), to the pixel, at every position and width.
+TEST(TradeTable, TheBarSpaceIsTheSameWhereverThePaneStands) {
+  const TableView v({trade(1.5, 1, 1.5, 1, 45296.789)});
+  const TradeTable table(v.trades, v.settings, v.theme.palette, 0);
+  const float advance =
+      fixture::text_engine()
+          .measure("0", fixture::text_engine().resolve(ui::Font::DEFAULT), 14, ui::kUnbounded)
+          .width;
+  ASSERT_EQ(advance, 7);  // so every width below is a whole number of pixels
+  int shown = 0;
+  for (int width = 120; width < 320; ++width) {
+    const TradeColumns plan = TradeColumns::fit(advance, 3 * advance, 3 * advance, width);
+    if (plan.bar == TradeColumns::Bar::Hidden) continue;
+    const double gaps = count_visible_columns(plan) - 1;
+    const double left_over = width - 5 - plan.total_width() - 26 * gaps;
+    const float expected = static_cast<float>(plan.bar_width() + std::max(left_over, 0.0));
+    for (int x = 0; x < 200; ++x) {
+      const auto bars = fixture::quads(
+          fixture::draw_directly(table, {static_cast<float>(x), 0, static_cast<float>(width), 14}));
+      ASSERT_EQ(bars.size(), 1u);
+      EXPECT_EQ(bars[0].bounds.width, expected) << "pane at x " << x << ", " << width << " wide";
+      ++shown;
+    }
+  }
+  EXPECT_GT(shown, 10000);
+}
+
+// A lone price is centred; one wider than the pane is left out, never cut into another price.
 TEST(TradeTable, LonePriceIsCentredButNeverLeftOfThePane) {
   TableView v({trade(12345.67, 2, 1234.567, 3, 1)});
   auto texts = v.draw({100, 14}).texts();
   ASSERT_EQ(texts.size(), 1u);
   EXPECT_FLOAT_EQ(texts[0].bounds.right(), 50 + 63 / 2.0f);
-  auto tiny = v.draw({40, 14}).texts();
-  ASSERT_EQ(tiny.size(), 1u);
-  EXPECT_FLOAT_EQ(tiny[0].bounds.x, 0);
+  auto tight = v.draw({63, 14}).texts();
+  ASSERT_EQ(tight.size(), 1u);
+  EXPECT_FLOAT_EQ(tight[0].bounds.x, 0);
+  EXPECT_TRUE(v.draw({62, 14}).texts().empty());
+  EXPECT_TRUE(v.draw({40, 14}).texts().empty());
 }
 
 TEST(TradeTable, RowColoursByDirectionAndSide) {

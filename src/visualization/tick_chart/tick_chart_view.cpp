@@ -37,8 +37,10 @@ chart::Chart<chart::IndexAxis> tick_chart(TickChart& pane, bool focused, const P
 
   if (pane.spread_mode != dashboard::SpreadMode::Hidden) {
     auto spread = lower_row<chart::IndexAxis>();
-    const auto& values = pane.spread_mode == dashboard::SpreadMode::Amount ? series.spread_amount
-                                                                           : series.spread_bps;
+    const bool amount = pane.spread_mode == dashboard::SpreadMode::Amount;
+    const auto& values = amount ? series.spread_amount : series.spread_bps;
+    // A constant spread is a flat row: it reads in the prices' own decimals.
+    if (amount) spread.flat_decimals = series.spread_precision;
     spread.elements.push_back(
         std::make_unique<chart::LineElement>(in_order(values), palette.third_signal(), true));
     rows.push_back(std::move(spread));

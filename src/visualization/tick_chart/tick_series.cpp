@@ -52,6 +52,7 @@ struct Merge {
     out.bid_line.push_back({i, time, bid.value});
     out.ask_line.push_back({i, time, ask.value});
     out.spread_amount.push_back({i, time, spread_amount(bid, ask)});
+    out.spread_precision = std::max({out.spread_precision, bid.precision, ask.precision});
     out.spread_bps.push_back({i, time, basis_points(bid.value, ask.value)});
   }
 
@@ -124,6 +125,7 @@ void TickSeries::clear() {
   ask_line.clear();
   spread_amount.clear();
   spread_bps.clear();
+  spread_precision = 0;
 }
 
 std::uint64_t build_tick_series(std::span<const data::Trade> trades,

@@ -19,6 +19,8 @@ struct TickSeries {
   std::vector<TickPoint> ask_line;
   std::vector<TickPoint> spread_amount;
   std::vector<TickPoint> spread_bps;
+  // The finest precision of the prices the spread amounts were counted from.
+  std::uint8_t spread_precision = 0;
   // Every series is in tick order: the builder hands out tick positions in order.
   static constexpr bool kAscending = true;
   void clear();
