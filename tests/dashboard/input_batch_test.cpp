@@ -134,19 +134,30 @@ TEST(InputBatch, PaneShortcutsActOnThePaneFocusedWhenTheirKeyWasPressed) {
   }
 }
 
-// The board name and the configuration panel's fields: the last keystroke and Enter in one batch.
+// The board name and the configuration panel's fields: the last keystroke and Enter in one batch,
+// the field opened before the batch, or by the batch's first click or key, the panel by Ctrl+E.
 TEST(InputBatch, TheLastKeystrokeAndEnterReachTheField) {
   WatchList list;
   list.markets = {m(87)};
   const Content board =
       split(Axis::Vertical, 0.5f, leaf(Module{Text{"note"}}),
             split(Axis::Horizontal, 0.5f, leaf(Module{list}), leaf(chart_on(87))));
+  const data::Catalogue catalogue =
+      catalogue_of({market(87, "exa:btcusd", 0), market(88, "exa:ethusd", 1)});
   enum Pane : std::size_t { kText, kList, kChart };
   struct Row {
     const char* name;
-    std::function<void(Screen&)> open;  // shows the field, the keyboard focus in it
+    std::function<void(Screen&)> open;       // shows the field, the keyboard focus in it
+    std::function<Events(Screen&)> opening;  // the events that do the same
     Events typing;
     std::function<::testing::AssertionResult(Screen&)> check;
+  };
+  // Where the panel on `pane` shows its `n`th field of a kind.
+  auto field_at = [&](Pane pane, std::string_view kind, std::size_t n) {
+    Screen shown(board, catalogue);
+    shown.f.send(M{M::Configure{shown.f.panes().at(pane)}});
+    shown.show();
+    return all_of(shown.h->tree(), kind).at(n).center();
   };
   // Opens the panel on a pane and clicks its `n`th field of a kind.
   auto panel_field = [](Pane pane, std::string_view kind, std::size_t n) {
@@ -154,6 +165,15 @@ TEST(InputBatch, TheLastKeystrokeAndEnterReachTheField) {
       s.f.send(M{M::Configure{s.f.panes().at(pane)}});
       s.show();
       s.deliver(click(all_of(s.h->tree(), kind).at(n).center()));
+    };
+  };
+  // Focuses the pane, then Ctrl+E and a click on the field.
+  auto panel_opening = [&](Pane pane, std::string_view kind, std::size_t n) {
+    const ui::Point field = field_at(pane, kind, n);
+    return [=](Screen& s) {
+      s.f.board().grid.focus(s.f.panes().at(pane));
+      s.show();
+      return batch({chord(KeyCode::E, kCtrl), click(field)});
     };
   };
   auto text_of = [](Screen& s, Pane pane) -> std::string {
@@ -173,27 +193,38 @@ TEST(InputBatch, TheLastKeystrokeAndEnterReachTheField) {
          s.f.send(M{M::Board{BoardMessage{BoardMessage::New{}}}});
          s.show();
        },
+       [](Screen& s) {
+         const auto button = s.h->find_button("New");
+         EXPECT_TRUE(button);
+         return click(button ? button->bounds.center() : ui::Point{});
+       },
        batch({chord(KeyCode::A, kCtrl), typed("Desk"), chord(KeyCode::Enter)}),
        [&](Screen& s) { return holds(s.f.board().name, "Desk"); }},
       {"a text pane's content", panel_field(kText, "text_input", 0),
-       batch({typed(" taken"), chord(KeyCode::Enter)}),
+       panel_opening(kText, "text_input", 0), batch({typed(" taken"), chord(KeyCode::Enter)}),
        [&](Screen& s) { return holds(text_of(s, kText), "note taken"); }},
       {"a watch list's name", panel_field(kList, "text_input", 0),
-       batch({typed("Mine"), chord(KeyCode::Enter)}),
+       panel_opening(kList, "text_input", 0), batch({typed("Mine"), chord(KeyCode::Enter)}),
        [&](Screen& s) { return holds(text_of(s, kList), "Mine"); }},
       {"the market search", panel_field(kChart, "search_input", 1),
-       batch({typed("ethusd"), chord(KeyCode::Enter)}),
+       panel_opening(kChart, "search_input", 1), batch({typed("ethusd"), chord(KeyCode::Enter)}),
        [&](Screen& s) {
          return holds(s.f.modules().at(kChart) == chart_on(88) ? "ethusd" : "another market",
                       "ethusd");
        }},
   };
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.name);
-    Screen s(board, catalogue_of({market(87, "exa:btcusd", 0), market(88, "exa:ethusd", 1)}));
-    row.open(s);
-    s.deliver(row.typing);
-    EXPECT_TRUE(row.check(s));
+  for (const bool opened_in_batch : {false, true}) {
+    for (const Row& row : rows) {
+      SCOPED_TRACE(std::string(row.name) + (opened_in_batch ? ", opened in the batch" : ""));
+      Screen s(board, catalogue);
+      if (opened_in_batch)
+        s.deliver(batch({row.opening(s), row.typing}));
+      else {
+        row.open(s);
+        s.deliver(row.typing);
+      }
+      EXPECT_TRUE(row.check(s));
+    }
   }
 }
 
