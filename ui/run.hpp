@@ -1,8 +1,10 @@
 #pragma once
 // The runner: run time first, the application's start inside it, its command and subscriptions,
-// then the window, GL context and renderer; then, per batch of messages: update in arrival order,
-// start the commands, diff the subscriptions, apply title/mode/scale changes, rebuild the view,
-// lay it out and draw. An idle window waits without spinning.
+// then the window, GL context and renderer; then, per batch of window events: each event routed
+// to the widgets and the subscriptions in turn, its messages updated in arrival order before the
+// next event (commands started, subscriptions diffed, title/mode/scale followed, the view rebuilt
+// when the next event needs it); then what tasks and streams sent, and the view laid out and drawn
+// once. An idle window waits without spinning.
 #include <chrono>
 #include <expected>
 #include <mutex>
@@ -10,6 +12,7 @@
 
 #include "ui/application.hpp"
 #include "ui/gl/backend.hpp"
+#include "ui/live_view.hpp"
 #include "ui/typeset/engine.hpp"
 #include "ui/user_interface.hpp"
 
@@ -49,8 +52,9 @@ class MessageQueue {
 double clamp_scale(double scale);
 
 // One application in its window. The loop's steps, one concern each: translate the window's
-// events, route them to the widgets and subscriptions, update, follow the application's window
-// properties, rebuild and draw; and the close grace period around them.
+// events, route them to the widgets and subscriptions one at a time (`LiveView::deliver`), update,
+// follow the application's window properties, rebuild and draw; and the close grace period around
+// them.
 template <Application A>
 class Runner {
  public:
@@ -75,10 +79,13 @@ class Runner {
             StartError{StartError::Kind::Graphics,
                        "cannot load the font \"" + std::string(f.font.name) + "\""});
     defaults_ = Defaults{settings.default_text_color};
+    view_.emplace(*text_, [this] { return app_.view(); });
     return {};
   }
 
   // Runs until the window has closed and the application finished (or the grace period ended).
+  // Each pass takes a batch of window events, routes it event by event, applies what tasks and
+  // streams sent meanwhile, and draws once.
   void loop() {
     rebuild();
     render();
@@ -86,14 +93,9 @@ class Runner {
       std::optional<std::chrono::milliseconds> timeout;
       if (closing_) timeout = std::chrono::milliseconds(20);
       std::vector<Event> events = window_->wait(timeout);
-      const Point cursor_before = translate(events);
-      std::vector<M> messages = route(events, cursor_before);
-      for (auto& m : queue_->take()) messages.push_back(std::move(m));
-      const bool updated = !messages.empty();
-      if (updated) {
-        update(std::move(messages));
-        follow_application();
-      }
+      Steps steps{*this};
+      bool updated = view_->deliver(events, window_->clipboard(), steps);
+      updated |= update(queue_->take());
       if (closing_ && finished()) break;
       if (events.empty() && !updated) continue;
       rebuild();
@@ -104,7 +106,7 @@ class Runner {
   // Stops input and messages, then every subscription and task.
   void close() {
     queue_->close();
-    ui_.reset();
+    view_.reset();
     subscriptions_.clear();
     bus_.close();
     runtime_.shutdown();
@@ -123,49 +125,58 @@ class Runner {
     scale_ = clamp_scale(app_.scale_factor());
   }
 
+  // What the live view calls around each event of a batch.
+  struct Steps {
+    Runner& runner;
+    bool admit(Event& event) { return runner.translate(event); }
+    Size size() const { return runner.view_size(); }
+    bool settle(const Event& event, Routed routed, std::vector<M>& messages) {
+      return runner.settle(event, routed, messages);
+    }
+  };
+
   void start(Command<M> command) {
     for (auto& task : command.take())
       task(runtime_, [queue = queue_](M m) { queue->push(std::move(m)); });
   }
 
-  // Takes the application's scale off the pointer positions, follows the cursor and notices a
-  // close request; returns where the cursor was before these events.
-  Point translate(std::vector<Event>& events) {
-    const Point before = cursor_;
+  // Takes the application's scale, as it is when the event comes, off a pointer position; follows
+  // the window's size and notices a close request. Returns whether the widgets see the event: not
+  // once the window is closing.
+  bool translate(Event& event) {
     const float scale = static_cast<float>(scale_);
-    for (auto& e : events) {
-      if (auto* m = std::get_if<mouse::Event>(&e))
-        if (auto* moved = std::get_if<mouse::CursorMoved>(m))
-          moved->position = {moved->position.x / scale, moved->position.y / scale};
-      track_cursor(cursor_, e);
-      if (auto* w = std::get_if<window::Event>(&e))
-        if (std::holds_alternative<window::CloseRequested>(*w) && !closing_)
-          closing_ = std::chrono::steady_clock::now() + kCloseGrace;
+    if (auto* m = std::get_if<mouse::Event>(&event))
+      if (auto* moved = std::get_if<mouse::CursorMoved>(m))
+        moved->position = {moved->position.x / scale, moved->position.y / scale};
+    if (auto* w = std::get_if<window::Event>(&event)) {
+      // Events after a resize in the same batch meet the view laid out at the new size.
+      if (const auto* resized = std::get_if<window::Resized>(w)) {
+        window_size_ = {static_cast<float>(resized->width), static_cast<float>(resized->height)};
+        view_->invalidate();
+      }
+      if (std::holds_alternative<window::CloseRequested>(*w) && !closing_)
+        closing_ = std::chrono::steady_clock::now() + kCloseGrace;
     }
-    return before;
+    return !closing_;
   }
 
-  // The widgets see each event first (not any more once closing), then the subscriptions see it
-  // with the widgets' capture status and whether a text input had the keys. Returns the widgets'
-  // messages.
-  std::vector<M> route(const std::vector<Event>& events, Point cursor_before) {
-    std::vector<M> messages;
-    if (events.empty()) return messages;
-    std::vector<Routed> routed(events.size());
-    if (!closing_) {
-      DisplayList scratch;
-      Renderer renderer(*text_, scratch);
-      routed = ui_->update(events, cursor_before, renderer, window_->clipboard(), messages);
-    }
-    for (std::size_t i = 0; i < events.size(); ++i)
-      bus_.publish(events[i], routed[i].status, routed[i].text_input_focused);
-    return messages;
+  // The subscriptions see the event with the widgets' capture status and whether a text input
+  // had the keys; then the widgets' messages are applied, followed by what the subscriptions,
+  // tasks and streams queued meanwhile. Returns whether anything was applied.
+  bool settle(const Event& event, Routed routed, std::vector<M>& messages) {
+    bus_.publish(event, routed.status, routed.text_input_focused);
+    for (auto& m : queue_->take()) messages.push_back(std::move(m));
+    return update(std::move(messages));
   }
 
-  // Updates in arrival order, starts the commands, and keeps the subscriptions in step.
-  void update(std::vector<M> messages) {
+  // Updates in arrival order, starts the commands, keeps the subscriptions in step and follows
+  // the application's window properties. Returns whether there was anything to update.
+  bool update(std::vector<M> messages) {
+    if (messages.empty()) return false;
     for (auto& m : messages) start(app_.update(std::move(m)));
     subscriptions_.update(app_.subscription());
+    follow_application();
+    return true;
   }
 
   // Title, mode and scale as the application now says.
@@ -186,17 +197,16 @@ class Runner {
   }
 
   Size view_size() const {
-    const Size logical = window_->logical_size();
-    return {logical.width / static_cast<float>(scale_),
-            logical.height / static_cast<float>(scale_)};
+    return {window_size_.width / static_cast<float>(scale_),
+            window_size_.height / static_cast<float>(scale_)};
   }
 
+  // Builds the view at the window's size and draws it into the display list.
   void rebuild() {
-    ui_.reset();
+    window_size_ = window_->logical_size();
+    view_->rebuild(view_size());
     list_.clear();
-    Renderer renderer(*text_, list_);
-    ui_.emplace(app_.view(), view_size(), renderer);
-    interaction_ = ui_->draw(renderer, defaults_, cursor_);
+    interaction_ = view_->draw(list_, defaults_);
   }
 
   void render() {
@@ -220,9 +230,9 @@ class Runner {
   std::optional<typeset::Engine> text_;
   DisplayList list_;
   Defaults defaults_;
-  Point cursor_ = kNoCursor;  // in the view's coordinates
+  Size window_size_;  // logical, as the last rebuild or resize event of a batch had it
   MouseInteraction interaction_ = MouseInteraction::Idle;
-  std::optional<UserInterface<M>> ui_;
+  std::optional<LiveView<M>> view_;
   std::optional<std::chrono::steady_clock::time_point> closing_;
 };
 

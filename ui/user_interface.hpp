@@ -1,6 +1,7 @@
 #pragma once
 // One built view, laid out at a size: routes events (overlay first), collects messages and draws
-// into a display list. The runner builds one per view pass; tests use it without a window.
+// into a display list. The loop (`ui/live_view.hpp`) builds one whenever the state changed; tests
+// use it without a window.
 #include <optional>
 #include <vector>
 
@@ -22,31 +23,32 @@ class UserInterface {
   UserInterface(const UserInterface&) = delete;
   UserInterface& operator=(const UserInterface&) = delete;
 
-  // Hands each event to the overlay and then the view; returns what became of each event.
-  // `cursor` is where the cursor was before the batch; moves within the batch are followed.
-  std::vector<Routed> update(const std::vector<Event>& events, Point cursor, Renderer& renderer,
-                             Clipboard& clipboard, std::vector<M>& messages) {
-    std::vector<Routed> routed;
-    routed.reserve(events.size());
+  // Hands one event to the overlay and then the view, the cursor at `cursor` (where the event left
+  // it); returns what became of the event.
+  Routed route(const Event& event, Point cursor, Renderer& renderer, Clipboard& clipboard,
+               std::vector<M>& messages) {
     Shell<M> shell(messages);
     TextFocus* before = renderer.lend_text_focus(&text_focus_);
-    for (const auto& event : events) {
-      track_cursor(cursor, event);
-      text_focus_.arrive(event);
-      Status status = Status::Ignored;
-      Point base_cursor = cursor;
-      if (overlay_) {
-        status = overlay_->widget().on_event(event, Layout(overlay_node_), cursor, renderer,
-                                             clipboard, shell);
-        // The view underneath must not see the cursor while it is over the overlay.
-        if (overlay_node_.bounds.contains(cursor)) base_cursor = kNoCursor;
-      }
-      if (status == Status::Ignored)
-        status = root_->on_event(event, Layout(node_), base_cursor, renderer, clipboard, shell);
-      routed.push_back({status, text_focus_.held()});
+    text_focus_.arrive(event);
+    Status status = Status::Ignored;
+    Point base_cursor = cursor;
+    if (overlay_) {
+      status = overlay_->widget().on_event(event, Layout(overlay_node_), cursor, renderer,
+                                           clipboard, shell);
+      // The view underneath must not see the cursor while it is over the overlay.
+      if (overlay_node_.bounds.contains(cursor)) base_cursor = kNoCursor;
     }
+    if (status == Status::Ignored)
+      status = root_->on_event(event, Layout(node_), base_cursor, renderer, clipboard, shell);
+    const Routed routed{status, text_focus_.held()};
     renderer.lend_text_focus(before);
     return routed;
+  }
+
+  // Whether one of the view's text inputs holds the keyboard focus as `event` arrives.
+  bool text_input_focused(const Event& event) {
+    text_focus_.arrive(event);
+    return text_focus_.held();
   }
 
   MouseInteraction draw(Renderer& renderer, const Defaults& defaults, Point cursor) {

@@ -251,7 +251,7 @@ void OpenConfiguration(benchmark::State& state) {
   FocusSwing focus;
   frames(state, frame, [&](auto, auto& untimed) {
     frame.send(focus.next());
-    frame.send(M{M::Configure{}});
+    frame.send(M{M::Configure{*frame.screen().loaded->board.grid.idle_focus()}});
     frame.draw();
     untimed([&] {
       frame.send(M{M::CloseOverlay{}});

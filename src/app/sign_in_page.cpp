@@ -39,9 +39,8 @@ ui::Element<M> actions(session::SignInForm& form, session::SignInForm::Idle& idl
   auto sign_in = ui::button<M>(form.sign_in_button, label("Sign in", 20))
                      .padding(10)
                      .style(PrimaryButtonStyle{palette});
-  // Enabled only with both fields filled; the press carries copies of both.
-  if (!form.user_name.empty() && !form.password.expose().empty())
-    sign_in.on_press(M{M::Submit{form.user_name, form.password}});
+  // Enabled only with both fields filled; the update reads them when the press arrives.
+  if (!form.user_name.empty() && !form.password.expose().empty()) sign_in.on_press(M{M::Submit{}});
   auto buttons = ui::row<M>({std::move(create), ui::space(ui::Length::Fill), std::move(sign_in)})
                      .width(ui::Length::Fill)
                      .align_items(ui::Alignment::Center);

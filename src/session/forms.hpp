@@ -79,6 +79,8 @@ struct SecondFactorForm {
     std::optional<MfaError> error;
     SubmitStatus status;
     ui::ButtonState lost_device_button;
+    // Whether the code may be sent: six or more characters, all ASCII digits.
+    bool code_complete() const;
   };
   struct Recovery {
     Token pending;
@@ -86,6 +88,7 @@ struct SecondFactorForm {
     ui::TextInputState recovery_input = ui::TextInputState::focused();
     std::optional<MfaError> error;
     SubmitStatus status;
+    bool code_complete() const { return !recovery_code.empty(); }
   };
   std::variant<SecurityKey, Code, Recovery> page;
   ui::ScrollableState scroll{};  // the page, in a window lower than it

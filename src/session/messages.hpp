@@ -23,10 +23,8 @@ struct SignInMessage {
   struct PasswordChanged {
     data::Secret text;
   };
-  struct Submit {
-    std::string user_name;
-    data::Secret password;
-  };
+  // Sends the fields as they are when the update runs.
+  struct Submit {};
   struct EnterPressed {};
   struct LoginResult {
     std::expected<LoginOutcome, LoginError> result;
@@ -57,9 +55,8 @@ struct CodeMessage {
   struct CodeChanged {
     data::Secret text;
   };
-  struct Submit {
-    data::Secret code;
-  };
+  // Sends the code as it is when the update runs.
+  struct Submit {};
   struct LoggedIn {
     std::expected<Token, MfaError> result;
   };
@@ -71,9 +68,8 @@ struct RecoveryMessage {
   struct CodeChanged {
     data::Secret text;
   };
-  struct Submit {
-    data::Secret code;
-  };
+  // Sends the code as it is when the update runs.
+  struct Submit {};
   struct Recovered {
     std::expected<Token, MfaError> result;
   };

@@ -1,4 +1,6 @@
 // The second-factor pages: security key, one-time code, recovery code.
+#include <algorithm>
+
 #include "data/session/account_requests.hpp"
 #include "src/session/screen_updates.hpp"
 #include "ui/perform.hpp"
@@ -131,9 +133,9 @@ struct CodeApply {
     page.code = digits_of(m.text);
     return {};
   }
-  Update operator()(CodeMessage::Submit& m) {
-    if (page.status.submitting()) return {};
-    return submitted(page, token::login_totp(effects.addresses(), std::move(m.code), page.pending),
+  Update operator()(CodeMessage::Submit&) {
+    if (page.status.submitting() || !page.code_complete()) return {};
+    return submitted(page, token::login_totp(effects.addresses(), page.code, page.pending),
                      [](std::expected<Token, MfaError> result) {
                        return code_message({CodeMessage::LoggedIn{std::move(result)}});
                      });
@@ -157,9 +159,10 @@ struct RecoveryApply {
     page.recovery_code = std::move(m.text);
     return {};
   }
-  Update operator()(RecoveryMessage::Submit& m) {
-    if (page.status.submitting()) return {};
-    return submitted(page, token::recover_mfa(effects.addresses(), std::move(m.code), page.pending),
+  Update operator()(RecoveryMessage::Submit&) {
+    if (page.status.submitting() || !page.code_complete()) return {};
+    return submitted(page,
+                     token::recover_mfa(effects.addresses(), page.recovery_code, page.pending),
                      [](std::expected<Token, MfaError> result) {
                        return recovery_message({RecoveryMessage::Recovered{std::move(result)}});
                      });
@@ -206,3 +209,14 @@ Update update_second_factor(SecondFactorForm& form, SecondFactorMessage message,
 }
 
 }  // namespace session::detail
+
+namespace session {
+
+bool SecondFactorForm::Code::code_complete() const {
+  constexpr std::size_t kShortestCode = 6;
+  const auto text = code.expose();
+  return text.size() >= kShortestCode &&
+         std::ranges::all_of(text, [](char c) { return c >= '0' && c <= '9'; });
+}
+
+}  // namespace session

@@ -8,15 +8,6 @@ namespace {
 
 using namespace detail;
 
-constexpr std::size_t kShortestCode = 6;
-
-// A code is sent once it has six or more characters, all ASCII digits.
-bool code_accepted(const data::Secret& code) {
-  const auto text = code.expose();
-  return text.size() >= kShortestCode &&
-         std::ranges::all_of(text, [](char c) { return c >= '0' && c <= '9'; });
-}
-
 template <class M>
 ui::Button<M> secondary_button(ui::ButtonState& state, std::string label, const Palette& palette) {
   return ui::button<M>(
@@ -72,7 +63,7 @@ ui::Element<M> submit_area(SubmitStatus& status, const std::optional<MfaError>& 
 ui::Element<CodeMessage> code_page(SecondFactorForm::Code& page, const Palette& palette) {
   using M = CodeMessage;
   std::optional<M> submit;
-  if (!page.status.submitting() && code_accepted(page.code)) submit = M{M::Submit{page.code}};
+  if (!page.status.submitting() && page.code_complete()) submit = M{M::Submit{}};
   auto input = form_input(page.code_input, "MFA code", page.code.expose(), [](std::string text) {
                  return M{M::CodeChanged{secret_from(text)}};
                }).secret(true);
@@ -91,8 +82,7 @@ ui::Element<RecoveryMessage> recovery_page(SecondFactorForm::Recovery& page,
                                            const Palette& palette) {
   using M = RecoveryMessage;
   std::optional<M> submit;
-  if (!page.status.submitting() && !page.recovery_code.empty())
-    submit = M{M::Submit{page.recovery_code}};
+  if (!page.status.submitting() && page.code_complete()) submit = M{M::Submit{}};
   auto input = form_input(page.recovery_input, "Recovery code", page.recovery_code.expose(),
                           [](std::string text) { return M{M::CodeChanged{secret_from(text)}}; })
                    .secret(true);

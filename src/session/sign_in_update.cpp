@@ -10,18 +10,17 @@ SessionMessage login_result(std::expected<LoginOutcome, LoginError> result) {
   return {SignInMessage{SignInMessage::LoginResult{std::move(result)}}};
 }
 
-// Starts the sign-in unless one is running; the inputs give up the focus while it runs.
-Update submit(SignInForm& form, SessionEffects& effects, std::string user_name,
-              data::Secret password) {
-  if (form.submitting()) return {};
+// Starts the sign-in with the fields as they are now, unless one is running or a field is empty;
+// the inputs give up the focus while it runs.
+Update submit(SignInForm& form, SessionEffects& effects) {
+  if (form.submitting() || form.user_name.empty() || form.password.empty()) return {};
   form.user_name_input = {};
   form.password_input = {};
   form.status = SignInForm::Submitting{};
   form.error.reset();
   return {std::nullopt,
           ui::Command<SessionMessage>::perform(
-              token::login(effects.addresses(), std::move(user_name), std::move(password)),
-              login_result)};
+              token::login(effects.addresses(), form.user_name, form.password), login_result)};
 }
 
 struct SignInApply {
@@ -41,13 +40,8 @@ struct SignInApply {
     form.error.reset();
     return {};
   }
-  Update operator()(SignInMessage::Submit& m) {
-    return submit(form, effects, std::move(m.user_name), std::move(m.password));
-  }
-  Update operator()(SignInMessage::EnterPressed&) {
-    if (form.user_name.empty() || form.password.empty()) return {};
-    return submit(form, effects, form.user_name, form.password);
-  }
+  Update operator()(SignInMessage::Submit&) { return submit(form, effects); }
+  Update operator()(SignInMessage::EnterPressed&) { return submit(form, effects); }
   Update operator()(SignInMessage::LoginResult& m) {
     if (!m.result) {
       form.error = std::move(m.result.error());

@@ -29,6 +29,14 @@ template <class T>
 int kind_of() {
   return static_cast<int>(M{T{}}.value.index());
 }
+// The pane a pane shortcut's message names; none for other messages.
+template <class T>
+std::optional<ui::pane_grid::Pane> named_pane(const T& message) {
+  if constexpr (requires { message.pane; })
+    return message.pane;
+  else
+    return std::nullopt;
+}
 
 TEST(DashboardBindings, PaneShortcuts) {
   struct Row {
@@ -48,17 +56,24 @@ TEST(DashboardBindings, PaneShortcuts) {
       {KeyCode::X, kCtrl, -1},
       {KeyCode::Key0, kCtrl, -1},
   };
+  const ui::pane_grid::Pane pane{7};
   for (const Row& row : rows) {
     SCOPED_TRACE(static_cast<int>(row.key) * 100 + row.modifiers.shift * 10 + row.modifiers.alt);
-    EXPECT_EQ(kind(pane_key_binding(row.key, row.modifiers)), row.expected);
+    const auto m = pane_key_binding(pane, row.key, row.modifiers);
+    ASSERT_EQ(kind(m), row.expected);
+    // Each names the pane it was given.
+    if (m) {
+      EXPECT_EQ(std::visit([](const auto& v) { return named_pane(v); }, m->value), pane);
+    }
   }
   using ui::pane_grid::Axis;
   for (const auto& [key, axis] :
        {std::pair{KeyCode::H, Axis::Horizontal}, {KeyCode::J, Axis::Vertical}}) {
     SCOPED_TRACE(static_cast<int>(axis));
-    const auto m = pane_key_binding(key, kCtrlShift);
+    const auto m = pane_key_binding(pane, key, kCtrlShift);
     ASSERT_EQ(kind(m), kind_of<M::Split>());
     EXPECT_EQ(std::get<M::Split>(m->value).axis, axis);
+    EXPECT_EQ(std::get<M::Split>(m->value).pane, pane);
   }
 }
 
@@ -151,7 +166,7 @@ struct KeysOnScreen {
 
   // Opens the configuration panel on the text pane and clicks its "Content" field.
   void focus_content_field() {
-    f.send(M{M::Configure{}});
+    f.send(M{M::Configure{text_pane}});
     h->rebuild();
     const auto field = first_of(h->tree(), "text_input");
     ASSERT_TRUE(field);
@@ -160,7 +175,7 @@ struct KeysOnScreen {
   // Opens the configuration panel on the text pane and clicks its module type search, which
   // opens the list of module types under it.
   void focus_module_search() {
-    f.send(M{M::Configure{}});
+    f.send(M{M::Configure{text_pane}});
     h->rebuild();
     const auto field = first_of(h->tree(), "search_input");
     ASSERT_TRUE(field);
@@ -288,9 +303,7 @@ TEST(KeysOnScreen, EscapeLeavesTheFieldThenReachesTheWindow) {
 // does not replace the pane.
 TEST(KeysOnScreen, CtrlVInTheContentFieldPastesText) {
   KeysOnScreen s;
-  s.f.board().grid.focus(s.f.panes().at(1));
-  s.f.send(M{M::Copy{}});
-  s.f.board().grid.focus(s.text_pane);
+  s.f.send(M{M::Copy{s.f.panes().at(1)}});
   s.focus_content_field();
   s.h->clipboard.content = "pasted";
   s.apply(s.key(KeyCode::V, kCtrl));

@@ -90,7 +90,7 @@ TEST(BoardBar, SelectingMovesOnlyTheSelectionAndAlwaysStampsAndSubscribes) {
 
 TEST(BoardBar, ABoardLeftKeepsItsEditsAndTwoBoardsOfOneNameAreToldApartById) {
   auto f = BoardsFixture({named("Twin", 1), named("Twin", 2), named("Other", 3)}, 2);
-  f.Fixture::send(M{M::Split{ui::pane_grid::Axis::Vertical}});
+  f.Fixture::send(M{M::Split{f.panes()[0], ui::pane_grid::Axis::Vertical}});
   const Board edited = f.s().board.into_board();
 
   f.select(named("Twin", 2));
@@ -210,7 +210,7 @@ TEST(BoardBar, SubmittedNamesMakeANewLastBoardThatBecomesActive) {
         {named("First", 1), Board{id_of(2), "Main", three_pane_board().content}, named("Last", 3)},
         1);
     // The copy takes the layout as it is now, not as it was loaded.
-    f.Fixture::send(M{M::Split{ui::pane_grid::Axis::Horizontal}});
+    f.Fixture::send(M{M::Split{f.panes()[0], ui::pane_grid::Axis::Horizontal}});
     const Board original = f.s().board.into_board();
 
     f.send(row.start);

@@ -51,29 +51,38 @@ Content summaries(std::size_t count) {
   return content;
 }
 
-TEST(PaneGrid, SplitsTheFocusedPaneUpToThirtyPanes) {
+// The pane a message was made for, as the grid's key binding or a title-bar button names it.
+M aimed(M message, ui::pane_grid::Pane pane) {
+  std::visit(
+      [&](auto& m) {
+        if constexpr (requires { m.pane; }) m.pane = pane;
+      },
+      message.value);
+  return message;
+}
+
+constexpr ui::pane_grid::Pane kClosedPane{999};
+
+TEST(PaneGrid, SplitsTheNamedPaneUpToThirtyPanes) {
   struct Row {
     const char* name;
     std::size_t panes;
-    bool focused;
+    bool present;  // the pane the message names is still on the board
     std::size_t after;
     bool stamps;
   };
   const Row rows[] = {{"29 panes make a 30th", 29, true, 30, true},
                       {"30 panes are the most", 30, true, 30, false},
-                      {"no focused pane", 3, false, 3, true}};
+                      {"a pane closed since", 3, false, 3, false}};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     Fixture f;
     f.load_board(summaries(row.panes));
     auto& grid = f.board().grid;
     const auto old = f.panes().back();
-    if (row.focused)
-      grid.focus(old);
-    else
-      grid.unfocus();
-    EXPECT_EQ(f.send_later(M{M::Split{ui::pane_grid::Axis::Horizontal}}),
-              (Effect{row.stamps, false}));
+    EXPECT_EQ(
+        f.send_later(M{M::Split{row.present ? old : kClosedPane, ui::pane_grid::Axis::Horizontal}}),
+        (Effect{row.stamps, false}));
     EXPECT_EQ(grid.len(), row.after);
     if (row.after == row.panes) continue;
     // The old pane keeps its place as the first child; the new empty one follows and is focused.
@@ -83,19 +92,24 @@ TEST(PaneGrid, SplitsTheFocusedPaneUpToThirtyPanes) {
   }
 }
 
-TEST(PaneGrid, ClosesTheFocusedPaneButNeverTheLast) {
+TEST(PaneGrid, ClosesTheNamedPaneButNeverTheLast) {
   Fixture f;
   f.load_board(leaf(chart_on(7)));
-  EXPECT_EQ(f.send_later(M{M::Close{}}), (Effect{true, true}));
+  EXPECT_EQ(f.send_later(M{M::Close{f.panes()[0]}}), (Effect{true, true}));
   EXPECT_EQ(f.board().grid.len(), 1u);
 
   Fixture g;
   g.load_board(split(Axis::Vertical, 0.5f, leaf(chart_on(1)),
                      split(Axis::Horizontal, 0.5f, leaf(summary_on(2)), leaf(chart_on(3)))));
-  g.board().grid.focus(g.panes()[0]);
-  EXPECT_EQ(g.send_later(M{M::Close{}}), (Effect{true, true}));
+  const auto closed = g.panes()[0];
+  g.board().grid.focus(closed);
+  EXPECT_EQ(g.send_later(M{M::Close{closed}}), (Effect{true, true}));
   EXPECT_EQ(g.modules(), (std::vector<Module>{summary_on(2), chart_on(3)}));
   EXPECT_EQ(g.board().grid.idle_focus(), g.panes()[0]);  // first pane of the sibling subtree
+  // A second close of the same pane (a key pressed twice before either was applied) closes no
+  // other.
+  EXPECT_EQ(g.send_later(M{M::Close{closed}}), (Effect{false, false}));
+  EXPECT_EQ(g.modules(), (std::vector<Module>{summary_on(2), chart_on(3)}));
 }
 
 TEST(PaneGrid, ResetsEveryRatioAndSwapsDroppedPanes) {
@@ -113,7 +127,7 @@ TEST(PaneGrid, ResetsEveryRatioAndSwapsDroppedPanes) {
             (Effect{true, false}));
   EXPECT_EQ(f.modules(), (std::vector<Module>{chart_on(3), summary_on(2), chart_on(1)}));
 
-  EXPECT_EQ(f.send_later(M{M::ResetLayout{}}), (Effect{true, false}));
+  EXPECT_EQ(f.send_later(M{M::ResetLayout{panes[1]}}), (Effect{true, false}));
   const Content saved = f.board().into_board().content;
   EXPECT_EQ(saved, split(Axis::Vertical, 0.5f, leaf(chart_on(3)),
                          split(Axis::Horizontal, 0.5f, leaf(summary_on(2)), leaf(chart_on(1)))));
@@ -227,24 +241,31 @@ TEST(PaneGrid, PastesAModuleItsSettingsOrItsMarkets) {
         split(Axis::Vertical, 0.5f, leaf(row.copied.value_or(Module{})), leaf(row.target)));
     const auto panes = f.panes();
     if (row.copied) {
-      f.board().grid.focus(panes[0]);
-      EXPECT_EQ(f.send_later(M{M::Copy{}}), (Effect{false, false}));
+      EXPECT_EQ(f.send_later(M{M::Copy{panes[0]}}), (Effect{false, false}));
     }
-    f.board().grid.focus(panes[1]);
-    EXPECT_EQ(f.send_later(row.paste), row.effect);
+    EXPECT_EQ(f.send_later(aimed(row.paste, panes[1])), row.effect);
     EXPECT_EQ(f.modules()[1], row.expected);
   }
 }
 
-TEST(PaneGrid, PastingWithoutAFocusedPaneChangesNoPane) {
-  for (M paste : {M{M::Paste{}}, M{M::PasteMarkets{}}}) {
-    Fixture f;
-    f.load_board(split(Axis::Vertical, 0.5f, leaf(chart(1)), leaf(chart(2))));
-    f.board().grid.focus(f.panes()[0]);
-    f.send(M{M::Copy{}});
-    f.board().grid.unfocus();
-    EXPECT_EQ(f.send_later(paste), (Effect{true, true}));
-    EXPECT_EQ(f.modules(), (std::vector<Module>{chart(1), chart(2)}));
+// A paste for a pane closed since, or one that comes while a pane is carried, changes no pane.
+TEST(PaneGrid, PastingOntoAPaneNoLongerThereOrDuringADragChangesNoPane) {
+  for (const bool dragging : {false, true}) {
+    for (M paste : {M{M::Paste{}}, M{M::PasteMarkets{}}, M{M::PasteSettings{}}}) {
+      SCOPED_TRACE(std::string(dragging ? "during a drag, " : "closed pane, ") +
+                   std::to_string(paste.value.index()));
+      Fixture f;
+      f.load_board(
+          split(Axis::Vertical, 0.5f, leaf(chart(1)), leaf(chart(2, data::Interval::OneHour))));
+      const auto panes = f.panes();
+      f.send(M{M::Copy{panes[0]}});
+      if (dragging)
+        f.board().grid.internal().set_action(
+            ui::pane_grid::Action{ui::pane_grid::Action::Dragging{panes[1], panes[1]}});
+      EXPECT_EQ(f.send_later(aimed(paste, dragging ? panes[1] : kClosedPane)),
+                (Effect{false, false}));
+      EXPECT_EQ(f.modules(), (std::vector<Module>{chart(1), chart(2, data::Interval::OneHour)}));
+    }
   }
 }
 

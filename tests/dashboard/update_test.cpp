@@ -94,14 +94,10 @@ TEST(DashboardUpdate, AModuleOfANewerVersionIsSavedBackAsItCame) {
   f.load(std::move(**read));
 
   f.now += 1s;
-  f.board().grid.focus(f.panes()[1]);  // the chart
-  f.send(M{M::Split{ui::pane_grid::Axis::Vertical}});
-  f.board().grid.focus(f.panes()[3]);  // the summary
-  f.send(M{M::Close{}});
-  f.board().grid.focus(f.panes()[1]);
-  f.send(M{M::Copy{}});
-  f.board().grid.focus(f.panes()[2]);  // the new pane
-  f.send(M{M::Paste{}});
+  f.send(M{M::Split{f.panes()[1], ui::pane_grid::Axis::Vertical}});  // the chart
+  f.send(M{M::Close{f.panes()[3]}});                                 // the summary
+  f.send(M{M::Copy{f.panes()[1]}});
+  f.send(M{M::Paste{f.panes()[2]}});  // the new pane
   ASSERT_TRUE(f.tick_saves(f.now + 1s));
 
   const nlohmann::json saved = f.screen.to_dashboard().serialize();
@@ -310,7 +306,7 @@ TEST(DashboardUpdate, OverlayModesFollowTheirMessages) {
     std::size_t mode;  // index of the ScreenMode alternative
   };
   constexpr std::size_t menu = 0, normal = 1, configure = 2;
-  const Step steps[] = {{M{M::Configure{}}, configure},
+  const Step steps[] = {{M{M::Configure{f.panes()[0]}}, configure},
                         {M{M::ToggleMenu{}}, menu},
                         {M{M::ToggleMenu{}}, normal},
                         {M{M::ToggleMenu{}}, menu},
@@ -428,7 +424,7 @@ TEST(DashboardUpdate, WhileLoadingOnlyTheStreamTheLoadLogOutAndLinksAct) {
       {"guide", M{M::OpenGuide{}}, false, {web + "/apps/desktop/guide"}},
       {"feedback", M{M::OpenFeedback{}}, false, {web + "/apps/desktop"}},
       {"download without a release", M{M::DownloadUpdate{}}, false, {}},
-      {"split", M{M::Split{ui::pane_grid::Axis::Vertical}}, false, {}},
+      {"split", M{M::Split{{}, ui::pane_grid::Axis::Vertical}}, false, {}},
       {"scale", M{M::ScaleUp{}}, false, {}},
       {"menu", M{M::ToggleMenu{}}, false, {}},
       {"release", M{M::ReleaseFound{session::semver::Version{9, 0, 0, {}}}}, false, {}},

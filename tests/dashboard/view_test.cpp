@@ -107,7 +107,7 @@ TEST_F(DashboardView, TheMenuOpensBesideTheGridAndOnlyThere) {
   EXPECT_FALSE(h.find_button("Log out"));
   // The configuration panel without a focused pane leaves the grid the whole width.
   f.board().grid.unfocus();
-  f.send(M{M::Configure{}});
+  f.screen.loaded->mode.value = ScreenMode::Configure{};
   h.rebuild();
   EXPECT_FALSE(has_kind(h.tree(), "panel"));
 
@@ -376,8 +376,7 @@ TEST_F(DashboardView, TheTopBarKeepsItsControlsInsideTheWindow) {
 TEST_F(DashboardView, AnEditLandsOnThePaneThePanelShowed) {
   Fixture g;
   g.load_board(split(Axis::Vertical, 0.5f, leaf(Module{Text{"a"}}), leaf(Module{Text{"b"}})));
-  g.board().grid.focus(g.panes().at(0));
-  g.send(M{M::Configure{}});
+  g.send(M{M::Configure{g.panes().at(0)}});
   ui::test::Harness<M> h(engine, {1280, 800}, [&] { return g.screen.view(theme); });
   std::vector<ui::Rectangle> fields, panes;
   collect_kind(h.tree(), "text_input", fields);

@@ -224,15 +224,15 @@ TEST(FaultsEndToEnd, EveryFaultLeavesTheScreenUsableAndLosesNoEdit) {
     if (row.edit == Edit::Split) {
       focus(row.pane);
       e2e::key(*x, "ctrl+h");
-      twin.send(M{M::Split{ui::pane_grid::Axis::Horizontal}});
+      twin.key(ui::KeyCode::H, {.control = true});
     } else {
       // The trades pane's market goes onto the pane.
       focus(Kind::TimeSales);
       e2e::key(*x, "ctrl+c");
-      twin.send(M{M::Copy{}});
+      twin.key(ui::KeyCode::C, {.control = true});
       focus(row.pane);
       e2e::key(*x, "ctrl+shift+v");
-      twin.send(M{M::PasteMarkets{}});
+      twin.key(ui::KeyCode::V, {.shift = true, .control = true});
     }
     // The whole screen after the edit, for whoever reads a failure.
     e2e::keep_screen(*x, shots, step + "-edited");

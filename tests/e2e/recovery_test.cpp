@@ -118,7 +118,7 @@ TEST(RecoveryEndToEnd, TheMenuSaysWhileSavesAreRefused) {
   e2e::click(*x, body);
   twin.click(body);
   e2e::key(*x, "ctrl+h");
-  twin.send(e2e::ScreenTwin::M{e2e::ScreenTwin::M::Split{ui::pane_grid::Axis::Horizontal}});
+  twin.key(ui::KeyCode::H, {.control = true});
   const auto menu = twin.find([](const e2e::ScreenTwin::M& m) {
     return std::holds_alternative<e2e::ScreenTwin::M::ToggleMenu>(m.value);
   });

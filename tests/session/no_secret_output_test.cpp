@@ -86,8 +86,7 @@ TEST_F(NoSecretOutput, SeededSecretsAppearNowhere) {
   auto& form = std::get<SecondFactorForm>(screen.value);
   update(screen, {SecondFactorMessage{CodeMessage{CodeMessage::CodeChanged{data::Secret(kCode)}}}},
          effects);
-  update(screen, {SecondFactorMessage{CodeMessage{CodeMessage::Submit{data::Secret(kCode)}}}},
-         effects);
+  update(screen, {SecondFactorMessage{CodeMessage{CodeMessage::Submit{}}}}, effects);
   update(screen,
          {SecondFactorMessage{CodeMessage{
              CodeMessage::LoggedIn{std::unexpected(MfaError{MfaError::InvalidCode{}})}}}},

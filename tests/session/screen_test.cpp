@@ -99,6 +99,7 @@ TEST_F(SessionScreenTest, TabMovesOnlyFromUserNameToPassword) {
   }
 }
 
+// Enter and the button both send the fields as the update finds them.
 TEST_F(SessionScreenTest, EnterAndSubmitNeedBothFields) {
   struct Row {
     const char* name;
@@ -110,22 +111,24 @@ TEST_F(SessionScreenTest, EnterAndSubmitNeedBothFields) {
                       {"user name only", "ann", "", false},
                       {"password only", "", "pw", false},
                       {"both", "ann", "pw", true}};
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.name);
-    screen.value = SignInForm::make();
-    send(sign_in({SignInMessage::UsernameChanged{row.user}}));
-    send(sign_in(SignInMessage{
-        SignInMessage::PasswordChanged{data::Secret(std::string_view(row.password))}}));
-    auto result = send(sign_in(SignInMessage{SignInMessage::EnterPressed{}}));
-    EXPECT_EQ(result.command.size(), row.starts ? 1u : 0u);
-    EXPECT_EQ(sign_in_form().submitting(), row.starts);
-    if (row.starts) {
-      EXPECT_FALSE(sign_in_form().user_name_input.is_focused());
-      EXPECT_FALSE(sign_in_form().password_input.is_focused());
-      // A second submit while the first runs starts nothing.
-      auto again = send(sign_in(
-          SignInMessage{SignInMessage::Submit{"ann", data::Secret(std::string_view("pw"))}}));
-      EXPECT_TRUE(again.command.empty());
+  for (const SignInMessage& submit :
+       {SignInMessage{SignInMessage::EnterPressed{}}, SignInMessage{SignInMessage::Submit{}}}) {
+    for (const Row& row : rows) {
+      SCOPED_TRACE(std::string(row.name) + (submit.value.index() == 2 ? ", button" : ", Enter"));
+      screen.value = SignInForm::make();
+      send(sign_in({SignInMessage::UsernameChanged{row.user}}));
+      send(sign_in(SignInMessage{
+          SignInMessage::PasswordChanged{data::Secret(std::string_view(row.password))}}));
+      auto result = send(sign_in(submit));
+      EXPECT_EQ(result.command.size(), row.starts ? 1u : 0u);
+      EXPECT_EQ(sign_in_form().submitting(), row.starts);
+      if (row.starts) {
+        EXPECT_FALSE(sign_in_form().user_name_input.is_focused());
+        EXPECT_FALSE(sign_in_form().password_input.is_focused());
+        // A second submit while the first runs starts nothing.
+        auto again = send(sign_in(SignInMessage{SignInMessage::Submit{}}));
+        EXPECT_TRUE(again.command.empty());
+      }
     }
   }
 }
@@ -255,14 +258,14 @@ TEST_F(SessionScreenTest, CodeKeepsOnlyAsciiDigitsInOrder) {
 
 TEST_F(SessionScreenTest, CodeAndRecoveryPagesBlockASecondRequestAndShowTheError) {
   open(SecondFactorStart{SecondFactorStart::Code{make_token("code")}});
-  auto first = send(
-      second_factor(CodeMessage{CodeMessage::Submit{data::Secret(std::string_view("123456"))}}));
+  send(second_factor(
+      CodeMessage{CodeMessage::CodeChanged{data::Secret(std::string_view("123456"))}}));
+  auto first = send(second_factor(CodeMessage{CodeMessage::Submit{}}));
   EXPECT_EQ(first.command.size(), 1u);
-  auto second_try = send(
-      second_factor(CodeMessage{CodeMessage::Submit{data::Secret(std::string_view("123456"))}}));
+  auto second_try = send(second_factor(CodeMessage{CodeMessage::Submit{}}));
   EXPECT_TRUE(second_try.command.empty());
   send(second_factor(CodeMessage{CodeMessage::CodeChanged{data::Secret(std::string_view("9"))}}));
-  EXPECT_EQ(page<SecondFactorForm::Code>().code.expose(), "");  // edits ignored meanwhile
+  EXPECT_EQ(page<SecondFactorForm::Code>().code.expose(), "123456");  // edits ignored meanwhile
   send(second_factor(
       CodeMessage{CodeMessage::LoggedIn{std::unexpected(MfaError{MfaError::InvalidCode{}})}}));
   EXPECT_FALSE(page<SecondFactorForm::Code>().status.submitting());
@@ -274,17 +277,52 @@ TEST_F(SessionScreenTest, CodeAndRecoveryPagesBlockASecondRequestAndShowTheError
   ASSERT_TRUE(std::holds_alternative<SecondFactorForm::Recovery>(second().page));
   EXPECT_EQ(page<SecondFactorForm::Recovery>().pending, make_token("code"));
   EXPECT_TRUE(page<SecondFactorForm::Recovery>().recovery_input.is_focused());
-  auto recover = send(second_factor(
-      RecoveryMessage{RecoveryMessage::Submit{data::Secret(std::string_view("r-1"))}}));
+  send(second_factor(
+      RecoveryMessage{RecoveryMessage::CodeChanged{data::Secret(std::string_view("r-1"))}}));
+  auto recover = send(second_factor(RecoveryMessage{RecoveryMessage::Submit{}}));
   EXPECT_EQ(recover.command.size(), 1u);
   auto signed_in =
       send(second_factor(RecoveryMessage{RecoveryMessage::Recovered{make_token("done")}}));
   EXPECT_EQ(signed_in.token, make_token("done"));
 }
 
+// A submit carries no text: the update sends the code the page holds when it runs, and only a
+// code the page would send.
+TEST_F(SessionScreenTest, SubmitSendsTheCodeThePageHoldsWhenTheUpdateRuns) {
+  struct Row {
+    const char* name;
+    bool recovery;
+    const char* typed;
+    bool starts;
+  };
+  const Row rows[] = {{"one-time code, five digits", false, "12345", false},
+                      {"one-time code, six digits", false, "123456", true},
+                      {"recovery code, empty", true, "", false},
+                      {"recovery code", true, "r-1", true}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    open(SecondFactorStart{SecondFactorStart::Code{make_token("code")}});
+    const data::Secret typed(std::string_view(row.typed));
+    Update result;
+    if (row.recovery) {
+      send(second_factor(CodeMessage{CodeMessage::LostDevice{}}));
+      send(second_factor(RecoveryMessage{RecoveryMessage::CodeChanged{typed}}));
+      result = send(second_factor(RecoveryMessage{RecoveryMessage::Submit{}}));
+      EXPECT_EQ(page<SecondFactorForm::Recovery>().status.submitting(), row.starts);
+    } else {
+      send(second_factor(CodeMessage{CodeMessage::CodeChanged{typed}}));
+      result = send(second_factor(CodeMessage{CodeMessage::Submit{}}));
+      EXPECT_EQ(page<SecondFactorForm::Code>().status.submitting(), row.starts);
+    }
+    EXPECT_EQ(result.command.size(), row.starts ? 1u : 0u);
+  }
+}
+
 TEST_F(SessionScreenTest, LostDeviceWhileAValidCodeIsCheckedKeepsTheSession) {
   open(SecondFactorStart{SecondFactorStart::Code{make_token("code")}});
-  send(second_factor(CodeMessage{CodeMessage::Submit{data::Secret(std::string_view("123456"))}}));
+  send(second_factor(
+      CodeMessage{CodeMessage::CodeChanged{data::Secret(std::string_view("123456"))}}));
+  send(second_factor(CodeMessage{CodeMessage::Submit{}}));
   // The service accepts the code and completes the session while the user gives up on it.
   send(second_factor(CodeMessage{CodeMessage::LostDevice{}}));
   ASSERT_TRUE(std::holds_alternative<SecondFactorForm::Code>(second().page));

@@ -151,8 +151,8 @@ TEST_F(SessionViewTest, CodeIsSentOnlyWithSixOrMoreDigits) {
     EXPECT_EQ(entered.size(), row.sent ? 1u : 0u);
     if (row.sent) {
       const auto& code = std::get<CodeMessage>(entered[0].value);
-      ASSERT_TRUE(std::holds_alternative<CodeMessage::Submit>(code.value));
-      EXPECT_EQ(std::get<CodeMessage::Submit>(code.value).code.expose(), row.code);
+      // The update reads the code the page holds then: the message carries none.
+      EXPECT_TRUE(std::holds_alternative<CodeMessage::Submit>(code.value));
     }
   }
 }

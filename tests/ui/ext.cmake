@@ -1,4 +1,5 @@
-# Tests of the pane grid, canvas, pick list and menu, slider, checkbox and scrollable.
+# Tests of the pane grid, canvas, pick list and menu, slider, checkbox and scrollable, and of
+# input batches delivered event by event.
 vantorra_test(NAME ui_ext_tests
   SOURCES
     pane_grid_state_test.cpp
@@ -10,5 +11,6 @@ vantorra_test(NAME ui_ext_tests
     canvas_tessellator_test.cpp
     canvas_frame_test.cpp
     canvas_widget_test.cpp
+    live_view_test.cpp
     fonts.cpp
   LIBS vantorra_ui vantorra_assets)

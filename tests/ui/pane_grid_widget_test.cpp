@@ -17,8 +17,12 @@ namespace {
 struct Closed {
   Pane pane;
 };
+struct Keyed {
+  Pane pane;  // the one focused when the key was pressed
+  KeyCode key;
+};
 struct Msg {
-  std::variant<DragEvent, ResizeEvent, KeyCode, Closed, std::string> value;  // text: a field's
+  std::variant<DragEvent, ResizeEvent, Keyed, Closed, std::string> value;  // text: a field's
 };
 
 struct PaneData {
@@ -54,8 +58,8 @@ class PaneGridWidget : public ::testing::Test {
         .spacing(8)
         .on_drag([](DragEvent e) { return Msg{e}; })
         .on_resize(10, [](ResizeEvent e) { return Msg{e}; })
-        .on_key_press([](KeyCode key, Modifiers) -> std::optional<Msg> {
-          if (key == KeyCode::D) return Msg{KeyCode::D};
+        .on_key_press([](Pane pane, KeyCode key, Modifiers) -> std::optional<Msg> {
+          if (key == KeyCode::D) return Msg{Keyed{pane, KeyCode::D}};
           return std::nullopt;
         });
   }
@@ -136,7 +140,8 @@ TEST_F(PaneGridWidget, KeyHandlerNeedsFocusIdleAndCtrl) {
   EXPECT_TRUE(harness.key(KeyCode::C, ctrl).empty());
   auto keyed = harness.key(KeyCode::D, {.shift = true, .control = true});
   ASSERT_EQ(keyed.size(), 1U);
-  EXPECT_EQ(std::get<KeyCode>(keyed[0].value), KeyCode::D);
+  EXPECT_EQ(std::get<Keyed>(keyed[0].value).key, KeyCode::D);
+  EXPECT_EQ(std::get<Keyed>(keyed[0].value).pane, b);
 
   state.internal().set_action(Action{Action::Dragging{b, b}});
   harness.rebuild();
@@ -172,7 +177,7 @@ TEST_F(PaneGridWidget, KeysTypedIntoAFieldOutsideTheGridAreTheFields) {
                        keyboard::Event{keyboard::KeyPressed{KeyCode::D, ctrl}}});
   EXPECT_FALSE(field.is_focused());
   ASSERT_EQ(keyed.size(), 1U);
-  EXPECT_EQ(std::get<KeyCode>(keyed[0].value), KeyCode::D);
+  EXPECT_EQ(std::get<Keyed>(keyed[0].value).key, KeyCode::D);
 }
 
 TEST_F(PaneGridWidget, LaysOutPanesWithTitleBarsAndClampedRatios) {
@@ -195,7 +200,7 @@ TEST(PaneGridOverlay, APickListInsideAPaneOpensItsMenu) {
   test::Harness<Msg> harness(*engine, {300, 300}, [&] {
     return Element<Msg>(PaneGrid<Msg>(state, [&](Pane, int&, std::optional<Focus>) {
       return Content<Msg>(Element<Msg>(PickList<Msg, std::string>(
-          list, {"1m", "1H"}, std::nullopt, [](std::string) { return Msg{KeyCode::A}; })));
+          list, {"1m", "1H"}, std::nullopt, [](std::string t) { return Msg{std::move(t)}; })));
     }));
   });
   harness.click({10, 10});

@@ -76,14 +76,15 @@ class PaneGrid final : public Widget<M> {
     return std::move(on_resize(leeway, std::move(f)));
   }
   // Called for key presses with Ctrl held while a pane is focused and the grid idle, unless a
-  // widget inside took the key or a text input anywhere in the view holds the keyboard focus.
-  PaneGrid& on_key_press(std::function<std::optional<M>(KeyCode, Modifiers)> f) & {
+  // widget inside took the key or a text input anywhere in the view holds the keyboard focus. It
+  // is given the focused pane: the message can name the pane the key was meant for, whatever the
+  // events after it do to the focus before the message is applied.
+  using KeyHandler = std::function<std::optional<M>(Pane, KeyCode, Modifiers)>;
+  PaneGrid& on_key_press(KeyHandler f) & {
     on_key_ = std::move(f);
     return *this;
   }
-  PaneGrid&& on_key_press(std::function<std::optional<M>(KeyCode, Modifiers)> f) && {
-    return std::move(on_key_press(std::move(f)));
-  }
+  PaneGrid&& on_key_press(KeyHandler f) && { return std::move(on_key_press(std::move(f))); }
 
   Length width() const override { return width_; }
   Length height() const override { return height_; }
@@ -259,9 +260,10 @@ class PaneGrid final : public Widget<M> {
     Status status = deliver(event, layout, cursor, renderer, clipboard, shell);
     if (const auto* keys = std::get_if<keyboard::Event>(&event)) {
       const auto* press = std::get_if<keyboard::KeyPressed>(keys);
+      const auto focus = internal_->idle_focus();
       if (press && status == Status::Ignored && on_key_ && press->modifiers.control &&
-          !renderer.text_input_focused() && internal_->idle_focus()) {
-        if (auto message = on_key_(press->key, press->modifiers)) {
+          !renderer.text_input_focused() && focus) {
+        if (auto message = on_key_(*focus, press->key, press->modifiers)) {
           shell.publish(std::move(*message));
           return Status::Captured;
         }
@@ -349,7 +351,7 @@ class PaneGrid final : public Widget<M> {
   float leeway_ = 0;
   std::function<M(DragEvent)> on_drag_;
   std::function<M(ResizeEvent)> on_resize_;
-  std::function<std::optional<M>(KeyCode, Modifiers)> on_key_;
+  KeyHandler on_key_;
 };
 
 template <class M, class T, class F>

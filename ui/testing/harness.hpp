@@ -1,7 +1,7 @@
 #pragma once
 // Runs a view without a window or GL: builds it, lays it out at a size, draws it into a display
-// list, and feeds it input, collecting the messages. The view is rebuilt after every batch of
-// events, as the runner does after every update.
+// list, and feeds it input, collecting the messages. A batch goes through the runner's own loop
+// (`ui/live_view.hpp`); the view is rebuilt after every batch, as the runner draws after one.
 #include <functional>
 #include <optional>
 #include <string>
@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ui/display_list.hpp"
+#include "ui/live_view.hpp"
 #include "ui/typeset/engine.hpp"
 #include "ui/user_interface.hpp"
 
@@ -58,16 +59,15 @@ template <class M>
 class Harness {
  public:
   Harness(typeset::Engine& engine, Size size, std::function<Element<M>()> view)
-      : engine_(&engine), size_(size), view_(std::move(view)) {
+      : view_(engine, std::move(view)), size_(size) {
     rebuild();
   }
 
   // Builds, lays out and draws the view again (after the test changed the state).
   void rebuild() {
+    view_.rebuild(size_);
     list_.clear();
-    Renderer renderer(*engine_, list_);
-    ui_.emplace(view_(), size_, renderer);
-    interaction_ = ui_->draw(renderer, defaults_, cursor_);
+    interaction_ = view_.draw(list_, defaults_);
   }
   void resize(Size size) {
     size_ = size;
@@ -78,17 +78,39 @@ class Harness {
     rebuild();
   }
 
-  std::vector<M> send(const std::vector<Event>& events) {
-    std::vector<M> messages;
-    Renderer renderer(*engine_, list_);
-    last_routed_ = ui_->update(events, cursor_, renderer, clipboard, messages);
-    last_statuses_.clear();
-    for (const Routed& r : last_routed_) last_statuses_.push_back(r.status);
-    for (const auto& e : events) track_cursor(cursor_, e);
-    rebuild();
-    return messages;
+  // Routes a batch to the view as it stands, collecting the messages in order: nothing is applied
+  // in between, so every event meets the same view. Rebuilds the view after the batch.
+  std::vector<M> send(std::vector<Event> events) {
+    std::vector<M> out;
+    deliver_with(std::move(events), [&](const Event&, Routed, std::vector<M>& messages) {
+      for (auto& m : messages) out.push_back(std::move(m));
+      return false;
+    });
+    return out;
   }
   std::vector<M> send(Event event) { return send(std::vector<Event>{event}); }
+
+  // Delivers a batch as the program does (`LiveView::deliver`): one event at a time, each
+  // event's messages handed to `update` in order before the next event is routed, against a view
+  // rebuilt from the state `update` changed. Rebuilds the view after the batch.
+  template <class Update>
+  void deliver(std::vector<Event> events, Update update) {
+    deliver_with(std::move(events), [&](const Event&, Routed, std::vector<M>& messages) {
+      for (auto& m : messages) update(std::move(m));
+      return !messages.empty();
+    });
+  }
+  // The same with the runner's whole step after each event: `settle(event, routed, messages)`
+  // may hand the event to subscriptions and apply what they send too; it returns whether the
+  // state changed.
+  template <class Settle>
+  void deliver_with(std::vector<Event> events, Settle settle) {
+    last_routed_.clear();
+    last_statuses_.clear();
+    Hooks<Settle> hooks{*this, settle};
+    view_.deliver(events, clipboard, hooks);
+    rebuild();
+  }
 
   std::vector<M> move_cursor(Point p) { return send(mouse::Event{mouse::CursorMoved{p}}); }
   std::vector<M> press(Point p, MouseButton b = MouseButton::Left) {
@@ -120,8 +142,8 @@ class Harness {
   }
 
   const DisplayList& display_list() const { return list_; }
-  Description tree() const { return ui_->describe(); }
-  const Node& layout() const { return ui_->layout(); }
+  Description tree() const { return view_.built().describe(); }
+  const Node& layout() const { return view_.built().layout(); }
   MouseInteraction interaction() const { return interaction_; }
   const std::vector<Status>& last_statuses() const { return last_statuses_; }
   // What became of each event of the last batch, as the runner hands it to the subscriptions.
@@ -143,13 +165,24 @@ class Harness {
   MemoryClipboard clipboard;
 
  private:
-  typeset::Engine* engine_;
+  // The live view's steps around each event: every event reaches the widgets, a rebuild within
+  // the batch lays out at the harness's size, and what became of each event is kept.
+  template <class Settle>
+  struct Hooks {
+    Harness& harness;
+    Settle& settle_with;
+    bool admit(Event&) { return true; }
+    Size size() const { return harness.size_; }
+    bool settle(const Event& event, Routed routed, std::vector<M>& messages) {
+      harness.last_routed_.push_back(routed);
+      harness.last_statuses_.push_back(routed.status);
+      return settle_with(event, routed, messages);
+    }
+  };
+  LiveView<M> view_;
   Size size_;
-  std::function<Element<M>()> view_;
   DisplayList list_;
-  std::optional<UserInterface<M>> ui_;
   Defaults defaults_;
-  Point cursor_ = kNoCursor;
   MouseInteraction interaction_ = MouseInteraction::Idle;
   std::vector<Status> last_statuses_;
   std::vector<Routed> last_routed_;

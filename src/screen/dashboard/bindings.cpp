@@ -3,27 +3,28 @@
 
 namespace dashboard {
 
-std::optional<DashboardMessage> pane_key_binding(ui::KeyCode key, ui::Modifiers modifiers) {
+std::optional<DashboardMessage> pane_key_binding(ui::pane_grid::Pane pane, ui::KeyCode key,
+                                                 ui::Modifiers modifiers) {
   using ui::KeyCode;
   using M = DashboardMessage;
   switch (key) {
     case KeyCode::C:
-      return M{M::Copy{}};
+      return M{M::Copy{pane}};
     case KeyCode::D:
-      return M{M::Close{}};
+      return M{M::Close{pane}};
     case KeyCode::E:
-      return M{M::Configure{}};
+      return M{M::Configure{pane}};
     case KeyCode::H:
-      return M{M::Split{ui::pane_grid::Axis::Horizontal}};
+      return M{M::Split{pane, ui::pane_grid::Axis::Horizontal}};
     case KeyCode::J:
-      return M{M::Split{ui::pane_grid::Axis::Vertical}};
+      return M{M::Split{pane, ui::pane_grid::Axis::Vertical}};
     case KeyCode::U:
-      return M{M::ResetLayout{}};
+      return M{M::ResetLayout{pane}};
     case KeyCode::V:
       if (modifiers.shift && modifiers.alt) return std::nullopt;
-      if (modifiers.alt) return M{M::PasteSettings{}};
-      if (modifiers.shift) return M{M::PasteMarkets{}};
-      return M{M::Paste{}};
+      if (modifiers.alt) return M{M::PasteSettings{pane}};
+      if (modifiers.shift) return M{M::PasteMarkets{pane}};
+      return M{M::Paste{pane}};
     default:
       return std::nullopt;
   }

@@ -73,15 +73,22 @@ struct DashboardMessage {
   };
   struct ToggleMenu {};
   struct CloseOverlay {};
-  // Split, Close, Configure, Copy and the pastes act on the focused pane of an idle grid.
-  struct Configure {};
+  // Configure, Split, Close, ResetLayout, Copy and the pastes name the pane that was focused when
+  // their key or title-bar button was pressed, and act on it while the grid is idle; one for a
+  // pane closed since is dropped.
+  struct Configure {
+    ui::pane_grid::Pane pane;
+  };
   struct FocusAdjacent {
     ui::pane_grid::Direction direction;  // up 0, down 1, left 2, right 3
   };
   struct Split {
+    ui::pane_grid::Pane pane;
     ui::pane_grid::Axis axis;
   };
-  struct Close {};
+  struct Close {
+    ui::pane_grid::Pane pane;
+  };
   struct Resized {
     ui::pane_grid::ResizeEvent event;
   };
@@ -100,11 +107,21 @@ struct DashboardMessage {
     ui::pane_grid::Pane pane;
     ConfigureMessage message;
   };
-  struct ResetLayout {};
-  struct Copy {};
-  struct Paste {};
-  struct PasteSettings {};
-  struct PasteMarkets {};
+  struct ResetLayout {
+    ui::pane_grid::Pane pane;
+  };
+  struct Copy {
+    ui::pane_grid::Pane pane;
+  };
+  struct Paste {
+    ui::pane_grid::Pane pane;
+  };
+  struct PasteSettings {
+    ui::pane_grid::Pane pane;
+  };
+  struct PasteMarkets {
+    ui::pane_grid::Pane pane;
+  };
   struct OpenWebsite {};
   struct DownloadUpdate {};
   struct OpenSupport {};

@@ -13,9 +13,11 @@ namespace {
 using visualization::kWatchListLimit;
 using visualization::PaneState;
 
-BoardPane* focused_pane(LoadedState& state) {
-  const auto focus = state.board.grid.idle_focus();
-  return focus ? state.board.grid.get(*focus) : nullptr;
+// The pane a message names, while the grid is idle; none once it is closed.
+BoardPane* named_pane(LoadedState& state, ui::pane_grid::Pane pane) {
+  auto& grid = state.board.grid;
+  if (!std::holds_alternative<ui::pane_grid::Action::Idle>(grid.action().value)) return nullptr;
+  return grid.get(pane);
 }
 
 // The next sort of a clicked column: descending, then ascending, then unsorted.
@@ -93,22 +95,21 @@ bool push_unique_bounded(std::vector<MarketId>& list, std::vector<MarketId> cand
   return false;
 }
 
-Edit split_focused(LoadedState& state, ui::pane_grid::Axis axis) {
+Edit split_pane(LoadedState& state, ui::pane_grid::Pane pane, ui::pane_grid::Axis axis) {
   auto& grid = state.board.grid;
-  if (grid.len() >= kMaxPanes) return Edit::None;
-  if (const auto focus = grid.idle_focus()) {
-    if (grid.split(axis, *focus, BoardPane{PaneState{PaneState::Empty{}}}))
-      state.board.editor.reset();
-  }
+  if (grid.len() >= kMaxPanes || !named_pane(state, pane)) return Edit::None;
+  if (grid.split(axis, pane, BoardPane{PaneState{PaneState::Empty{}}})) state.board.editor.reset();
   return Edit::Stamp;
 }
 
-Edit close_focused(LoadedState& state) {
-  if (const auto focus = state.board.grid.idle_focus()) state.board.grid.close(*focus);
+Edit close_pane(LoadedState& state, ui::pane_grid::Pane pane) {
+  if (!named_pane(state, pane)) return Edit::None;
+  state.board.grid.close(pane);
   return Edit::StampAndSubscribe;
 }
 
-Edit reset_layout(LoadedState& state) {
+Edit reset_layout(LoadedState& state, ui::pane_grid::Pane pane) {
+  if (!named_pane(state, pane)) return Edit::None;
   for (const auto split : state.board.grid.splits()) state.board.grid.resize(split, 0.5F);
   return Edit::Stamp;
 }
@@ -120,27 +121,28 @@ Edit drop_pane(LoadedState& state, const ui::pane_grid::DragEvent& event) {
   return Edit::Stamp;
 }
 
-void copy_focused(LoadedState& state) {
-  if (const BoardPane* pane = focused_pane(state)) state.clipboard = settings_copy(pane->state);
+void copy_pane(LoadedState& state, ui::pane_grid::Pane pane) {
+  if (const BoardPane* named = named_pane(state, pane))
+    state.clipboard = settings_copy(named->state);
 }
 
-Edit paste(LoadedState& state) {
+Edit paste(LoadedState& state, ui::pane_grid::Pane target) {
   if (!state.clipboard) return Edit::None;
-  if (BoardPane* pane = focused_pane(state)) {
-    pane->state = *state.clipboard;
-    state.board.editor.reset();
-  }
+  BoardPane* pane = named_pane(state, target);
+  if (!pane) return Edit::None;
+  pane->state = *state.clipboard;
+  state.board.editor.reset();
   return Edit::StampAndSubscribe;
 }
 
-Edit paste_settings(LoadedState& state) {
+Edit paste_settings(LoadedState& state, ui::pane_grid::Pane target) {
   if (!state.clipboard) return Edit::None;
-  BoardPane* pane = focused_pane(state);
+  BoardPane* pane = named_pane(state, target);
+  if (!pane) return Edit::None;
   const PaneState& copied = *state.clipboard;
   using K = visualization::ModuleKind;
   const auto kind = copied.kind();
-  if (!pane || pane->state.kind() != kind || kind == K::Empty || kind == K::Text ||
-      kind == K::Unknown)
+  if (pane->state.kind() != kind || kind == K::Empty || kind == K::Text || kind == K::Unknown)
     return Edit::Stamp;
   const auto kept = markets_of(pane->state);
   if (kept.empty()) return Edit::Stamp;  // a watch list without markets
@@ -149,14 +151,14 @@ Edit paste_settings(LoadedState& state) {
   return Edit::Stamp;
 }
 
-Edit paste_markets(LoadedState& state) {
+Edit paste_markets(LoadedState& state, ui::pane_grid::Pane target) {
   if (!state.clipboard) return Edit::None;
   const auto given = markets_of(*state.clipboard);
   using K = visualization::ModuleKind;
   const auto kind = state.clipboard->kind();
   if (kind == K::Empty || kind == K::Text || kind == K::Unknown) return Edit::None;
-  BoardPane* pane = focused_pane(state);
-  if (!pane) return Edit::StampAndSubscribe;
+  BoardPane* pane = named_pane(state, target);
+  if (!pane) return Edit::None;
   if (const auto current = single_market(pane->state)) {
     take_first_market(pane->state, *current, given);
   } else if (auto* list = std::get_if<PaneState::WatchList>(&pane->state.state)) {
@@ -165,6 +167,12 @@ Edit paste_markets(LoadedState& state) {
   }
   state.board.editor.reset();
   return Edit::StampAndSubscribe;
+}
+
+void configure_pane(LoadedState& state, ui::pane_grid::Pane pane) {
+  if (!named_pane(state, pane)) return;
+  state.board.grid.focus(pane);
+  state.mode.value = ScreenMode::Configure{};
 }
 
 void focus_adjacent(LoadedState& state, ui::pane_grid::Direction direction) {

@@ -1,7 +1,8 @@
 #pragma once
 // The edits of the active board's pane grid and the messages of the pane bodies. Split, close,
-// copy and the pastes act on the focused pane of an idle grid; during a drag or a resize there is
-// none.
+// reset, copy and the pastes act on the pane their message names (the one focused when the key or
+// button was pressed) while the grid is idle: during a drag or a resize, or once that pane is
+// closed, they do nothing.
 #include <cstdint>
 #include <vector>
 
@@ -13,14 +14,16 @@ namespace dashboard {
 // set.
 enum class Edit : std::uint8_t { None, Stamp, StampAndSubscribe };
 
-Edit split_focused(LoadedState& state, ui::pane_grid::Axis axis);
-Edit close_focused(LoadedState& state);
-Edit reset_layout(LoadedState& state);
+Edit split_pane(LoadedState& state, ui::pane_grid::Pane pane, ui::pane_grid::Axis axis);
+Edit close_pane(LoadedState& state, ui::pane_grid::Pane pane);
+Edit reset_layout(LoadedState& state, ui::pane_grid::Pane pane);
 Edit drop_pane(LoadedState& state, const ui::pane_grid::DragEvent& event);
-void copy_focused(LoadedState& state);
-Edit paste(LoadedState& state);
-Edit paste_settings(LoadedState& state);
-Edit paste_markets(LoadedState& state);
+void copy_pane(LoadedState& state, ui::pane_grid::Pane pane);
+Edit paste(LoadedState& state, ui::pane_grid::Pane pane);
+Edit paste_settings(LoadedState& state, ui::pane_grid::Pane pane);
+Edit paste_markets(LoadedState& state, ui::pane_grid::Pane pane);
+// Focuses the pane and opens the configuration panel on it.
+void configure_pane(LoadedState& state, ui::pane_grid::Pane pane);
 void focus_adjacent(LoadedState& state, ui::pane_grid::Direction direction);
 Edit apply_module_message(LoadedState& state, ui::pane_grid::Pane pane,
                           const visualization::ModuleMessage& message);

@@ -118,14 +118,14 @@ ui::pane_grid::Content<M> view_pane(Pane id, BoardPane& pane,
   const bool at_limit = state.board.grid.len() >= kMaxPanes;
   using ui::pane_grid::Axis;
   std::vector<ui::Element<M>> buttons;
-  buttons.push_back(title_bar_button(pane.configure, kGear, 12, M{M::Configure{}}, p));
+  buttons.push_back(title_bar_button(pane.configure, kGear, 12, M{M::Configure{id}}, p));
   if (!at_limit) {
-    buttons.push_back(
-        title_bar_button(pane.split_vertical, kSplitVertical, 14, M{M::Split{Axis::Vertical}}, p));
+    buttons.push_back(title_bar_button(pane.split_vertical, kSplitVertical, 14,
+                                       M{M::Split{id, Axis::Vertical}}, p));
     buttons.push_back(title_bar_button(pane.split_horizontal, kSplitHorizontal, 14,
-                                       M{M::Split{Axis::Horizontal}}, p));
+                                       M{M::Split{id, Axis::Horizontal}}, p));
   }
-  buttons.push_back(title_bar_button(pane.close, kClose, 14, M{M::Close{}}, p));
+  buttons.push_back(title_bar_button(pane.close, kClose, 14, M{M::Close{id}}, p));
   auto controls = ui::row<M>(std::move(buttons)).spacing(kControlSpacing);
   // One line, ending in an ellipsis where it is wider than the room left of the controls: a
   // narrow pane keeps its body's height, and a market's name never shows cut into another one.

@@ -161,8 +161,10 @@ DashboardScreen::Update update_board(DashboardScreen& screen, BoardMessage messa
 DashboardScreen::Update update_configuration(DashboardScreen& screen, ui::pane_grid::Pane pane,
                                              ConfigureMessage message);
 
-// The pane grid's Ctrl shortcuts; the grid asks only while a pane is focused and idle.
-std::optional<DashboardMessage> pane_key_binding(ui::KeyCode key, ui::Modifiers modifiers);
+// The pane grid's Ctrl shortcuts; the grid asks only while a pane is focused and idle, and the
+// message names that pane.
+std::optional<DashboardMessage> pane_key_binding(ui::pane_grid::Pane pane, ui::KeyCode key,
+                                                 ui::Modifiers modifiers);
 std::optional<DashboardMessage> dashboard_key_binding(const ui::keyboard::Event& event);
 std::optional<DashboardMessage> scale_wheel_binding(const ui::mouse::Event& event,
                                                     ui::Modifiers modifiers);

@@ -259,30 +259,30 @@ struct Step {
     if (screen.loaded) screen.loaded->mode.value = ScreenMode::Normal{};
     return none();
   }
-  Update operator()(M::Configure&) {
-    if (screen.loaded) screen.loaded->mode.value = ScreenMode::Configure{};
+  Update operator()(M::Configure& m) {
+    if (screen.loaded) configure_pane(*screen.loaded, m.pane);
     return none();
   }
   Update operator()(M::FocusAdjacent& m) {
     if (screen.loaded) focus_adjacent(*screen.loaded, m.direction);
     return none();
   }
-  Update operator()(M::Split& m) { return on_grid(split_focused, m.axis); }
-  Update operator()(M::Close&) { return on_grid(close_focused); }
-  Update operator()(M::ResetLayout&) { return on_grid(reset_layout); }
+  Update operator()(M::Split& m) { return on_grid(split_pane, m.pane, m.axis); }
+  Update operator()(M::Close& m) { return on_grid(close_pane, m.pane); }
+  Update operator()(M::ResetLayout& m) { return on_grid(reset_layout, m.pane); }
   Update operator()(M::Resized& m) {
     if (!screen.loaded) return none();
     screen.loaded->board.grid.resize(m.event.split, m.event.ratio);
     return stamped();
   }
   Update operator()(M::Dragged& m) { return on_grid(drop_pane, m.event); }
-  Update operator()(M::Copy&) {
-    if (screen.loaded) copy_focused(*screen.loaded);
+  Update operator()(M::Copy& m) {
+    if (screen.loaded) copy_pane(*screen.loaded, m.pane);
     return none();
   }
-  Update operator()(M::Paste&) { return on_grid(paste); }
-  Update operator()(M::PasteSettings&) { return on_grid(paste_settings); }
-  Update operator()(M::PasteMarkets&) { return on_grid(paste_markets); }
+  Update operator()(M::Paste& m) { return on_grid(paste, m.pane); }
+  Update operator()(M::PasteSettings& m) { return on_grid(paste_settings, m.pane); }
+  Update operator()(M::PasteMarkets& m) { return on_grid(paste_markets, m.pane); }
   Update operator()(M::Module& m) { return on_grid(apply_module_message, m.pane, m.message); }
 
   Update operator()(M::Board& m) {
