@@ -11,4 +11,6 @@ vantorra_test(NAME ui_ext_tests
     canvas_frame_test.cpp
     canvas_widget_test.cpp
     fonts.cpp
-  LIBS vantorra_ui vantorra_assets)
+  LIBS vantorra_ui vantorra_assets test_support_symbols)
+# The frame's test reads what the compiler made of the toolkit's library.
+target_compile_definitions(ui_ext_tests PRIVATE VANTORRA_UI_LIBRARY="$<TARGET_FILE:vantorra_ui>")
