@@ -24,6 +24,10 @@ struct DrawnText {
 };
 std::vector<DrawnText> drawn_texts(const ui::DisplayList& list);
 
+// Every primitive of both layers as a line of text, meshes with all their vertices and indices,
+// numbers written exactly: two lists give the same lines exactly when they draw the same.
+std::vector<std::string> drawing_of(const ui::DisplayList& list);
+
 template <class M>
 struct Drawn {
   std::unique_ptr<ui::test::Harness<M>> harness;
