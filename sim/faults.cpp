@@ -1,7 +1,29 @@
 #include "sim/faults.hpp"
 
+#include <cstdint>
+#include <limits>
+
+#include "sim/gzip.hpp"
+
 namespace sim {
 namespace {
+
+// What a sized body may unpack to: the plain one is held whole by the service.
+constexpr std::uint64_t kPlainBodyLimit = std::uint64_t{1} << 30;
+constexpr std::uint64_t kGzipBodyLimit = std::uint64_t{16} << 30;
+
+// A count from the control: a whole number from `lowest` up that an int holds. A fraction or a
+// number out of range is refused rather than converted.
+std::optional<int> whole_number(const nlohmann::json& value, int lowest) {
+  constexpr auto kMost = std::numeric_limits<int>::max();
+  if (!value.is_number_integer()) return std::nullopt;
+  // Unsigned first: past the signed range it would read back negative.
+  if (value.is_number_unsigned() && value.get<std::uint64_t>() > std::uint64_t{kMost})
+    return std::nullopt;
+  const auto n = value.get<std::int64_t>();
+  if (n < lowest || n > kMost) return std::nullopt;
+  return static_cast<int>(n);
+}
 
 std::expected<Malformed, std::string> malformed_from(const std::string& name) {
   if (name == "none") return Malformed::None;
@@ -28,6 +50,10 @@ std::expected<RouteFault, std::string> route_from(const nlohmann::json& json) {
       fault.status = value.get<int>();
     else if (key == "body")
       fault.body = value.is_string() ? value.get<std::string>() : value.dump();
+    else if (key == "body_bytes")
+      fault.body_bytes = value.get<std::uint64_t>();
+    else if (key == "gzip")
+      fault.gzip = value.get<bool>();
     else if (key == "headers") {
       for (const auto& pair : value)
         fault.headers.emplace_back(pair.at(0).get<std::string>(), pair.at(1).get<std::string>());
@@ -49,12 +75,22 @@ std::expected<RouteFault, std::string> route_from(const nlohmann::json& json) {
       fault.redirect_status = value.get<int>();
     else if (key == "redirect_host")
       fault.redirect_host = value.get<std::string>();
-    else if (key == "times")
-      fault.times = value.get<int>();
-    else
+    else if (key == "times") {
+      const auto times = whole_number(value, -1);
+      if (!times) return std::unexpected("times: a whole number, -1 (until reset) or more");
+      fault.times = *times;
+    } else
       return std::unexpected("unknown route fault key: " + key);
   }
   if (fault.path.empty()) return std::unexpected("a route fault needs a path");
+  // Made once here rather than per reply: a large encoded body takes seconds to make.
+  if (fault.body_bytes > 0 || fault.gzip) {
+    const std::string unit = fault.body.value_or(" ");
+    const std::uint64_t total = fault.body_bytes > 0 ? fault.body_bytes : unit.size();
+    if (total > (fault.gzip ? kGzipBodyLimit : kPlainBodyLimit))
+      return std::unexpected("body_bytes: too large to make");
+    fault.body = fault.gzip ? gzip_repeated(unit, total) : repeated(unit, total);
+  }
   return fault;
 }
 
@@ -89,6 +125,10 @@ std::expected<StreamFaults, std::string> stream_from(const nlohmann::json& json)
       faults.others_after = value.get<std::int64_t>();
     else if (key == "token_expired_after")
       faults.token_expired_after = value.get<std::int64_t>();
+    else if (key == "flood_messages")
+      faults.flood_messages = value.get<std::int64_t>();
+    else if (key == "flood_markets")
+      faults.flood_markets = value.get<std::int64_t>();
     else
       return std::unexpected("unknown stream fault key: " + key);
   }

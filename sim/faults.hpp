@@ -18,6 +18,10 @@ struct RouteFault {
   std::string method;  // empty: any
   std::optional<int> status;
   std::optional<std::string> body;
+  // The body repeated (spaces without one) to this many bytes, and sent gzip-encoded with
+  // Content-Encoding: gzip; set while reading, `body` then holds the bytes sent.
+  std::uint64_t body_bytes = 0;
+  bool gzip = false;
   std::vector<std::pair<std::string, std::string>> headers;
   int delay_ms = 0;
   bool stall = false;
@@ -47,6 +51,11 @@ struct StreamFaults {
   std::int64_t unsupported_after = -1;
   std::int64_t others_after = -1;
   std::int64_t token_expired_after = -1;
+  // Right after the authentication result, this many spread messages in one burst, naming in turn
+  // `flood_markets` market ids that the service does not list; with 0 they all name the first
+  // market subscribed to.
+  std::int64_t flood_messages = 0;
+  std::int64_t flood_markets = 0;
 };
 
 struct Faults {

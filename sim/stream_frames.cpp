@@ -115,9 +115,15 @@ std::string delta_frame(const Market& market, const BookDelta& delta) {
 }
 
 std::string spread_frame(const Market& market, std::int64_t now_ms) {
+  return spread_frame_as(market, market.info().id, now_ms);
+}
+
+std::string spread_frame_as(const Market& market, std::uint64_t id, std::int64_t now_ms) {
   ArenaMessage holder;
   wire::StreamMessage& message = *holder;
-  auto* spread = market_message(message, market)->mutable_spread();
+  auto* update = message.mutable_market_update();
+  update->mutable_market()->set_market_id(id);
+  auto* spread = update->mutable_spread();
   spread->set_timestamp(now_ms);
   const auto& bid = *market.bids().begin();
   const auto& ask = *market.asks().begin();

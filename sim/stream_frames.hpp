@@ -28,6 +28,8 @@ std::optional<Subscription> parse_key(std::string_view key);
 std::string snapshot_frame(const Market& market);
 std::string delta_frame(const Market& market, const BookDelta& delta);
 std::string spread_frame(const Market& market, std::int64_t now_ms);
+// The market's spread under another market id.
+std::string spread_frame_as(const Market& market, std::uint64_t id, std::int64_t now_ms);
 std::string trades_frame(const Market& market, std::span<const Trade> trades);
 std::string candles_frame(const Market& market);
 std::string summary_frame(const Market& market);

@@ -224,11 +224,13 @@ class StreamSession : public StreamSessionBase,
     }));
     auto [ec] = co_await ws_.async_accept(head, use_tuple);
     if (ec) co_return;
+    place_ = &slot;
     auto self = this->shared_from_this();
     auto executor = co_await asio::this_coro::executor;
     asio::co_spawn(executor, write_loop(self), asio::detached);
     asio::co_spawn(executor, heartbeat_loop(self), asio::detached);
     co_await read_loop(slot);
+    place_ = nullptr;  // the place ends with this call; the writer may go on a little
     // A Close still to be sent keeps the writer going; otherwise the connection is over.
     if (!close_frame_) closed_ = true;
     wake();
@@ -367,7 +369,10 @@ class StreamSession : public StreamSessionBase,
         if (faults_.auth_status && *faults_.auth_status != 1) status = *faults_.auth_status;
         if (faults_.auth_status && !silent()) enqueue(authentication_frame(status));
         authenticated_ = status == 1 && !faults_.close_after_auth;
-        if (authenticated_) subscribe(auth.session_request().subscriptions(), false);
+        if (authenticated_) {
+          if (place_) place_->become(ConnectionTable::Standing::Authenticated);
+          subscribe(auth.session_request().subscriptions(), false);
+        }
         if (faults_.close_after_auth) close_after_queue_ = true;
         wake();
         break;
@@ -483,11 +488,31 @@ class StreamSession : public StreamSessionBase,
     return 0;
   }
 
+  bool flood_due() const { return authenticated_ && flooded_ < faults_.flood_messages; }
+
+  // The flood switch's spread messages, as many as fit in this write; how many it appended.
+  std::size_t append_flood(std::string& out) {
+    if (!flood_due()) return 0;
+    const std::int64_t first = flooded_;
+    const std::int64_t now_ms = Service::now_nanoseconds() / 1'000'000;
+    hub_.with_market(injected_market(), [&](const Market& market) {
+      while (flood_due() && out.size() < kBatchBytes) {
+        const std::uint64_t id =
+            faults_.flood_markets > 0
+                ? kUnlistedId + static_cast<std::uint64_t>(flooded_ % faults_.flood_markets)
+                : market.info().id;
+        ws::append_frame(out, ws::Binary, spread_frame_as(market, id, now_ms));
+        ++flooded_;
+      }
+    });
+    return static_cast<std::size_t>(flooded_ - first);
+  }
+
   asio::awaitable<void> write_loop(std::shared_ptr<StreamSession> /*keeps the session alive*/) {
     std::string out;
     bool lost = false;  // the connection was dropped or failed
     while (!closed_ && !close_frame_) {
-      if (queue_.empty() && !pong_) {
+      if (queue_.empty() && !pong_ && !flood_due()) {
         if (close_after_queue_) break;
         writer_waiting_ = true;
         co_await wake_.async_wait(use_tuple);
@@ -520,6 +545,7 @@ class StreamSession : public StreamSessionBase,
           break;
         }
       }
+      if (!lost) written.injected_frames += append_flood(out);
       last_write_ = std::chrono::steady_clock::now();
       auto [ec, n] = co_await asio::async_write(socket(), asio::buffer(out), use_tuple);
       if (ec) {
@@ -527,6 +553,8 @@ class StreamSession : public StreamSessionBase,
         break;
       }
       full_since_.reset();  // the reader is reading
+      // A client that only listens is busy while it is sent market data.
+      if (place_ && written.market_frames > 0) place_->touch();
       StreamStats& stats = hub_.service().stream_stats();
       stats.market_frames += written.market_frames;
       stats.other_frames += written.other_frames;
@@ -572,6 +600,8 @@ class StreamSession : public StreamSessionBase,
   }
 
   static constexpr std::size_t kBatchBytes = 256 * 1024;
+  // The first market id of the flood switch, far above any id the universe lists.
+  static constexpr std::uint64_t kUnlistedId = 1'000'000'000;
   // Bounds of the queue: market frames past them are skipped; answers have a little more room.
   // A few seconds of every topic of many markets; the queues of all sessions together hold at
   // most 64 MiB of market data.
@@ -595,9 +625,11 @@ class StreamSession : public StreamSessionBase,
   std::optional<std::string> close_frame_;  // a Close payload to send next, then the end
   std::optional<std::chrono::steady_clock::time_point> full_since_;
   std::vector<Subscription> subscriptions_;
-  std::vector<std::size_t> slots_;  // each subscription's place in a tick's frames
+  std::vector<std::size_t> slots_;   // each subscription's place in a tick's frames
+  ConnectionSlot* place_ = nullptr;  // among the listener's connections, while run() runs
   std::chrono::steady_clock::time_point last_write_ = std::chrono::steady_clock::now();
   std::int64_t sent_ = 0;
+  std::int64_t flooded_ = 0;
   bool authenticated_ = false;
   bool closed_ = false;
   bool close_after_queue_ = false;

@@ -1,6 +1,7 @@
 #include "data/stream/client.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <boost/asio/as_tuple.hpp>
 #include <boost/asio/bind_cancellation_slot.hpp>
 #include <boost/asio/cancellation_signal.hpp>
@@ -29,6 +30,7 @@
 #include "data/stream/decode.hpp"
 #include "data/stream/pending_updates.hpp"
 #include "data/stream/snapshot_task.hpp"
+#include "data/stream/subscribed_markets.hpp"
 #include "data/stream/subscription_key.hpp"
 #include "data/stream/update_pool.hpp"
 
@@ -121,17 +123,19 @@ class Receiver : public std::enable_shared_from_this<Receiver> {
 // No item has been asked for yet.
 struct Idle {};
 
-// No connection: the next item is an attempt.
+// No connection: the next item is an attempt, which begins no earlier than `retry_at`.
 struct Disconnected {
   std::uint16_t update_rate = kInitialRate;
   TopicSet topics;
   std::optional<SteadyClock::time_point> disconnected_at;
+  std::optional<SteadyClock::time_point> retry_at;
 };
 
-// The connection ended with updates buffered. They went out in a last batch; the disconnection
-// is the next item.
+// The connection ended with updates buffered. They went out in a last batch; the end is the next
+// item.
 struct Lost {
   Disconnected next;
+  StreamError end;
 };
 
 // An attempt runs. Once the websocket is open, `authenticating` holds it while the
@@ -152,10 +156,16 @@ struct Connected {
   Connection connection;
   PendingUpdates pending;
   TopicSet topics;
-  std::deque<Item> items;  // events and errors, in arrival order
-  bool ended = false;      // the read reported the end of the connection
+  SubscribedMarkets markets;  // those of `topics`, and of a new set while its requests go out
+  std::deque<Item> items;     // events and errors, in arrival order
+  bool ended = false;         // the read reported the end of the connection
   Round round;
   SteadyClock::time_point received_at;  // when the messages being delivered arrived
+  // Until the server accepts the authentication: when the attempt is given up.
+  std::optional<SteadyClock::time_point> authenticate_by;
+  bool delivered = false;  // a market message has come
+  // When the connection before this one ended; an attempt given up keeps it.
+  std::optional<SteadyClock::time_point> previous_end;
 };
 
 // The client is gone.
@@ -175,14 +185,18 @@ struct CancelOnFailure {
   }
 };
 
-// The access grant; a failure that was not our own cancellation is reported on stderr.
-asio::awaitable<std::expected<AccessView, data::RequestError>> access_step(data::Url url) {
+// The access grant; a failure that was not our own cancellation is reported on stderr, a
+// repeated one less and less often.
+asio::awaitable<std::expected<AccessView, data::RequestError>> access_step(
+    data::Url url, data::RepeatedReport& failures) {
   auto requesting = request_access(std::move(url));
   auto access = co_await std::move(requesting);
   if (!access) {
     auto state = co_await asio::this_coro::cancellation_state;
     if (state.cancelled() == asio::cancellation_type::none)
-      data::debug_report("error", access.error());
+      failures.report("error", access.error());
+  } else {
+    failures.reset();
   }
   co_return access;
 }
@@ -209,6 +223,11 @@ class Core final : public std::enable_shared_from_this<Core>, private connection
 
   const Strand& strand() const { return strand_; }
 
+  // Any thread.
+  Counters counters() const {
+    return {.unsubscribed_messages = unsubscribed_messages_.load(std::memory_order_relaxed)};
+  }
+
   static asio::awaitable<Item> next(std::shared_ptr<Core> self) {
     State& state = self->state_;
     if (std::holds_alternative<Idle>(state)) {
@@ -220,8 +239,9 @@ class Core final : public std::enable_shared_from_this<Core>, private connection
     }
     if (auto* lost = std::get_if<Lost>(&state)) {
       Disconnected next = std::move(lost->next);
+      StreamError end = std::move(lost->end);
       state = std::move(next);
-      co_return error(StreamError::Disconnected{});
+      co_return std::unexpected(std::move(end));
     }
     if (auto* disconnected = std::get_if<Disconnected>(&state)) {
       auto attempting = self->attempt(std::move(*disconnected));
@@ -267,14 +287,21 @@ class Core final : public std::enable_shared_from_this<Core>, private connection
       return;  // the server's heartbeat
     std::expected<StreamEvent, StreamError> decoded =
         kind == WebsocketMessage::Kind::Binary
-            ? decode::decode_binary(payload, pool_.get())
+            ? decode::decode_binary(payload, pool_.get(), &connected.markets)
             : decode::decode_message(WebsocketMessage{kind, {payload.begin(), payload.end()}});
     if (decoded) {
       if (auto* update = std::get_if<StreamEvent::Update>(&decoded->value)) {
         connected.pending.push(std::move(update->update));
+        connected.delivered = true;
         return;
       }
-      if (std::holds_alternative<StreamEvent::Other>(decoded->value)) return;
+      if (auto* other = std::get_if<StreamEvent::Other>(&decoded->value)) {
+        if (other->unsubscribed_market)
+          unsubscribed_messages_.fetch_add(1, std::memory_order_relaxed);
+        return;
+      }
+      if (std::holds_alternative<StreamEvent::Authenticated>(decoded->value))
+        connected.authenticate_by.reset();
       connected.items.emplace_back(std::move(*decoded));
     } else {
       connected.items.emplace_back(std::unexpected(std::move(decoded.error())));
@@ -299,17 +326,32 @@ class Core final : public std::enable_shared_from_this<Core>, private connection
     return connected.items.size() < kItemLimit && connected.pending.size() < kBufferLimit;
   }
 
+  // Waits until `time` on the delay timer; false when the client closed meanwhile.
+  asio::awaitable<bool> delay_until(SteadyClock::time_point time) {
+    while (!closed() && delay_.now() < time) {
+      auto delaying = delay_.wait_until(time);
+      co_await std::move(delaying);
+    }
+    co_return !closed();
+  }
+
   // One connection attempt: the access grant and the websocket together, then the
   // authentication naming every wanted key. A failed attempt leaves `from` as the state.
   asio::awaitable<Item> attempt(Disconnected from) {
     state_ = Attempting{};
+    if (from.retry_at) {
+      auto waiting = delay_until(*from.retry_at);
+      if (!co_await std::move(waiting)) co_return error(StreamError::ConnectionFailed{});
+      from.retry_at.reset();
+    }
     auto access_url = data::request::join_url(addresses_.web_base, kAccessPath);
     if (!access_url) data::stop_program("Parse access endpoint");
     auto stream_url = data::request::join_url(addresses_.stream_endpoint, kStreamPath);
     if (!stream_url) data::stop_program("Parse stream endpoint");
 
     auto both = asio::experimental::make_parallel_group(
-        asio::co_spawn(strand_, access_step(std::move(*access_url)), asio::deferred),
+        asio::co_spawn(strand_, access_step(std::move(*access_url), grant_failures_),
+                       asio::deferred),
         asio::co_spawn(strand_, connect_step(std::move(stream_url->text)), asio::deferred));
     auto waiting =
         both.async_wait(CancelOnFailure{},
@@ -337,13 +379,18 @@ class Core final : public std::enable_shared_from_this<Core>, private connection
         const auto now = wake_.now();
         if (!from.disconnected_at || now - *from.disconnected_at > timing_.snapshot_after)
           snapshots_.start(identity_, {from.topics.begin(), from.topics.end()});
-        state_ = Connected{connection,
-                           PendingUpdates(from.update_rate, now, pool_.get()),
-                           std::move(from.topics),
-                           {},
-                           false,
-                           Round{now},
-                           now};
+        SubscribedMarkets markets(from.topics);
+        state_ = Connected{.connection = connection,
+                           .pending = PendingUpdates(from.update_rate, now, pool_.get()),
+                           .topics = std::move(from.topics),
+                           .markets = std::move(markets),
+                           .items = {},
+                           .ended = false,
+                           .round = Round{now},
+                           .received_at = now,
+                           .authenticate_by = now + timing_.authentication_limit,
+                           .delivered = false,
+                           .previous_end = from.disconnected_at};
         connection->start(*this);
         co_return event(StreamEvent::Connected{});
       }
@@ -354,12 +401,8 @@ class Core final : public std::enable_shared_from_this<Core>, private connection
 
     if (closed()) co_return error(StreamError::ConnectionFailed{});
     // Attempts begin at least the failure delay apart, counted from the failure.
-    const auto retry_at = delay_.now() + timing_.failure_delay;
-    while (!closed() && delay_.now() < retry_at) {
-      auto delaying = delay_.wait_until(retry_at);
-      co_await std::move(delaying);
-    }
-    if (!closed()) state_ = std::move(from);
+    auto delaying = delay_until(delay_.now() + timing_.failure_delay);
+    if (co_await std::move(delaying)) state_ = std::move(from);
     co_return error(StreamError::ConnectionFailed{});
   }
 
@@ -379,7 +422,7 @@ class Core final : public std::enable_shared_from_this<Core>, private connection
           connected->connection->resume();
           co_return item;
         }
-        if (connected->ended) co_return end_connection(*connected);
+        if (connected->ended) co_return end_connection(*connected, false);
         if (auto command = receiver_->take()) {
           auto handling = on_command(std::move(*command));
           co_await std::move(handling);
@@ -394,9 +437,14 @@ class Core final : public std::enable_shared_from_this<Core>, private connection
             round.empty_tick_seen = true;
           }
         }
+        // A server that never accepts the authentication sends no market data, whatever keeps
+        // the connection alive: give the attempt up and start again with a fresh grant.
+        const auto authenticate_by = connected->authenticate_by;
+        if (authenticate_by && now >= *authenticate_by) co_return end_connection(*connected, true);
         const auto silence_deadline = round.started + timing_.read_timeout;
-        if (now >= silence_deadline) co_return end_connection(*connected);
+        if (now >= silence_deadline) co_return end_connection(*connected, false);
         auto deadline = silence_deadline;
+        if (authenticate_by) deadline = std::min(deadline, *authenticate_by);
         if (!round.empty_tick_seen) deadline = std::min(deadline, connected->pending.next_tick());
         auto waiting = wake_.wait_until(deadline);
         co_await std::move(waiting);
@@ -420,6 +468,9 @@ class Core final : public std::enable_shared_from_this<Core>, private connection
   // pairs that are new and gives up the fetches of pairs no longer wanted. Send failures show up
   // later as the end of the connection.
   asio::awaitable<void> change_topics(TopicSet wanted) {
+    // Messages of the new markets may answer the subscribe request before it has been awaited;
+    // those of markets no longer wanted are dropped from now on.
+    std::get<Connected>(state_).markets = SubscribedMarkets(wanted);
     const TopicSet& current = std::get<Connected>(state_).topics;
     const KeySet old_keys = key_set(current);
     const KeySet new_keys = key_set(wanted);
@@ -449,18 +500,31 @@ class Core final : public std::enable_shared_from_this<Core>, private connection
     connected->topics = std::move(wanted);
   }
 
-  // The connection is gone. Updates already received still go out, in one last batch, before
-  // the disconnection is reported: a reconnection soon after fetches no snapshots to replace them.
-  Item end_connection(Connected& connected) {
+  // The connection is gone, or given up unauthenticated (a failed attempt, which leaves the time
+  // of the last real disconnection as it was). Updates already received still go out, in one last
+  // batch, before the end is reported: a reconnection soon after fetches no snapshots to replace
+  // them. A connection that brought no market data makes the next attempt wait, longer each time
+  // this happens in a row, so that a service closing every stream is not stormed.
+  Item end_connection(Connected& connected, bool unauthenticated) {
     const auto now = wake_.now();
     connected.connection->close();
+    std::optional<SteadyClock::time_point> retry_at;
+    if (connected.delivered) {
+      reconnect_wait_ = timing_.reconnect_first;
+    } else {
+      retry_at = now + reconnect_wait_;
+      reconnect_wait_ = std::min(2 * reconnect_wait_, timing_.reconnect_limit);
+    }
     std::vector<data::MarketUpdate> left = connected.pending.take_all();
-    Disconnected next{connected.pending.carried_rate(), std::move(connected.topics), now};
+    Disconnected next{connected.pending.carried_rate(), std::move(connected.topics),
+                      unauthenticated ? connected.previous_end : now, retry_at};
+    StreamError end = unauthenticated ? StreamError{StreamError::ConnectionFailed{}}
+                                      : StreamError{StreamError::Disconnected{}};
     if (left.empty()) {
       state_ = std::move(next);
-      return error(StreamError::Disconnected{});
+      return std::unexpected(std::move(end));
     }
-    state_ = Lost{std::move(next)};
+    state_ = Lost{std::move(next), std::move(end)};
     return event(StreamEvent::Updates{std::move(left), pool_});
   }
 
@@ -472,8 +536,12 @@ class Core final : public std::enable_shared_from_this<Core>, private connection
   std::shared_ptr<Receiver> receiver_;
   SnapshotTasks snapshots_;
   Timer wake_;                                // the loop's wait; inputs cancel it
-  Timer delay_;                               // the wait after a failed attempt
+  Timer delay_;                               // the waits before and after an attempt
   asio::cancellation_signal attempt_cancel_;  // abandons a running attempt at shutdown
+  // The wait after the next connection that ends without market data.
+  std::chrono::milliseconds reconnect_wait_ = timing_.reconnect_first;
+  std::atomic<std::uint64_t> unsubscribed_messages_{0};
+  data::RepeatedReport grant_failures_;  // on the strand, as the attempts are
   // Storage of the updates, back from the batches the consumer has dropped.
   std::shared_ptr<UpdatePool> pool_ = std::make_shared<UpdatePool>();
   State state_;
@@ -498,6 +566,8 @@ class Client final : public EventStream {
         asio::bind_cancellation_slot(asio::cancellation_slot(), asio::use_awaitable));
     co_return co_await std::move(producing);
   }
+
+  Counters counters() const override { return core_->counters(); }
 
  private:
   std::shared_ptr<Core> core_;

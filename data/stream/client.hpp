@@ -38,7 +38,21 @@ struct Timing {
   // up to the limit.
   std::chrono::milliseconds snapshot_retry_first{2'000};
   std::chrono::milliseconds snapshot_retry_limit{60'000};
+  // After a connection that ended without a market message, the next attempt waits the first
+  // wait from its end, after each further such connection twice the wait before, up to the limit.
+  // A connection that delivers market data ends the waiting.
+  std::chrono::milliseconds reconnect_first{1'000};
+  std::chrono::milliseconds reconnect_limit{30'000};
+  // From sending the authentication to the server accepting it; past it the connection is
+  // ended and the attempt counts as failed.
+  std::chrono::milliseconds authentication_limit{10'000};
   std::shared_ptr<Clock> clock = steady_clock();
+};
+
+// What the client has counted since it began, for diagnosis and tests.
+struct Counters {
+  // Market messages for markets no subscription named, dropped undelivered.
+  std::uint64_t unsubscribed_messages = 0;
 };
 
 // The sending end of the command channel (100 commands). Copies share the channel; it is safe
@@ -69,6 +83,8 @@ class EventStream {
   // Await it from one task at a time. Cancelling the awaiting task does not stop the client's
   // work on that item; destroying the stream does.
   virtual boost::asio::awaitable<Item> next() = 0;
+  // Any thread.
+  virtual Counters counters() const = 0;
 };
 
 // Starts nothing yet: the first connection attempt begins when the second item is asked for. The

@@ -302,7 +302,8 @@ namespace {
 // `owned`, when given, holds the payload and may be taken by a subscription result, which views it.
 std::expected<StreamEvent, StreamError> decode_payload(std::span<const std::uint8_t> payload,
                                                        std::vector<std::uint8_t>* owned,
-                                                       Lists lists = {}) {
+                                                       Lists lists = {},
+                                                       const SubscribedMarkets* markets = nullptr) {
   auto parsed = StreamMessage::parse(payload);
   if (!parsed) return std::unexpected(decoding_failed(parsed.error().describe()));
 
@@ -319,6 +320,8 @@ std::expected<StreamEvent, StreamError> decode_payload(std::span<const std::uint
           return StreamEvent{StreamEvent::Other{}};
       }
     case M::MarketUpdateMember: {
+      const data::MarketId market{std::get<M::MarketUpdateMember>(body).market.market_id};
+      if (markets && !markets->contains(market)) return StreamEvent{StreamEvent::Other{market}};
       // Built where it will be returned: updates are the bulk of the stream.
       std::expected<StreamEvent, StreamError> event(std::in_place,
                                                     StreamEvent{StreamEvent::Update{}});
@@ -354,8 +357,9 @@ std::expected<StreamEvent, StreamError> decode_message(WebsocketMessage message)
 }
 
 std::expected<StreamEvent, StreamError> decode_binary(std::span<const std::uint8_t> payload,
-                                                      UpdatePool* pool) {
-  return decode_payload(payload, nullptr, Lists{pool});
+                                                      UpdatePool* pool,
+                                                      const SubscribedMarkets* markets) {
+  return decode_payload(payload, nullptr, Lists{pool}, markets);
 }
 
 }  // namespace stream::decode

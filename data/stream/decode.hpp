@@ -12,6 +12,7 @@
 #include "data/order_book.hpp"
 #include "data/stream/event.hpp"
 #include "data/stream/market_message.hpp"
+#include "data/stream/subscribed_markets.hpp"
 
 namespace stream::decode {
 
@@ -20,9 +21,12 @@ namespace stream::decode {
 std::expected<StreamEvent, StreamError> decode_message(WebsocketMessage message);
 
 // The payload of one binary message, read where it lies; only a subscription result, which keeps
-// its bytes, copies them. The lists of an update come from `pool` when one is given.
+// its bytes, copies them. The lists of an update come from `pool` when one is given. With
+// `markets`, an update of a market it does not hold is not converted: it comes back as
+// StreamEvent::Other naming that market.
 std::expected<StreamEvent, StreamError> decode_binary(std::span<const std::uint8_t> payload,
-                                                      UpdatePool* pool = nullptr);
+                                                      UpdatePool* pool = nullptr,
+                                                      const SubscribedMarkets* markets = nullptr);
 
 // The market message alone, for the market of the envelope.
 std::expected<data::MarketUpdate, std::string> market_update(const MarketMessage& message);

@@ -3,6 +3,7 @@
 // the decoder reads them from.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -59,8 +60,11 @@ struct StreamEvent {
     Updates& operator=(Updates&& other) noexcept;
     ~Updates();
   };
-  // A server message the client does not use.
-  struct Other {};
+  // A server message the client does not use; for an update of a market no subscription names,
+  // that market.
+  struct Other {
+    std::optional<data::MarketId> unsubscribed_market;
+  };
 
   std::variant<Ready, Connected, Authenticated, SubscriptionResult, Update, Updates, Other> value;
 };

@@ -73,6 +73,13 @@ ui::Command<Message> App::sign_out() {
   return services->delete_token();
 }
 
+ui::Command<Message> App::session_ended() {
+  auto command = sign_out();
+  auto& shown = std::get<Screen::Session>(screen.value).screen;
+  std::get<session::SignInForm>(shown.value).session_ended = true;
+  return command;
+}
+
 // The saved record never goes below the smallest window; the App keeps the size as reported.
 ui::Command<Message> App::save_settings() {
   dashboard::Local local;
@@ -203,6 +210,7 @@ ui::Command<Message> App::update(Message message) {
         app.show_signed_out();
         return {};
       }
+      if (outcome.log_out && outcome.session_ended) return app.session_ended();
       if (outcome.log_out) return app.sign_out();
       return app.dashboard_tasks(std::move(outcome.command));
     }
@@ -227,7 +235,9 @@ ui::Command<Message> App::update(Message message) {
     }
     ui::Command<Message> operator()(Message::AnalyticsSent&) { return {}; }
     ui::Command<Message> operator()(Message::WindowResized& m) {
-      app.window_size = {m.width, m.height};
+      // Full screen takes the monitor's size: the size remembered stays the windowed one, the
+      // size the window comes back to and the next start opens at.
+      if (!app.fullscreen) app.window_size = {m.width, m.height};
       return m.settled ? app.save_settings() : ui::Command<Message>{};
     }
     ui::Command<Message> operator()(Message::ReloadTheme&) {

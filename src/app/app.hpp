@@ -22,6 +22,7 @@
 #include "ui/element.hpp"
 #include "ui/subscription.hpp"
 #include "ui/widget/button.hpp"
+#include "ui/widget/scrollable.hpp"
 #include "ui/window/window.hpp"
 
 namespace app {
@@ -33,6 +34,7 @@ struct Screen {
   };
   struct UpgradeRequired {
     ui::ButtonState upgrade_button;  // lent to the "Upgrade" button
+    ui::ScrollableState scroll{};    // the page, in a window lower than it
   };
   struct Dashboard {
     data::ClientIdentity session;
@@ -67,6 +69,8 @@ class App {
 
   // Back to the sign-in form with the default colours; the command deletes the stored session.
   ui::Command<Message> sign_out();
+  // The service no longer knows the session: signed out as above, and the form says so.
+  ui::Command<Message> session_ended();
   // After a close request: true once no settings write is in flight and the dashboard has
   // nothing unsaved (the runner's grace period bounds the wait).
   bool should_exit() const;

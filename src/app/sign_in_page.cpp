@@ -21,6 +21,7 @@ using M = SignInMessage;
 constexpr float kFormWidth = 325;
 constexpr float kFieldPadding = 10;
 constexpr float kFieldTextSize = 20;
+constexpr const char* kSessionEndedText = "Your session has ended. Please sign in again.";
 
 ui::Element<M> label(std::string_view content, float size) {
   return ui::text(std::string(content))
@@ -49,6 +50,8 @@ ui::Element<M> actions(session::SignInForm& form, session::SignInForm::Idle& idl
     column.push(ui::text(std::string(session::login_error_text(*form.error)))
                     .font(Font::DM_SANS_REGULAR)
                     .color(palette.negative()));
+  else if (form.session_ended)
+    column.push(ui::text(kSessionEndedText).font(Font::DM_SANS_REGULAR));
   return column;
 }
 

@@ -239,6 +239,50 @@ TEST_F(AppTest, FailedDashboardLoad) {
   }
 }
 
+// The sign-in page says the session ended when the service refused it, and only then: not after
+// the user's own log out, nor after a load that failed for another reason.
+TEST_F(AppTest, ASessionTheServiceRefusedEndsOnAFormThatSaysSo) {
+  using D = dashboard::DashboardMessage;
+  using E = data::RequestError;
+  const E unauthorized{E::Unknown{"unexpected status", 401}};
+  const E forbidden{E::BadStatus{data::ErrorStatus::Forbidden, {}}};
+  const E server_error{E::Unknown{"unexpected status", 500}};
+  auto load_failed = [](E e) {
+    return D{D::Loaded{std::unexpected(dashboard::LoadError{
+        dashboard::LoadError::Side::Dashboard, data::FetchError::request_failed(std::move(e))})}};
+  };
+  auto trades_failed = [](E e) {
+    std::vector<data::MarketUpdate> updates;
+    updates.push_back({data::MarketId{7}, data::MarketUpdate::Trades{std::unexpected(
+                                              data::FetchError::request_failed(std::move(e)))}});
+    return D{D::Stream{stream::StreamEvent{stream::StreamEvent::Updates{std::move(updates), {}}}}};
+  };
+  struct Row {
+    const char* name;
+    D message;
+    bool session_ended;
+  };
+  Row rows[] = {
+      {"save 401", D{D::Saved{std::unexpected(unauthorized)}}, true},
+      {"save 403", D{D::Saved{std::unexpected(forbidden)}}, true},
+      {"trades 401", trades_failed(unauthorized), true},
+      {"load 403", load_failed(forbidden), true},
+      {"load 500", load_failed(server_error), false},
+      {"log out", D{D::LogOut{}}, false},
+  };
+  for (Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    App a = on(Kind::Dashboard);
+    auto dashboard = [&](D m) { return update(a, {Message::Dashboard{std::move(m)}}); };
+    if (!std::holds_alternative<D::Loaded>(row.message.value))
+      dashboard(D{D::Loaded{dashboard::LoadedDashboard{nullptr, {}, {}, services->monotonic}}});
+    EXPECT_EQ(dashboard(std::move(row.message)), Calls{"delete_token"});
+    ASSERT_EQ(kind(a), Kind::SignIn);
+    const auto& shown = std::get<Screen::Session>(a.screen.value).screen;
+    EXPECT_EQ(std::get<session::SignInForm>(shown.value).session_ended, row.session_ended);
+  }
+}
+
 // Answers for a session that is no longer current are dropped.
 TEST_F(AppTest, StaleAnswersAreDropped) {
   App a = on(Kind::Loading);
@@ -353,6 +397,33 @@ TEST_F(AppTest, WindowStateSaves) {
             Calls{"save_settings"});
   EXPECT_EQ(a.logged_in_at, services->unix_now);
   EXPECT_EQ(services->saved.back().logged_in_at, services->unix_now);
+}
+
+// Full screen fills the monitor; what is saved, then and after, is the windowed size, whether
+// full screen ends with F11 or Escape.
+TEST_F(AppTest, TheWindowedSizeOutlastsFullScreen) {
+  for (Message leave : {Message{Message::ToggleFullscreen{}}, Message{Message::ExitFullscreen{}}}) {
+    SCOPED_TRACE(leave.value.index());
+    App a = on(Kind::SignIn);
+    update(a, {Message::WindowResized{700, 500, true}});
+    update(a, {Message::ToggleFullscreen{}});
+    EXPECT_EQ(services->saved.back().window_size, (dashboard::WindowSize{700, 500}));
+    EXPECT_TRUE(services->saved.back().fullscreen);
+    update(a, {Message::WindowResized{1280, 800, false}});
+    EXPECT_EQ(update(a, {Message::WindowResized{1280, 800, true}}), Calls{"save_settings"});
+    EXPECT_EQ(a.window_size, (dashboard::WindowSize{700, 500}));
+    EXPECT_EQ(services->saved.back().window_size, (dashboard::WindowSize{700, 500}));
+    EXPECT_TRUE(services->saved.back().fullscreen);
+
+    update(a, std::move(leave));
+    EXPECT_EQ(a.mode(), ui::Mode::Windowed);
+    update(a, {Message::WindowResized{700, 500, true}});
+    EXPECT_EQ(services->saved.back().window_size, (dashboard::WindowSize{700, 500}));
+    EXPECT_FALSE(services->saved.back().fullscreen);
+    // Windowed again, a resize is remembered as before.
+    update(a, {Message::WindowResized{900, 600, true}});
+    EXPECT_EQ(services->saved.back().window_size, (dashboard::WindowSize{900, 600}));
+  }
 }
 
 // The close path waits for settings writes in flight.

@@ -22,7 +22,7 @@ TEST(DashboardUpdate, LoadsTheSelectedBoardWithNothingToSave) {
   EXPECT_TRUE(f.screen.loading);
   f.load(f.saved(2.5, 0));
   EXPECT_FALSE(f.screen.loading);
-  EXPECT_TRUE(f.screen.loaded->online);
+  EXPECT_FALSE(f.screen.loaded->online);  // the connection was lost before the board loaded
   EXPECT_EQ(f.screen.changed_at, f.screen.saved_at);
   EXPECT_EQ(f.screen.scale, 2.5);
   EXPECT_EQ(f.screen.loaded->update_rate, 1);  // a stored 0 would stop the stream's batches
@@ -59,9 +59,12 @@ TEST(DashboardUpdate, AFailedLoadSignsOutKeepingTheCredentialOnlyWhenOffline) {
         LoadError{LoadError::Side::Dashboard, data::FetchError::request_failed(row.error)})}});
     EXPECT_TRUE(out.log_out);
     EXPECT_EQ(out.keep_credential, row.network);
+    EXPECT_FALSE(out.session_ended);
   }
   Fixture f;
-  EXPECT_TRUE(f.send(M{M::LogOut{}}).log_out);
+  const auto out = f.send(M{M::LogOut{}});
+  EXPECT_TRUE(out.log_out);
+  EXPECT_FALSE(out.session_ended);
 }
 
 // The first value of `document`, at any depth, that is an object holding `key`.
@@ -166,15 +169,16 @@ TEST(DashboardUpdate, ARefusedSaveIsTriedAgainAfterGrowingWaits) {
     const char* name;
     E error;
     std::vector<std::chrono::seconds> waits;  // before each next save
+    std::optional<std::uint16_t> refused;     // the status the menu names meanwhile
   };
   const auto payload = std::make_shared<const std::string>("too large");
   const std::vector<std::chrono::seconds> doubling{1s, 2s, 4s, 8s, 16s, 32s, 60s, 60s};
   const std::vector<std::chrono::seconds> at_once(8, 0s);
   const Row rows[] = {
-      {"413", E{E::Unknown{"unexpected status", 413}}, doubling},
-      {"400", E{E::BadStatus{data::ErrorStatus::BadRequest, payload}}, doubling},
-      {"500", E{E::Unknown{"unexpected status", 500}}, at_once},
-      {"time-out", E{E::Timeout{}}, at_once},
+      {"413", E{E::Unknown{"unexpected status", 413}}, doubling, 413},
+      {"400", E{E::BadStatus{data::ErrorStatus::BadRequest, payload}}, doubling, 400},
+      {"500", E{E::Unknown{"unexpected status", 500}}, at_once, std::nullopt},
+      {"time-out", E{E::Timeout{}}, at_once, std::nullopt},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -188,6 +192,7 @@ TEST(DashboardUpdate, ARefusedSaveIsTriedAgainAfterGrowingWaits) {
     for (const auto wait : row.waits) {
       f.now += 100ms;
       f.send(M{M::Saved{std::unexpected(row.error)}});
+      EXPECT_EQ(f.screen.save_refused, row.refused);
       if (wait > 0s) {
         EXPECT_FALSE(f.tick_saves(f.now + wait - 1ms));
       }
@@ -203,6 +208,7 @@ TEST(DashboardUpdate, ARefusedSaveIsTriedAgainAfterGrowingWaits) {
 
     // A save that goes through ends the back-off.
     f.send(M{M::Saved{f.now}});
+    EXPECT_EQ(f.screen.save_refused, std::nullopt);
     f.now += 1s;
     f.edit();
     f.send(M{M::Saved{std::unexpected(row.error)}});
@@ -258,6 +264,8 @@ TEST(DashboardUpdate, ARefusedSessionSignsOut) {
     const auto out = f.send(std::move(row.message));
     EXPECT_EQ(out.log_out, row.signs_out);
     EXPECT_FALSE(out.keep_credential);
+    // The sign-in page then says why.
+    EXPECT_EQ(out.session_ended, row.signs_out);
   }
 }
 
@@ -315,13 +323,50 @@ TEST(DashboardUpdate, OverlayModesFollowTheirMessages) {
   EXPECT_EQ(f.screen.changed_at, f.screen.saved_at);
 }
 
-TEST(DashboardUpdate, StreamDropsAndReconnectsSetTheOnlineFlag) {
+TEST(DashboardUpdate, TheStreamIsOnlineOnlyWhileTheServiceHasAcceptedIt) {
+  using Event = stream::StreamEvent;
+  using Error = stream::StreamError;
+  auto event = [](auto value) { return M{M::Stream{Event{value}}}; };
+  auto error = [](auto value) { return M{M::Stream{std::unexpected(Error{value})}}; };
+  struct Step {
+    const char* name;
+    M message;
+    bool online;
+  };
+  const Step steps[] = {
+      {"an attempt failed", error(Error::ConnectionFailed{}), false},
+      {"open, not yet accepted", event(Event::Connected{}), false},
+      {"accepted", event(Event::Authenticated{}), true},
+      {"a decoding error", error(Error::TokenExpired{}), true},
+      {"the connection lost", error(Error::Disconnected{}), false},
+      {"open again, never accepted", event(Event::Connected{}), false},
+      {"given up unaccepted", error(Error::ConnectionFailed{}), false},
+      {"open and accepted", event(Event::Connected{}), false},
+      {"accepted again", event(Event::Authenticated{}), true},
+  };
   Fixture f;
   f.load(f.saved());
-  f.send(M{M::Stream{std::unexpected(stream::StreamError{stream::StreamError::Disconnected{}})}});
-  EXPECT_FALSE(f.screen.loaded->online);
-  f.send(M{M::Stream{stream::StreamEvent{stream::StreamEvent::Connected{}}}});
-  EXPECT_TRUE(f.screen.loaded->online);
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    f.send(step.message);
+    EXPECT_EQ(f.screen.loaded->online, step.online);
+  }
+}
+
+// The stream can be accepted before or after the board has loaded: the board says "Online" only
+// once it is, whichever comes first.
+TEST(DashboardUpdate, ABoardLoadedBeforeOrAfterTheStreamIsAcceptedSaysSoTruly) {
+  using Event = stream::StreamEvent;
+  for (const bool accepted_first : {true, false}) {
+    SCOPED_TRACE(accepted_first ? "accepted, then loaded" : "loaded, then accepted");
+    Fixture f;
+    f.send(M{M::Stream{Event{Event::Connected{}}}});
+    if (accepted_first) f.send(M{M::Stream{Event{Event::Authenticated{}}}});
+    f.load(f.saved());
+    EXPECT_EQ(f.screen.loaded->online, accepted_first);
+    f.send(M{M::Stream{Event{Event::Authenticated{}}}});
+    EXPECT_TRUE(f.screen.loaded->online);
+  }
 }
 
 // The tick chart's market watched for 30 s, its top of book not streamed for 60 s while the price

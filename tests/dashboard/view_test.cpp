@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <set>
 
 #include "src/font.hpp"
 #include "tests/dashboard/quote_stream.hpp"
@@ -60,6 +61,12 @@ void collect_kind(const ui::Description& tree, std::string_view kind,
   for (const auto& child : tree.children) collect_kind(child, kind, out);
 }
 
+void collect_kinds(const ui::Description& tree, std::string_view kind,
+                   std::vector<ui::Description>& out) {
+  if (tree.kind == kind) out.push_back(tree);
+  for (const auto& child : tree.children) collect_kinds(child, kind, out);
+}
+
 // Boards at both ends: thirty panes side by side, each with room and a title bar of its own, and
 // a board of one pane without a module.
 TEST_F(DashboardView, FullAndEmptyBoardsLayEveryPaneOut) {
@@ -104,6 +111,7 @@ TEST_F(DashboardView, TheMenuOpensBesideTheGridAndOnlyThere) {
   h.rebuild();
   EXPECT_FALSE(has_kind(h.tree(), "panel"));
 
+  f.send(M{M::Stream{stream::StreamEvent{stream::StreamEvent::Authenticated{}}}});
   open_menu();
   h.rebuild();
   ASSERT_TRUE(has_kind(h.tree(), "panel"));
@@ -117,6 +125,135 @@ TEST_F(DashboardView, TheMenuOpensBesideTheGridAndOnlyThere) {
   auto sent = h.click_button("Log out");
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_TRUE(std::holds_alternative<M::LogOut>(sent[0].value));
+}
+
+// The service may hold a connection open without ever accepting its authentication: the status
+// waits for the acceptance.
+TEST_F(DashboardView, TheConnectionStatusSaysOnlineOnlyOnceTheServiceAcceptsTheStream) {
+  using Event = stream::StreamEvent;
+  struct Step {
+    const char* name;
+    M message;
+    const char* shown;
+    const char* hidden;
+  };
+  const Step steps[] = {
+      {"lost",
+       M{M::Stream{std::unexpected(stream::StreamError{stream::StreamError::Disconnected{}})}},
+       "Offline", "Online"},
+      {"open, not yet accepted", M{M::Stream{Event{Event::Connected{}}}}, "Offline", "Online"},
+      {"accepted", M{M::Stream{Event{Event::Authenticated{}}}}, "Online", "Offline"},
+  };
+  open_menu();
+  auto h = harness();
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    f.send(step.message);
+    h.rebuild();
+    EXPECT_TRUE(h.find_text(step.shown));
+    EXPECT_FALSE(h.find_text(step.hidden));
+  }
+}
+
+// From a save the service refuses until one goes through, the connection status says the changes
+// are not saved and why, inside the menu; a save that merely fails meanwhile changes nothing.
+TEST_F(DashboardView, TheMenuSaysWhileSavesAreRefused) {
+  using E = data::RequestError;
+  const std::string reason = "The service refused them (status 413).";
+  f.send(M{M::Stream{stream::StreamEvent{stream::StreamEvent::Authenticated{}}}});
+  open_menu();
+  auto saved = [&](std::expected<ui::Instant, E> result) {
+    f.now += 1s;
+    f.edit();
+    f.now += 1s;
+    ASSERT_TRUE(f.tick_saves(f.now));
+    f.send(M{M::Saved{std::move(result)}});
+  };
+  struct Row {
+    const char* name;
+    std::expected<ui::Instant, E> result;
+    bool says;
+  };
+  const Row rows[] = {
+      {"refused", std::unexpected(E{E::Unknown{"unexpected status", 413}}), true},
+      {"then timed out", std::unexpected(E{E::Timeout{}}), true},
+      {"then saved", ui::Instant{}, false},
+      {"timed out", std::unexpected(E{E::Timeout{}}), false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    saved(row.result ? std::expected<ui::Instant, E>(f.now) : row.result);
+    // The next tick must be allowed whatever the back-off.
+    f.now += 2min;
+    auto h = harness();
+    const auto heading = h.find_text("Changes not saved");
+    const auto why = h.find_text(reason);
+    ASSERT_EQ(heading.has_value(), row.says);
+    ASSERT_EQ(why.has_value(), row.says);
+    EXPECT_TRUE(h.find_text("Online"));
+    if (!row.says) continue;
+    // Below the status, inside the side panel, apart from the other texts.
+    std::vector<ui::Rectangle> panels;
+    collect_kind(h.tree(), "panel", panels);
+    ASSERT_EQ(panels.size(), 1u);
+    EXPECT_GT(heading->bounds.y, h.find_text("Online")->bounds.bottom());
+    EXPECT_GE(why->bounds.y, heading->bounds.bottom());
+    const ui::Rectangle panel = panels[0];
+    for (const auto& said : {*heading, *why}) {
+      SCOPED_TRACE(said.text);
+      EXPECT_GE(said.bounds.x, panel.x);
+      EXPECT_GE(said.bounds.y, panel.y);
+      EXPECT_LE(said.bounds.right(), panel.right());
+      EXPECT_LE(said.bounds.bottom(), panel.bottom());
+    }
+    for (const auto& other : ui::test::texts(h.display_list()))
+      for (const auto& said : {*heading, *why}) {
+        if (other.text == said.text) continue;
+        const ui::Rectangle overlap = other.bounds.intersection(said.bounds);
+        EXPECT_EQ(overlap.width * overlap.height, 0) << said.text << " over " << other.text;
+      }
+  }
+}
+
+// From the lowest window up, every item of the settings menu, the update section's included, can
+// be brought wholly into view inside the window: where the window is too low for all of them, the
+// menu scrolls.
+TEST_F(DashboardView, EveryMenuItemCanBeReachedFromTheLowestWindow) {
+  f.send(M{M::ReleaseFound{session::semver::Version{0, 3, 0, {}}}});
+  open_menu();
+  ui::ScrollableState& scroll =
+      std::get<ScreenMode::Menu>(f.screen.loaded->mode.value).state.scroll;
+  const std::set<std::string> items{"Update",   "Log out",    "slider",           "-",     "+",
+                                    "checkbox", "User Guide", "Vantorra Support", "v0.2.2"};
+  for (const float height : {240.0f, 260.0f, 300.0f, 360.0f, 420.0f, 480.0f, 600.0f, 800.0f}) {
+    SCOPED_TRACE(::testing::Message() << "426 x " << height);
+    const ui::Rectangle window{0, 0, 426, height};
+    ui::test::Harness<M> h(engine, window.size(), [&] { return f.screen.view(theme); });
+    std::set<std::string> reached;
+    // The items wholly shown: inside what the window and any scrolling part around them show,
+    // where the scroll offset puts them.
+    std::function<void(const ui::Description&, ui::Rectangle, float)> visit =
+        [&](const ui::Description& d, ui::Rectangle shown, float shift) {
+          if (d.kind == "scrollable") {
+            shown = shown.intersection(d.bounds);
+            shift -= scroll.offset;
+          }
+          const bool item = d.kind == "button" || d.kind == "slider" || d.kind == "checkbox";
+          if (item && ui::test::lies_within(d.bounds.translate({0, shift}), shown))
+            reached.insert(d.kind == "button" ? ui::test::text_of(d) : std::string(d.kind));
+          for (const auto& child : d.children) visit(child, shown, shift);
+        };
+    for (float offset = 0; offset < 10000; offset += 20) {
+      scroll.offset = offset;
+      h.rebuild();
+      std::vector<ui::Description> panels;
+      collect_kinds(h.tree(), "panel", panels);
+      ASSERT_EQ(panels.size(), 1U);
+      visit(panels[0].children.at(1), window, 0);
+      if (scroll.offset < offset) break;  // held at the bottom
+    }
+    EXPECT_EQ(reached, items);
+  }
 }
 
 TEST_F(DashboardView, ScaleButtonsStopAtTheLimits) {
@@ -168,12 +305,6 @@ TEST_F(DashboardView, TheTopBarOpensTheWebsiteTheMenuAndTheBoardBar) {
   auto menu = h.click_button("G");
   ASSERT_EQ(menu.size(), 1u);
   EXPECT_TRUE(std::holds_alternative<M::ToggleMenu>(menu[0].value));
-}
-
-void collect_kinds(const ui::Description& tree, std::string_view kind,
-                   std::vector<ui::Description>& out) {
-  if (tree.kind == kind) out.push_back(tree);
-  for (const auto& child : tree.children) collect_kinds(child, kind, out);
 }
 
 // A board name of `length` characters, of wide letters, as a user could type it.

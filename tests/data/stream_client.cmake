@@ -7,3 +7,14 @@ if(TARGET test_support_sim)
     LIBS vantorra_stream_client vantorra_session test_support_sim nlohmann_json::nlohmann_json
       Boost::url)
 endif()
+
+# What a flood of messages for markets nobody subscribed to leaves in memory: resident sizes, which
+# only a build without the sanitizers can tell.
+if(TARGET test_support_sim AND VANTORRA_UNINSTRUMENTED_TESTS)
+  vantorra_test(NAME stream_client_memory_tests
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/stream_client_memory_test.cpp
+      ${CMAKE_CURRENT_LIST_DIR}/stream_client/harness.cpp
+    LIBS vantorra_stream_client vantorra_session test_support_sim nlohmann_json::nlohmann_json
+      Boost::url
+    LABELS uninstrumented)
+endif()

@@ -1,6 +1,7 @@
-// The signed-in program when the service fails for a while and when it forgets the session: a
-// pane whose data could not be fetched fills by itself once the fault is gone, and a session the
-// restarted service no longer knows leads back to the sign-in page.
+// The signed-in program when the service fails for a while, when it forgets the session and when
+// it refuses saves: a pane whose data could not be fetched fills by itself once the fault is gone,
+// a session the restarted service no longer knows leads back to the sign-in page, which says why,
+// and refused saves are said in the menu.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -82,6 +83,62 @@ TEST(RecoveryEndToEnd, APaneFillsAfterAFaultAndAForgottenSessionSignsOut) {
   e2e::key(*x, "ctrl+h");
   auto signed_out = e2e::wait_for_text(*x, shots, "signed-out", "Sign in with your Vantorra", 30s);
   EXPECT_TRUE(signed_out) << signed_out.error() << client->output();
+  // The page says why.
+  auto told = e2e::wait_for_text(*x, shots, "session-ended", "session has ended", 10s);
+  EXPECT_TRUE(told) << told.error();
+
+  request_close(x->display(), kTitle);
+  const auto status = client->child.wait_until(std::chrono::steady_clock::now() + 20s);
+  ASSERT_TRUE(status);
+  EXPECT_TRUE(status->success());
+}
+
+// Saves the service refuses (a status the program cannot act on) leave the edit unsaved: the
+// menu says so beside the connection status, until a save goes through.
+TEST(RecoveryEndToEnd, TheMenuSaysWhileSavesAreRefused) {
+  const auto shots = e2e::empty_directory("e2e-refused-saves-screens");
+  START_KEYRING_SESSION(keyring, test_support::KeyringSession::Service::Keyring);
+  const Dashboard start = one_chart_dashboard();
+  auto sim = start_service(start);
+  auto x = test_support::Xvfb::start(1280, 800);
+  ASSERT_TRUE(x) << x.error();
+  auto client = e2e::start_client(*x, VANTORRA_E2E_CLIENT, std::getenv("HOME"));
+  ASSERT_TRUE(client) << client.error();
+  const auto window = e2e::sign_in(*x, *sim, shots, kTitle);
+  ASSERT_TRUE(window) << window.error() << client->output();
+  auto board = e2e::wait_for_text(*x, shots, "dashboard", kRecoveryBoard, 30s);
+  ASSERT_TRUE(board) << board.error() << client->output();
+
+  sim->set_faults(R"({"routes":[{"path":"/user/settings","method":"POST","status":413}]})");
+  e2e::ScreenTwin twin(start, *window);
+  const auto chart = twin.pane(Kind::Chart);
+  ASSERT_TRUE(chart);
+  const ui::Point body{chart->bounds.x + chart->bounds.width / 2,
+                       chart->bounds.y + chart->bounds.height * 0.75f};
+  e2e::click(*x, body);
+  twin.click(body);
+  e2e::key(*x, "ctrl+h");
+  twin.send(e2e::ScreenTwin::M{e2e::ScreenTwin::M::Split{ui::pane_grid::Axis::Horizontal}});
+  const auto menu = twin.find([](const e2e::ScreenTwin::M& m) {
+    return std::holds_alternative<e2e::ScreenTwin::M::ToggleMenu>(m.value);
+  });
+  ASSERT_TRUE(menu);
+  e2e::click(*x, menu->at);
+  twin.send(menu->message);
+
+  // The side panel at the right of the window, below the top bar.
+  const ui::Rectangle panel{window->x + window->width - 250, window->y + 40, 250, 300};
+  // The reader does not take the red heading; the reason below it is light.
+  auto said = e2e::wait_for_region_text(*x, shots, "refused", panel, "refused them", 30s);
+  EXPECT_TRUE(said) << said.error() << client->output();
+
+  sim->set_faults("{}");
+  std::string text;
+  EXPECT_TRUE(test_support::eventually(60s, [&] {
+    text = e2e::region_text(*x, shots, "saved", panel);
+    return text.find("Online") != std::string::npos &&
+           text.find("refused them") == std::string::npos;
+  })) << text;
 
   request_close(x->display(), kTitle);
   const auto status = client->child.wait_until(std::chrono::steady_clock::now() + 20s);

@@ -17,6 +17,7 @@ TEST(InitialWindowSize, HeldBetweenTheMinimumAndTheWorkArea) {
     Size asked;
     std::optional<Size> work_area;
     Size opened;
+    float scale = 1;  // the monitor's content scale
   };
   const Row rows[] = {
       {"nothing stored", {0, 0}, work_area, minimum},
@@ -32,10 +33,27 @@ TEST(InitialWindowSize, HeldBetweenTheMinimumAndTheWorkArea) {
        {1e30f, 1e30f},
        std::nullopt,
        {kLargestWindowSide, kLargestWindowSide}},
+      // The window system opens the window at the size times the scale: that must fit.
+      {"twice the scale, the largest stored",
+       {4294967295.0f, 4294967295.0f},
+       Size{1280, 800},
+       {640, 400},
+       2},
+      {"twice the scale, too large", {700, 500}, Size{1280, 800}, {640, 400}, 2},
+      {"twice the scale, fits", {500, 300}, Size{1280, 800}, {500, 300}, 2},
+      {"one and a half, whole pixels", {1e9f, 1e9f}, Size{1280, 800}, {853, 533}, 1.5f},
+      {"the minimum wins at a large scale", {800, 600}, Size{1280, 800}, minimum, 4},
+      {"a scale that is not a number counts as one",
+       {1e9f, 1e9f},
+       work_area,
+       work_area,
+       std::nanf("")},
+      {"a zero scale counts as one", {1e9f, 1e9f}, work_area, work_area, 0},
+      {"an infinite scale counts as one", {1e9f, 1e9f}, work_area, work_area, kInf},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    const Size opened = initial_window_size(row.asked, minimum, row.work_area);
+    const Size opened = initial_window_size(row.asked, minimum, row.work_area, row.scale);
     EXPECT_EQ(opened, row.opened);
   }
 }

@@ -14,8 +14,11 @@ float hold(float asked, float least, float most) {
 
 }  // namespace
 
-Size initial_window_size(Size asked, Size minimum, std::optional<Size> work_area) {
-  const Size most = work_area.value_or(Size{kLargestWindowSide, kLargestWindowSide});
+Size initial_window_size(Size asked, Size minimum, std::optional<Size> work_area, float scale) {
+  if (!(scale > 0) || !std::isfinite(scale)) scale = 1;
+  Size most{kLargestWindowSide, kLargestWindowSide};
+  if (work_area)
+    most = {std::floor(work_area->width / scale), std::floor(work_area->height / scale)};
   return {hold(asked.width, minimum.width, most.width),
           hold(asked.height, minimum.height, most.height)};
 }

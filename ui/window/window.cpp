@@ -244,14 +244,21 @@ std::expected<std::unique_ptr<Window>, StartError> Window::create(const WindowSe
   glfwWindowHint(GLFW_SCALE_TO_MONITOR, GLFW_TRUE);
 
   // A stored size may be absurd (zero, huge): keep it between the minimum and the work area.
+  // The window system scales the size asked for by the monitor's content scale (see the hint
+  // above), so the work area bounds the scaled size.
   std::optional<Size> work_area;
+  float monitor_scale = 1;
   if (GLFWmonitor* monitor = glfwGetPrimaryMonitor()) {
     int x, y, w = 0, h = 0;
     glfwGetMonitorWorkarea(monitor, &x, &y, &w, &h);
     if (w > 0 && h > 0) work_area = Size{static_cast<float>(w), static_cast<float>(h)};
+    float scale_y = 1;
+    glfwGetMonitorContentScale(monitor, &monitor_scale, &scale_y);
+    // Both sides must fit: the larger scale bounds them.
+    monitor_scale = std::max(monitor_scale, scale_y);
   }
-  const Size size =
-      initial_window_size(settings.size, settings.min_size.value_or(Size{1, 1}), work_area);
+  const Size size = initial_window_size(settings.size, settings.min_size.value_or(Size{1, 1}),
+                                        work_area, monitor_scale);
   std::string title_text(title);
   impl->window = glfwCreateWindow(static_cast<int>(size.width), static_cast<int>(size.height),
                                   title_text.c_str(), nullptr, nullptr);

@@ -1,4 +1,6 @@
-// The settings menu: a scrolling list of settings above the help links and the version.
+// The settings menu: the settings above the help links and the version, which sit at the menu's
+// bottom. In a window too low for all of them the whole menu scrolls, so that every item can be
+// reached.
 #include "src/screen/dashboard/menu.hpp"
 
 #include <algorithm>
@@ -59,7 +61,21 @@ ui::Element<M> update_section(MenuState& menu, const session::semver::Version& n
                                           .align_items(ui::Alignment::Center));
 }
 
-ui::Element<M> connection_section(MenuState& menu, bool online, const Palette& p) {
+// While the service refuses the saves the changes stay unsaved (and are tried again only after
+// growing waits): the user learns that, and why.
+ui::Element<M> not_saved(std::uint16_t status, const Palette& p) {
+  return ui::column<M>(
+             {ui::text("Changes not saved").font(Font::DM_SANS_REGULAR).color(p.negative()),
+              ui::text("The service refused them (status " + std::to_string(status) + ").")
+                  .font(Font::DM_SANS_REGULAR)
+                  .size(kHelpTextSize)
+                  .width(ui::Length::Fill)})
+      .spacing(2)
+      .width(ui::Length::Fill);
+}
+
+ui::Element<M> connection_section(MenuState& menu, bool online,
+                                  std::optional<std::uint16_t> save_refused, const Palette& p) {
   auto status =
       ui::row<M>({widget::StatusDot{online ? p.positive() : p.negative(), kStatusDotRadius},
                   ui::text(online ? "Online" : "Offline").font(Font::DM_SANS_REGULAR)})
@@ -69,9 +85,14 @@ ui::Element<M> connection_section(MenuState& menu, bool online, const Palette& p
   auto log_out =
       menu_button(menu.log_out, centred("Log out"), DangerButtonStyle{p}, 5, M{M::LogOut{}})
           .width(ui::Length(kLogOutWidth));
-  return menu_label_text<M>("Connection status", ui::row<M>({std::move(status), std::move(log_out)})
-                                                     .spacing(10)
-                                                     .align_items(ui::Alignment::Center));
+  auto line = ui::row<M>({std::move(status), std::move(log_out)})
+                  .spacing(10)
+                  .align_items(ui::Alignment::Center);
+  if (!save_refused) return menu_label_text<M>("Connection status", std::move(line));
+  return menu_label_text<M>("Connection status",
+                            ui::column<M>({std::move(line), not_saved(*save_refused, p)})
+                                .spacing(10)
+                                .width(ui::Length::Fill));
 }
 
 ui::Element<M> update_rate_section(MenuState& menu, std::uint16_t rate, const Palette& p) {
@@ -141,9 +162,9 @@ ui::Element<DashboardMessage> side_panel(ui::Element<DashboardMessage> content,
 ui::Element<DashboardMessage> settings_menu(MenuState& menu, const DashboardScreen& screen,
                                             const Palette& p) {
   const LoadedState& state = *screen.loaded;
-  auto settings = ui::scrollable<M>(menu.scroll);
+  auto settings = ui::column<M>();
   if (screen.newest_release) settings.push(update_section(menu, *screen.newest_release, p));
-  settings.push(connection_section(menu, state.online, p));
+  settings.push(connection_section(menu, state.online, screen.save_refused, p));
   settings.push(update_rate_section(menu, state.update_rate, p));
   settings.push(scale_section(menu, screen.scale, p));
   settings.push(ui::checkbox<M>(state.use_utc, "Use UTC time", &use_utc_toggled)
@@ -152,7 +173,6 @@ ui::Element<DashboardMessage> settings_menu(MenuState& menu, const DashboardScre
                     .spacing(5)
                     .style(CheckboxStyle{p}));
   settings.spacing(20).padding(12).width(ui::Length::Fill).height(ui::Length::Fill);
-  settings.style(ScrollbarStyle{p});
 
   auto version =
       menu_button(menu.version, centred("v" + release::version_display(state.release.version)),
@@ -165,7 +185,13 @@ ui::Element<DashboardMessage> settings_menu(MenuState& menu, const DashboardScre
                              std::move(version)})
                   .spacing(32)
                   .padding(10);
-  return ui::column<M>({std::move(settings), std::move(help)}).spacing(16);
+  return ui::scrollable<M>(menu.scroll)
+      .push(std::move(settings))
+      .push(std::move(help))
+      .spacing(16)
+      .width(ui::Length::Fill)
+      .height(ui::Length::Fill)
+      .style(ScrollbarStyle{p});
 }
 
 }  // namespace dashboard

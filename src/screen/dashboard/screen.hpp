@@ -101,8 +101,14 @@ struct DashboardScreen {
   // outcome clears the wait; other failures are tried again at the next tick.
   std::chrono::seconds save_backoff{0};
   ui::Instant next_save_at{};
+  // The status the service refused the last save with (a 4xx other than 401 and 403); the menu
+  // says the changes are not saved until a save goes through.
+  std::optional<std::uint16_t> save_refused;
   std::optional<session::semver::Version> newest_release;
   std::optional<LoadedState> loaded;
+  // Whether the service has accepted the stream's authentication. Kept outside the loaded state:
+  // the stream can be accepted before the board has loaded, which then starts from it.
+  bool stream_accepted = false;
 
   // Set by a close request: unsaved edits are saved at once, not at the next tick.
   bool closing = false;
@@ -118,6 +124,8 @@ struct DashboardScreen {
     bool log_out = false;
     // Set with log_out when the load failed for want of a network: the credential is kept.
     bool keep_credential = false;
+    // Set with log_out when the service no longer knows the session: the sign-in page says so.
+    bool session_ended = false;
     ui::Command<DashboardMessage> command{};
 
     static Update stay(ui::Command<DashboardMessage> command) {

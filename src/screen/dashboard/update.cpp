@@ -77,15 +77,21 @@ struct Step {
     return edited(op(*screen.loaded, std::forward<Args>(args)...));
   }
 
-  // The service no longer knows the session: signed out, the credential deleted.
-  Update session_refused() { return Update::logged_out(); }
+  // The service no longer knows the session: signed out, the credential deleted, and the sign-in
+  // page says why.
+  Update session_refused() { return {.log_out = true, .session_ended = true}; }
 
   Update operator()(M::Stream& m) {
     if (!m.item) {
       data::debug_report_text(std::source_location::current(), "&error",
                               m.item.error().pretty_debug());
-      if (screen.loaded &&
-          std::holds_alternative<stream::StreamError::Disconnected>(m.item.error().value)) {
+      // Online means the service has accepted this client's stream; a lost connection and an
+      // attempt that failed (an authentication never accepted among them) both leave it.
+      const auto& error = m.item.error().value;
+      const bool left = std::holds_alternative<stream::StreamError::Disconnected>(error) ||
+                        std::holds_alternative<stream::StreamError::ConnectionFailed>(error);
+      if (left) screen.stream_accepted = false;
+      if (screen.loaded && left) {
         screen.loaded->online = false;
         // Nothing arrives until the stream is back; what was missed is never sent.
         screen.loaded->market_data.end_spreads();
@@ -93,6 +99,9 @@ struct Step {
       return none();
     }
     auto& event = m.item->value;
+    // An open connection is not yet online: the service may never accept its authentication.
+    if (std::holds_alternative<stream::StreamEvent::Authenticated>(event))
+      screen.stream_accepted = true;
     if (!screen.loaded) {
       if (auto* ready = std::get_if<stream::StreamEvent::Ready>(&event))
         return Update::stay(load_dashboard(screen.effects->addresses(), identity, ready->sender));
@@ -101,7 +110,7 @@ struct Step {
     auto& loaded = *screen.loaded;
     // A set the full channel refused goes out again; no answer is awaited for it.
     if (loaded.subscriptions_pending) screen.offer_subscriptions();
-    if (std::holds_alternative<stream::StreamEvent::Connected>(event)) loaded.online = true;
+    loaded.online = screen.stream_accepted;
     bool refused = false;
     auto apply = [&](data::MarketUpdate& update) {
       refused |= data::snapshot_outcome(update) == data::SnapshotOutcome::SessionRefused;
@@ -117,7 +126,10 @@ struct Step {
   Update operator()(M::Loaded& m) {
     if (!m.result) {
       data::debug_report("error", m.result.error());
-      return {.log_out = true, .keep_credential = m.result.error().network()};
+      const LoadError& error = m.result.error();
+      return {.log_out = true,
+              .keep_credential = error.network(),
+              .session_ended = data::refuses_session(error.error.request_error())};
     }
     if (screen.loaded) return none();
     Dashboard& saved = m.result->dashboard;
@@ -134,6 +146,7 @@ struct Step {
                       .use_utc = saved.time_zone == TimeZone::Utc,
                       .time_offset = 0};
     if (!state.use_utc) state.time_offset = local_offset_seconds();
+    state.online = screen.stream_accepted;
     if (state.sender)
       state.sender->try_send(stream::StreamCommand::SetUpdateRate{state.update_rate});
     screen.changed_at = screen.saved_at = m.result->loaded_at;
@@ -151,6 +164,7 @@ struct Step {
 
   // A refused save is not sent again every second: the same state would be refused again.
   void back_off(std::uint16_t status) {
+    screen.save_refused = status;
     screen.save_backoff = std::min(std::max(2 * screen.save_backoff, seconds(1)), seconds(60));
     screen.next_save_at = screen.effects->now() + screen.save_backoff;
     std::fprintf(stderr, "dashboard save refused with status %u; next attempt in %lld s\n",
@@ -162,7 +176,10 @@ struct Step {
     if (!screen.loaded) return none();
     screen.saving = false;
     const std::uint16_t status = m.result ? 0 : data::reply_status(m.result.error());
-    if (m.result) screen.saved_at = *m.result;
+    if (m.result) {
+      screen.saved_at = *m.result;
+      screen.save_refused.reset();
+    }
     if (!m.result && data::refuses_session(m.result.error())) return session_refused();
     if (status >= 400 && status < 500)
       back_off(status);

@@ -112,7 +112,9 @@ TEST_F(StreamFaults, AClosingServiceIsSeenAsAMessageThenAnEnd) {
 
 TEST_F(StreamFaults, SilenceEndsTheConnectionAfterTheReadTimeout) {
   auto clock = std::make_shared<ManualClock>();
-  const Timing timing = timing_on(clock);
+  Timing timing = timing_on(clock);
+  // A silent service does not answer the authentication either: here only silence may end it.
+  timing.authentication_limit = 3 * timing.read_timeout;
   connect({"--fault", R"({"stream":{"silent":true}})"}, timing);
   // Nothing arrives after the connection: the client moves on with the clock, batch tick after
   // batch tick, and the connection ends when the silence reaches the read timeout (counted from
@@ -130,6 +132,90 @@ TEST_F(StreamFaults, SilenceEndsTheConnectionAfterTheReadTimeout) {
   // On a busy machine the harness can move the clock on to the client's next wait before the
   // disconnection reaches it, so the end is seen at most one more read timeout later.
   EXPECT_LE(ended_at - connected_at, 2 * timing.read_timeout);
+}
+
+TEST_F(StreamFaults, ConnectionsThatBringNoMarketDataAreRetriedAfterGrowingWaits) {
+  auto clock = std::make_shared<ManualClock>();
+  const Timing timing = timing_on(clock);
+  auto grants = [&] { return requests(*sim_, "/internal/stream/auth").size(); };
+  // The service accepts each stream and closes it at once.
+  connect({"--fault", R"({"stream":{"close_after_auth":true}})"}, timing);
+  // Each end is reported at once (the clock stands still); the next attempt waits from it.
+  for (auto wait : {1s, 2s, 4s, 8s, 16s, 30s, 30s}) {
+    SCOPED_TRACE(wait.count());
+    ASSERT_TRUE(client_->until(is_error<StreamError::Disconnected>, 5000ms));
+    const auto ended_at = clock->now();
+    std::vector<Item> during;
+    EXPECT_EQ(client_->advance_to_wait(*clock, ended_at + wait, during), ended_at + wait);
+    EXPECT_TRUE(during.empty());
+    ASSERT_TRUE(client_->until(is_event<StreamEvent::Connected>, 5000ms));
+  }
+  EXPECT_EQ(grants(), 8u);  // one per attempt
+
+  // A connection that brings market data (cut after a few messages) ends the waiting: the
+  // attempt after it follows at once, while the clock stands still.
+  ASSERT_TRUE(client_->until(is_error<StreamError::Disconnected>, 5000ms));
+  sim_->set_faults(R"({"stream":{"drop_after":5}})");
+  const auto ended_at = clock->now();
+  clock->advance_to(ended_at + 30s);
+  ASSERT_TRUE(client_->until(is_event<StreamEvent::Connected>, 5000ms));
+  sim_->set_faults(R"({"stream":{"close_after_auth":true}})");
+  std::vector<Item> seen;
+  ASSERT_TRUE(client_->until(is_error<StreamError::Disconnected>, 5000ms, &seen));
+  EXPECT_GT(stream_updates(seen), 0u);
+  ASSERT_TRUE(client_->until(is_event<StreamEvent::Connected>, 5000ms));
+  // The waits start again from the first.
+  ASSERT_TRUE(client_->until(is_error<StreamError::Disconnected>, 5000ms));
+  const auto again_at = clock->now() + timing.reconnect_first;
+  EXPECT_EQ(client_->advance_to_wait(*clock, again_at, seen), again_at);
+}
+
+TEST_F(StreamFaults, AnAuthenticationNeverAcceptedIsGivenUpAndTriedAgainWithAFreshGrant) {
+  auto clock = std::make_shared<ManualClock>();
+  const Timing timing = timing_on(clock);
+  auto grants = [&] { return requests(*sim_, "/internal/stream/auth").size(); };
+  // The service refuses the authentication and keeps the connection open, heartbeats and all.
+  connect({"--fault", R"({"stream":{"auth_status":2}})"}, timing);
+  const auto connected_at = clock->now();
+  auto waited = client_->run_clock_to(*clock, connected_at + timing.authentication_limit);
+  ASSERT_TRUE(waited) << "the client does not wait for the authentication";
+  std::vector<Item>& seen = *waited;
+  ASSERT_TRUE(client_->until(is_error<StreamError::ConnectionFailed>, 5000ms, &seen));
+  for (const Item& item : seen) {
+    EXPECT_FALSE(is_event<StreamEvent::Authenticated>(item));
+    EXPECT_FALSE(is_error<StreamError::Disconnected>(item));
+  }
+
+  // Lifted: after the first wait a new attempt, with a fresh grant, brings market data.
+  sim_->set_faults("{}");
+  const auto retry_at = clock->now() + timing.reconnect_first;
+  std::vector<Item> during;
+  EXPECT_EQ(client_->advance_to_wait(*clock, retry_at, during), retry_at);
+  EXPECT_TRUE(during.empty());
+  ASSERT_TRUE(client_->until(is_event<StreamEvent::Connected>, 5000ms));
+  EXPECT_EQ(grants(), 2u);
+  seen.clear();
+  while (stream_updates(seen) == 0)
+    ASSERT_TRUE(client_->advance_to_wait(*clock, stream::Clock::time_point::max(), seen));
+  EXPECT_TRUE(std::any_of(seen.begin(), seen.end(), is_event<StreamEvent::Authenticated>));
+}
+
+TEST_F(StreamFaults, UpdatesOfMarketsNoSubscriptionNamesAreDroppedAndCounted) {
+  // Right after the authentication, 2,000 spreads of 2,000 markets nobody asked for; then the
+  // trades that were asked for.
+  connect({"--fault", R"({"stream":{"flood_messages":2000,"flood_markets":2000}})"});
+  std::vector<Item> seen;
+  ASSERT_TRUE(client_->until(
+      [&](const Item& item) {
+        return client_->counters().unsubscribed_messages == 2000 && stream_updates({item}) > 0;
+      },
+      10'000ms, &seen));
+  for (const Item& item : seen) {
+    if (!is_event<StreamEvent::Updates>(item)) continue;
+    for (const auto& update : std::get<StreamEvent::Updates>(item->value).updates)
+      EXPECT_EQ(update.market, kMarket);
+  }
+  EXPECT_EQ(client_->counters().unsubscribed_messages, 2000u);
 }
 
 TEST_F(StreamFaults, SnapshotsAreFetchedAgainOnlyAfterALongDisconnection) {

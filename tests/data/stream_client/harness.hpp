@@ -85,6 +85,7 @@ class Harness {
 
   // Takes Ready and keeps its sender.
   void take_ready();
+  Counters counters() const { return events_->counters(); }
   const CommandSender& sender() const { return *sender_; }
   void send(StreamCommand command) { ASSERT_TRUE(sender_->try_send(std::move(command))); }
   // Destroys the client; the sender stays with the test. False when an item that was being
