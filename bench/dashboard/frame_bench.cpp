@@ -17,13 +17,13 @@
 
 #include <array>
 
-#include "bench/dashboard/recorded_stream.hpp"
 #include "bench/dashboard/thirty_pane_board.hpp"
 #include "bench/support/budget_report.hpp"
 #include "bench/support/heap_allocations.hpp"
 #include "data/dashboard/starting_dashboard.hpp"
 #include "src/screen/dashboard/screen.hpp"
 #include "tests/dashboard/recording_effects.hpp"
+#include "tests/support/recorded_stream.hpp"
 #include "tests/visualization/drawing.hpp"
 #include "tests/visualization/market_fixture.hpp"
 #include "ui/user_interface.hpp"
@@ -98,7 +98,7 @@ class Frame {
   }
 
  private:
-  bench::RecordedStream stream_;
+  fixture::RecordedStream stream_;
   visualization::ThemeHandle theme_;
   data::ClientIdentity identity_;
   std::shared_ptr<dashboard::testing::RecordingEffects> effects_ =
