@@ -115,6 +115,9 @@ TEST(CanvasCache, ARedrawReservesEveryMeshAndItem) {
 // list's out-of-line append, as a compiler may leave it when it sees many files at once) costs
 // more than the tessellation before it. The toolkit's library holds no such call.
 TEST(CanvasFrame, MeshesGrowWithoutACallPerVertex) {
+#ifndef VANTORRA_UI_LIBRARY
+  GTEST_SKIP() << "a debug build inlines almost nothing";
+#else
   const auto symbols = test_support::defined_symbols(VANTORRA_UI_LIBRARY);
   if (!symbols) GTEST_SKIP() << "nm cannot read " << VANTORRA_UI_LIBRARY;
   EXPECT_FALSE(symbols->empty());
@@ -122,6 +125,7 @@ TEST(CanvasFrame, MeshesGrowWithoutACallPerVertex) {
        {"std::vector<ui::MeshVertex, std::allocator<ui::MeshVertex> >::emplace_back",
         "std::vector<ui::MeshVertex, std::allocator<ui::MeshVertex> >::push_back"})
     EXPECT_EQ(test_support::symbols_containing(*symbols, growth), std::vector<std::string>{});
+#endif
 }
 
 }  // namespace
