@@ -141,6 +141,39 @@ TEST(FaultSwitches, TimesMustBeAWholeNumberInRange) {
   }
 }
 
+// Every other number of the control is checked the same way: none is converted out of range.
+TEST(FaultSwitches, EveryNumberMustBeAWholeNumberInRange) {
+  const char* route_keys[] = {"status", "body_bytes", "delay_ms", "redirect_hops",
+                              "redirect_status"};
+  const char* stream_keys[] = {"drop_after",    "auth_status",       "malformed_after",
+                               "others_after",  "unsupported_after", "token_expired_after",
+                               "flood_markets", "flood_messages"};
+  for (const char* bad : {"1e300", "-1e300", "2.5", "18446744073709551615", "-5", "\"3\""}) {
+    for (const char* key : route_keys) {
+      SCOPED_TRACE(std::string(key) + ": " + bad);
+      const auto json = nlohmann::json::parse(std::string(R"({"routes":[{"path":"/x",")") + key +
+                                              "\":" + bad + "}]}");
+      EXPECT_FALSE(sim::faults_from_json(json).has_value());
+    }
+    for (const char* key : stream_keys) {
+      SCOPED_TRACE(std::string(key) + ": " + bad);
+      const auto json =
+          nlohmann::json::parse(std::string(R"({"stream":{")") + key + "\":" + bad + "}}");
+      EXPECT_FALSE(sim::faults_from_json(json).has_value());
+    }
+  }
+  const auto fine = sim::faults_from_json(nlohmann::json::parse(
+      R"({"routes":[{"path":"/x","status":503,"delay_ms":20}],"stream":{"drop_after":-1,"auth_status":2}})"));
+  ASSERT_TRUE(fine.has_value());
+  const auto silent =
+      sim::faults_from_json(nlohmann::json::parse(R"({"stream":{"auth_status":null}})"));
+  ASSERT_TRUE(silent.has_value());
+  EXPECT_FALSE(silent->stream.auth_status.has_value());
+  EXPECT_EQ(fine->routes.at(0).status, 503);
+  EXPECT_EQ(fine->routes.at(0).delay_ms, 20);
+  EXPECT_EQ(fine->stream.auth_status, 2);
+}
+
 TEST(SimTls, ServesHttpsWithItsOwnCa) {
   test_support::SimProcess sim({"--tls", "--quiet"});
   ASSERT_FALSE(sim.ca_file().empty());
