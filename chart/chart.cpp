@@ -131,11 +131,31 @@ std::optional<ChartLayout<A>> Chart<A>::layout(Size size) const {
 }
 
 template <class A>
-void Chart<A>::draw_elements(Surface& frame, const ChartLayout<A>& layout) const {
+void Chart<A>::draw_elements(Surface& frame, const ChartLayout<A>& layout, Items items) const {
   const std::size_t n = std::min(rows.size(), layout.scales.size());
-  for (std::size_t i = 0; i < n; ++i)
-    for (const auto& element : rows[i].elements)
-      element->draw(frame, layout.scales[i], layout.view);
+  for (std::size_t i = 0; i < n; ++i) {
+    for (const auto& element : rows[i].elements) {
+      switch (items) {
+        case Items::All:
+          element->draw(frame, layout.scales[i], layout.view);
+          break;
+        case Items::AllButNewest:
+          element->draw_all_but_newest(frame, layout.scales[i], layout.view);
+          break;
+        case Items::Newest:
+          element->draw_newest(frame, layout.scales[i], layout.view);
+          break;
+      }
+    }
+  }
+}
+
+template <class A>
+bool Chart<A>::draws_newest_apart() const {
+  return newest_apart && std::ranges::all_of(rows, [](const Row<A>& row) {
+           return std::ranges::all_of(row.elements,
+                                      [](const auto& e) { return e->draws_newest_apart(); });
+         });
 }
 
 template <class A>
@@ -155,23 +175,39 @@ std::vector<ui::canvas::Geometry> Chart<A>::draw(ui::Rectangle bounds, ui::Point
   if (all_empty) return {};
   // The layout changes only with what the owner clears the caches for, so the one that
   // filled them serves the redraws of the axes while the crosshair moves.
+  const bool apart = draws_newest_apart();
   auto& last = state.last_layout;
-  if (!last || last->size != size || !std::holds_alternative<ChartLayout<A>>(last->layout)) {
+  const bool fresh =
+      !last || last->size != size || !std::holds_alternative<ChartLayout<A>>(last->layout);
+  if (fresh || state.newest_changed) {
     auto computed = layout(size);
     if (!computed) return {};
+    // A newest item that moves the scales or the span (a new high or low, say) moves every
+    // item: then everything is drawn again.
+    if (!fresh && !(apart && *computed == std::get<ChartLayout<A>>(last->layout))) {
+      state.elements.clear();
+      state.newest.clear();
+      state.axes.clear();
+      state.axes_marks.reset();
+    }
     last = ChartState::LastLayout{size, std::move(*computed)};
+    state.newest_changed = false;
   }
   ChartLayout<A>& computed = std::get<ChartLayout<A>>(last->layout);
   computed.view.axis = &axis;
+  const auto layer = [&](ui::canvas::Cache& cache, Items items) {
+    return cache.draw(size, [&](ui::canvas::Frame& frame) {
+      FrameSurface surface(frame);
+      draw_elements(surface, computed, items);
+    });
+  };
   ui::canvas::Geometry axes = state.axes.draw(size, [&](ui::canvas::Frame& frame) {
     FrameSurface surface(frame);
     draw_axes(surface, computed);
   });
-  ui::canvas::Geometry elements = state.elements.draw(size, [&](ui::canvas::Frame& frame) {
-    FrameSurface surface(frame);
-    draw_elements(surface, computed);
-  });
-  return {std::move(axes), std::move(elements)};
+  if (!apart) return {std::move(axes), layer(state.elements, Items::All)};
+  return {std::move(axes), layer(state.elements, Items::AllButNewest),
+          layer(state.newest, Items::Newest)};
 }
 
 template <class A>

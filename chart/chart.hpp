@@ -37,8 +37,12 @@ struct Chart {
   bool focused = false;            // keys count only then
   float zoom = 1;                  // time charts: bar spacing in pixels, 1 to 49
   std::uint8_t spacing_level = 0;  // index charts: 0 to 9
+  // Draw each element's newest item in a layer of its own, so that when only those change
+  // (ChartState::clear_newest) the rest is kept. Works when every element draws it apart.
+  bool newest_apart = false;
 
-  // [axes, elements], or nothing when every element is empty.
+  // [axes, elements], [axes, elements, newest items] when drawn apart, or nothing when every
+  // element is empty.
   std::vector<ui::canvas::Geometry> draw(ui::Rectangle bounds, ui::Point cursor) const;
   ui::MouseInteraction mouse_interaction(ui::Rectangle bounds, ui::Point cursor) const;
   // Hover, drag, wheel and keys. A cursor with a negative coordinate is unavailable.
@@ -47,9 +51,13 @@ struct Chart {
 
   // The view and row scales for a canvas of `size`; none when every element is empty.
   std::optional<ChartLayout<A>> layout(Size size) const;
-  // The two layers' drawing routines.
+  // Which items of the elements a drawing covers.
+  enum class Items : std::uint8_t { All, AllButNewest, Newest };
+  // The layers' drawing routines.
   void draw_axes(Surface& frame, const ChartLayout<A>& layout) const;
-  void draw_elements(Surface& frame, const ChartLayout<A>& layout) const;
+  void draw_elements(Surface& frame, const ChartLayout<A>& layout, Items items = Items::All) const;
+  // Whether the newest items are drawn in a layer of their own.
+  bool draws_newest_apart() const;
 
  private:
   using Update = std::pair<ui::Status, std::optional<Message>>;

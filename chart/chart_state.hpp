@@ -14,6 +14,7 @@ namespace chart {
 struct ChartState {
   ui::canvas::Cache axes;          // separators, value axes, time band, crosshair
   ui::canvas::Cache elements;      // candles, bars, lines, markers
+  ui::canvas::Cache newest;        // each element's newest item, in a chart that keeps it apart
   std::optional<ui::Point> hover;  // relative to the chart's top-left corner
 
   // What the axes layer computes apart from the hover point: kept while the crosshair moves,
@@ -31,14 +32,26 @@ struct ChartState {
     std::variant<ChartLayout<TimeAxis>, ChartLayout<IndexAxis>> layout;
   };
   std::optional<LastLayout> last_layout;
+  // The newest items changed since the caches were filled: the next draw works the layout out
+  // again and keeps the other items' drawing only if it stands.
+  bool newest_changed = false;
 
-  // Empties both caches; the hover point stays. Owners call it whenever what the chart shows
+  // Empties the caches; the hover point stays. Owners call it whenever what the chart shows
   // changes, because the caches are keyed by size only.
   void clear() {
     axes.clear();
     elements.clear();
+    newest.clear();
     axes_marks.reset();
     last_layout.reset();
+    newest_changed = false;
+  }
+  // Only the newest item of each element changed (the forming candle traded): it and the axes,
+  // whose tags follow it, are drawn again; the rest too if the scales have moved.
+  void clear_newest() {
+    axes.clear();
+    newest.clear();
+    newest_changed = true;
   }
 };
 

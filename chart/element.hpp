@@ -38,6 +38,15 @@ class ChartElement {
   virtual ~ChartElement() = default;
 
   virtual void draw(Surface& frame, const RowScale& scale, const XView<A>& view) const = 0;
+  // The same items in two parts, for a chart whose newest item changes on its own (the candle
+  // still forming): all but the newest, and the newest alone, so that a change of the newest
+  // redraws only it. An element that answers false draws everything in the first part.
+  virtual bool draws_newest_apart() const { return false; }
+  virtual void draw_all_but_newest(Surface& frame, const RowScale& scale,
+                                   const XView<A>& view) const {
+    draw(frame, scale, view);
+  }
+  virtual void draw_newest(Surface&, const RowScale&, const XView<A>&) const {}
   // Lowest and highest value among the items inside the view; none when no item is.
   virtual std::optional<ValueRange> y_range(const XView<A>& view) const = 0;
   // x of the first and the last item; none exactly when the series is empty.

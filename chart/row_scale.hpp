@@ -22,6 +22,8 @@ struct RowScale {
   float row_of(double value) const;
   // The value at pixel row y.
   double value_at(double y) const;
+
+  friend constexpr bool operator==(const RowScale&, const RowScale&) = default;
 };
 
 // The scale of a row spanning `top` to `bottom` over [min, max].

@@ -35,22 +35,26 @@ void store_result(const MarketData::Report& to, Map& map, MarketId market,
   }
 }
 
-// Drops the oldest entries, at the front, beyond `limit`.
+// Drops the oldest entries, at the front, beyond `limit`; returns how many went.
 template <class List>
-void keep_newest(List& list, std::size_t limit) {
-  if (list.size() > limit)
-    list.erase(list.begin(), list.begin() + static_cast<std::ptrdiff_t>(list.size() - limit));
+std::size_t keep_newest(List& list, std::size_t limit) {
+  if (list.size() <= limit) return 0;
+  const std::size_t over = list.size() - limit;
+  list.erase(list.begin(), list.begin() + static_cast<std::ptrdiff_t>(over));
+  return over;
 }
 
-void merge_candle(std::vector<Candle>& list, Candle candle) {
+// Returns how many candles the trim dropped.
+std::size_t merge_candle(std::vector<Candle>& list, Candle candle) {
   if (list.empty() || candle.ct > list.back().ct) {
     list.push_back(candle);
   } else if (candle.ct == list.back().ct) {
     list.back() = candle;
   } else {
-    // A correction of a recent candle: only the last ten are searched, newest first.
+    // A correction of a recent candle: only the newest few are searched, newest first.
     std::size_t searched = 0;
-    for (auto it = list.rbegin(); it != list.rend() && searched < 10; ++it, ++searched) {
+    for (auto it = list.rbegin();
+         it != list.rend() && searched < MarketData::kCandleCorrectionReach; ++it, ++searched) {
       if (it->ct == candle.ct) {
         *it = candle;
         break;
@@ -58,7 +62,7 @@ void merge_candle(std::vector<Candle>& list, Candle candle) {
     }
   }
   // Every pair ends with the trim, whichever way it merged.
-  keep_newest(list, MarketData::kCandleLimit);
+  return keep_newest(list, MarketData::kCandleLimit);
 }
 
 }  // namespace
@@ -91,9 +95,11 @@ void MarketData::update(MarketUpdate&& update) {
         report(store.report_, market, u.result.error());
         return;
       }
-      auto& list = store.spreads_[market];
-      list.push_back(*u.result);
-      keep_newest(list, kSpreadLimit);
+      auto [it, created] = store.spreads_.try_emplace(market);
+      SpreadList& spreads = it->second;
+      if (created) spreads.mark.generation = store.new_generation();
+      spreads.list.push_back(*u.result);
+      spreads.mark.dropped += keep_newest(spreads.list, kSpreadLimit);
     }
     void operator()(MarketUpdate::Summary& u) {
       store_result(store.report_, store.summaries_, market, u.result);
@@ -101,6 +107,7 @@ void MarketData::update(MarketUpdate&& update) {
     void operator()(MarketUpdate::Trades& u) {
       if (u.result) keep_newest(*u.result, kTradeLimit);
       store_result(store.report_, store.trade_lists_, market, u.result);
+      store.trade_marks_[market] = ListMark{store.new_generation(), 0};
     }
     void operator()(MarketUpdate::NewTrades& u) {
       if (!u.trades.empty()) {
@@ -110,27 +117,32 @@ void MarketData::update(MarketUpdate&& update) {
         }
       }
       auto [it, created] = store.trade_lists_.try_emplace(market);
+      ListMark& mark = store.trade_marks_[market];
       if (created) {
         it->second.state = Loadable<std::vector<Trade>>::Loaded{std::move(u.trades)};
+        mark = ListMark{store.new_generation(), 0};
       } else if (std::vector<Trade>* list = it->second.loaded()) {
         list->insert(list->end(), u.trades.begin(), u.trades.end());
       } else {
         return;  // a failed list ignores the stream until the next REST result
       }
-      keep_newest(*it->second.loaded(), kTradeLimit);
+      mark.dropped += keep_newest(*it->second.loaded(), kTradeLimit);
     }
     void operator()(MarketUpdate::Candles& u) {
       store_result(store.report_, store.candle_sets_, market, u.result);
+      const std::uint64_t generation = store.new_generation();
+      for (ListMark& mark : store.candle_marks_[market]) mark = ListMark{generation, 0};
     }
     void operator()(MarketUpdate::CandleUpdates& u) {
       auto it = store.candle_sets_.find(market);
       if (it == store.candle_sets_.end()) return;
       CandleSet* set = it->second.loaded();
       if (!set) return;
+      CandleMarks& marks = store.candle_marks_[market];
       for (auto& [interval, candle] : u.candles) {
         auto list = set->intervals.find(interval);
         if (list == set->intervals.end()) continue;  // no list is created by the stream
-        merge_candle(list->second, candle);
+        marks[interval_index(interval)].dropped += merge_candle(list->second, candle);
       }
     }
     void operator()(MarketUpdate::Liquidity& u) {
@@ -162,7 +174,20 @@ const Loadable<Liquidity>& MarketData::liquidity(MarketId market) const {
 }
 const std::deque<Spread>* MarketData::spread(MarketId market) const {
   auto it = spreads_.find(market);
-  return it == spreads_.end() ? nullptr : &it->second;
+  return it == spreads_.end() ? nullptr : &it->second.list;
+}
+
+ListMark MarketData::trades_mark(MarketId market) const {
+  auto it = trade_marks_.find(market);
+  return it == trade_marks_.end() ? ListMark{} : it->second;
+}
+ListMark MarketData::spread_mark(MarketId market) const {
+  auto it = spreads_.find(market);
+  return it == spreads_.end() ? ListMark{} : it->second.mark;
+}
+ListMark MarketData::candles_mark(MarketId market, Interval interval) const {
+  auto it = candle_marks_.find(market);
+  return it == candle_marks_.end() ? ListMark{} : it->second[interval_index(interval)];
 }
 
 }  // namespace data

@@ -3,6 +3,7 @@
 // trades, candles and liquidity. Owned by the dashboard, changed by update() and, when a
 // top-of-book stream stops, by end_spread() or end_spreads(); read by the views through lookups
 // that return references (valid until the next change).
+#include <array>
 #include <cstddef>
 #include <deque>
 #include <functional>
@@ -10,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "data/list_mark.hpp"
 #include "data/loadable.hpp"
 #include "data/market_update.hpp"
 
@@ -23,6 +25,9 @@ class MarketData {
   static constexpr std::size_t kCandleLimit = 2500;
   // Trades kept per market: the newest ones, so memory stays bounded over days of streaming.
   static constexpr std::size_t kTradeLimit = 100'000;
+  // A stream candle changes only the end of its list: it is appended, or it corrects one of the
+  // newest this many.
+  static constexpr std::size_t kCandleCorrectionReach = 10;
 
   // Receives the failure reports of update(), one line at a time, each
   // "[file:line] expression = value" in the debug report's form, without a line end.
@@ -55,13 +60,31 @@ class MarketData {
   // Oldest first; none when the market has no spread yet.
   const std::deque<Spread>* spread(MarketId market) const;
 
+  // Where the market's lists stand (see ListMark): its trades, its spreads and the candles of one
+  // interval. A list the store does not hold has generation 0.
+  ListMark trades_mark(MarketId market) const;
+  ListMark spread_mark(MarketId market) const;
+  ListMark candles_mark(MarketId market, Interval interval) const;
+
  private:
+  struct SpreadList {
+    std::deque<Spread> list;
+    ListMark mark;
+  };
+  using CandleMarks = std::array<ListMark, kIntervalCount>;
+
+  // A generation no list of this store has had.
+  std::uint64_t new_generation() { return ++generations_; }
+
   Report report_;
+  std::uint64_t generations_ = 0;
   std::unordered_map<MarketId, Loadable<OrderBook>> order_books_;
-  std::unordered_map<MarketId, std::deque<Spread>> spreads_;
+  std::unordered_map<MarketId, SpreadList> spreads_;
   std::unordered_map<MarketId, Loadable<ResponseResult>> summaries_;
   std::unordered_map<MarketId, Loadable<std::vector<Trade>>> trade_lists_;
+  std::unordered_map<MarketId, ListMark> trade_marks_;
   std::unordered_map<MarketId, Loadable<CandleSet>> candle_sets_;
+  std::unordered_map<MarketId, CandleMarks> candle_marks_;
   std::unordered_map<MarketId, Loadable<Liquidity>> liquidities_;
 };
 

@@ -1,6 +1,8 @@
 // A candle chart with its volume row in a 1200 x 600 pane: a full redraw (both layers) against a
-// crosshair move (the axes layer alone), measured side by side in each iteration so that their
-// ratio comes from one run; and the value and time scales over ordinary and extreme ranges.
+// crosshair move (the axes layer alone) and against writing as many vertices and indices plainly
+// into vectors, measured side by side in each iteration so that their ratios come from one run;
+// and the value and time scales over ordinary and extreme ranges. The plain writes are the floor:
+// a build that stops inlining the canvas's appends shows as a larger "plain_write_ratio" at once.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -23,6 +25,30 @@ std::size_t vertices(const std::vector<ui::canvas::Geometry>& layers) {
   return n;
 }
 
+std::size_t indices(const std::vector<ui::canvas::Geometry>& layers) {
+  std::size_t n = 0;
+  for (const auto& layer : layers) n += ui::canvas::Frame::recorded(layer).indices;
+  return n;
+}
+
+// `vertices` vertices and `indices` indices written one at a time into vectors that keep their
+// storage, as a loop in this file compiles.
+void write_plainly(std::vector<ui::MeshVertex>& out_vertices,
+                   std::vector<std::uint32_t>& out_indices, std::size_t vertices,
+                   std::size_t indices) {
+  out_vertices.clear();
+  out_indices.clear();
+  const ui::Color color{0.2f, 0.6f, 0.3f, 1};
+  for (std::size_t i = 0; i < vertices; ++i) {
+    const float at = static_cast<float>(i);
+    out_vertices.push_back({at, at * 0.5f, color});
+  }
+  for (std::size_t i = 0; i < indices; ++i)
+    out_indices.push_back(static_cast<std::uint32_t>(i % (vertices + 1)));
+  benchmark::DoNotOptimize(out_vertices.data());
+  benchmark::DoNotOptimize(out_indices.data());
+}
+
 // Arguments: candles, bar spacing in pixels.
 void CandleChartRedraw(benchmark::State& state) {
   const auto series =
@@ -32,8 +58,12 @@ void CandleChartRedraw(benchmark::State& state) {
   chart::DragState drag;
   auto chart = chart::samples::candle_chart(cache, modifiers, drag, series, kHour,
                                             static_cast<float>(state.range(1)), 3);
-  double full = 0, crosshair = 0;
+  double full = 0, crosshair = 0, plain = 0;
   std::size_t drawn = 0, axes = 0;
+  const auto first = chart.draw(kPane, {});
+  const std::size_t drawn_indices = indices(first);
+  std::vector<ui::MeshVertex> plain_vertices;
+  std::vector<std::uint32_t> plain_indices;
   float y = 100;
   for (auto _ : state) {
     cache.clear();
@@ -46,8 +76,11 @@ void CandleChartRedraw(benchmark::State& state) {
     auto moved = chart.draw(kPane, {});
     const auto end = Clock::now();
     benchmark::DoNotOptimize(moved);
+    write_plainly(plain_vertices, plain_indices, vertices(first), drawn_indices);
+    const auto written = Clock::now();
     full += std::chrono::duration<double>(redrawn - start).count();
     crosshair += std::chrono::duration<double>(end - redrawn).count();
+    plain += std::chrono::duration<double>(written - end).count();
     state.SetIterationTime(std::chrono::duration<double>(redrawn - start).count());
     drawn = vertices(layers);
     axes = ui::canvas::Frame::recorded(moved[0]).vertices;
@@ -56,6 +89,7 @@ void CandleChartRedraw(benchmark::State& state) {
   state.counters["full_us"] = full / n * 1e6;
   state.counters["crosshair_us"] = crosshair / n * 1e6;
   state.counters["crosshair_ratio"] = crosshair / full;
+  state.counters["plain_write_ratio"] = full / plain;
   state.counters["vertices"] = static_cast<double>(drawn);
   state.counters["axes_vertices"] = static_cast<double>(axes);
 }

@@ -6,6 +6,8 @@
 //   30-pane board, update + view + layout + display list                  <= 2 ms
 // The update and the view of the 30-pane board are also timed apart, and the starting board for
 // comparison. "allocations_per_frame" counts operator new calls of the timed part.
+// A batch must not cost the board much more than the frame it arrives in: the 30-pane frame is
+// also printed as a ratio to the same board's frame without a batch (view only), at most 2.
 // Two answers to the user must come within one frame; each is timed up to its first display list
 // and printed as a ratio to the plain frame of the same board (view + layout + display list):
 //   switching from a 30-pane board to another 30-pane board                <= 16 ms
@@ -16,14 +18,15 @@
 #include <benchmark/benchmark.h>
 
 #include <array>
+#include <cstdio>
 
-#include "bench/dashboard/recorded_stream.hpp"
 #include "bench/dashboard/thirty_pane_board.hpp"
 #include "bench/support/budget_report.hpp"
 #include "bench/support/heap_allocations.hpp"
 #include "data/dashboard/starting_dashboard.hpp"
 #include "src/screen/dashboard/screen.hpp"
 #include "tests/dashboard/recording_effects.hpp"
+#include "tests/support/recorded_stream.hpp"
 #include "tests/visualization/drawing.hpp"
 #include "tests/visualization/market_fixture.hpp"
 #include "ui/user_interface.hpp"
@@ -98,7 +101,7 @@ class Frame {
   }
 
  private:
-  bench::RecordedStream stream_;
+  fixture::RecordedStream stream_;
   visualization::ThemeHandle theme_;
   data::ClientIdentity identity_;
   std::shared_ptr<dashboard::testing::RecordingEffects> effects_ =
@@ -271,6 +274,19 @@ void FocusPane(benchmark::State& state) {
   });
 }
 
+// What a batch adds to a frame of the 30-pane board: the charts catch up with it instead of
+// being built again, so the frame stays within twice the one without.
+void print_batch_cost(const bench::RatioReporter& reporter) {
+  constexpr double kMostBatchCost = 2.0;
+  const auto with = reporter.times.find("Dashboard/30_panes_frame");
+  const auto without = reporter.times.find("Dashboard/30_panes_view_only");
+  if (with == reporter.times.end() || without == reporter.times.end() || without->second <= 0)
+    return;
+  const double ratio = with->second / without->second;
+  std::printf("\n30-pane frame with a batch against one without: ratio %.2f (at most %.0f) %s\n",
+              ratio, kMostBatchCost, ratio <= kMostBatchCost ? "ok" : "OVER");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -291,6 +307,7 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
 
   bench::print_against_budgets(reporter, entries, "baseline frame");
+  print_batch_cost(reporter);
   bench::print_against_budgets(reporter, answers, "plain frame of the same board");
   return 0;
 }

@@ -9,11 +9,11 @@
 // "rebuilds_per_batch" counts the views built for a batch, the one after it included.
 #include <benchmark/benchmark.h>
 
-#include "bench/dashboard/recorded_stream.hpp"
 #include "bench/dashboard/thirty_pane_board.hpp"
 #include "bench/support/budget_report.hpp"
 #include "src/screen/dashboard/screen.hpp"
 #include "tests/dashboard/recording_effects.hpp"
+#include "tests/support/recorded_stream.hpp"
 #include "tests/visualization/drawing.hpp"
 #include "tests/visualization/market_fixture.hpp"
 #include "ui/live_view.hpp"
@@ -107,7 +107,7 @@ class Board {
     for (const auto& child : d.children) collect(child, kind, out);
   }
 
-  bench::RecordedStream stream_;
+  fixture::RecordedStream stream_;
   visualization::ThemeHandle theme_;
   data::ClientIdentity identity_;
   std::shared_ptr<dashboard::testing::RecordingEffects> effects_ =

@@ -48,7 +48,24 @@ const BarPaint& paint(const BarColors& colors, bool first) {
 
 template <class A>
 void BarElement<A>::draw(Surface& frame, const RowScale& scale, const XView<A>& view) const {
-  if (series_.empty()) return;
+  draw_items(frame, scale, view, 0, series_.size());
+}
+
+template <class A>
+void BarElement<A>::draw_all_but_newest(Surface& frame, const RowScale& scale,
+                                        const XView<A>& view) const {
+  if (!series_.empty()) draw_items(frame, scale, view, 0, series_.size() - 1);
+}
+
+template <class A>
+void BarElement<A>::draw_newest(Surface& frame, const RowScale& scale, const XView<A>& view) const {
+  if (!series_.empty()) draw_items(frame, scale, view, series_.size() - 1, series_.size());
+}
+
+template <class A>
+void BarElement<A>::draw_items(Surface& frame, const RowScale& scale, const XView<A>& view,
+                               std::size_t begin, std::size_t end) const {
+  if (series_.empty() || begin >= end) return;
   const float y0 = scale.row_of(0.0);
   const float w = width_ == 0 ? 1.0f : static_cast<float>(width_ % 2 == 1 ? width_ : width_ + 1);
   const float h = (w - 1) / 2;
@@ -57,6 +74,7 @@ void BarElement<A>::draw(Surface& frame, const RowScale& scale, const XView<A>& 
   for_each_visible(
       series_, x_of_record, view.left, view.right, searchable(ascending_, *view.axis),
       [&](std::size_t i) {
+        if (i < begin || i >= end) return;
         const Record& record = series_[i];
         double v = value_of(record);
         if (lower_) v = nan_max(v, *lower_);

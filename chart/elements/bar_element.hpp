@@ -47,12 +47,20 @@ class BarElement final : public ChartElement<A> {
         width_(width) {}
 
   void draw(Surface& frame, const RowScale& scale, const XView<A>& view) const override;
+  bool draws_newest_apart() const override { return true; }
+  void draw_all_but_newest(Surface& frame, const RowScale& scale,
+                           const XView<A>& view) const override;
+  void draw_newest(Surface& frame, const RowScale& scale, const XView<A>& view) const override;
   std::optional<ValueRange> y_range(const XView<A>& view) const override;
   std::optional<XRange<X>> x_range() const override;
   bool is_empty() const override { return series_.empty(); }
   std::vector<ValueLabel> value_labels() const override;
 
  private:
+  // Draws the visible bars among those at [begin, end).
+  void draw_items(Surface& frame, const RowScale& scale, const XView<A>& view, std::size_t begin,
+                  std::size_t end) const;
+
   std::span<const Record> series_;
   bool ascending_;  // the series is known to be in x order
   std::optional<double> lower_;

@@ -1,5 +1,6 @@
 #include "chart/elements/candle_element.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
@@ -32,10 +33,26 @@ Paints paints_of(const CandleColors& colors) {
 }  // namespace
 
 void CandleElement::draw(Surface& frame, const RowScale& scale, const XView<TimeAxis>& view) const {
-  if (series_.empty()) return;
+  draw_items(frame, scale, view, 0, series_.size());
+}
+
+void CandleElement::draw_all_but_newest(Surface& frame, const RowScale& scale,
+                                        const XView<TimeAxis>& view) const {
+  if (!series_.empty()) draw_items(frame, scale, view, 0, series_.size() - 1);
+}
+
+void CandleElement::draw_newest(Surface& frame, const RowScale& scale,
+                                const XView<TimeAxis>& view) const {
+  if (!series_.empty()) draw_items(frame, scale, view, series_.size() - 1, series_.size());
+}
+
+void CandleElement::draw_items(Surface& frame, const RowScale& scale, const XView<TimeAxis>& view,
+                               std::size_t begin, std::size_t end) const {
+  if (series_.empty() || begin >= end) return;
   const auto x_of = [&](const CandleBar& c) { return time_x(view, c.time); };
-  const Run run =
-      visible_run(series_, x_of, view.left, view.right, searchable(ascending_, *view.axis));
+  Run run = visible_run(series_, x_of, view.left, view.right, searchable(ascending_, *view.axis));
+  run.first = std::max(run.first, begin);
+  run.end = std::min(run.end, end);
 
   std::array<Path, 4> groups;
   const auto* four = std::get_if<CandleColors::FourColor>(&colors_.value);

@@ -48,12 +48,21 @@ class CandleElement final : public ChartElement<TimeAxis> {
         body_width_(body_width) {}
 
   void draw(Surface& frame, const RowScale& scale, const XView<TimeAxis>& view) const override;
+  bool draws_newest_apart() const override { return true; }
+  void draw_all_but_newest(Surface& frame, const RowScale& scale,
+                           const XView<TimeAxis>& view) const override;
+  void draw_newest(Surface& frame, const RowScale& scale,
+                   const XView<TimeAxis>& view) const override;
   std::optional<ValueRange> y_range(const XView<TimeAxis>& view) const override;
   std::optional<XRange<std::int64_t>> x_range() const override;
   bool is_empty() const override { return series_.empty(); }
   std::vector<ValueLabel> value_labels() const override;
 
  private:
+  // Draws the visible candles among those at [begin, end).
+  void draw_items(Surface& frame, const RowScale& scale, const XView<TimeAxis>& view,
+                  std::size_t begin, std::size_t end) const;
+
   std::span<const CandleBar> series_;
   bool ascending_;  // the series is known to be in x order
   CandleColors colors_;

@@ -60,7 +60,10 @@ class Reader {
       : pos_(bytes.data()), end_(bytes.data() + bytes.size()), message_(message) {}
 
   // Reads the next tag. False when the body is used up or the read has failed.
-  bool next() {
+  // The three calls of every field (next, varint, length_delimited) are forced inline: a compiler
+  // that sees many readers in one translation unit otherwise emits them as calls, and a frame's
+  // decode is mostly these three.
+  [[gnu::always_inline]] bool next() {
     if (pos_ == end_) return false;
     const auto tag = static_cast<std::uint32_t>(varint());
     if (failed()) return false;
@@ -141,7 +144,7 @@ class Reader {
     return true;
   }
 
-  std::uint64_t varint() {
+  [[gnu::always_inline]] std::uint64_t varint() {
     // One-byte values are by far the most common: tags and small numbers.
     if (pos_ != end_ && *pos_ < 0x80) return *pos_++;
     std::uint64_t value = 0;
@@ -154,7 +157,7 @@ class Reader {
     return fail(ReadFailure::VarintTooLong), 0;
   }
 
-  std::span<const std::uint8_t> length_delimited() {
+  [[gnu::always_inline]] std::span<const std::uint8_t> length_delimited() {
     if (!expect(WireType::Length)) return {};
     const std::uint64_t length = varint();
     if (failed()) return {};

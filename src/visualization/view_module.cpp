@@ -145,7 +145,8 @@ struct Dispatch {
   Element operator()(CandleChart& pane) const {
     const auto& candles = data.candles(pane.market);
     if (auto p = not_loaded(candles)) return *p;
-    return view_candle_chart(pane, *candles.loaded(), focused, theme, time);
+    return view_candle_chart(pane, *candles.loaded(), data.candles_mark(pane.market, pane.interval),
+                             focused, theme, time);
   }
   Element operator()(PaneState::OrderBook& pane) const {
     const auto& book = data.order_book(pane.market);
@@ -162,7 +163,8 @@ struct Dispatch {
     const auto* trades = data.trades(pane.market).loaded();
     // Failed trades also read as loading here: the chart needs both lists.
     if (!spreads || !trades) return placeholder(kLoadingText);
-    return view_tick_chart(pane, *trades, *spreads, focused, theme);
+    return view_tick_chart(pane, {*trades, data.trades_mark(pane.market)},
+                           {*spreads, data.spread_mark(pane.market)}, focused, theme);
   }
   Element operator()(PaneState::Summary& pane) const {
     auto market = catalogue.find(pane.market);
@@ -216,6 +218,12 @@ void clear_visualization_cache(PaneState& pane) {
   if (auto* chart = std::get_if<CandleChart>(&pane.state)) chart->clear();
   if (auto* chart = std::get_if<TickChart>(&pane.state)) chart->clear();
   if (auto* summary = std::get_if<PaneState::Summary>(&pane.state)) summary->cache.clear();
+}
+
+void note_market_change(PaneState& pane) {
+  if (auto* chart = std::get_if<CandleChart>(&pane.state)) chart->behind = true;
+  if (auto* chart = std::get_if<TickChart>(&pane.state)) chart->behind = true;
+  if (auto* summary = std::get_if<PaneState::Summary>(&pane.state)) summary->cache.behind = true;
 }
 
 }  // namespace visualization

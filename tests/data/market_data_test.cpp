@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "tests/data/float_from_text.hpp"
 
 namespace data {
@@ -104,6 +106,105 @@ TEST(MarketData, AStoppedSpreadStreamEndsItsList) {
   store.end_spreads();
   EXPECT_EQ(store.spread(kMarket), nullptr);
   EXPECT_EQ(store.spread(kOther), nullptr);
+}
+
+// What a reader needs to catch up with a list instead of starting over: appends keep the
+// generation, trims count what left the front, and a list replaced, emptied or made again gets a
+// generation no list had before. Each row runs its steps on a fresh store and reads one mark.
+TEST(MarketData, ListMarksTellAppendsAndTrimsFromNewLists) {
+  using Steps = std::function<void(MarketData&)>;
+  const auto spreads = [](int from, int to) {
+    return [=](MarketData& s) {
+      for (int i = from; i <= to; ++i) s.update({kMarket, MarketUpdate::Spread{spread(i)}});
+    };
+  };
+  const auto new_trades = [](std::size_t count) {
+    return [=](MarketData& s) {
+      s.update({kMarket, MarketUpdate::NewTrades{std::vector<Trade>(count, trade("1"))}});
+    };
+  };
+  const auto snapshot = [](MarketData& s) {
+    s.update({kMarket, MarketUpdate::Trades{std::vector<Trade>{trade("1")}}});
+  };
+  const auto candles = [](MarketData& s) {
+    CandleSet set;
+    set.market = kMarket;
+    set.intervals[Interval::OneMinute] = {candle(60)};
+    set.intervals[Interval::OneDay] = {candle(60)};
+    s.update({kMarket, MarketUpdate::Candles{std::move(set)}});
+  };
+  const auto minutes = [](std::int64_t from, std::int64_t to) {
+    return [=](MarketData& s) {
+      for (std::int64_t ct = from; ct <= to; ct += 60)
+        s.update({kMarket, MarketUpdate::CandleUpdates{{{Interval::OneMinute, candle(ct)}}}});
+    };
+  };
+  enum class List { Spreads, Trades, Minutes, Days };
+  const auto mark_of = [](const MarketData& s, List list) {
+    switch (list) {
+      case List::Spreads:
+        return s.spread_mark(kMarket);
+      case List::Trades:
+        return s.trades_mark(kMarket);
+      case List::Minutes:
+        return s.candles_mark(kMarket, Interval::OneMinute);
+      case List::Days:
+        return s.candles_mark(kMarket, Interval::OneDay);
+    }
+    return ListMark{};
+  };
+  struct Row {
+    const char* name;
+    List list;
+    Steps before;           // the mark is read after these ...
+    Steps after;            // ... and again after these
+    bool same_generation;   // the second mark is of the same generation as the first
+    std::uint64_t dropped;  // and has this many dropped
+  };
+  const Row rows[] = {
+      {"spreads appended", List::Spreads, spreads(1, 10), spreads(11, 20), true, 0},
+      {"spreads past the limit", List::Spreads, spreads(1, 2999), spreads(3000, 3004), true, 4},
+      {"spread list ended and begun again", List::Spreads, spreads(1, 3),
+       [=](MarketData& s) {
+         s.end_spread(kMarket);
+         spreads(4, 4)(s);
+       },
+       false, 0},
+      {"spread lists lost with the connection", List::Spreads, spreads(1, 3),
+       [=](MarketData& s) {
+         s.end_spreads();
+         spreads(4, 4)(s);
+       },
+       false, 0},
+      {"trades appended", List::Trades, snapshot, new_trades(5), true, 0},
+      {"trades past the limit", List::Trades, snapshot, new_trades(MarketData::kTradeLimit + 2),
+       true, 3},
+      {"trades replaced by a snapshot", List::Trades, snapshot, snapshot, false, 0},
+      {"trades begun by the stream", List::Trades, new_trades(2), new_trades(1), true, 0},
+      {"candles merged", List::Minutes, candles, minutes(60, 600), true, 0},
+      {"candles past the limit", List::Minutes, candles,
+       minutes(60, 60 * static_cast<std::int64_t>(MarketData::kCandleLimit + 3)), true, 3},
+      {"another interval's trim", List::Days, candles,
+       minutes(60, 60 * static_cast<std::int64_t>(MarketData::kCandleLimit + 3)), true, 0},
+      {"candles replaced", List::Minutes, candles, candles, false, 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    MarketData store;
+    row.before(store);
+    const ListMark first = mark_of(store, row.list);
+    row.after(store);
+    const ListMark second = mark_of(store, row.list);
+    EXPECT_NE(first.generation, 0u);
+    EXPECT_NE(second.generation, 0u);
+    EXPECT_EQ(first.generation == second.generation, row.same_generation);
+    EXPECT_EQ(second.dropped, row.dropped);
+  }
+  MarketData store;
+  EXPECT_EQ(store.spread_mark(kMarket), ListMark{});  // no list, no generation
+  spreads(1, 1)(store);
+  store.end_spread(kMarket);
+  EXPECT_EQ(store.spread_mark(kMarket), ListMark{});
 }
 
 TEST(MarketData, BooksSnapshotsAndDeltas) {

@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "tests/support/library_symbols.hpp"
 #include "ui/canvas/cache.hpp"
 
 namespace ui::canvas {
@@ -108,6 +109,23 @@ TEST(CanvasCache, ARedrawReservesEveryMeshAndItem) {
   EXPECT_EQ(second.vertices.capacity(), 20U);
   EXPECT_EQ(second.indices.capacity(), second.indices.size());
   EXPECT_EQ(Frame::recorded(again).items, 3U);
+}
+
+// Every vertex drawn passes through the append of a fill or stroke: a call per vertex (a growing
+// list's out-of-line append, as a compiler may leave it when it sees many files at once) costs
+// more than the tessellation before it. The toolkit's library holds no such call.
+TEST(CanvasFrame, MeshesGrowWithoutACallPerVertex) {
+#ifndef VANTORRA_UI_LIBRARY
+  GTEST_SKIP() << "a debug build inlines almost nothing";
+#else
+  const auto symbols = test_support::defined_symbols(VANTORRA_UI_LIBRARY);
+  if (!symbols) GTEST_SKIP() << "nm cannot read " << VANTORRA_UI_LIBRARY;
+  EXPECT_FALSE(symbols->empty());
+  for (const char* growth :
+       {"std::vector<ui::MeshVertex, std::allocator<ui::MeshVertex> >::emplace_back",
+        "std::vector<ui::MeshVertex, std::allocator<ui::MeshVertex> >::push_back"})
+    EXPECT_EQ(test_support::symbols_containing(*symbols, growth), std::vector<std::string>{});
+#endif
 }
 
 }  // namespace

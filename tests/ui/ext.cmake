@@ -13,4 +13,8 @@ vantorra_test(NAME ui_ext_tests
     canvas_widget_test.cpp
     live_view_test.cpp
     fonts.cpp
-  LIBS vantorra_ui vantorra_assets)
+  LIBS vantorra_ui vantorra_assets test_support_symbols)
+# The frame's test reads what the compiler made of the toolkit's library, in a build optimised for
+# speed: a debug build (-Og) inlines almost nothing, so it promises nothing about it.
+target_compile_definitions(ui_ext_tests
+  PRIVATE $<$<NOT:$<CONFIG:Debug>>:VANTORRA_UI_LIBRARY="$<TARGET_FILE:vantorra_ui>">)

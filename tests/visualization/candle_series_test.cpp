@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "src/visualization/candle_chart/candle_chart.hpp"
 #include "tests/visualization/market_fixture.hpp"
@@ -10,7 +11,9 @@
 namespace visualization {
 namespace {
 
+using data::MarketId;
 using fixture::candle;
+constexpr data::Interval kOneMinute = data::Interval::OneMinute;
 
 CandleSeries build(std::vector<data::Candle> candles, CandleOptions options) {
   CandleSeries out;
@@ -99,6 +102,80 @@ TEST(SetBarWidth, ZoomLevelsAndClearing) {
     EXPECT_FLOAT_EQ(chart.interval_width, row.expected);
     EXPECT_FLOAT_EQ(std::round(chart.interval_width * 20) / 20, chart.interval_width);
     EXPECT_FALSE(chart.series);
+  }
+}
+
+// A stream candle changes the list the series came from; catching the series up must give what
+// building it afresh gives, for every option, and say what changed: the newest bar alone (the
+// chart then redraws only it), everything, or nothing. 30 one-minute candles, then one change.
+TEST(CandleSeries, CatchingUpEqualsBuildingAfresh) {
+  constexpr MarketId kId{3};
+  constexpr std::int64_t kMinute = 60;
+  const auto minute = [](std::int64_t n, double close, double high = 0, double low = 0,
+                         double volume = 1) {
+    return candle(n * kMinute, 100, std::max(high, std::max(100.0, close)),
+                  low > 0 ? low : std::min(99.0, close), close, volume);
+  };
+  struct Row {
+    const char* name;
+    std::function<void(fixture::Market&)> change;
+    SeriesChange expected;
+  };
+  const Row rows[] = {
+      {"the forming candle trades",
+       [&](auto& m) { m.stream_candle(kId, kOneMinute, minute(29, 100.5)); }, SeriesChange::Newest},
+      {"the forming candle makes a new high",
+       [&](auto& m) { m.stream_candle(kId, kOneMinute, minute(29, 150, 160)); },
+       SeriesChange::Newest},
+      {"the forming candle makes a new low",
+       [&](auto& m) { m.stream_candle(kId, kOneMinute, minute(29, 50, 0, 40)); },
+       SeriesChange::Newest},
+      {"the forming candle's volume grows",
+       [&](auto& m) { m.stream_candle(kId, kOneMinute, minute(29, 101, 0, 0, 7)); },
+       SeriesChange::Newest},
+      {"the same candle again",
+       [&](auto& m) { m.stream_candle(kId, kOneMinute, minute(29, 100 + 0.1 * (29 % 5))); },
+       SeriesChange::None},
+      {"nothing new", [](auto&) {}, SeriesChange::None},
+      {"a new candle", [&](auto& m) { m.stream_candle(kId, kOneMinute, minute(30, 102)); },
+       SeriesChange::All},
+      {"an older candle corrected",
+       [&](auto& m) { m.stream_candle(kId, kOneMinute, minute(26, 90)); }, SeriesChange::All},
+      {"candles from the stream past the limit",
+       [&](auto& m) {
+         for (std::int64_t n = 30;
+              n < 30 + static_cast<std::int64_t>(data::MarketData::kCandleLimit); ++n)
+           m.stream_candle(kId, kOneMinute, minute(n, 100 + static_cast<double>(n % 7)));
+       },
+       SeriesChange::All},
+      {"candles replaced", [&](auto& m) { m.set_candles(kId, kOneMinute, {minute(0, 101)}); },
+       SeriesChange::All},
+  };
+  for (const CandleOptions options : {CandleOptions{false, false}, CandleOptions{false, true},
+                                      CandleOptions{true, false}, CandleOptions{true, true}}) {
+    for (const Row& row : rows) {
+      SCOPED_TRACE(testing::Message() << row.name << (options.reject_outliers ? ", clipped" : "")
+                                      << (options.heikin_ashi ? ", smoothed" : ""));
+      fixture::Market m;
+      std::vector<data::Candle> start;
+      for (std::int64_t n = 0; n < 30; ++n) start.push_back(minute(n, 100 + 0.1 * double(n % 5)));
+      m.set_candles(kId, kOneMinute, start);
+      const auto list = [&] {
+        return std::span<const data::Candle>(
+            m.data.candles(kId).loaded()->intervals.at(kOneMinute));
+      };
+      CandleSeries series;
+      catch_up_candle_series(list(), m.data.candles_mark(kId, kOneMinute), options, series);
+      row.change(m);
+      EXPECT_EQ(
+          catch_up_candle_series(list(), m.data.candles_mark(kId, kOneMinute), options, series),
+          row.expected);
+      const CandleSeries afresh =
+          build(std::vector<data::Candle>(list().begin(), list().end()), options);
+      EXPECT_EQ(series.candles, afresh.candles);
+      EXPECT_EQ(series.volumes, afresh.volumes);
+      EXPECT_EQ(series.ascending, afresh.ascending);
+    }
   }
 }
 

@@ -1,5 +1,6 @@
 #include "tests/visualization/drawing.hpp"
 
+#include <cstdio>
 #include <stdexcept>
 
 #include "ui/typeset/engine.hpp"
@@ -60,6 +61,73 @@ std::vector<DrawnText> drawn_texts(const ui::DisplayList& list, ui::Layer layer)
       const ui::Rectangle box{left, top, right - left, baseline - top};
       out.push_back({std::string(content), box, box.intersection(clips.back())});
     }
+  }
+  return out;
+}
+
+namespace {
+
+// Floats in hexadecimal, which writes every bit.
+class Line {
+ public:
+  Line& operator<<(const char* text) {
+    out_ += text;
+    return *this;
+  }
+  Line& operator<<(std::string_view text) {
+    out_ += text;
+    return *this;
+  }
+  Line& operator<<(double value) {
+    char buffer[40];
+    std::snprintf(buffer, sizeof buffer, " %a", value);
+    out_ += buffer;
+    return *this;
+  }
+  Line& operator<<(std::uint64_t value) { return *this << " " << std::to_string(value); }
+  Line& operator<<(const ui::Rectangle& r) { return *this << r.x << r.y << r.width << r.height; }
+  Line& operator<<(const ui::Color& c) { return *this << c.r << c.g << c.b << c.a; }
+  std::string take() { return std::move(out_); }
+
+ private:
+  std::string out_;
+};
+
+std::string line_of(const ui::DisplayList& list, const ui::Primitive& primitive) {
+  Line line;
+  if (const auto* q = std::get_if<ui::Quad>(&primitive)) {
+    line << "quad" << q->bounds << q->background << q->border_radius << q->border_width
+         << q->border_color;
+  } else if (const auto* t = std::get_if<ui::TextRun>(&primitive)) {
+    line << "text \"" << list.text(*t) << "\"" << t->bounds << t->color << t->size
+         << std::uint64_t{t->font} << std::uint64_t(t->horizontal) << std::uint64_t(t->vertical)
+         << std::uint64_t{t->wrap};
+  } else if (const auto* m = std::get_if<ui::Mesh>(&primitive)) {
+    line << "mesh";
+    if (m->data) {
+      for (const ui::MeshVertex& v : m->data->vertices) line << v.x << v.y << v.color;
+      line << " /";
+      for (std::uint32_t i : m->data->indices) line << std::uint64_t{i};
+    }
+  } else if (const auto* c = std::get_if<ui::PushClip>(&primitive)) {
+    line << "clip" << c->bounds;
+  } else if (std::holds_alternative<ui::PopClip>(primitive)) {
+    line << "end clip";
+  } else if (const auto* t = std::get_if<ui::PushTranslate>(&primitive)) {
+    line << "translate" << t->offset.x << t->offset.y;
+  } else {
+    line << "end translate";
+  }
+  return line.take();
+}
+
+}  // namespace
+
+std::vector<std::string> drawing_of(const ui::DisplayList& list) {
+  std::vector<std::string> out;
+  for (const ui::Layer layer : {ui::Layer::Base, ui::Layer::Overlay}) {
+    out.push_back(layer == ui::Layer::Base ? "base layer" : "overlay layer");
+    for (const ui::Primitive& p : list.layer(layer)) out.push_back(line_of(list, p));
   }
   return out;
 }

@@ -29,6 +29,10 @@ std::vector<DrawnText> drawn_texts(const ui::DisplayList& list, ui::Layer layer 
 // read as they show, they are other words or other numbers. A text shows whole or not at all.
 std::vector<DrawnText> partly_shown(const std::vector<DrawnText>& texts, ui::Rectangle window);
 
+// Every primitive of both layers as a line of text, meshes with all their vertices and indices,
+// numbers written exactly: two lists give the same lines exactly when they draw the same.
+std::vector<std::string> drawing_of(const ui::DisplayList& list);
+
 template <class M>
 struct Drawn {
   std::unique_ptr<ui::test::Harness<M>> harness;

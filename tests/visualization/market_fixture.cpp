@@ -71,6 +71,10 @@ void Market::set_candles(MarketId id, data::Interval interval, std::vector<data:
   data.update({id, data::MarketUpdate::Candles{std::move(set)}});
 }
 
+void Market::stream_candle(MarketId id, data::Interval interval, data::Candle candle) {
+  data.update({id, data::MarketUpdate::CandleUpdates{{{interval, candle}}}});
+}
+
 void Market::set_liquidity(MarketId id, double bid_quote, double ask_quote) {
   data::Liquidity l;
   l.bid.quote.within_100bp = bid_quote;

@@ -36,6 +36,8 @@ struct Market {
   void set_summary(MarketId id, Float last, Float low, Float high, Float change_fraction,
                    Float change_amount, double volume_base, double volume_quote);
   void set_candles(MarketId id, data::Interval interval, std::vector<data::Candle> candles);
+  // A candle from the stream, merged into the interval's list by its close time.
+  void stream_candle(MarketId id, data::Interval interval, data::Candle candle);
   void set_liquidity(MarketId id, double bid_quote, double ask_quote);
   // Marks every kind of the market's data as failed.
   void fail_all(MarketId id);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "src/visualization/summary/range_bars.hpp"
 #include "src/visualization/summary/summary_chart.hpp"
 #include "src/visualization/view_module.hpp"
@@ -201,17 +203,76 @@ TEST(SummaryBody, GeometryKeptForOneSizeUntilCleared) {
   SummaryPane s;
   s.market.add_catalogue({7}, "Morvane", "btc", "usd", "BTCUSD");
   auto drawn = s.draw({400, 400});
-  ASSERT_TRUE(s.cache().geometry);
-  ui::canvas::Geometry first = *s.cache().geometry;
-  drawn.harness->rebuild();
-  EXPECT_TRUE(first.same(*s.cache().geometry));
-  drawn.harness->resize({420, 400});
-  EXPECT_FALSE(first.same(*s.cache().geometry));
-  ui::canvas::Geometry resized = *s.cache().geometry;
-  clear_visualization_cache(s.pane);
-  EXPECT_FALSE(s.cache().geometry);
-  drawn.harness->rebuild();
-  EXPECT_FALSE(resized.same(*s.cache().geometry));
+  // Both parts of the drawing, the one the newest candle shapes and the rest, go together here.
+  for (auto part : {&SummaryCache::settled, &SummaryCache::newest}) {
+    SCOPED_TRACE(part == &SummaryCache::settled ? "settled" : "newest");
+    ASSERT_TRUE(s.cache().*part);
+    ui::canvas::Geometry first = *(s.cache().*part);
+    drawn.harness->rebuild();
+    EXPECT_TRUE(first.same(*(s.cache().*part)));
+    drawn.harness->resize({420, 400});
+    EXPECT_FALSE(first.same(*(s.cache().*part)));
+    ui::canvas::Geometry resized = *(s.cache().*part);
+    clear_visualization_cache(s.pane);
+    EXPECT_FALSE(s.cache().*part);
+    drawn.harness->rebuild();
+    EXPECT_FALSE(resized.same(*(s.cache().*part)));
+    drawn.harness->resize({400, 400});
+  }
+}
+
+// The newest fifteen-minute candle trades, and the summary catches up from the store: its
+// drawing equals one made afresh, and the part of the line and the bars the newest candle does
+// not shape is not drawn again while the scales stay where they were. The closes swing around
+// the first one, so the line crosses its level many times.
+TEST(SummaryBody, CaughtUpDrawsWhatADrawingAfreshDraws) {
+  constexpr data::MarketId kMarket{7};
+  const auto quarter = [](std::int64_t n, double close, double volume) {
+    return candle(n * 900, close, close, close, close, volume);
+  };
+  const auto swing = [&](std::int64_t n) {
+    return quarter(n, 100 + 3 * std::sin(static_cast<double>(n) / 5),
+                   1 + static_cast<double>(n % 7));
+  };
+  struct Row {
+    const char* name;
+    data::Candle newest;
+    bool rest_kept;    // the settled part is kept
+    bool newest_kept;  // and so is the newest candle's
+  };
+  const Row rows[] = {
+      {"the newest candle trades within the range", quarter(95, 100.6, 3), true, false},
+      {"the newest candle crosses the first close", quarter(95, 99.5, 3), true, false},
+      {"the same candle again", swing(95), true, true},
+      {"a new high close", quarter(95, 104, 3), false, false},
+      {"a new low close", quarter(95, 96, 3), false, false},
+      {"the newest volume tops the bars", quarter(95, 100.6, 50), false, false},
+      {"a new candle", swing(96), false, false},
+      {"an older candle corrected", quarter(92, 100.1, 2), false, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    SummaryPane s;
+    s.market.add_catalogue(kMarket, "Morvane", "btc", "usd", "BTCUSD");
+    std::vector<data::Candle> quarters;
+    for (std::int64_t n = 0; n < 96; ++n) quarters.push_back(swing(n));
+    s.market.set_candles(kMarket, data::Interval::FifteenMinute, quarters);
+    auto drawn = s.draw({400, 400});
+    ASSERT_TRUE(s.cache().settled && s.cache().newest);
+    const ui::canvas::Geometry settled = *s.cache().settled;
+    const ui::canvas::Geometry newest = *s.cache().newest;
+
+    s.market.stream_candle(kMarket, data::Interval::FifteenMinute, row.newest);
+    note_market_change(s.pane);
+    drawn.harness->rebuild();
+    const std::vector<std::string> caught_up = fixture::drawing_of(drawn.list());
+    EXPECT_EQ(settled.same(*s.cache().settled), row.rest_kept);
+    EXPECT_EQ(newest.same(*s.cache().newest), row.newest_kept);
+
+    clear_visualization_cache(s.pane);
+    drawn.harness->rebuild();
+    EXPECT_EQ(caught_up, fixture::drawing_of(drawn.list()));
+  }
 }
 
 }  // namespace

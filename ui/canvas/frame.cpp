@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ranges>
 
 namespace ui::canvas {
 
@@ -48,11 +49,19 @@ void Frame::append(const Triangles& triangles, Color color) {
   }
   room_.vertices -= std::min(room_.vertices, triangles.vertices.size());
   room_.indices -= std::min(room_.indices, triangles.indices.size());
+  // The lists grow once per call and are written in place from the triangles: an append per
+  // element is a call when the compiler keeps vector growth out of line, and this runs for every
+  // vertex drawn.
   MeshData& mesh = *mesh_;
   const auto base = static_cast<std::uint32_t>(mesh.vertices.size());
-  for (const Point& p : triangles.vertices)
-    mesh.vertices.push_back({p.x + offset_.x, p.y + offset_.y, color});
-  for (std::uint32_t i : triangles.indices) mesh.indices.push_back(base + i);
+  const Point offset = offset_;
+  const auto placed = std::views::transform(triangles.vertices, [offset, color](const Point& p) {
+    return MeshVertex{p.x + offset.x, p.y + offset.y, color};
+  });
+  mesh.vertices.insert(mesh.vertices.end(), placed.begin(), placed.end());
+  const auto shifted =
+      std::views::transform(triangles.indices, [base](std::uint32_t i) { return base + i; });
+  mesh.indices.insert(mesh.indices.end(), shifted.begin(), shifted.end());
 }
 
 void Frame::fill(const Path& path, const Fill& fill) {

@@ -104,7 +104,7 @@ void invalidate_panes(PaneGrid& grid, const data::MarketUpdate& update) {
     const auto kind = pane.state.kind();
     using K = visualization::ModuleKind;
     if ((ticks && kind == K::TickChart) || (candles && (kind == K::Chart || kind == K::Summary)))
-      visualization::clear_visualization_cache(pane.state);
+      visualization::note_market_change(pane.state);
   }
 }
 

@@ -51,7 +51,8 @@ Content save_layout(const PaneGrid& grid, const ui::pane_grid::Node& node);
 // The (topic, market) pairs the panes of a grid need from the stream.
 stream::TopicSet wanted_topics(const PaneGrid& grid);
 
-// Drops the drawings of the panes the update makes stale; called before the update is applied.
+// Marks the panes whose drawings the update makes stale, so that their next view pass catches
+// them up with the market's data; called before the update is applied.
 void invalidate_panes(PaneGrid& grid, const data::MarketUpdate& update);
 
 }  // namespace dashboard

@@ -68,17 +68,32 @@ chart::Chart<chart::TimeAxis> candle_chart(CandleChart& pane, bool focused, cons
 
   auto out = pane_chart(pane, std::move(rows), axis, series.candles.size(), focused, palette);
   out.zoom = pane.interval_width;
+  // Trades move only the forming candle most of the time: it is drawn apart.
+  out.newest_apart = true;
   return out;
 }
 
 ui::Element<ModuleMessage> view_candle_chart(CandleChart& pane, const data::CandleSet& candles,
-                                             bool focused, const ThemeHandle& theme,
-                                             const TimeSettings& time) {
+                                             data::ListMark mark, bool focused,
+                                             const ThemeHandle& theme, const TimeSettings& time) {
+  const CandleOptions options{pane.reject_outliers, pane.heikin_ashi};
   if (!pane.series) {
     pane.series.emplace();
-    build_candle_series(candles_of(candles, pane.interval),
-                        {pane.reject_outliers, pane.heikin_ashi}, *pane.series);
+    catch_up_candle_series(candles_of(candles, pane.interval), mark, options, *pane.series);
+  } else if (pane.behind) {
+    switch (
+        catch_up_candle_series(candles_of(candles, pane.interval), mark, options, *pane.series)) {
+      case SeriesChange::None:
+        break;
+      case SeriesChange::Newest:
+        pane.chart_state.clear_newest();
+        break;
+      case SeriesChange::All:
+        pane.chart_state.clear();
+        break;
+    }
   }
+  pane.behind = false;
   ui::Element<chart::ChartMessage> canvas =
       ui::canvas::Canvas<chart::ChartMessage, chart::Chart<chart::TimeAxis>>(
           candle_chart(pane, focused, theme.colors(), time));

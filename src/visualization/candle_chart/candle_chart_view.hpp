@@ -4,6 +4,7 @@
 #include "chart/axis.hpp"
 #include "chart/chart.hpp"
 #include "data/candle.hpp"
+#include "data/list_mark.hpp"
 #include "src/visualization/candle_chart/candle_chart.hpp"
 #include "src/visualization/module_message.hpp"
 #include "src/visualization/pane_state.hpp"
@@ -16,9 +17,10 @@ namespace visualization {
 chart::Chart<chart::TimeAxis> candle_chart(CandleChart& pane, bool focused, const Palette& palette,
                                            const TimeSettings& time);
 
-// Builds the series when absent, then the chart element.
+// Builds the series when absent, or catches them up when the pane is behind its market's
+// candles (`mark`: where the store's list of the pane's interval stands), then the chart element.
 ui::Element<ModuleMessage> view_candle_chart(CandleChart& pane, const data::CandleSet& candles,
-                                             bool focused, const ThemeHandle& theme,
-                                             const TimeSettings& time);
+                                             data::ListMark mark, bool focused,
+                                             const ThemeHandle& theme, const TimeSettings& time);
 
 }  // namespace visualization

@@ -1,7 +1,10 @@
 #include "src/visualization/candle_chart/candle_series.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+
+#include "data/market_data.hpp"
 
 namespace visualization {
 
@@ -15,15 +18,18 @@ CandleBar clipped(CandleBar bar) {
   if (bar.low < lo / kOutlierFactor) bar.low = lo;
   return bar;
 }
-}  // namespace
 
-void build_candle_series(std::span<const data::Candle> candles, CandleOptions options,
-                         CandleSeries& out) {
-  out.clear();
-  out.candles.reserve(candles.size());
-  out.volumes.reserve(candles.size());
-  double previous_open = 0, previous_close = 0;
-  for (std::size_t i = 0; i < candles.size(); ++i) {
+// Derives the bars from `from` on, writing over what `out` holds there; the bars before `from`
+// stay as they are and seed the smoothing.
+void derive_from(std::span<const data::Candle> candles, CandleOptions options, std::size_t from,
+                 CandleSeries& out) {
+  out.candles.resize(candles.size());
+  out.volumes.resize(candles.size());
+  CandleBar* bars = out.candles.data();
+  VolumeBar* volumes = out.volumes.data();
+  double previous_open = from > 0 ? bars[from - 1].open : 0;
+  double previous_close = from > 0 ? bars[from - 1].close : 0;
+  for (std::size_t i = from; i < candles.size(); ++i) {
     const data::Candle& c = candles[i];
     CandleBar bar{c.ot, c.o.value, c.h.value, c.l.value, c.c.value};
     if (options.reject_outliers) bar = clipped(bar);
@@ -37,12 +43,53 @@ void build_candle_series(std::span<const data::Candle> candles, CandleOptions op
       previous_open = open;
       previous_close = close;
     }
-    if (i > 0 && c.ot < candles[i - 1].ot) out.ascending = false;
-    out.candles.push_back(bar);
+    bars[i] = bar;
     // Volume colours follow the raw candles, whatever the candles show.
     bool rising = i == 0 ? c.c.value >= c.o.value : c.c.value >= candles[i - 1].c.value;
-    out.volumes.push_back(VolumeBar{c.ot, c.v, rising});
+    volumes[i] = VolumeBar{c.ot, c.v, rising};
   }
+  if (out.first_descent >= from) {
+    std::size_t i = std::max<std::size_t>(from, 1);
+    while (i < candles.size() && !(candles[i].ot < candles[i - 1].ot)) ++i;
+    out.first_descent = std::min(i, candles.size());
+  }
+  out.ascending = out.first_descent >= candles.size();
+}
+
+}  // namespace
+
+void build_candle_series(std::span<const data::Candle> candles, CandleOptions options,
+                         CandleSeries& out) {
+  out.clear();
+  derive_from(candles, options, 0, out);
+}
+
+SeriesChange catch_up_candle_series(std::span<const data::Candle> candles, data::ListMark mark,
+                                    CandleOptions options, CandleSeries& series) {
+  const std::size_t before = series.candles.size();
+  if (mark.generation == 0 || mark != series.source || candles.size() < before) {
+    build_candle_series(candles, options, series);
+    series.source = mark;
+    return SeriesChange::All;
+  }
+  // Only the newest few can differ from what was derived; keep them to compare.
+  const std::size_t from = before > data::MarketData::kCandleCorrectionReach
+                               ? before - data::MarketData::kCandleCorrectionReach
+                               : 0;
+  std::array<CandleBar, data::MarketData::kCandleCorrectionReach> old_bars;
+  std::array<VolumeBar, data::MarketData::kCandleCorrectionReach> old_volumes;
+  std::copy(series.candles.begin() + static_cast<std::ptrdiff_t>(from), series.candles.end(),
+            old_bars.begin());
+  std::copy(series.volumes.begin() + static_cast<std::ptrdiff_t>(from), series.volumes.end(),
+            old_volumes.begin());
+  derive_from(candles, options, from, series);
+  if (candles.size() > before) return SeriesChange::All;
+  std::size_t changed = before;
+  for (std::size_t i = from; i < before && changed == before; ++i)
+    if (!(series.candles[i] == old_bars[i - from]) || !(series.volumes[i] == old_volumes[i - from]))
+      changed = i;
+  if (changed == before) return SeriesChange::None;
+  return changed + 1 == before ? SeriesChange::Newest : SeriesChange::All;
 }
 
 BarWidths bar_widths(float interval_width) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "data/candle.hpp"
+#include "data/list_mark.hpp"
 #include "src/visualization/series_records.hpp"
 
 namespace visualization {
@@ -17,10 +18,16 @@ struct CandleSeries {
   // No candle opens before the one ahead of it. The candles keep the order the server sent them
   // in, so only a series found in order may be searched by the chart.
   bool ascending = true;
+  // The first candle that opens before the one ahead of it; the size when none does.
+  std::size_t first_descent = 0;
+  // The store's mark of the list the series was derived from.
+  data::ListMark source;
   void clear() {
     candles.clear();
     volumes.clear();
     ascending = true;
+    first_descent = 0;
+    source = {};
   }
 };
 
@@ -32,6 +39,20 @@ struct CandleOptions {
 // Fills `out` (its storage is reused) from `candles`, oldest first.
 void build_candle_series(std::span<const data::Candle> candles, CandleOptions options,
                          CandleSeries& out);
+
+// What catching a series up with its list changed in it.
+enum class SeriesChange : std::uint8_t {
+  None,    // nothing: what was drawn from it stands
+  Newest,  // the newest bar alone (the forming candle traded)
+  All,     // more: bars were added, dropped, corrected or the list replaced
+};
+
+// Brings `series`, built from an earlier state of the list `candles` (marked `mark` by the
+// store), up to date: a list of the same generation with nothing dropped is only re-derived
+// where the store may have changed it (see MarketData::kCandleCorrectionReach); any other list
+// is built afresh. The series then equals what build_candle_series makes of `candles`.
+SeriesChange catch_up_candle_series(std::span<const data::Candle> candles, data::ListMark mark,
+                                    CandleOptions options, CandleSeries& series);
 
 // The candle body width and the gap beside it for a bar width in pixels.
 struct BarWidths {

@@ -1,5 +1,6 @@
 #include "src/visualization/summary/summary_chart.hpp"
 
+#include <bit>
 #include <cfloat>
 #include <cmath>
 
@@ -26,10 +27,10 @@ double non_finite_to_zero(double v) { return std::isfinite(v) ? v : 0; }
 
 // The smallest and largest of the values (NaN skipped), starting from the largest finite value
 // and from 0.
-template <class F>
-std::pair<double, double> extent(std::span<const data::Candle> candles, F value) {
+template <class Items, class F>
+std::pair<double, double> extent(const Items& candles, F value) {
   double lo = DBL_MAX, hi = 0;
-  for (const data::Candle& c : candles) {
+  for (const auto& c : candles) {
     double v = value(c);
     if (std::isnan(v)) continue;
     lo = std::fmin(lo, v);
@@ -68,6 +69,7 @@ PriceLine price_line(std::span<const data::Candle> all, ui::Size size) {
   ui::Point previous;
   bool previous_below = false;
   for (std::size_t i = 0; i < candles.size(); ++i) {
+    if (i + 1 == candles.size() && started) line.settled_runs = line.runs.size() - 1;
     const ui::Point p{step * static_cast<float>(i), y(candles[i].c.value)};
     if (!std::isfinite(p.x) || !std::isfinite(p.y)) continue;  // a gap, never geometry
     const bool below = p.y > y0;
@@ -91,11 +93,14 @@ PriceLine price_line(std::span<const data::Candle> all, ui::Size size) {
 }
 
 void draw_summary_chart(ui::canvas::Frame& frame, std::span<const data::Candle> all,
-                        const Palette& palette) {
+                        const Palette& palette, SummaryPart part) {
   auto candles = last_candles(all);
   const ui::Size size = frame.size();
   const PriceLine line = price_line(candles, size);
-  for (const PriceRun& run : line.runs) {
+  const bool settled = part == SummaryPart::Settled;
+  const std::span<const PriceRun> runs(line.runs);
+  for (const PriceRun& run :
+       settled ? runs.first(line.settled_runs) : runs.subspan(line.settled_runs)) {
     const ui::Color color = run.below ? palette.negative() : palette.positive();
     ui::canvas::Path fill;
     ui::canvas::Path stroke;
@@ -124,7 +129,8 @@ void draw_summary_chart(ui::canvas::Frame& frame, std::span<const data::Candle> 
   const ui::Color bar_color = palette.dim_text().with_alpha(kVolumeAlpha);
   frame.with_save([&](ui::canvas::Frame& f) {
     f.translate({0, static_cast<float>(band + kBarsGap)});
-    for (std::size_t i = 0; i < candles.size(); ++i) {
+    const std::size_t newest = candles.size() - 1;
+    for (std::size_t i = settled ? 0 : newest; i < (settled ? newest : candles.size()); ++i) {
       const float height = to_f32(std::floor((candles[i].v - vmin) * vscale));
       const float left = step * static_cast<float>(i) + step / 6;
       const float top = static_cast<float>(bars_height) - height;
@@ -134,15 +140,73 @@ void draw_summary_chart(ui::canvas::Frame& frame, std::span<const data::Candle> 
   });
 }
 
+namespace {
+
+// The candles' values as drawn, and the extremes that scale them.
+SummaryPoint point_of(const data::Candle& c) { return {c.c.value, c.v}; }
+
+bool same_value(double a, double b) {
+  return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+}
+bool same_point(const SummaryPoint& a, const SummaryPoint& b) {
+  return same_value(a.close, b.close) && same_value(a.volume, b.volume);
+}
+
+struct Extremes {
+  std::pair<double, double> closes, volumes;
+  bool operator==(const Extremes&) const = default;
+};
+template <class Points, class Close, class Volume>
+Extremes extremes_of(const Points& points, Close close, Volume volume) {
+  return {extent(points, close), extent(points, volume)};
+}
+
+}  // namespace
+
 std::vector<ui::canvas::Geometry> SummaryChart::draw(ui::Rectangle bounds, ui::Point) const {
-  if (!cache_->geometry || cache_->width != bounds.width || cache_->height != bounds.height) {
-    ui::canvas::Frame frame(bounds.size());
-    draw_summary_chart(frame, candles_, *palette_);
-    cache_->geometry = frame.into_geometry();
-    cache_->width = bounds.width;
-    cache_->height = bounds.height;
+  const auto candles = last_candles(candles_);
+  SummaryCache& cache = *cache_;
+  bool all = !cache.settled || !cache.newest || cache.width != bounds.width ||
+             cache.height != bounds.height;
+  bool newest = false;
+  if (!all && cache.behind) {
+    // Only the newest candle differs, and the line's and bars' scales are where they were:
+    // everything else lands where it did.
+    std::size_t first_changed = candles.size();
+    for (std::size_t i = 0; i < candles.size() && i < cache.drawn.size(); ++i) {
+      if (!same_point(point_of(candles[i]), cache.drawn[i])) {
+        first_changed = i;
+        break;
+      }
+    }
+    if (candles.size() != cache.drawn.size() || first_changed + 1 < candles.size()) {
+      all = true;
+    } else if (first_changed + 1 == candles.size()) {
+      newest = first_changed > 0 && extremes_of(
+                                        candles, [](const data::Candle& c) { return c.c.value; },
+                                        [](const data::Candle& c) { return c.v; }) ==
+                                        extremes_of(
+                                            std::span<const SummaryPoint>(cache.drawn),
+                                            [](const SummaryPoint& p) { return p.close; },
+                                            [](const SummaryPoint& p) { return p.volume; });
+      all = !newest;
+    }
   }
-  return {*cache_->geometry};
+  cache.behind = false;
+  const auto part = [&](SummaryPart which) {
+    ui::canvas::Frame frame(bounds.size());
+    draw_summary_chart(frame, candles, *palette_, which);
+    return frame.into_geometry();
+  };
+  if (all) cache.settled = part(SummaryPart::Settled);
+  if (all || newest) {
+    cache.newest = part(SummaryPart::Newest);
+    cache.drawn.resize(candles.size());
+    for (std::size_t i = 0; i < candles.size(); ++i) cache.drawn[i] = point_of(candles[i]);
+  }
+  cache.width = bounds.width;
+  cache.height = bounds.height;
+  return {*cache.settled, *cache.newest};
 }
 
 }  // namespace visualization

@@ -2,6 +2,7 @@
 // The summary's price line: the last 96 fifteen-minute closes as a line coloured above and below
 // the first close, with the areas between line and level filled, and volume bars beneath. The
 // drawing is kept in the pane's cell and redrawn only for a new size or after a clear.
+#include <cstdint>
 #include <span>
 #include <vector>
 
@@ -23,14 +24,20 @@ struct PriceRun {
 struct PriceLine {
   float level = 0;  // y of the first close
   std::vector<PriceRun> runs;
+  // The runs the newest candle does not shape: all before the run it would extend (the one the
+  // candle ahead of it ends), which it may also end with a crossing before starting its own.
+  std::size_t settled_runs = 0;
 };
 
 // The runs of the line through `candles` (the last ones, at most 96) in a `size` box.
 PriceLine price_line(std::span<const data::Candle> candles, ui::Size size);
 
-// Draws the line, its fills and the volume bars into `frame`.
+// The two parts of the drawing: what the newest candle does not shape, and what it does.
+enum class SummaryPart : std::uint8_t { Settled, Newest };
+
+// Draws one part of the line, its fills and the volume bars into `frame`.
 void draw_summary_chart(ui::canvas::Frame& frame, std::span<const data::Candle> candles,
-                        const Palette& palette);
+                        const Palette& palette, SummaryPart part);
 
 class SummaryChart {
  public:

@@ -15,8 +15,8 @@ constexpr float kMarkerSize = 6;
 constexpr std::uint8_t kAmountBarWidth = 1;
 
 template <class T>
-chart::Series<T> in_order(const std::vector<T>& series) {
-  return {series, TickSeries::kAscending};
+chart::Series<T> in_order(const TickList<T>& series) {
+  return {series.items(), TickSeries::kAscending};
 }
 }  // namespace
 
@@ -64,14 +64,18 @@ chart::Chart<chart::IndexAxis> tick_chart(TickChart& pane, bool focused, const P
   return out;
 }
 
-ui::Element<ModuleMessage> view_tick_chart(TickChart& pane, std::span<const data::Trade> trades,
-                                           const std::deque<data::Spread>& spreads, bool focused,
+ui::Element<ModuleMessage> view_tick_chart(TickChart& pane, const TradeSource& trades,
+                                           const SpreadSource& spreads, bool focused,
                                            const ThemeHandle& theme) {
+  const bool markers = pane.draw_mode == dashboard::DrawMode::MarkersOnly;
   if (!pane.series) {
     pane.series.emplace();
-    pane.tick_count = build_tick_series(
-        trades, spreads, pane.draw_mode == dashboard::DrawMode::MarkersOnly, *pane.series);
+    catch_up_tick_series(trades, spreads, markers, *pane.series);
+  } else if (pane.behind && catch_up_tick_series(trades, spreads, markers, *pane.series)) {
+    pane.chart_state.clear();
   }
+  pane.behind = false;
+  pane.tick_count = pane.series->tick_count();
   ui::Element<chart::TickChartMessage> canvas =
       ui::canvas::Canvas<chart::TickChartMessage, chart::Chart<chart::IndexAxis>>(
           tick_chart(pane, focused, theme.colors()));

@@ -17,9 +17,10 @@ namespace visualization {
 // The chart the engine draws, borrowing the pane's series and state; `series` must be present.
 chart::Chart<chart::IndexAxis> tick_chart(TickChart& pane, bool focused, const Palette& palette);
 
-// Merges the series when absent, then the chart element.
-ui::Element<ModuleMessage> view_tick_chart(TickChart& pane, std::span<const data::Trade> trades,
-                                           const std::deque<data::Spread>& spreads, bool focused,
+// Merges the series when absent, or catches them up when the pane is behind its market's
+// lists, then the chart element.
+ui::Element<ModuleMessage> view_tick_chart(TickChart& pane, const TradeSource& trades,
+                                           const SpreadSource& spreads, bool focused,
                                            const ThemeHandle& theme);
 
 }  // namespace visualization

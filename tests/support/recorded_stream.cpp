@@ -1,4 +1,4 @@
-#include "bench/dashboard/recorded_stream.hpp"
+#include "tests/support/recorded_stream.hpp"
 
 #include <span>
 #include <string>
@@ -6,7 +6,7 @@
 #include "data/stream/decode.hpp"
 #include "sim/stream_frames.hpp"
 
-namespace bench {
+namespace fixture {
 
 namespace {
 
@@ -114,4 +114,4 @@ std::vector<data::MarketUpdate> RecordedStream::next_batch() {
   return out;
 }
 
-}  // namespace bench
+}  // namespace fixture

@@ -11,7 +11,7 @@
 #include "data/market_update.hpp"
 #include "sim/universe.hpp"
 
-namespace bench {
+namespace fixture {
 
 class RecordedStream {
  public:
@@ -34,4 +34,4 @@ class RecordedStream {
   std::int64_t batches_ = 0;
 };
 
-}  // namespace bench
+}  // namespace fixture
