@@ -2,7 +2,9 @@
 // window settings read from "settings.json", and the run loop, which creates the application and
 // its window.
 #include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <string_view>
 
 #include "assets/embedded.hpp"
 #include "data/dashboard/local.hpp"
@@ -53,6 +55,10 @@ ui::Settings<app::Flags> settings(const dashboard::Local& local) {
   s.window.samples = 4;
   for (const EmbeddedFont& f : embedded_fonts()) s.fonts.push_back({f.font, f.bytes});
   s.flags = {local, app::live_services(data::environment::build_addresses())};
+  // Anyone can see where a frame's time goes on their machine: one line per frame on stderr.
+  if (const char* on = std::getenv("VANTORRA_FRAME_TIMES");
+      on && *on && std::string_view(on) != "0")
+    s.frame_times = stderr;
   return s;
 }
 

@@ -3,6 +3,7 @@
 // scale factor and background, update, view and subscriptions.
 #include <chrono>
 #include <concepts>
+#include <cstdio>
 #include <span>
 #include <string>
 #include <utility>
@@ -54,6 +55,8 @@ struct Settings {
   std::vector<FontSource> fonts;
   Color default_text_color = Color::BLACK;
   unsigned threads = 2;
+  // Where the loop prints one line of step times per frame (see FrameTimes); none: off.
+  std::FILE* frame_times = nullptr;
 };
 
 }  // namespace ui

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "ui/application.hpp"
+#include "ui/frame_times.hpp"
 #include "ui/gl/backend.hpp"
 #include "ui/typeset/engine.hpp"
 #include "ui/user_interface.hpp"
@@ -75,6 +76,7 @@ class Runner {
             StartError{StartError::Kind::Graphics,
                        "cannot load the font \"" + std::string(f.font.name) + "\""});
     defaults_ = Defaults{settings.default_text_color};
+    times_ = FrameTimes(settings.frame_times);
     return {};
   }
 
@@ -151,6 +153,7 @@ class Runner {
   std::vector<M> route(const std::vector<Event>& events, Point cursor_before) {
     std::vector<M> messages;
     if (events.empty()) return messages;
+    const auto timing = times_.measure(FrameTimes::Step::Update);
     std::vector<Routed> routed(events.size());
     if (!closing_) {
       DisplayList scratch;
@@ -164,6 +167,7 @@ class Runner {
 
   // Updates in arrival order, starts the commands, and keeps the subscriptions in step.
   void update(std::vector<M> messages) {
+    const auto timing = times_.measure(FrameTimes::Step::Update);
     for (auto& m : messages) start(app_.update(std::move(m)));
     subscriptions_.update(app_.subscription());
   }
@@ -192,6 +196,7 @@ class Runner {
   }
 
   void rebuild() {
+    const auto timing = times_.measure(FrameTimes::Step::View);
     ui_.reset();
     list_.clear();
     Renderer renderer(*text_, list_);
@@ -200,11 +205,15 @@ class Runner {
   }
 
   void render() {
-    const float physical = window_->content_scale() * static_cast<float>(scale_);
-    backend_->draw(list_, *text_, window_->framebuffer_size(), physical, app_.background_color());
-    window_->swap_buffers();
+    {
+      const auto timing = times_.measure(FrameTimes::Step::Draw);
+      const float physical = window_->content_scale() * static_cast<float>(scale_);
+      backend_->draw(list_, *text_, window_->framebuffer_size(), physical, app_.background_color());
+      window_->swap_buffers();
+    }
     window_->set_cursor(interaction_);
     text_->end_frame();
+    times_.end_frame();
   }
 
   Runtime& runtime_;
@@ -220,6 +229,7 @@ class Runner {
   std::optional<typeset::Engine> text_;
   DisplayList list_;
   Defaults defaults_;
+  FrameTimes times_;
   Point cursor_ = kNoCursor;  // in the view's coordinates
   MouseInteraction interaction_ = MouseInteraction::Idle;
   std::optional<UserInterface<M>> ui_;

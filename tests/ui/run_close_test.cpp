@@ -1,11 +1,14 @@
 // A close request gives the application a bounded chance to finish its work: the window is
 // asked to close through the window manager's protocol, the application starts its last save,
-// and the runner returns once that is done.
+// and the runner returns once that is done. The same window checks the loop's frame times.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <regex>
+#include <string>
 #include <thread>
 
 #include "tests/support/xvfb.hpp"
@@ -77,6 +80,39 @@ TEST(RunClose, FinishesTheLastWorkBeforeReturning) {
   ASSERT_TRUE(result) << result.error().message;
   EXPECT_TRUE(flushed);
   EXPECT_LT(took, 10s);
+}
+
+// With a stream for the frame times, the loop prints one line for every frame it draws, the
+// first one drawn before any event.
+TEST(RunClose, PrintsTheTimesOfEveryFrameWhenAsked) {
+  auto xvfb = test_support::Xvfb::start(800, 600);
+  ASSERT_TRUE(xvfb) << xvfb.error();
+  setenv("DISPLAY", xvfb->display().c_str(), 1);
+  std::FILE* times = std::tmpfile();
+  ASSERT_NE(times, nullptr);
+  std::thread closer([display = xvfb->display()] { request_close(display, "close test"); });
+  Settings<int> settings;
+  settings.window.size = {400, 300};
+  settings.frame_times = times;
+  auto result = run<App>(std::move(settings));
+  closer.join();
+  ASSERT_TRUE(result) << result.error().message;
+
+  std::fflush(times);
+  std::rewind(times);
+  const std::regex line(
+      R"(frame (\d+): update \d+\.\d\d ms, view \d+\.\d\d ms, draw \d+\.\d\d ms)");
+  char buffer[256];
+  int frames = 0;
+  while (std::fgets(buffer, sizeof buffer, times)) {
+    std::string text(buffer);
+    if (!text.empty() && text.back() == '\n') text.pop_back();
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(text, m, line)) << text;
+    EXPECT_EQ(std::stoi(m[1]), ++frames);
+  }
+  std::fclose(times);
+  EXPECT_GE(frames, 1);
 }
 
 }  // namespace
