@@ -7,6 +7,10 @@ namespace ui::canvas {
 
 namespace {
 
+// The rim that fades fills and strokes out, half a pixel wide: edges look smooth where the
+// renderer takes one sample per pixel, and stay sharp where they lie on pixel boundaries.
+constexpr float kFeather = 0.5F;
+
 // Scratch space shared by the frames of a thread, so redrawing allocates only while it grows.
 struct Scratch {
   Tessellator tessellator;
@@ -50,26 +54,34 @@ void Frame::append(const Triangles& triangles, Color color) {
   room_.indices -= std::min(room_.indices, triangles.indices.size());
   MeshData& mesh = *mesh_;
   const auto base = static_cast<std::uint32_t>(mesh.vertices.size());
-  for (const Point& p : triangles.vertices)
-    mesh.vertices.push_back({p.x + offset_.x, p.y + offset_.y, color});
+  for (std::size_t i = 0; i < triangles.vertices.size(); ++i) {
+    const Point& p = triangles.vertices[i];
+    mesh.vertices.push_back(
+        {p.x + offset_.x, p.y + offset_.y, color.with_alpha(color.a * triangles.coverage[i])});
+  }
   for (std::uint32_t i : triangles.indices) mesh.indices.push_back(base + i);
 }
 
 void Frame::fill(const Path& path, const Fill& fill) {
   Scratch& s = scratch();
-  s.tessellator.fill(path, fill.rule, s.triangles);
+  s.tessellator.fill(path, fill.rule, s.triangles, kFeather);
   append(s.triangles, fill.color);
 }
 
 void Frame::stroke(const Path& path, const Stroke& stroke) {
   Scratch& s = scratch();
-  s.tessellator.stroke(path, {stroke.width, stroke.line_cap, stroke.line_join}, s.triangles);
+  s.tessellator.stroke(path,
+                       {.width = stroke.width,
+                        .cap = stroke.line_cap,
+                        .join = stroke.line_join,
+                        .feather = kFeather},
+                       s.triangles);
   append(s.triangles, stroke.color);
 }
 
 void Frame::fill_rectangle(Point top_left, Size size, const Fill& fill) {
   Scratch& s = scratch();
-  Tessellator::rectangle(top_left, size, s.triangles);
+  Tessellator::rectangle(top_left, size, s.triangles, kFeather);
   append(s.triangles, fill.color);
 }
 
