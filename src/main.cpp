@@ -52,7 +52,7 @@ ui::Settings<app::Flags> settings(const dashboard::Local& local) {
   s.window.resizable = true;
   s.window.decorations = true;
   s.window.icon = window_icon();
-  s.window.samples = 4;
+  s.samples = 4;
   for (const EmbeddedFont& f : embedded_fonts()) s.fonts.push_back({f.font, f.bytes});
   s.flags = {local, app::live_services(data::environment::build_addresses())};
   // Anyone can see where a frame's time goes on their machine: one line per frame on stderr.

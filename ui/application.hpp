@@ -55,6 +55,8 @@ struct Settings {
   std::vector<FontSource> fonts;
   Color default_text_color = Color::BLACK;
   unsigned threads = 2;
+  // Samples per pixel for smooth edges where the renderer is hardware (software ones draw one).
+  int samples = 4;
   // Where the loop prints one line of step times per frame (see FrameTimes); none: off.
   std::FILE* frame_times = nullptr;
 };

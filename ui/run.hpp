@@ -66,7 +66,9 @@ class Runner {
     auto window = Window::create(settings.window, title_, mode_);
     if (!window) return std::unexpected(window.error());
     window_ = std::move(*window);
-    auto backend = gl::Backend::create();
+    auto backend = gl::Backend::create({.samples = settings.samples,
+                                        .window_shows_parts = window_->can_show_parts(),
+                                        .software = std::nullopt});
     if (!backend) return std::unexpected(StartError{StartError::Kind::Graphics, backend.error()});
     backend_ = std::move(*backend);
     text_.emplace();
@@ -209,7 +211,10 @@ class Runner {
       const auto timing = times_.measure(FrameTimes::Step::Draw);
       const float physical = window_->content_scale() * static_cast<float>(scale_);
       backend_->draw(list_, *text_, window_->framebuffer_size(), physical, app_.background_color());
-      window_->swap_buffers();
+      if (backend_->shows_parts())
+        window_->show_parts(backend_->redrawn());
+      else
+        window_->swap_buffers();
     }
     window_->set_cursor(interaction_);
     text_->end_frame();

@@ -9,6 +9,7 @@ vantorra_test(NAME ui_core_tests
     overlay_test.cpp
     run_test.cpp
     frame_times_test.cpp
+    gl_damage_test.cpp
     window_resizes_test.cpp
     initial_size_test.cpp
     modifier_keys_test.cpp
