@@ -49,6 +49,10 @@ class MessageQueue {
 // kMaxScaleFactor; anything not finite counts as 1).
 double clamp_scale(double scale);
 
+// Ends the process after `limit` unless it ended before: the bound on what stopping the workers
+// may take once the window has closed.
+void end_process_after(std::chrono::milliseconds limit);
+
 // One application in its window. The loop's steps, one concern each: translate the window's
 // events, route them to the widgets and subscriptions, update, follow the application's window
 // properties, rebuild and draw; and the close grace period around them.
@@ -251,6 +255,7 @@ std::expected<void, StartError> run(Settings<typename A::Flags> settings) {
   detail::Runner<A> runner(**runtime, std::move(settings.flags));
   if (auto opened = runner.open(settings); !opened) return std::unexpected(opened.error());
   runner.loop();
+  if (settings.exit_within) detail::end_process_after(*settings.exit_within);
   runner.close();
   return {};
 }
