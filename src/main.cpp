@@ -1,8 +1,11 @@
 // The program's entry: no core files, crash reports first, then the single-instance guard, the
 // window settings read from "settings.json", and the run loop, which creates the application and
 // its window.
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <string_view>
 
 #include "assets/embedded.hpp"
 #include "data/dashboard/local.hpp"
@@ -50,9 +53,16 @@ ui::Settings<app::Flags> settings(const dashboard::Local& local) {
   s.window.resizable = true;
   s.window.decorations = true;
   s.window.icon = window_icon();
-  s.window.samples = 4;
+  s.samples = 4;
   for (const EmbeddedFont& f : embedded_fonts()) s.fonts.push_back({f.font, f.bytes});
   s.flags = {local, app::live_services(data::environment::build_addresses())};
+  // The single-instance lock refuses the next start while this process lives: once the close's
+  // last save is done, a worker still waiting on the network or the keyring does not hold it.
+  s.exit_within = std::chrono::seconds(1);
+  // Anyone can see where a frame's time goes on their machine: one line per frame on stderr.
+  if (const char* on = std::getenv("VANTORRA_FRAME_TIMES");
+      on && *on && std::string_view(on) != "0")
+    s.frame_times = stderr;
   return s;
 }
 

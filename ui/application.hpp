@@ -3,6 +3,8 @@
 // scale factor and background, update, view and subscriptions.
 #include <chrono>
 #include <concepts>
+#include <cstdio>
+#include <optional>
 #include <span>
 #include <string>
 #include <utility>
@@ -54,6 +56,14 @@ struct Settings {
   std::vector<FontSource> fonts;
   Color default_text_color = Color::BLACK;
   unsigned threads = 2;
+  // Samples per pixel for smooth edges where the renderer is hardware (software ones draw one).
+  int samples = 4;
+  // Where the loop prints one line of step times per frame (see FrameTimes); none: off.
+  std::FILE* frame_times = nullptr;
+  // Once the window has closed and the application's last work is done (or its grace ran out):
+  // how long stopping the workers may take before the process ends at once, so that a transfer
+  // or a system call that does not return cannot keep it alive; none: run waits for them.
+  std::optional<std::chrono::milliseconds> exit_within;
 };
 
 }  // namespace ui

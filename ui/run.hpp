@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "ui/application.hpp"
+#include "ui/frame_times.hpp"
 #include "ui/gl/backend.hpp"
 #include "ui/live_view.hpp"
 #include "ui/typeset/engine.hpp"
@@ -51,6 +52,10 @@ class MessageQueue {
 // kMaxScaleFactor; anything not finite counts as 1).
 double clamp_scale(double scale);
 
+// Ends the process after `limit` unless it ended before: the bound on what stopping the workers
+// may take once the window has closed.
+void end_process_after(std::chrono::milliseconds limit);
+
 // One application in its window. The loop's steps, one concern each: translate the window's
 // events, route them to the widgets and subscriptions one at a time (`LiveView::deliver`), update,
 // follow the application's window properties, rebuild and draw; and the close grace period around
@@ -69,7 +74,9 @@ class Runner {
     auto window = Window::create(settings.window, title_, mode_);
     if (!window) return std::unexpected(window.error());
     window_ = std::move(*window);
-    auto backend = gl::Backend::create();
+    auto backend = gl::Backend::create({.samples = settings.samples,
+                                        .window_shows_parts = window_->can_show_parts(),
+                                        .software = std::nullopt});
     if (!backend) return std::unexpected(StartError{StartError::Kind::Graphics, backend.error()});
     backend_ = std::move(*backend);
     text_.emplace();
@@ -80,6 +87,7 @@ class Runner {
                        "cannot load the font \"" + std::string(f.font.name) + "\""});
     defaults_ = Defaults{settings.default_text_color};
     view_.emplace(*text_, [this] { return app_.view(); });
+    times_ = FrameTimes(settings.frame_times);
     return {};
   }
 
@@ -93,9 +101,14 @@ class Runner {
       std::optional<std::chrono::milliseconds> timeout;
       if (closing_) timeout = std::chrono::milliseconds(20);
       std::vector<Event> events = window_->wait(timeout);
-      Steps steps{*this};
-      bool updated = view_->deliver(events, window_->clipboard(), steps);
-      updated |= update(queue_->take());
+      bool updated;
+      {
+        // Views rebuilt between the events of a batch count as part of its update.
+        const auto timing = times_.measure(FrameTimes::Step::Update);
+        Steps steps{*this};
+        updated = view_->deliver(events, window_->clipboard(), steps);
+        updated |= update(queue_->take());
+      }
       if (closing_ && finished()) break;
       if (events.empty() && !updated) continue;
       rebuild();
@@ -203,6 +216,7 @@ class Runner {
 
   // Builds the view at the window's size and draws it into the display list.
   void rebuild() {
+    const auto timing = times_.measure(FrameTimes::Step::View);
     window_size_ = window_->logical_size();
     view_->rebuild(view_size());
     list_.clear();
@@ -210,11 +224,18 @@ class Runner {
   }
 
   void render() {
-    const float physical = window_->content_scale() * static_cast<float>(scale_);
-    backend_->draw(list_, *text_, window_->framebuffer_size(), physical, app_.background_color());
-    window_->swap_buffers();
+    {
+      const auto timing = times_.measure(FrameTimes::Step::Draw);
+      const float physical = window_->content_scale() * static_cast<float>(scale_);
+      backend_->draw(list_, *text_, window_->framebuffer_size(), physical, app_.background_color());
+      if (backend_->shows_parts())
+        window_->show_parts(backend_->redrawn());
+      else
+        window_->swap_buffers();
+    }
     window_->set_cursor(interaction_);
     text_->end_frame();
+    times_.end_frame();
   }
 
   Runtime& runtime_;
@@ -230,6 +251,7 @@ class Runner {
   std::optional<typeset::Engine> text_;
   DisplayList list_;
   Defaults defaults_;
+  FrameTimes times_;
   Size window_size_;  // logical, as the last rebuild or resize event of a batch had it
   MouseInteraction interaction_ = MouseInteraction::Idle;
   std::optional<LiveView<M>> view_;
@@ -246,6 +268,7 @@ std::expected<void, StartError> run(Settings<typename A::Flags> settings) {
   detail::Runner<A> runner(**runtime, std::move(settings.flags));
   if (auto opened = runner.open(settings); !opened) return std::unexpected(opened.error());
   runner.loop();
+  if (settings.exit_within) detail::end_process_after(*settings.exit_within);
   runner.close();
   return {};
 }

@@ -20,12 +20,15 @@ TEST(CanvasFrame, RecordsInOrderAndMergesNeighbouringMeshes) {
   const Geometry geometry = frame.into_geometry();
   const auto& items = geometry.items();
   ASSERT_EQ(items.size(), 3U);
+  // Each shape comes with its feathered rim: the rectangle 4 corners and 8 rim vertices (6 + 24
+  // indices), the line a quad of 4 and a rim of 4 along each side (6 + 12 indices).
   const MeshData& first = *std::get<ui::Mesh>(items[0]).data;
-  EXPECT_EQ(first.vertices.size(), 8U);
-  EXPECT_EQ(first.indices.size(), 12U);
+  EXPECT_EQ(first.vertices.size(), 24U);
+  EXPECT_EQ(first.indices.size(), 48U);
   EXPECT_EQ(first.vertices.front().color, kRed);
-  EXPECT_EQ(first.vertices.back().color, kBlue);
-  EXPECT_EQ(first.indices.back(), 7U);  // the stroke's indices follow the rectangle's vertices
+  EXPECT_EQ(first.vertices[12].color, kBlue);
+  EXPECT_EQ(first.vertices.back().color, kBlue.with_alpha(0));  // the rim's outer side
+  EXPECT_EQ(first.indices.back(), 23U);  // the stroke's indices follow the rectangle's vertices
   EXPECT_EQ(std::get<Text>(items[1]).content, "1.5");
   EXPECT_TRUE(std::holds_alternative<ui::Mesh>(items[2]));
 }
@@ -92,8 +95,8 @@ TEST(CanvasCache, KeepsGeometryForItsSizeUntilCleared) {
 
 TEST(CanvasCache, ARedrawReservesEveryMeshAndItem) {
   Cache cache;
-  // Three rectangles (12 vertices), a text, then five rectangles (20 vertices): the text splits
-  // the meshes, and neither count is what doubling growth would reserve.
+  // Three rectangles (36 vertices with their rims), a text, then five rectangles (60 vertices):
+  // the text splits the meshes, and neither count is what doubling growth would reserve.
   auto draw = [](Frame& f) {
     for (int i = 0; i < 3; ++i) f.fill_rectangle({0, 0}, {1, 1}, kRed);
     f.fill_text({.content = "split", .position = {1, 1}});
@@ -105,8 +108,8 @@ TEST(CanvasCache, ARedrawReservesEveryMeshAndItem) {
   const auto& items = again.items();
   ASSERT_EQ(items.size(), 3U);
   const MeshData& second = *std::get<ui::Mesh>(items[2]).data;
-  EXPECT_EQ(second.vertices.size(), 20U);
-  EXPECT_EQ(second.vertices.capacity(), 20U);
+  EXPECT_EQ(second.vertices.size(), 60U);
+  EXPECT_EQ(second.vertices.capacity(), 60U);
   EXPECT_EQ(second.indices.capacity(), second.indices.size());
   EXPECT_EQ(Frame::recorded(again).items, 3U);
 }

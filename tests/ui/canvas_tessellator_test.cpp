@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <utility>
 
 #include "ui/canvas/tessellator.hpp"
 
@@ -33,6 +35,25 @@ bool covered(const Triangles& t, Point p) {
     if ((s1 >= 0 && s2 >= 0 && s3 >= 0) || (s1 <= 0 && s2 <= 0 && s3 <= 0)) return true;
   }
   return false;
+}
+
+// The coverage the triangles give `p`: the most any triangle holding it interpolates there; 0
+// where none holds it.
+float coverage_at(const Triangles& t, Point p) {
+  float best = 0;
+  for (std::size_t i = 0; i + 2 < t.indices.size(); i += 3) {
+    const std::uint32_t ia = t.indices[i], ib = t.indices[i + 1], ic = t.indices[i + 2];
+    const Point a = t.vertices[ia], b = t.vertices[ib], c = t.vertices[ic];
+    const float d = (b.y - c.y) * (a.x - c.x) + (c.x - b.x) * (a.y - c.y);
+    if (d == 0) continue;
+    const float u = ((b.y - c.y) * (p.x - c.x) + (c.x - b.x) * (p.y - c.y)) / d;
+    const float v = ((c.y - a.y) * (p.x - c.x) + (a.x - c.x) * (p.y - c.y)) / d;
+    const float w = 1 - u - v;
+    constexpr float kSlack = -1e-4F;
+    if (u < kSlack || v < kSlack || w < kSlack) continue;
+    best = std::max(best, u * t.coverage[ia] + v * t.coverage[ib] + w * t.coverage[ic]);
+  }
+  return best;
 }
 
 Triangles fill(const Path& path, FillRule rule) {
@@ -165,6 +186,66 @@ TEST(CanvasStroke, BreaksAtPointsThatAreNotFinite) {
   EXPECT_FALSE(covered(t, {15, 0}));
   for (float width : {0.0F, -1.0F, kNaN, kInf})
     EXPECT_TRUE(stroke(path, {width, LineCap::Round, LineJoin::Round}).indices.empty());
+}
+
+TEST(CanvasFeather, RimFadesOutOnlyOutsideTheShape) {
+  constexpr float kFeather = 0.5F;
+  Path ell;  // concave: the rim must not spill into its notch
+  ell.move_to({0, 0}).line_to({10, 0}).line_to({10, 4}).line_to({4, 4}).line_to({4, 10});
+  ell.line_to({0, 10}).close();
+  Tessellator tessellator;
+  Triangles rectangle, filled, stroked;
+  Tessellator::rectangle({0, 0}, {10, 10}, rectangle, kFeather);
+  tessellator.fill(ell, FillRule::NonZero, filled, kFeather);
+  tessellator.stroke(
+      Path::line({0, 5}, {10, 5}),
+      {.width = 2, .cap = LineCap::Butt, .join = LineJoin::Miter, .feather = kFeather}, stroked);
+  struct Case {
+    const Triangles* shape;
+    Point at;
+    float expected;
+  };
+  const Case cases[] = {
+      {&rectangle, {5, 5}, 1},
+      {&rectangle, {5, 9.9F}, 1},
+      {&rectangle, {5, -0.25F}, 0.25F},
+      {&rectangle, {10.25F, 5}, 0.25F},
+      {&rectangle, {5, -0.6F}, 0},
+      {&filled, {2, 2}, 1},
+      {&filled, {6, 4.25F}, 0.25F},
+      {&filled, {4.25F, 7}, 0.25F},
+      {&filled, {6, 6}, 0},
+      {&filled, {4.6F, 7}, 0},
+      {&stroked, {5, 5}, 1},
+      {&stroked, {5, 3.75F}, 0.25F},
+      {&stroked, {5, 6.25F}, 0.25F},
+      {&stroked, {5, 3.4F}, 0},
+  };
+  for (const auto& [shape, at, expected] : cases)
+    EXPECT_NEAR(coverage_at(*shape, at), expected, 1e-3) << at.x << "," << at.y;
+
+  // The shape itself is drawn whole, as without a rim; one coverage per vertex.
+  for (const Triangles* t : {&rectangle, &filled, &stroked})
+    ASSERT_EQ(t->coverage.size(), t->vertices.size());
+  Triangles whole;
+  for (std::size_t i = 0; i + 2 < filled.indices.size(); i += 3)
+    if (filled.coverage[filled.indices[i]] == 1 && filled.coverage[filled.indices[i + 1]] == 1 &&
+        filled.coverage[filled.indices[i + 2]] == 1)
+      for (int k = 0; k < 3; ++k) whole.indices.push_back(filled.indices[i + k]);
+  whole.vertices = filled.vertices;
+  EXPECT_NEAR(area(whole), area(fill(ell, FillRule::NonZero)), 1e-3);
+}
+
+TEST(CanvasFeather, NoRimWithoutAFeather) {
+  Triangles rectangle;
+  Tessellator::rectangle({0, 0}, {10, 10}, rectangle);
+  const Triangles line = stroke(Path::line({0, 0}, {10, 0}), {2, LineCap::Round, LineJoin::Round});
+  for (const Triangles* t : {&std::as_const(rectangle), &line}) {
+    ASSERT_EQ(t->coverage.size(), t->vertices.size());
+    for (float c : t->coverage) EXPECT_EQ(c, 1);
+  }
+  EXPECT_EQ(rectangle.vertices.size(), 4U);
+  EXPECT_EQ(coverage_at(rectangle, {5, -0.25F}), 0);
 }
 
 }  // namespace

@@ -1,17 +1,22 @@
 // A close request gives the application a bounded chance to finish its work: the window is
 // asked to close through the window manager's protocol, the application starts its last save,
-// and the runner returns once that is done.
+// and the runner returns once that is done. The same window checks the loop's frame times.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <regex>
+#include <string>
 #include <thread>
 
 #include "tests/support/xvfb.hpp"
 #include "tests/ui/x11_close.hpp"
 #include "ui/perform.hpp"
 #include "ui/run.hpp"
+#include "ui/runtime/asio.hpp"
 #include "ui/widget/text.hpp"
 
 namespace {
@@ -77,6 +82,81 @@ TEST(RunClose, FinishesTheLastWorkBeforeReturning) {
   ASSERT_TRUE(result) << result.error().message;
   EXPECT_TRUE(flushed);
   EXPECT_LT(took, 10s);
+}
+
+// With a stream for the frame times, the loop prints one line for every frame it draws, the
+// first one drawn before any event.
+TEST(RunClose, PrintsTheTimesOfEveryFrameWhenAsked) {
+  auto xvfb = test_support::Xvfb::start(800, 600);
+  ASSERT_TRUE(xvfb) << xvfb.error();
+  setenv("DISPLAY", xvfb->display().c_str(), 1);
+  std::FILE* times = std::tmpfile();
+  ASSERT_NE(times, nullptr);
+  std::thread closer([display = xvfb->display()] { request_close(display, "close test"); });
+  Settings<int> settings;
+  settings.window.size = {400, 300};
+  settings.frame_times = times;
+  auto result = run<App>(std::move(settings));
+  closer.join();
+  ASSERT_TRUE(result) << result.error().message;
+
+  std::fflush(times);
+  std::rewind(times);
+  const std::regex line(
+      R"(frame (\d+): update \d+\.\d\d ms, view \d+\.\d\d ms, draw \d+\.\d\d ms)");
+  char buffer[256];
+  int frames = 0;
+  while (std::fgets(buffer, sizeof buffer, times)) {
+    std::string text(buffer);
+    if (!text.empty() && text.back() == '\n') text.pop_back();
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(text, m, line)) << text;
+    EXPECT_EQ(std::stoi(m[1]), ++frames);
+  }
+  std::fclose(times);
+  EXPECT_GE(frames, 1);
+}
+
+// A worker that never returns (a transfer, a keyring call) and that the application does not wait
+// for at its close.
+struct StuckWorkerApp : App {
+  static std::pair<StuckWorkerApp, Command<Msg>> create(int) {
+    auto stuck = []() -> asio::awaitable<void> {
+      co_await blocking([] { std::this_thread::sleep_for(30s); });
+    };
+    return {StuckWorkerApp{}, Command<Msg>::perform(stuck(), [] { return Msg::Flushed; })};
+  }
+  Command<Msg> update(Msg m) {
+    if (m == Msg::Closing) done = true;
+    return {};
+  }
+};
+
+// Runs `A` in a window that is asked to close at once, the process bounded to end 1 s after;
+// should run return instead, the process ends with status 2.
+template <class A>
+void run_until_closed(const std::string& display) {
+  std::thread closer([display] { request_close(display, "close test"); });
+  closer.detach();
+  Settings<int> settings;
+  settings.window.size = {400, 300};
+  settings.exit_within = 1s;
+  (void)run<A>(std::move(settings));
+  std::_Exit(2);
+}
+
+// Bounded, the process ends soon after the close even while a worker waits; without the bound
+// run would return only once the worker did.
+TEST(RunCloseDeathTest, EndsTheProcessSoonAfterTheCloseWhateverAWorkerWaitsFor) {
+  // The process that is to end is a fork of this one, on this X server; the earlier tests' windows
+  // and threads are gone by now.
+  GTEST_FLAG_SET(death_test_style, "fast");
+  auto xvfb = test_support::Xvfb::start(800, 600);
+  ASSERT_TRUE(xvfb) << xvfb.error();
+  setenv("DISPLAY", xvfb->display().c_str(), 1);
+  const auto started = std::chrono::steady_clock::now();
+  EXPECT_EXIT(run_until_closed<StuckWorkerApp>(xvfb->display()), testing::ExitedWithCode(0), "");
+  EXPECT_LT(std::chrono::steady_clock::now() - started, 10s);
 }
 
 }  // namespace

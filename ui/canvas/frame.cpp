@@ -8,6 +8,10 @@ namespace ui::canvas {
 
 namespace {
 
+// The rim that fades fills and strokes out, half a pixel wide: edges look smooth where the
+// renderer takes one sample per pixel, and stay sharp where they lie on pixel boundaries.
+constexpr float kFeather = 0.5F;
+
 // Scratch space shared by the frames of a thread, so redrawing allocates only while it grows.
 struct Scratch {
   Tessellator tessellator;
@@ -54,31 +58,40 @@ void Frame::append(const Triangles& triangles, Color color) {
   // vertex drawn.
   MeshData& mesh = *mesh_;
   const auto base = static_cast<std::uint32_t>(mesh.vertices.size());
-  const Point offset = offset_;
-  const auto placed = std::views::transform(triangles.vertices, [offset, color](const Point& p) {
-    return MeshVertex{p.x + offset.x, p.y + offset.y, color};
-  });
-  mesh.vertices.insert(mesh.vertices.end(), placed.begin(), placed.end());
-  const auto shifted =
-      std::views::transform(triangles.indices, [base](std::uint32_t i) { return base + i; });
-  mesh.indices.insert(mesh.indices.end(), shifted.begin(), shifted.end());
+  const std::size_t first_vertex = mesh.vertices.size();
+  mesh.vertices.resize(first_vertex + triangles.vertices.size());
+  MeshVertex* vertex = mesh.vertices.data() + first_vertex;
+  for (std::size_t i = 0; i < triangles.vertices.size(); ++i) {
+    const Point& p = triangles.vertices[i];
+    vertex[i] = {p.x + offset_.x, p.y + offset_.y,
+                 color.with_alpha(color.a * triangles.coverage[i])};
+  }
+  const std::size_t first_index = mesh.indices.size();
+  mesh.indices.resize(first_index + triangles.indices.size());
+  std::uint32_t* index = mesh.indices.data() + first_index;
+  for (std::size_t i = 0; i < triangles.indices.size(); ++i) index[i] = base + triangles.indices[i];
 }
 
 void Frame::fill(const Path& path, const Fill& fill) {
   Scratch& s = scratch();
-  s.tessellator.fill(path, fill.rule, s.triangles);
+  s.tessellator.fill(path, fill.rule, s.triangles, kFeather);
   append(s.triangles, fill.color);
 }
 
 void Frame::stroke(const Path& path, const Stroke& stroke) {
   Scratch& s = scratch();
-  s.tessellator.stroke(path, {stroke.width, stroke.line_cap, stroke.line_join}, s.triangles);
+  s.tessellator.stroke(path,
+                       {.width = stroke.width,
+                        .cap = stroke.line_cap,
+                        .join = stroke.line_join,
+                        .feather = kFeather},
+                       s.triangles);
   append(s.triangles, stroke.color);
 }
 
 void Frame::fill_rectangle(Point top_left, Size size, const Fill& fill) {
   Scratch& s = scratch();
-  Tessellator::rectangle(top_left, size, s.triangles);
+  Tessellator::rectangle(top_left, size, s.triangles, kFeather);
   append(s.triangles, fill.color);
 }
 

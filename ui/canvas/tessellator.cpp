@@ -12,19 +12,71 @@ bool finite(Point p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 
 std::uint32_t base(const Triangles& out) { return static_cast<std::uint32_t>(out.vertices.size()); }
 
+Point add(Point p, float dx, float dy) { return {p.x + dx, p.y + dy}; }
+
+// How much of its colour the shape's own edge takes: half, as a pixel centred on it is half
+// covered.
+constexpr float kEdgeCoverage = 0.5F;
+
 void quad(Triangles& out, Point a, Point b, Point c, Point d) {
   const std::uint32_t i = base(out);
   out.vertices.insert(out.vertices.end(), {a, b, c, d});
+  out.coverage.insert(out.coverage.end(), {1, 1, 1, 1});
   out.indices.insert(out.indices.end(), {i, i + 1, i + 2, i, i + 2, i + 3});
 }
 
 void triangle(Triangles& out, Point a, Point b, Point c) {
   const std::uint32_t i = base(out);
   out.vertices.insert(out.vertices.end(), {a, b, c});
+  out.coverage.insert(out.coverage.end(), {1, 1, 1});
   out.indices.insert(out.indices.end(), {i, i + 1, i + 2});
 }
 
-Point add(Point p, float dx, float dy) { return {p.x + dx, p.y + dy}; }
+// The rim outside the edge from `a` to `b`: from the edge's coverage on it to none at `a_out`
+// and `b_out`.
+void rim(Triangles& out, Point a, Point b, Point b_out, Point a_out) {
+  const std::uint32_t i = base(out);
+  out.vertices.insert(out.vertices.end(), {a, b, b_out, a_out});
+  out.coverage.insert(out.coverage.end(), {kEdgeCoverage, kEdgeCoverage, 0, 0});
+  out.indices.insert(out.indices.end(), {i, i + 1, i + 2, i, i + 2, i + 3});
+}
+
+// The rim around the closed outline `p[0..n)`, `width` wide, its corners mitred so that it has no
+// gaps.
+void feather_ring(Triangles& out, const Point* p, std::size_t n, float width) {
+  if (n < 3) return;
+  double twice_area = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const Point a = p[i], b = p[(i + 1) % n];
+    twice_area += static_cast<double>(a.x) * b.y - static_cast<double>(b.x) * a.y;
+  }
+  if (!(std::abs(twice_area) > 1e-6)) return;  // no inside to fade out from
+  // With y pointing down, (dy, -dx) points out of an outline of positive area.
+  const float side = twice_area > 0 ? 1.0F : -1.0F;
+  auto normal = [&](Point a, Point b) {
+    const float dx = b.x - a.x, dy = b.y - a.y;
+    const float len = std::hypot(dx, dy);
+    return len > 0 && std::isfinite(len) ? Point{side * dy / len, -side * dx / len} : Point{0, 0};
+  };
+  const std::uint32_t first = base(out);
+  for (std::size_t i = 0; i < n; ++i) {
+    const Point n0 = normal(p[(i + n - 1) % n], p[i]);
+    const Point n1 = normal(p[i], p[(i + 1) % n]);
+    const float dot = n0.x * n1.x + n0.y * n1.y;
+    Point m{0, 0};
+    if (1 + dot > 1e-3F) m = {(n0.x + n1.x) / (1 + dot), (n0.y + n1.y) / (1 + dot)};
+    // A sharp corner's miter would reach far out: at most four widths.
+    const float length = std::hypot(m.x, m.y);
+    if (length > 4) m = {m.x * 4 / length, m.y * 4 / length};
+    out.vertices.insert(out.vertices.end(), {p[i], add(p[i], m.x * width, m.y * width)});
+    out.coverage.insert(out.coverage.end(), {kEdgeCoverage, 0});
+  }
+  for (std::uint32_t i = 0; i < n; ++i) {
+    const std::uint32_t a = first + 2 * i,
+                        b = first + 2 * ((i + 1) % static_cast<std::uint32_t>(n));
+    out.indices.insert(out.indices.end(), {a, b, b + 1, a, b + 1, a + 1});
+  }
+}
 
 // A fan around `center` from angle `from` through `sweep` radians at `radius`.
 void fan(Triangles& out, Point center, float radius, float from, float sweep) {
@@ -36,18 +88,37 @@ void fan(Triangles& out, Point center, float radius, float from, float sweep) {
   }
   const std::uint32_t c = base(out);
   out.vertices.push_back(center);
+  out.coverage.push_back(1);
   for (int i = 0; i <= n; ++i) {
     const float angle = from + sweep * static_cast<float>(i) / static_cast<float>(n);
     out.vertices.push_back(add(center, radius * std::cos(angle), radius * std::sin(angle)));
+    out.coverage.push_back(1);
     if (i > 0) out.indices.insert(out.indices.end(), {c, c + i, c + i + 1});
   }
 }
 
 }  // namespace
 
-void Tessellator::rectangle(Point p, Size s, Triangles& out) {
+void Tessellator::rectangle(Point p, Size s, Triangles& out, float feather) {
   if (!finite(p) || !std::isfinite(s.width) || !std::isfinite(s.height)) return;
-  quad(out, p, {p.x + s.width, p.y}, {p.x + s.width, p.y + s.height}, {p.x, p.y + s.height});
+  const Point corners[] = {
+      p, {p.x + s.width, p.y}, {p.x + s.width, p.y + s.height}, {p.x, p.y + s.height}};
+  quad(out, corners[0], corners[1], corners[2], corners[3]);
+  if (feather > 0) feather_ring(out, corners, 4, feather);
+}
+
+void Tessellator::feather_outlines(const Path& path, float feather, Triangles& out) {
+  const auto& points = path.points();
+  for (const auto& sub : path.sub_paths()) {
+    // The outline the fill closed: its finite points, without repeats.
+    run_.clear();
+    for (std::uint32_t i = sub.first; i < sub.first + sub.count; ++i) {
+      const Point& p = points[i];
+      if (finite(p) && (run_.empty() || !(run_.back() == p))) run_.push_back(p);
+    }
+    if (run_.size() > 2 && run_.back() == run_.front()) run_.pop_back();
+    feather_ring(out, run_.data(), run_.size(), feather);
+  }
 }
 
 void Tessellator::add_edges(const Path& path) {
@@ -75,7 +146,7 @@ void Tessellator::add_edges(const Path& path) {
   }
 }
 
-void Tessellator::fill(const Path& path, FillRule rule, Triangles& out) {
+void Tessellator::fill(const Path& path, FillRule rule, Triangles& out, float feather) {
   edges_.clear();
   add_edges(path);
   if (edges_.size() < 2) return;
@@ -99,6 +170,7 @@ void Tessellator::fill(const Path& path, FillRule rule, Triangles& out) {
     }
     if (active_.size() >= 2) sweep_slab(top, ys_[k + 1], rule, out);
   }
+  if (feather > 0 && std::isfinite(feather)) feather_outlines(path, feather, out);
 }
 
 void Tessellator::sweep_slab(double top, double bottom, FillRule rule, Triangles& out) {
@@ -181,6 +253,7 @@ void Tessellator::stroke_run(const Point* p, std::size_t count, bool closed,
   if (count < 2) return;
   if (count == 2) closed = false;  // a closed two-point line is the same segment twice
   const float hw = shape.width / 2;
+  const float feather = std::isfinite(shape.feather) ? std::max(shape.feather, 0.0F) : 0;
   const std::size_t segments = closed ? count : count - 1;
 
   struct Dir {
@@ -203,6 +276,12 @@ void Tessellator::stroke_run(const Point* p, std::size_t count, bool closed,
     }
     const float nx = -d.dy * hw, ny = d.dx * hw;
     quad(out, add(a, nx, ny), add(b, nx, ny), add(b, -nx, -ny), add(a, -nx, -ny));
+    if (feather > 0) {
+      const float fx = -d.dy * feather, fy = d.dx * feather;
+      rim(out, add(a, nx, ny), add(b, nx, ny), add(b, nx + fx, ny + fy), add(a, nx + fx, ny + fy));
+      rim(out, add(a, -nx, -ny), add(b, -nx, -ny), add(b, -nx - fx, -ny - fy),
+          add(a, -nx - fx, -ny - fy));
+    }
   }
 
   // Joins fill the wedge on the outer side of each bend.

@@ -11,22 +11,30 @@ enum class FillRule : std::uint8_t { NonZero, EvenOdd };
 enum class LineCap : std::uint8_t { Butt, Square, Round };
 enum class LineJoin : std::uint8_t { Miter, Round, Bevel };
 
-// Indexed triangles in the frame's coordinates.
+// Indexed triangles in the frame's coordinates, with how much of its colour each vertex takes:
+// 1 inside the shape, falling to 0 across a feathered rim around it.
 struct Triangles {
   std::vector<Point> vertices;
+  std::vector<float> coverage;  // one per vertex
   std::vector<std::uint32_t> indices;
   void clear() {
     vertices.clear();
+    coverage.clear();
     indices.clear();
   }
 };
 
+// The rim a shape may get around its edges, so that they look smooth where the renderer does not
+// smooth them itself (one sample per pixel): half the edge's pixel is covered on the edge, none
+// `feather` further out. The shape itself is drawn as before, so edges on pixel boundaries stay
+// sharp.
 struct StrokeShape {
   float width = 1;
   LineCap cap = LineCap::Butt;
   LineJoin join = LineJoin::Miter;
   // Beyond this ratio of miter length to half the width a miter join becomes a bevel.
   float miter_limit = 4;
+  float feather = 0;  // the rim's width along the line's sides; 0 for none
 };
 
 // Turns paths into triangles. Keeps its scratch buffers between calls, so a frame that
@@ -34,9 +42,10 @@ struct StrokeShape {
 // Points that are not finite are left out: a fill skips them, a stroke breaks its line there.
 class Tessellator {
  public:
-  void fill(const Path& path, FillRule rule, Triangles& out);
+  // `feather`: the width of the rim around each closed outline; 0 for none.
+  void fill(const Path& path, FillRule rule, Triangles& out, float feather = 0);
   void stroke(const Path& path, const StrokeShape& shape, Triangles& out);
-  static void rectangle(Point top_left, Size size, Triangles& out);
+  static void rectangle(Point top_left, Size size, Triangles& out, float feather = 0);
 
  private:
   struct Edge {
@@ -53,6 +62,7 @@ class Tessellator {
   void emit_spans(double top, double bottom, FillRule rule, Triangles& out);
   void stroke_run(const Point* points, std::size_t count, bool closed, const StrokeShape& shape,
                   Triangles& out);
+  void feather_outlines(const Path& path, float feather, Triangles& out);
 
   std::vector<Edge> edges_;
   std::vector<double> ys_;

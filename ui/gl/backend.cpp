@@ -4,109 +4,19 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <limits>
 #include <vector>
 
+#include "ui/gl/shaders.hpp"
+#include "ui/gl/software_renderer.hpp"
 #include "ui/typeset/engine.hpp"
 
 namespace ui::gl {
 namespace {
-
-constexpr const char* kQuadVertex = R"(#version 330 core
-layout(location = 0) in vec2 corner;
-layout(location = 1) in vec4 rect;
-layout(location = 2) in vec4 background;
-layout(location = 3) in vec4 border_color;
-layout(location = 4) in vec2 radius_width;
-uniform vec2 viewport;
-out vec2 v_local;
-flat out vec4 v_rect;
-flat out vec4 v_background;
-flat out vec4 v_border;
-flat out vec2 v_radius_width;
-void main() {
-  // One pixel of room around the quad for the anti-aliased edge.
-  vec2 pos = rect.xy - 1.0 + corner * (rect.zw + 2.0);
-  v_local = pos;
-  v_rect = rect;
-  v_background = background;
-  v_border = border_color;
-  v_radius_width = radius_width;
-  gl_Position = vec4(pos.x / viewport.x * 2.0 - 1.0, 1.0 - pos.y / viewport.y * 2.0, 0.0, 1.0);
-}
-)";
-
-constexpr const char* kQuadFragment = R"(#version 330 core
-in vec2 v_local;
-flat in vec4 v_rect;
-flat in vec4 v_background;
-flat in vec4 v_border;
-flat in vec2 v_radius_width;
-out vec4 color;
-float rounded(vec2 p, vec2 center, vec2 half_size, float r) {
-  vec2 q = abs(p - center) - half_size + r;
-  return length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
-}
-void main() {
-  vec2 half_size = v_rect.zw * 0.5;
-  vec2 center = v_rect.xy + half_size;
-  float r = min(v_radius_width.x, min(half_size.x, half_size.y));
-  float d = rounded(v_local, center, half_size, r);
-  float outer = clamp(0.5 - d, 0.0, 1.0);
-  vec4 fill = v_background;
-  float w = v_radius_width.y;
-  if (w > 0.0) {
-    float inner = clamp(0.5 - (d + w), 0.0, 1.0);
-    fill = mix(v_border, v_background, inner);
-  }
-  color = vec4(fill.rgb, fill.a * outer);
-}
-)";
-
-constexpr const char* kGlyphVertex = R"(#version 330 core
-layout(location = 0) in vec2 corner;
-layout(location = 1) in vec4 rect;
-layout(location = 2) in vec4 uv;
-layout(location = 3) in vec4 tint;
-uniform vec2 viewport;
-uniform vec2 atlas_size;
-out vec2 v_uv;
-flat out vec4 v_tint;
-void main() {
-  vec2 pos = rect.xy + corner * rect.zw;
-  v_uv = (uv.xy + corner * uv.zw) / atlas_size;
-  v_tint = tint;
-  gl_Position = vec4(pos.x / viewport.x * 2.0 - 1.0, 1.0 - pos.y / viewport.y * 2.0, 0.0, 1.0);
-}
-)";
-
-constexpr const char* kGlyphFragment = R"(#version 330 core
-in vec2 v_uv;
-flat in vec4 v_tint;
-uniform sampler2D atlas;
-out vec4 color;
-void main() {
-  color = vec4(v_tint.rgb, v_tint.a * texture(atlas, v_uv).r);
-}
-)";
-
-constexpr const char* kMeshVertex = R"(#version 330 core
-layout(location = 0) in vec2 position;
-layout(location = 1) in vec4 tint;
-uniform vec2 viewport;
-uniform vec3 transform;  // translation (logical), scale
-out vec4 v_tint;
-void main() {
-  vec2 pos = (position + transform.xy) * transform.z;
-  v_tint = tint;
-  gl_Position = vec4(pos.x / viewport.x * 2.0 - 1.0, 1.0 - pos.y / viewport.y * 2.0, 0.0, 1.0);
-}
-)";
-
-constexpr const char* kMeshFragment = R"(#version 330 core
-in vec4 v_tint;
-out vec4 color;
-void main() { color = v_tint; }
-)";
 
 struct QuadInstance {
   float rect[4];
@@ -120,6 +30,8 @@ struct GlyphInstance {
   float uv[4];
   float tint[4];
 };
+
+constexpr int kMeshFloats = 6;  // x, y, r, g, b, a
 
 std::expected<GLuint, std::string> compile(GLenum kind, const char* source) {
   GLuint shader = glCreateShader(kind);
@@ -165,6 +77,87 @@ void copy_color(float* out, Color c) {
   out[3] = c.a;
 }
 
+// The pixels a rectangle of framebuffer coordinates touches, `margin` more on every side; the
+// whole plane when it is not finite.
+PixelRect covering(float left, float top, float right, float bottom, int margin) {
+  constexpr float kLimit = 1 << 24;
+  if (!(std::isfinite(left) && std::isfinite(top) && std::isfinite(right) && std::isfinite(bottom)))
+    return {-(1 << 24), -(1 << 24), 1 << 25, 1 << 25};
+  const auto lo = [&](float v) {
+    return static_cast<int>(std::floor(std::clamp(v, -kLimit, kLimit)));
+  };
+  const auto hi = [&](float v) {
+    return static_cast<int>(std::ceil(std::clamp(v, -kLimit, kLimit)));
+  };
+  const int x = lo(left) - margin, y = lo(top) - margin;
+  return {x, y, hi(right) + margin - x, hi(bottom) + margin - y};
+}
+
+// A run of primitives of one kind under one clip, drawn with one call.
+struct Batch {
+  enum class Kind : std::uint8_t { Quads, Glyphs, Mesh };
+  Kind kind = Kind::Quads;
+  bool clipped = false;
+  PixelRect clip;
+  PixelRect bounds;         // what its primitives can touch
+  std::uint32_t first = 0;  // the first instance (quads, glyphs) or index (mesh)
+  std::uint32_t count = 0;
+  Vector translation;  // mesh: the logical offset of its vertices
+};
+
+// Where frames are drawn and how they reach the screen.
+enum class Mode : std::uint8_t {
+  // A hardware renderer: in a (multisampled) framebuffer of our own that keeps the frame, copied
+  // to the window's and swapped.
+  OwnFramebuffer,
+  // A software renderer whose window shows parts of its back buffer: there, only the changed
+  // parts are drawn and shown. A copy of the whole frame would cost as much as drawing it.
+  WindowBackBuffer,
+  // Otherwise: every frame whole, in the window's back buffer, swapped.
+  WholeFrames,
+};
+
+// A framebuffer of the backend's own that keeps the frame from one draw to the next.
+struct Target {
+  GLuint framebuffer = 0;
+  GLuint color = 0;
+  int width = 0;
+  int height = 0;
+  int samples = 0;
+
+  void release() {
+    if (framebuffer) glDeleteFramebuffers(1, &framebuffer);
+    if (color) glDeleteRenderbuffers(1, &color);
+    framebuffer = color = 0;
+    width = height = samples = 0;
+  }
+
+  // Storage of `w` x `h` pixels with `wanted` samples, or one when the driver cannot; false when
+  // it cannot make one at all.
+  bool make(int w, int h, int wanted) {
+    release();
+    for (int s : {wanted, 0}) {
+      glGenFramebuffers(1, &framebuffer);
+      glGenRenderbuffers(1, &color);
+      glBindRenderbuffer(GL_RENDERBUFFER, color);
+      glRenderbufferStorageMultisample(GL_RENDERBUFFER, s, GL_RGBA8, w, h);
+      glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+      glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
+      const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+      glBindFramebuffer(GL_FRAMEBUFFER, 0);
+      if (complete) {
+        width = w;
+        height = h;
+        samples = s;
+        return true;
+      }
+      release();
+      if (s == 0) break;
+    }
+    return false;
+  }
+};
+
 }  // namespace
 
 struct Backend::Impl {
@@ -173,20 +166,41 @@ struct Backend::Impl {
   GLuint corner_buffer = 0, quad_buffer = 0, glyph_buffer = 0;
   GLuint mesh_vertices = 0, mesh_indices = 0;
   GLuint atlas_texture = 0;
+  GLint quad_viewport = -1, glyph_viewport = -1, mesh_viewport = -1;
+  GLint glyph_atlas = -1, glyph_atlas_size = -1, mesh_transform = -1;
   int atlas_width = 0, atlas_height = 0;
-  std::uint64_t atlas_generation = 0;
+  std::uint64_t atlas_generation = std::numeric_limits<std::uint64_t>::max();
+  int wanted_samples = 0;
+  Mode mode = Mode::WholeFrames;
+  Target target;                        // the own framebuffer's
+  int kept_width = 0, kept_height = 0;  // the size of the frame kept where it is drawn
 
+  // The frame being recorded: its instances, meshes and batches.
   std::vector<QuadInstance> quads;
   std::vector<GlyphInstance> glyphs;
-  std::vector<float> mesh_scratch;
+  std::vector<float> vertices;
+  std::vector<std::uint32_t> indices;
+  std::vector<Batch> batches;
+  bool batch_open = false;  // whether what follows may join the last batch
+
+  // What the frame draws, summarised for the next one.
+  FrameSummary summary, previous;
+  bool has_previous = false;
+  Digest rest, region;
+  Digest* digest = &rest;
+  bool in_region = false;
+  std::vector<PixelRect> damaged;
 
   // Drawing state while walking a list.
   Size framebuffer;
   float scale = 1;
   std::vector<Vector> translations;
-  std::vector<Rectangle> clips;  // framebuffer pixels
+  std::vector<PixelRect> clips;
+  PixelRect scissor_set{-1, -1, -1, -1};
+  GLuint program_bound = 0;
 
   ~Impl() {
+    target.release();
     GLuint buffers[] = {corner_buffer, quad_buffer, glyph_buffer, mesh_vertices, mesh_indices};
     glDeleteBuffers(5, buffers);
     GLuint arrays[] = {quad_vao, glyph_vao, mesh_vao};
@@ -205,40 +219,212 @@ struct Backend::Impl {
     glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
     glBindBuffer(GL_ARRAY_BUFFER, instances);
     GLuint location = 1;
-    std::size_t offset = 0;
-    for (int size : sizes) {
+    for (std::size_t i = 0; i < sizes.size(); ++i, ++location) {
       glEnableVertexAttribArray(location);
+      glVertexAttribDivisor(location, 1);
+    }
+    point_instances(vao, instances, sizes, stride, 0);
+  }
+
+  // Points the per-instance attributes of `vao` at the instances from `first` on: GL 3.3 has no
+  // base instance, so each batch moves the attributes' offsets instead.
+  static void point_instances(GLuint vao, GLuint instances, std::initializer_list<int> sizes,
+                              GLsizei stride, std::uint32_t first) {
+    glBindVertexArray(vao);
+    glBindBuffer(GL_ARRAY_BUFFER, instances);
+    GLuint location = 1;
+    std::size_t offset = static_cast<std::size_t>(first) * static_cast<std::size_t>(stride);
+    for (int size : sizes) {
       glVertexAttribPointer(location, size, GL_FLOAT, GL_FALSE, stride,
                             reinterpret_cast<const void*>(offset));
-      glVertexAttribDivisor(location, 1);
       offset += sizeof(float) * size;
       ++location;
     }
   }
 
+  // ---- recording ----
+
   Vector translation() const { return translations.empty() ? Vector{} : translations.back(); }
 
-  void apply_clip() {
-    if (clips.empty()) {
-      glDisable(GL_SCISSOR_TEST);
-      return;
+  // The batch the next primitive of `kind` goes in: the last one when it is of that kind under
+  // the same clip (and, for meshes, the same offset), else a new one.
+  Batch& batch_for(Batch::Kind kind, Vector offset = {}) {
+    if (batch_open && !batches.empty()) {
+      Batch& last = batches.back();
+      if (last.kind == kind && (kind != Batch::Kind::Mesh || last.translation == offset))
+        return last;
     }
-    const Rectangle& c = clips.back();
-    glEnable(GL_SCISSOR_TEST);
-    glScissor(static_cast<GLint>(c.x), static_cast<GLint>(framebuffer.height - c.bottom()),
-              static_cast<GLsizei>(c.width), static_cast<GLsizei>(c.height));
+    Batch b;
+    b.kind = kind;
+    b.clipped = !clips.empty();
+    if (b.clipped) b.clip = clips.back();
+    b.first = static_cast<std::uint32_t>(kind == Batch::Kind::Quads    ? quads.size()
+                                         : kind == Batch::Kind::Glyphs ? glyphs.size()
+                                                                       : indices.size());
+    b.translation = offset;
+    batches.push_back(b);
+    batch_open = true;
+    // The order of batches and their clips is part of what a region draws.
+    digest->add(b.kind);
+    digest->add(b.clip);
+    return batches.back();
   }
 
-  void flush_quads() {
-    if (quads.empty()) return;
-    glUseProgram(quad_program);
-    glBindVertexArray(quad_vao);
-    glBindBuffer(GL_ARRAY_BUFFER, quad_buffer);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(quads.size() * sizeof(QuadInstance)),
-                 quads.data(), GL_STREAM_DRAW);
-    glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(quads.size()));
-    quads.clear();
+  void add_quad(const Quad& q) {
+    const Vector t = translation();
+    const Rectangle b = q.bounds.translate(t);
+    QuadInstance i{};
+    i.rect[0] = b.x * scale;
+    i.rect[1] = b.y * scale;
+    i.rect[2] = b.width * scale;
+    i.rect[3] = b.height * scale;
+    copy_color(i.background, q.background);
+    copy_color(i.border, q.border_color);
+    i.radius_width[0] = std::max(0.0f, q.border_radius) * scale;
+    i.radius_width[1] = std::max(0.0f, q.border_width) * scale;
+    if (!std::isfinite(i.radius_width[0])) i.radius_width[0] = 0;
+    if (!std::isfinite(i.radius_width[1])) i.radius_width[1] = 0;
+    Batch& batch = batch_for(Batch::Kind::Quads);
+    // The shader draws a pixel of room around the quad for its smoothed edge.
+    batch.bounds = batch.bounds.united(
+        covering(i.rect[0], i.rect[1], i.rect[0] + i.rect[2], i.rect[1] + i.rect[3], 1));
+    ++batch.count;
+    quads.push_back(i);
+    digest->add(i);
   }
+
+  void add_text(const DisplayList& list, const TextRun& run, typeset::Engine& text) {
+    const float max_width = run.wrap ? run.bounds.width : kUnbounded;
+    auto block = text.layout(list.text(run), run.font, run.size, max_width, run.secret);
+    const Rectangle box = run.bounds.translate(translation());
+    const float pixel_size = run.size * scale;
+    for (std::size_t li = 0; li < block->lines.size(); ++li) {
+      const auto& line = block->lines[li];
+      const Point origin = typeset::line_origin(*block, li, box, run.horizontal, run.vertical);
+      for (std::uint32_t gi = line.first; gi < line.first + line.count; ++gi) {
+        const auto& g = block->glyphs[gi];
+        const auto* image = text.glyph(g.face, g.index, pixel_size);
+        if (!image) continue;
+        const float pen_x = std::round((origin.x + g.x) * scale);
+        const float pen_y = std::round((origin.y + g.y) * scale);
+        GlyphInstance i{};
+        i.rect[0] = pen_x + image->left;
+        i.rect[1] = pen_y - image->top;
+        i.rect[2] = image->width;
+        i.rect[3] = image->height;
+        i.uv[0] = image->x;
+        i.uv[1] = image->y;
+        i.uv[2] = image->width;
+        i.uv[3] = image->height;
+        copy_color(i.tint, run.color);
+        Batch& batch = batch_for(Batch::Kind::Glyphs);
+        batch.bounds = batch.bounds.united(
+            covering(i.rect[0], i.rect[1], i.rect[0] + i.rect[2], i.rect[1] + i.rect[3], 0));
+        ++batch.count;
+        glyphs.push_back(i);
+        digest->add(i);
+      }
+    }
+  }
+
+  void add_mesh(const MeshData& data) {
+    // Indices pointing past the vertices would read out of bounds on some drivers.
+    for (auto index : data.indices)
+      if (index >= data.vertices.size()) return;
+    if (data.indices.empty()) return;
+    const Vector t = translation();
+    Batch& batch = batch_for(Batch::Kind::Mesh, t);
+    const auto base = static_cast<std::uint32_t>(vertices.size() / kMeshFloats);
+    float left = std::numeric_limits<float>::infinity(), top = left;
+    float right = -left, bottom = -left;
+    for (const auto& v : data.vertices) {
+      vertices.insert(vertices.end(), {v.x, v.y, v.color.r, v.color.g, v.color.b, v.color.a});
+      left = std::min(left, v.x);
+      right = std::max(right, v.x);
+      top = std::min(top, v.y);
+      bottom = std::max(bottom, v.y);
+    }
+    for (auto index : data.indices) indices.push_back(base + index);
+    batch.bounds = batch.bounds.united(covering((left + t.x) * scale, (top + t.y) * scale,
+                                                (right + t.x) * scale, (bottom + t.y) * scale, 1));
+    batch.count += static_cast<std::uint32_t>(data.indices.size());
+    digest->add(t);
+    digest->add(data.vertices.data(), data.vertices.size() * sizeof(MeshVertex));
+    digest->add(data.indices.data(), data.indices.size() * sizeof(std::uint32_t));
+  }
+
+  void begin_region(PixelRect bounds) {
+    in_region = true;
+    region = Digest{};
+    digest = &region;
+    summary.regions.push_back({bounds, 0});
+  }
+
+  void end_region() {
+    if (!in_region) return;
+    summary.regions.back().digest = region.value();
+    in_region = false;
+    digest = &rest;
+  }
+
+  void record_layer(const DisplayList& list, Layer layer, typeset::Engine& text) {
+    translations.clear();
+    clips.clear();
+    batch_open = false;
+    for (const auto& p : list.layer(layer)) {
+      if (const auto* q = std::get_if<Quad>(&p)) {
+        add_quad(*q);
+      } else if (const auto* t = std::get_if<TextRun>(&p)) {
+        add_text(list, *t, text);
+      } else if (const auto* m = std::get_if<Mesh>(&p)) {
+        if (m->data) add_mesh(*m->data);
+      } else if (const auto* c = std::get_if<PushClip>(&p)) {
+        const Rectangle b = c->bounds.translate(translation());
+        const PixelRect px = covering(std::floor(b.x * scale), std::floor(b.y * scale),
+                                      std::floor(b.x * scale) + std::ceil(b.width * scale),
+                                      std::floor(b.y * scale) + std::ceil(b.height * scale), 0);
+        clips.push_back(clips.empty() ? px : clips.back().intersection(px));
+        // The base layer's top-level clips are the regions a frame can keep.
+        if (layer == Layer::Base && clips.size() == 1) begin_region(clips.back());
+        batch_open = false;
+      } else if (std::holds_alternative<PopClip>(p)) {
+        if (!clips.empty()) clips.pop_back();
+        if (clips.empty()) end_region();
+        batch_open = false;
+      } else if (const auto* tr = std::get_if<PushTranslate>(&p)) {
+        translations.push_back(translation() + tr->offset);
+      } else if (std::holds_alternative<PopTranslate>(p)) {
+        if (!translations.empty()) translations.pop_back();
+      }
+    }
+    end_region();
+  }
+
+  void record(const DisplayList& list, typeset::Engine& text, Color background) {
+    // A full atlas starts afresh and loses the places of glyphs recorded before: record again,
+    // once, with the glyphs placed anew.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      const std::uint64_t restarts = text.atlas().restarts;
+      quads.clear();
+      glyphs.clear();
+      vertices.clear();
+      indices.clear();
+      batches.clear();
+      summary.regions.clear();
+      rest = Digest{};
+      digest = &rest;
+      in_region = false;
+      rest.add(framebuffer);
+      rest.add(scale);
+      rest.add(background);
+      record_layer(list, Layer::Base, text);
+      record_layer(list, Layer::Overlay, text);
+      if (text.atlas().restarts == restarts) break;
+    }
+    summary.rest = rest.value();
+  }
+
+  // ---- drawing ----
 
   void upload_atlas(typeset::Atlas& atlas) {
     glBindTexture(GL_TEXTURE_2D, atlas_texture);
@@ -259,150 +445,126 @@ struct Backend::Impl {
     atlas.dirty_top = atlas.dirty_bottom = 0;
   }
 
-  void flush_glyphs(typeset::Engine& text) {
-    if (glyphs.empty()) return;
-    upload_atlas(text.atlas());
-    glUseProgram(glyph_program);
-    glUniform2f(glGetUniformLocation(glyph_program, "atlas_size"), static_cast<float>(atlas_width),
-                static_cast<float>(atlas_height));
-    glBindVertexArray(glyph_vao);
-    glBindBuffer(GL_ARRAY_BUFFER, glyph_buffer);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(glyphs.size() * sizeof(GlyphInstance)),
-                 glyphs.data(), GL_STREAM_DRAW);
-    glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(glyphs.size()));
-    glyphs.clear();
+  template <class T>
+  static void upload(GLenum kind, GLuint buffer, const std::vector<T>& data) {
+    if (data.empty()) return;
+    glBindBuffer(kind, buffer);
+    glBufferData(kind, static_cast<GLsizeiptr>(data.size() * sizeof(T)), data.data(),
+                 GL_STREAM_DRAW);
   }
 
-  void flush(typeset::Engine& text) {
-    flush_quads();
-    flush_glyphs(text);
-  }
-
-  void add_quad(const Quad& q) {
-    Vector t = translation();
-    Rectangle b = q.bounds.translate(t);
-    QuadInstance i{};
-    i.rect[0] = b.x * scale;
-    i.rect[1] = b.y * scale;
-    i.rect[2] = b.width * scale;
-    i.rect[3] = b.height * scale;
-    copy_color(i.background, q.background);
-    copy_color(i.border, q.border_color);
-    i.radius_width[0] = std::max(0.0f, q.border_radius) * scale;
-    i.radius_width[1] = std::max(0.0f, q.border_width) * scale;
-    if (!std::isfinite(i.radius_width[0])) i.radius_width[0] = 0;
-    if (!std::isfinite(i.radius_width[1])) i.radius_width[1] = 0;
-    quads.push_back(i);
-  }
-
-  void add_text(const DisplayList& list, const TextRun& run, typeset::Engine& text) {
-    float max_width = run.wrap ? run.bounds.width : kUnbounded;
-    auto block = text.layout(list.text(run), run.font, run.size, max_width, run.secret);
-    Vector t = translation();
-    Rectangle box = run.bounds.translate(t);
-    float pixel_size = run.size * scale;
-    for (std::size_t li = 0; li < block->lines.size(); ++li) {
-      const auto& line = block->lines[li];
-      Point origin = typeset::line_origin(*block, li, box, run.horizontal, run.vertical);
-      float left = origin.x, baseline = origin.y;
-      for (std::uint32_t gi = line.first; gi < line.first + line.count; ++gi) {
-        const auto& g = block->glyphs[gi];
-        const auto* image = text.glyph(g.face, g.index, pixel_size);
-        if (!image) continue;
-        float pen_x = std::round((left + g.x) * scale);
-        float pen_y = std::round((baseline + g.y) * scale);
-        GlyphInstance i{};
-        i.rect[0] = pen_x + image->left;
-        i.rect[1] = pen_y - image->top;
-        i.rect[2] = image->width;
-        i.rect[3] = image->height;
-        i.uv[0] = image->x;
-        i.uv[1] = image->y;
-        i.uv[2] = image->width;
-        i.uv[3] = image->height;
-        copy_color(i.tint, run.color);
-        glyphs.push_back(i);
-      }
-    }
-  }
-
-  void draw_mesh(const Mesh& mesh) {
-    const MeshData& data = *mesh.data;
-    mesh_scratch.clear();
-    mesh_scratch.reserve(data.vertices.size() * 6);
-    for (const auto& v : data.vertices) {
-      mesh_scratch.insert(mesh_scratch.end(),
-                          {v.x, v.y, v.color.r, v.color.g, v.color.b, v.color.a});
-    }
-    // Indices pointing past the vertices would read out of bounds on some drivers.
-    for (auto index : data.indices)
-      if (index >= data.vertices.size()) return;
+  // The state every frame starts from, and the frame's instances and meshes in their buffers.
+  void prepare(typeset::Engine& text, Color background) {
+    glViewport(0, 0, static_cast<GLsizei>(framebuffer.width),
+               static_cast<GLsizei>(framebuffer.height));
+    glClearColor(background.r, background.g, background.b, background.a);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glEnable(GL_MULTISAMPLE);
+    glEnable(GL_SCISSOR_TEST);
+    scissor_set = {-1, -1, -1, -1};
+    const float w = std::max(1.0f, framebuffer.width), h = std::max(1.0f, framebuffer.height);
+    glUseProgram(quad_program);
+    glUniform2f(quad_viewport, w, h);
     glUseProgram(mesh_program);
-    Vector t = translation();
-    glUniform3f(glGetUniformLocation(mesh_program, "transform"), t.x, t.y, scale);
+    glUniform2f(mesh_viewport, w, h);
+    glUseProgram(glyph_program);
+    glUniform2f(glyph_viewport, w, h);
+    glUniform1i(glyph_atlas, 0);
+    glActiveTexture(GL_TEXTURE0);
+    if (!glyphs.empty()) {
+      upload_atlas(text.atlas());
+      glUniform2f(glyph_atlas_size, static_cast<float>(atlas_width),
+                  static_cast<float>(atlas_height));
+    }
+    program_bound = glyph_program;
+    upload(GL_ARRAY_BUFFER, quad_buffer, quads);
+    upload(GL_ARRAY_BUFFER, glyph_buffer, glyphs);
+    upload(GL_ARRAY_BUFFER, mesh_vertices, vertices);
     glBindVertexArray(mesh_vao);
-    glBindBuffer(GL_ARRAY_BUFFER, mesh_vertices);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh_scratch.size() * sizeof(float)),
-                 mesh_scratch.data(), GL_STREAM_DRAW);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mesh_indices);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
-                 static_cast<GLsizeiptr>(data.indices.size() * sizeof(std::uint32_t)),
-                 data.indices.data(), GL_STREAM_DRAW);
-    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(data.indices.size()), GL_UNSIGNED_INT,
-                   nullptr);
+    upload(GL_ELEMENT_ARRAY_BUFFER, mesh_indices, indices);
   }
 
-  void draw_layer(const DisplayList& list, Layer layer, typeset::Engine& text) {
-    translations.clear();
-    clips.clear();
-    apply_clip();
-    for (const auto& p : list.layer(layer)) {
-      if (const auto* q = std::get_if<Quad>(&p)) {
-        if (!glyphs.empty()) flush_glyphs(text);
-        add_quad(*q);
-      } else if (const auto* t = std::get_if<TextRun>(&p)) {
-        if (!quads.empty()) flush_quads();
-        add_text(list, *t, text);
-      } else if (const auto* m = std::get_if<Mesh>(&p)) {
-        flush(text);
-        if (m->data) draw_mesh(*m);
-      } else if (const auto* c = std::get_if<PushClip>(&p)) {
-        flush(text);
-        Rectangle b = c->bounds.translate(translation());
-        Rectangle px{std::floor(b.x * scale), std::floor(b.y * scale), std::ceil(b.width * scale),
-                     std::ceil(b.height * scale)};
-        clips.push_back(clips.empty() ? px : clips.back().intersection(px));
-        apply_clip();
-      } else if (std::holds_alternative<PopClip>(p)) {
-        flush(text);
-        if (!clips.empty()) clips.pop_back();
-        apply_clip();
-      } else if (const auto* tr = std::get_if<PushTranslate>(&p)) {
-        translations.push_back(translation() + tr->offset);
-      } else if (std::holds_alternative<PopTranslate>(p)) {
-        if (!translations.empty()) translations.pop_back();
-      }
+  void scissor(const PixelRect& r) {
+    if (r == scissor_set) return;
+    scissor_set = r;
+    glScissor(r.x, static_cast<GLint>(framebuffer.height) - r.bottom(), r.width, r.height);
+  }
+
+  void use(GLuint program) {
+    if (program == program_bound) return;
+    glUseProgram(program);
+    program_bound = program;
+  }
+
+  void draw_batch(const Batch& b) {
+    switch (b.kind) {
+      case Batch::Kind::Quads:
+        use(quad_program);
+        point_instances(quad_vao, quad_buffer, {4, 4, 4, 2}, sizeof(QuadInstance), b.first);
+        glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(b.count));
+        break;
+      case Batch::Kind::Glyphs:
+        use(glyph_program);
+        glBindTexture(GL_TEXTURE_2D, atlas_texture);
+        point_instances(glyph_vao, glyph_buffer, {4, 4, 4}, sizeof(GlyphInstance), b.first);
+        glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(b.count));
+        break;
+      case Batch::Kind::Mesh:
+        use(mesh_program);
+        glUniform3f(mesh_transform, b.translation.x, b.translation.y, scale);
+        glBindVertexArray(mesh_vao);
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(b.count), GL_UNSIGNED_INT,
+                       reinterpret_cast<const void*>(std::size_t{b.first} * sizeof(std::uint32_t)));
+        break;
     }
-    flush(text);
+  }
+
+  // Clears `area` and draws into it every batch that reaches it, in order.
+  void redraw(const PixelRect& area) {
+    scissor(area);
+    glClear(GL_COLOR_BUFFER_BIT);
+    for (const Batch& b : batches) {
+      const PixelRect cut = b.clipped ? b.clip.intersection(area) : area;
+      if (cut.empty() || cut.intersection(b.bounds).empty()) continue;
+      scissor(cut);
+      draw_batch(b);
+    }
+  }
+
+  // Copies the drawing to the window's framebuffer (resolving its samples).
+  void present() {
     glDisable(GL_SCISSOR_TEST);
+    if (mode != Mode::OwnFramebuffer) return;
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, target.framebuffer);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBlitFramebuffer(0, 0, target.width, target.height, 0, 0, target.width, target.height,
+                      GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
   }
 };
 
 Backend::Backend(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 Backend::~Backend() = default;
 
-std::expected<std::unique_ptr<Backend>, std::string> Backend::create() {
+std::expected<std::unique_ptr<Backend>, std::string> Backend::create(const Options& options) {
   if (epoxy_gl_version() < 33) return std::unexpected(std::string("OpenGL 3.3 is not available"));
   auto impl = std::make_unique<Impl>();
-  auto quad = link(kQuadVertex, kQuadFragment);
+  auto quad = link(shaders::kQuadVertex, shaders::kQuadFragment);
   if (!quad) return std::unexpected(quad.error());
   impl->quad_program = *quad;
-  auto glyph = link(kGlyphVertex, kGlyphFragment);
+  auto glyph = link(shaders::kGlyphVertex, shaders::kGlyphFragment);
   if (!glyph) return std::unexpected(glyph.error());
   impl->glyph_program = *glyph;
-  auto mesh = link(kMeshVertex, kMeshFragment);
+  auto mesh = link(shaders::kMeshVertex, shaders::kMeshFragment);
   if (!mesh) return std::unexpected(mesh.error());
   impl->mesh_program = *mesh;
+  impl->quad_viewport = glGetUniformLocation(impl->quad_program, "viewport");
+  impl->glyph_viewport = glGetUniformLocation(impl->glyph_program, "viewport");
+  impl->glyph_atlas = glGetUniformLocation(impl->glyph_program, "atlas");
+  impl->glyph_atlas_size = glGetUniformLocation(impl->glyph_program, "atlas_size");
+  impl->mesh_viewport = glGetUniformLocation(impl->mesh_program, "viewport");
+  impl->mesh_transform = glGetUniformLocation(impl->mesh_program, "transform");
 
   GLuint buffers[5];
   glGenBuffers(5, buffers);
@@ -425,10 +587,11 @@ std::expected<std::unique_ptr<Backend>, std::string> Backend::create() {
   glBindVertexArray(impl->mesh_vao);
   glBindBuffer(GL_ARRAY_BUFFER, impl->mesh_vertices);
   glEnableVertexAttribArray(0);
-  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 6 * sizeof(float), nullptr);
+  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, kMeshFloats * sizeof(float), nullptr);
   glEnableVertexAttribArray(1);
-  glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, 6 * sizeof(float),
+  glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, kMeshFloats * sizeof(float),
                         reinterpret_cast<const void*>(2 * sizeof(float)));
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, impl->mesh_indices);
   glBindVertexArray(0);
 
   glGenTextures(1, &impl->atlas_texture);
@@ -437,6 +600,15 @@ std::expected<std::unique_ptr<Backend>, std::string> Backend::create() {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+
+  const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  GLint max_samples = 0;
+  glGetIntegerv(GL_MAX_SAMPLES, &max_samples);
+  const bool software = options.software.value_or(is_software_renderer(renderer ? renderer : ""));
+  impl->wanted_samples = software ? 0 : std::clamp(options.samples, 0, std::max(0, max_samples));
+  impl->mode = !software                    ? Mode::OwnFramebuffer
+               : options.window_shows_parts ? Mode::WindowBackBuffer
+                                            : Mode::WholeFrames;
   if (GLenum error = glGetError(); error != GL_NO_ERROR)
     return std::unexpected("OpenGL error " + std::to_string(error) + " during set-up");
   return std::unique_ptr<Backend>(new Backend(std::move(impl)));
@@ -447,23 +619,39 @@ void Backend::draw(const DisplayList& list, typeset::Engine& text, Size framebuf
   auto& d = *impl_;
   d.framebuffer = framebuffer;
   d.scale = std::isfinite(scale) && scale > 0 ? scale : 1;
-  glViewport(0, 0, static_cast<GLsizei>(framebuffer.width),
-             static_cast<GLsizei>(framebuffer.height));
-  glClearColor(background.r, background.g, background.b, background.a);
-  glClear(GL_COLOR_BUFFER_BIT);
-  glEnable(GL_BLEND);
-  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-  glEnable(GL_MULTISAMPLE);
-  for (GLuint program : {d.quad_program, d.glyph_program, d.mesh_program}) {
-    glUseProgram(program);
-    glUniform2f(glGetUniformLocation(program, "viewport"), std::max(1.0f, framebuffer.width),
-                std::max(1.0f, framebuffer.height));
+  d.damaged.clear();
+  const int width = static_cast<int>(framebuffer.width);
+  const int height = static_cast<int>(framebuffer.height);
+  if (width <= 0 || height <= 0) return;
+
+  // A new size loses what was kept.
+  const bool resized = d.kept_width != width || d.kept_height != height;
+  if (resized && d.mode == Mode::OwnFramebuffer && !d.target.make(width, height, d.wanted_samples))
+    d.mode = Mode::WholeFrames;
+  d.kept_width = width;
+  d.kept_height = height;
+
+  d.record(list, text, background);
+  const bool keep = d.has_previous && !resized && d.mode != Mode::WholeFrames;
+  damage(keep ? &d.previous : nullptr, d.summary, PixelRect{0, 0, width, height}, d.damaged);
+  std::swap(d.previous, d.summary);
+  d.has_previous = true;
+
+  glBindFramebuffer(GL_FRAMEBUFFER, d.mode == Mode::OwnFramebuffer ? d.target.framebuffer : 0);
+  if (!d.damaged.empty()) {
+    d.prepare(text, background);
+    for (const PixelRect& area : d.damaged) d.redraw(area);
+    glBindVertexArray(0);
   }
-  glUseProgram(d.glyph_program);
-  glUniform1i(glGetUniformLocation(d.glyph_program, "atlas"), 0);
-  glActiveTexture(GL_TEXTURE0);
-  d.draw_layer(list, Layer::Base, text);
-  d.draw_layer(list, Layer::Overlay, text);
+  d.present();
 }
+
+int Backend::samples() const {
+  return impl_->mode == Mode::OwnFramebuffer ? impl_->target.samples : 0;
+}
+
+bool Backend::shows_parts() const { return impl_->mode == Mode::WindowBackBuffer; }
+
+const std::vector<PixelRect>& Backend::redrawn() const { return impl_->damaged; }
 
 }  // namespace ui::gl

@@ -158,6 +158,7 @@ struct Engine::Impl {
     atlas.dirty_top = 0;
     atlas.dirty_bottom = height;
     ++atlas.generation;
+    ++atlas.restarts;
     shelf_x = shelf_y = shelf_height = 0;
     glyphs.clear();
   }

@@ -54,7 +54,8 @@ struct Atlas {
   std::vector<std::uint8_t> pixels;
   int dirty_top = 0;
   int dirty_bottom = 0;          // exclusive; equal to dirty_top when nothing changed
-  std::uint64_t generation = 0;  // bumped when the atlas is cleared and restarted
+  std::uint64_t generation = 0;  // bumped when the atlas grows or is cleared and restarted
+  std::uint64_t restarts = 0;    // bumped when it is cleared: glyphs placed before are gone
 };
 
 enum class FontError { InvalidData, DuplicateName, TooManyFonts };

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <utility>
 
+#include "ui/window/back_buffer_parts.hpp"
 #include "ui/window/initial_size.hpp"
 #include "ui/window/modifier_keys.hpp"
 
@@ -127,6 +128,8 @@ struct Window::Impl {
   int windowed_x = 0, windowed_y = 0, windowed_w = 0, windowed_h = 0;
   ModifierKeys modifier_keys;
   std::unique_ptr<GlfwClipboard> clipboard;
+  std::unique_ptr<detail::BackBufferParts> parts;
+  bool showing_parts = false;  // frames reach the screen through `parts`, not swaps
 
   ~Impl() {
     for (auto* c : cursors)
@@ -211,6 +214,14 @@ struct Window::Impl {
         if (auto changed = self.modifier_keys.focus_lost())
           self.events.push_back(keyboard::Event{keyboard::ModifiersChanged{*changed}});
     });
+    glfwSetWindowRefreshCallback(window, [](GLFWwindow* w) {
+      // The screen lost what it showed of the window; the back buffer still holds the frame.
+      auto& self = of(w);
+      if (!self.showing_parts) return;
+      int width = 0, height = 0;
+      glfwGetFramebufferSize(w, &width, &height);
+      if (width > 0 && height > 0) self.parts->show(0, 0, width, height);
+    });
     glfwSetWindowCloseCallback(window, [](GLFWwindow* w) {
       // The runner decides when to close: it lets the application finish its work first.
       glfwSetWindowShouldClose(w, GLFW_FALSE);
@@ -234,9 +245,10 @@ std::expected<std::unique_ptr<Window>, StartError> Window::create(const WindowSe
   glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
   glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
   glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
-  glfwWindowHint(GLFW_SAMPLES, std::max(0, settings.samples));
-  // Drawing uses neither depth nor stencil (clips are scissor rectangles); without them a software
-  // driver keeps no multisampled depth buffer as large as the colour buffer.
+  // The window's own framebuffer only receives finished frames: the drawing, multisampled where
+  // the renderer affords it, happens in the backend's framebuffer. It uses neither depth nor
+  // stencil (clips are scissor rectangles), so the window asks for none of them either.
+  glfwWindowHint(GLFW_SAMPLES, 0);
   glfwWindowHint(GLFW_DEPTH_BITS, 0);
   glfwWindowHint(GLFW_STENCIL_BITS, 0);
   glfwWindowHint(GLFW_RESIZABLE, settings.resizable ? GLFW_TRUE : GLFW_FALSE);
@@ -291,6 +303,7 @@ std::expected<std::unique_ptr<Window>, StartError> Window::create(const WindowSe
   for (std::size_t i = 0; i < impl->cursors.size(); ++i)
     impl->cursors[i] = glfwCreateStandardCursor(shapes[i]);
   impl->clipboard = std::make_unique<GlfwClipboard>(impl->window);
+  impl->parts = detail::BackBufferParts::find(impl->window);
   impl->install_callbacks();
   auto window = std::unique_ptr<Window>(new Window(std::move(impl)));
   window->set_mode(mode);
@@ -352,7 +365,20 @@ std::vector<Event> Window::wait(std::optional<std::chrono::milliseconds> timeout
   return std::exchange(impl_->events, {});
 }
 
-void Window::swap_buffers() { glfwSwapBuffers(impl_->window); }
+void Window::swap_buffers() {
+  impl_->showing_parts = false;
+  glfwSwapBuffers(impl_->window);
+}
+
+bool Window::can_show_parts() const { return impl_->parts != nullptr; }
+
+void Window::show_parts(std::span<const gl::PixelRect> parts) {
+  if (!impl_->parts) return swap_buffers();
+  impl_->showing_parts = true;
+  const int height = static_cast<int>(framebuffer_size().height);
+  for (const gl::PixelRect& p : parts)
+    impl_->parts->show(p.x, height - p.bottom(), p.width, p.height);
+}
 Clipboard& Window::clipboard() { return *impl_->clipboard; }
 void Window::wake() { glfwPostEmptyEvent(); }
 

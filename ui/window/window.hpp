@@ -13,6 +13,7 @@
 
 #include "ui/event.hpp"
 #include "ui/geometry.hpp"
+#include "ui/gl/pixel_rect.hpp"
 #include "ui/widget.hpp"
 
 namespace ui {
@@ -39,7 +40,6 @@ struct WindowSettings {
   bool resizable = true;
   bool decorations = true;
   std::optional<WindowIcon> icon;
-  int samples = 4;  // multisampling; 0 for none
 };
 
 class Window {
@@ -63,6 +63,12 @@ class Window {
   // the events that arrived, in order.
   std::vector<Event> wait(std::optional<std::chrono::milliseconds> timeout);
   void swap_buffers();
+  // Whether show_parts works here: the driver shows parts of the back buffer and leaves it as it
+  // is (see ui/window/back_buffer_parts.hpp).
+  bool can_show_parts() const;
+  // Instead of a swap: shows these parts of the back buffer (framebuffer pixels, the origin at the
+  // top left), which keeps the whole frame for the next one to draw on.
+  void show_parts(std::span<const gl::PixelRect> parts);
   Clipboard& clipboard();
 
   // Wakes a waiting window from any thread.
