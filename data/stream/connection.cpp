@@ -33,7 +33,7 @@ using tcp = asio::ip::tcp;
 
 constexpr auto kTuple = asio::as_tuple(asio::use_awaitable);
 // One socket read takes up to this much: hundreds of messages under load.
-constexpr std::size_t kReadSize = 256 * 1024;
+constexpr std::size_t kReadSize = std::size_t{256} * 1024;
 
 using PlainSocket = websocket::stream<tcp::socket>;
 using TlsSocket = websocket::stream<ssl::stream<tcp::socket>>;
@@ -257,7 +257,7 @@ asio::awaitable<std::expected<std::shared_ptr<Connection>, error_code>> connect(
     std::string_view text) {
   auto parsed = boost::urls::parse_uri(text);
   if (!parsed) co_return std::unexpected(parsed.error());
-  const boost::urls::url_view url = *parsed;
+  const boost::urls::url_view& url = *parsed;
   const bool secure = url.scheme() == "wss";
   if (!secure && url.scheme() != "ws")
     co_return std::unexpected(asio::error::operation_not_supported);

@@ -143,7 +143,7 @@ Client::~Client() { close(state_->config.shutdown_timeout); }
 const Config& Client::config() const { return state_->config; }
 bool Client::enabled() const { return !state_->config.destination.empty(); }
 
-void Client::capture(Report report) {
+void Client::capture(const Report& report) {
   if (!enabled() || state_->config.sample_rate <= 0) return;
   const double when = report.unix_seconds.value_or(now_unix_seconds());
   auto body = envelope(state_->config, report, new_event_id(), when).dump();
@@ -255,7 +255,7 @@ extern "C" void on_fatal_signal(int signal) {
 // stack overflowed. Only the thread that installs the handlers (the main thread) gets it.
 void use_alternate_signal_stack() {
   const long wanted = sysconf(_SC_SIGSTKSZ);
-  const std::size_t size = std::max<std::size_t>(wanted > 0 ? wanted : 0, 64 * 1024);
+  const std::size_t size = std::max<std::size_t>(wanted > 0 ? wanted : 0, std::size_t{64} * 1024);
   // Kept for the life of the process: a signal may arrive at any moment until it ends.
   static std::unique_ptr<std::byte[]> memory(new std::byte[size]);
   stack_t stack{};
