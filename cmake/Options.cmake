@@ -48,9 +48,10 @@ if(VANTORRA_SANITIZE OR VANTORRA_FUZZ)
   add_compile_options(-fsanitize=address,undefined,float-cast-overflow -fno-omit-frame-pointer
                       -Wno-maybe-uninitialized)
   add_link_options(-fsanitize=address,undefined,float-cast-overflow)
-endif()
-if(VANTORRA_SANITIZE)
-  add_compile_options(-fno-sanitize-recover=undefined)
+  # Every report ends the program, in the tests and the fuzz runs alike. "all": GCC's
+  # -fno-sanitize-recover=undefined leaves float-cast-overflow out, whose reports would be
+  # printed and passed over.
+  add_compile_options(-fno-sanitize-recover=all)
 endif()
 if(VANTORRA_FUZZ)
   # Edge and comparison coverage for the fuzzing engine (fuzz/driver). One instrumented build

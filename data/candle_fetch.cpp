@@ -42,8 +42,10 @@ boost::asio::awaitable<std::expected<CandleSet, FetchError>> fetch(environment::
                                                                    MarketId market) {
   auto url = request::api_url(addresses, path(market));
   if (!url) co_return std::unexpected(FetchError::request_failed(url.error()));
-  auto fetching = request::fetch_json<Response<CandlePayload>>(
-      Request::get(std::move(*url)).with_identity(addresses, identity));
+  auto fetching =
+      request::fetch_json<Response<CandlePayload>>(Request::get(std::move(*url))
+                                                       .with_identity(addresses, identity)
+                                                       .with_reply_limit(kMarketDataReplyLimit));
   auto payload = co_await std::move(fetching);
   if (!payload) co_return std::unexpected(FetchError::request_failed(std::move(payload.error())));
   co_return CandleSet{market, std::move(payload->result.intervals)};

@@ -104,6 +104,13 @@ void DebugWriter::end_items(int count, std::string_view closer, bool spaced) {
   out_ += closer;
 }
 
+std::string_view shown_prefix(std::string_view text, std::size_t bytes) {
+  if (text.size() <= bytes) return text;
+  std::size_t end = bytes;
+  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+  return text.substr(0, end);
+}
+
 std::string debug_report_line(const std::source_location& where, std::string_view expression,
                               std::string_view text) {
   std::string line = "[";
@@ -122,6 +129,22 @@ void debug_report_text(const std::source_location& where, std::string_view expre
   std::string line = debug_report_line(where, expression, text);
   line += '\n';
   std::fwrite(line.data(), 1, line.size(), stderr);
+}
+
+void RepeatedReport::report_text(const std::source_location& where, std::string_view expression,
+                                 std::string text) {
+  if (text != last_) {
+    last_ = std::move(text);
+    times_ = 0;
+  }
+  ++times_;
+  if ((times_ & (times_ - 1)) != 0) return;  // not a power of two
+  if (times_ == 1) {
+    debug_report_text(where, expression, last_);
+    return;
+  }
+  debug_report_text(where, expression,
+                    last_ + " (the same, " + std::to_string(times_) + " times in a row)");
 }
 
 }  // namespace data

@@ -90,6 +90,12 @@ class DebugWriter {
   std::string out_;
 };
 
+// The start of a text taken from outside (a reply body, a value in it) that an error text or a
+// report shows: at most `bytes` bytes, cut where a UTF-8 character begins. Outside texts may be
+// megabytes long.
+inline constexpr std::size_t kShownBytes = 200;
+std::string_view shown_prefix(std::string_view text, std::size_t bytes = kShownBytes);
+
 // Bytes shown as b"..." (a response body).
 struct DebugBytes {
   std::string_view data;
@@ -126,5 +132,28 @@ void debug_report(std::string_view expression, const T& value,
                   const std::source_location& where = std::source_location::current()) {
   debug_report_text(where, expression, debug_string(value, true));
 }
+
+// The report of a failure that may come back on every retry: said the first time, then again only
+// the 2nd, 4th, 8th ... time in a row, with that count, so a service that fails each attempt the
+// same way cannot fill the log. A different failure, or reset() after a success, starts afresh.
+class RepeatedReport {
+ public:
+  template <class T>
+  void report(std::string_view expression, const T& value,
+              const std::source_location& where = std::source_location::current()) {
+    report_text(where, expression, debug_string(value, true));
+  }
+  void reset() {
+    last_.clear();
+    times_ = 0;
+  }
+
+ private:
+  void report_text(const std::source_location& where, std::string_view expression,
+                   std::string text);
+
+  std::string last_;
+  std::uint64_t times_ = 0;
+};
 
 }  // namespace data

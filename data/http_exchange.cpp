@@ -17,6 +17,8 @@
 #include <boost/asio/query.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/url/parse.hpp>
+#include <charconv>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -32,6 +34,7 @@
 #include "data/peer_name.hpp"
 #include "data/stop.hpp"
 #include "data/vector_registers.hpp"
+#include "platform/thread_start.hpp"
 
 namespace data::detail {
 namespace asio = boost::asio;
@@ -123,6 +126,51 @@ struct Transfer {
   bool finished = false;  // completed or cancelled; guarded by the engine's mutex
 };
 
+// Unpacking is offered for these encodings alone: their decoders keep a window of 32 KiB and
+// expand at most about a thousand to one, where others may claim a window of many megabytes.
+constexpr const char* kOfferedEncodings = "gzip, deflate";
+// A body unpacked to more than this many times the bytes that came over the wire is refused, past
+// the first mebibyte: JSON packs some five- to thirtyfold, a body made to exhaust memory a
+// thousandfold.
+constexpr std::size_t kMostExpansion = 200;
+constexpr std::size_t kExpansionFreeBytes = std::size_t{1} << 20;
+
+std::string too_large(std::size_t limit) {
+  return "larger than the " + std::to_string(limit) + " bytes allowed";
+}
+
+bool offered_encoding(std::string_view name) {
+  return ascii_iequals(name, "gzip") || ascii_iequals(name, "x-gzip") ||
+         ascii_iequals(name, "deflate") || ascii_iequals(name, "identity");
+}
+
+// Why a body announced by these headers is not read; empty when it may be.
+std::string refusal_of_head(const Transfer& t) {
+  for (const auto& [name, value] : t.outcome.headers) {
+    if (ascii_iequals(name, "Content-Length")) {
+      std::uint64_t announced = 0;
+      auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), announced);
+      if (error == std::errc::result_out_of_range ||
+          (error == std::errc{} && announced > t.exchange.reply_limit))
+        return too_large(t.exchange.reply_limit);
+    } else if (ascii_iequals(name, "Content-Encoding")) {
+      std::string_view list = value;
+      while (!list.empty()) {
+        const std::size_t comma = std::min(list.find(','), list.size());
+        std::string_view token = list.substr(0, comma);
+        list.remove_prefix(std::min(comma + 1, list.size()));
+        while (!token.empty() && (token.front() == ' ' || token.front() == '\t'))
+          token.remove_prefix(1);
+        while (!token.empty() && (token.back() == ' ' || token.back() == '\t'))
+          token.remove_suffix(1);
+        if (!token.empty() && !offered_encoding(token))
+          return "encoded in a way that was not offered";
+      }
+    }
+  }
+  return {};
+}
+
 // The header lines of the current response; a new status line starts a new block, so only the
 // final response's headers remain.
 std::size_t on_header(char* data, std::size_t size, std::size_t count, void* user) {
@@ -155,7 +203,8 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
     long s = t.outcome.status;
     // Only 2xx, 400 and 403 answers have a body the caller needs; stop the others at the head.
     if (!((s >= 200 && s < 300) || s == 400 || s == 403)) return 0;
-    return length;
+    t.outcome.body_refused = refusal_of_head(t);
+    return t.outcome.body_refused.empty() ? length : 0;
   }
   auto colon = line.find(':');
   if (colon != std::string_view::npos) {
@@ -168,11 +217,30 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
   return length;
 }
 
+// The body as it is unpacked, a piece at a time; a body that passes the reply limit or unpacks
+// far beyond what came over the wire ends the exchange there.
 std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user) {
   auto& t = *static_cast<Transfer*>(user);
-  std::size_t length = size * count;
-  // Room for the reader's padding comes with each growth; no unwiped copy is left behind.
-  Secret::append_wiped(t.outcome.body, std::string_view(data, length), json::kPaddingBytes);
+  const std::size_t length = size * count;
+  const std::size_t limit = t.exchange.reply_limit;
+  if (length > limit - t.outcome.body.size()) {
+    t.outcome.body_refused = too_large(limit);
+    return 0;
+  }
+  const std::size_t unpacked = t.outcome.body.size() + length;
+  if (unpacked > kExpansionFreeBytes) {
+    curl_off_t wire = 0;
+    curl_easy_getinfo(t.easy, CURLINFO_SIZE_DOWNLOAD_T, &wire);
+    if (unpacked / kMostExpansion > static_cast<std::uint64_t>(std::max<curl_off_t>(wire, 0))) {
+      t.outcome.body_refused =
+          "unpacked to more than " + std::to_string(kMostExpansion) + " times its size";
+      return 0;
+    }
+  }
+  // Room for the reader's padding comes with each growth; no unwiped copy is left behind, and
+  // the buffer never grows past what the limit lets it hold.
+  Secret::append_wiped(t.outcome.body, std::string_view(data, length), json::kPaddingBytes,
+                       limit + json::kPaddingBytes);
   return length;
 }
 
@@ -233,7 +301,10 @@ class Engine {
       stop_program("Create client");
     multi_ = curl_multi_init();
     if (!multi_) stop_program("Create client");
-    thread_ = std::thread([this] { run(); });
+    thread_ = std::thread([this] {
+      platform::on_thread_start();
+      run();
+    });
   }
 
   void submit(std::shared_ptr<Transfer> transfer) {
@@ -330,7 +401,7 @@ class Engine {
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt(e, CURLOPT_SSL_CTX_FUNCTION, on_ssl_context);
     curl_easy_setopt(e, CURLOPT_SSL_CTX_DATA, &t);
-    curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");
+    curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, kOfferedEncodings);
     curl_easy_setopt(e, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
     curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, on_header);
     curl_easy_setopt(e, CURLOPT_HEADERDATA, &t);
@@ -397,6 +468,7 @@ class Engine {
     t.outcome.body_read = code == CURLE_OK;
     if (code != CURLE_OK)
       t.outcome.error_text = t.error_buffer[0] ? t.error_buffer : curl_easy_strerror(code);
+    if (!t.outcome.body_refused.empty()) WipedString().swap(t.outcome.body);  // freed at once
     {
       std::lock_guard lock(mutex_);
       t.finished = true;

@@ -17,6 +17,7 @@ struct Exchange {
   Method method = Method::Get;
   std::vector<Header> headers;
   RequestBody body;
+  std::size_t reply_limit = 0;  // the most the reply body may hold, unpacked
 };
 
 struct Outcome {
@@ -27,6 +28,9 @@ struct Outcome {
   std::vector<std::pair<std::string, WipedString>> headers;
   WipedString body;
   bool body_read = false;  // the exchange ran to its end with the body read
+  // Why the body was refused and the exchange ended: it passed the reply limit, unpacked to far
+  // more than came over the wire, or was encoded in a way the request did not offer.
+  std::string body_refused;
 };
 
 // Runs the exchange; cancelling the awaiting operation aborts it and closes its connection. So

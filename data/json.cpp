@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "data/debug.hpp"
 #include "data/fast_decimal.hpp"
 #include "data/json_quote.hpp"
 
@@ -272,13 +273,14 @@ std::string found(Cursor::Impl& impl) {
       token = trim_right(impl.value->raw_json_token());
       bool integer = false;
       valid_number(token, integer);
-      return std::string(integer ? "integer `" : "floating point `") + std::string(token) + "`";
+      return std::string(integer ? "integer `" : "floating point `") +
+             std::string(shown_prefix(token)) + "`";
     }
     case od::json_type::string: {
       std::string_view text;
       if (impl.value->get_string().get(text)) return "string";
       std::string out = "string \"";
-      append_escaped(out, text.substr(0, 200));
+      append_escaped(out, shown_prefix(text));
       return out + "\"";
     }
   }
@@ -363,7 +365,7 @@ bool read_integer(Cursor& c, Cursor::Impl& impl, Int& out, std::string_view expe
   if (!integer) return c.invalid_type(expected);
   auto [end, ec] = std::from_chars(token.data(), token.data() + token.size(), out);
   if (ec != std::errc{} || end != token.data() + token.size())
-    return c.invalid_value("integer `" + std::string(token) + "`", expected);
+    return c.invalid_value("integer `" + std::string(shown_prefix(token)) + "`", expected);
   return true;
 }
 
@@ -940,7 +942,7 @@ bool Char::read(Cursor& c, std::string& out) {
   }
   if (text.empty() || text.size() != length) {
     std::string shown = "string \"";
-    append_escaped(shown, text);
+    append_escaped(shown, shown_prefix(text));
     return c.invalid_value(shown + "\"", "a character");
   }
   out.assign(text);

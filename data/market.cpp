@@ -106,9 +106,12 @@ asio::awaitable<std::expected<Catalogue, FetchError>> fetch_all(environment::Add
   if (!list_url) co_return std::unexpected(FetchError::request_failed(list_url.error()));
   auto ranking_url = request::api_url(addresses, "/vtix/series-search-rankings");
   if (!ranking_url) stop_program("Create relevance request");
-  Request list_request = Request::get(std::move(*list_url)).with_identity(addresses, identity);
-  Request ranking_request =
-      Request::get(std::move(*ranking_url)).with_identity(addresses, identity);
+  Request list_request = Request::get(std::move(*list_url))
+                             .with_identity(addresses, identity)
+                             .with_reply_limit(kMarketDataReplyLimit);
+  Request ranking_request = Request::get(std::move(*ranking_url))
+                                .with_identity(addresses, identity)
+                                .with_reply_limit(kMarketDataReplyLimit);
 
   auto executor = co_await asio::this_coro::executor;
   auto list = asio::co_spawn(

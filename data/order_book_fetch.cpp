@@ -33,7 +33,9 @@ boost::asio::awaitable<std::expected<OrderBook, FetchError>> fetch(environment::
   auto url = request::api_url(addresses, "/markets/" + market.to_string() + "/orderbook");
   if (!url) co_return std::unexpected(FetchError::request_failed(url.error()));
   auto fetching = request::fetch_json<Response<EndpointOrderBook>>(
-      Request::get(std::move(*url)).with_identity(addresses, identity));
+      Request::get(std::move(*url))
+          .with_identity(addresses, identity)
+          .with_reply_limit(kMarketDataReplyLimit));
   auto payload = co_await std::move(fetching);
   if (!payload) co_return std::unexpected(FetchError::request_failed(std::move(payload.error())));
   EndpointOrderBook& book = payload->result;
@@ -55,8 +57,10 @@ boost::asio::awaitable<std::expected<Spread, OrderBookError>> fetch_spread(
     environment::Addresses addresses, MarketId market, ClientIdentity identity) {
   auto url = request::api_url(addresses, "/markets/" + market.to_string() + "/orderbook?limit=1");
   if (!url) co_return std::unexpected(OrderBookError{OrderBookError::RequestFailed{url.error()}});
-  auto fetching = request::fetch_json<Response<TopOfBook>>(
-      Request::get(std::move(*url)).with_identity(addresses, identity));
+  auto fetching =
+      request::fetch_json<Response<TopOfBook>>(Request::get(std::move(*url))
+                                                   .with_identity(addresses, identity)
+                                                   .with_reply_limit(kMarketDataReplyLimit));
   auto payload = co_await std::move(fetching);
   if (!payload)
     co_return std::unexpected(

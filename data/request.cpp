@@ -140,6 +140,11 @@ Request Request::with_custom_header() && {
   return std::move(*this);
 }
 
+Request Request::with_reply_limit(std::size_t bytes) && {
+  reply_limit = bytes;
+  return std::move(*this);
+}
+
 // ---- errors
 
 std::variant<ErrorResponse, ErrorResponse::Unreadable, RequestError> ErrorResponse::deserialize(
@@ -250,6 +255,34 @@ bool is_followed_redirect(long status) {
   return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
 
+// Values shorter than this are left alone: masking them would garble every word they occur in.
+constexpr std::size_t kShortestMasked = 4;
+
+// The request's cookie values and form fields (sessions, passwords, codes) overwritten wherever
+// an error reply's body repeats them: the body goes into error texts and logs, and nothing stops
+// a service from echoing what it was sent.
+void mask_sent_secrets(std::string& body, const detail::Exchange& exchange) {
+  auto mask = [&](std::string_view value) {
+    if (value.size() < kShortestMasked) return;
+    for (auto at = body.find(value); at != std::string::npos;
+         at = body.find(value, at + value.size()))
+      body.replace(at, value.size(), value.size(), '*');
+  };
+  for (const Header& header : exchange.headers) {
+    if (!iequals(header.name, "Cookie")) continue;
+    std::string_view pairs = header.value.expose();
+    while (!pairs.empty()) {
+      const std::size_t end = std::min(pairs.find(';'), pairs.size());
+      const std::string_view pair = pairs.substr(0, end);
+      pairs.remove_prefix(std::min(end + 1, pairs.size()));
+      if (auto equals = pair.find('='); equals != std::string_view::npos)
+        mask(pair.substr(equals + 1));
+    }
+  }
+  if (const auto* form = std::get_if<RequestBody::Form>(&exchange.body.value))
+    for (const FormField& field : form->fields) mask(field.value.expose());
+}
+
 }  // namespace
 
 asio::awaitable<std::expected<Reply, RequestError>> send(Request request) {
@@ -258,6 +291,7 @@ asio::awaitable<std::expected<Reply, RequestError>> send(Request request) {
   exchange.method = request.method;
   exchange.headers = std::move(request.headers).release();
   exchange.body = std::move(request.body);
+  exchange.reply_limit = request.reply_limit;
 
   for (std::uint32_t hops = 0;; ++hops) {
     auto url = urls::parse_absolute_uri(exchange.url);
@@ -272,6 +306,8 @@ asio::awaitable<std::expected<Reply, RequestError>> send(Request request) {
     detail::Outcome outcome = co_await std::move(performing);
 
     if (!outcome.head_complete) co_return std::unexpected(from_transport(outcome.code));
+    if (!outcome.body_refused.empty())
+      co_return std::unexpected(decoding_failed(outcome.body_refused));
     long status = outcome.status;
 
     if (status >= 200 && status < 300) {
@@ -284,6 +320,7 @@ asio::awaitable<std::expected<Reply, RequestError>> send(Request request) {
     if (status == 400 || status == 403) {
       if (outcome.code != CURLE_OK) co_return std::unexpected(from_transport(outcome.code));
       auto kind = status == 400 ? ErrorStatus::BadRequest : ErrorStatus::Forbidden;
+      mask_sent_secrets(outcome.body, exchange);
       co_return std::unexpected(RequestError{RequestError::BadStatus{
           kind, std::make_shared<const std::string>(std::move(outcome.body))}});
     }
@@ -305,14 +342,21 @@ asio::awaitable<std::expected<Reply, RequestError>> send(Request request) {
     next.remove_fragment();
     if (url->scheme_id() == urls::scheme::https && next.scheme_id() != urls::scheme::https)
       co_return std::unexpected(RequestError{RequestError::Redirect{}});
+    const bool has_body = !std::holds_alternative<RequestBody::None>(exchange.body.value);
+    bool as_get =
+        status == 303 || ((status == 301 || status == 302) && exchange.method == Method::Post);
     if (!same_origin(*url, next)) {
-      // The session goes only to the place it was meant for.
+      // The session, and whatever the body carries (a password, a code), go only to the place
+      // they were meant for. A 307 or 308 asks for the body to be sent on as it is: refused.
+      if (has_body && (status == 307 || status == 308))
+        co_return std::unexpected(RequestError{RequestError::Redirect{}});
       std::erase_if(exchange.headers, [](const Header& h) {
         return iequals(h.name, "Cookie") || iequals(h.name, "Origin") ||
                iequals(h.name, environment::kMarkerHeader) || iequals(h.name, "Authorization");
       });
+      as_get = as_get || status == 301 || status == 302;
     }
-    if (status == 303 || ((status == 301 || status == 302) && exchange.method == Method::Post)) {
+    if (as_get) {
       exchange.method = Method::Get;
       exchange.body.value = RequestBody::None{};
       std::erase_if(exchange.headers,

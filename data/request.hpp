@@ -13,7 +13,9 @@
 // never built inside the co_await expression: g++ 12 mishandles temporaries there.
 //
 // Redirects are followed here (at most `redirect` hops); when one leaves the scheme, host or port
-// of the request, Cookie, Origin and the client marker are dropped, and https never leads to http.
+// of the request, Cookie, Origin and the client marker are dropped, and so is the body: a 301, 302
+// or 303 goes on as a GET without it, a 307 or 308 that would carry it on is refused. https never
+// leads to http.
 // The service addresses are handed in by the caller; time-outs and the extra trusted authority
 // come from environment::transport().
 #include <boost/asio/awaitable.hpp>
@@ -90,12 +92,20 @@ struct RequestBody {
   std::variant<Form, Json, None> value = None{};
 };
 
+// The most a reply body may hold once unpacked, by what the reply carries: a longer one ends the
+// exchange with DecodingFailed. The market list, the snapshots and the saved dashboard get ample
+// room (a market takes about 165 bytes of the list: 32 MiB holds some 200,000); every other
+// reply is a small record.
+inline constexpr std::size_t kReplyLimit = std::size_t{1} << 20;
+inline constexpr std::size_t kMarketDataReplyLimit = std::size_t{32} << 20;
+
 struct Request {
   Url url;
   Method method = Method::Get;
   HeaderMap headers;
   RequestBody body;
   std::uint32_t redirect = 10;  // most redirects followed
+  std::size_t reply_limit = kReplyLimit;
 
   // The default headers, no body, at most 10 redirects.
   static Request create(Method method, Url url);
@@ -118,6 +128,8 @@ struct Request {
   Request with_identity(const environment::Addresses& addresses, const ClientIdentity& identity) &&;
   // The client marker only.
   Request with_custom_header() &&;
+  // Room for a reply body of up to `bytes`, unpacked.
+  Request with_reply_limit(std::size_t bytes) &&;
 };
 
 // A 2xx answer: status, every header, and the whole body (kept padded for in-place reading).

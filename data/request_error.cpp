@@ -33,7 +33,12 @@ void debug(DebugWriter& w, const RequestError& error) {
     void operator()(const RequestError::BadStatus& e) {
       auto record = w.record("BadStatus");
       record.field("status", e.status);
-      record.field("response", DebugBytes{e.response ? std::string_view(*e.response) : ""});
+      // The start of the body only, and its size when cut: a service decides how long it is.
+      const std::string_view body = e.response ? std::string_view(*e.response) : "";
+      const std::string_view shown = shown_prefix(body);
+      record.field("response", DebugBytes{shown});
+      if (shown.size() < body.size())
+        record.field("response_bytes", static_cast<std::uint64_t>(body.size()));
       record.finish();
     }
     void operator()(const RequestError::EncodingFailed& e) {

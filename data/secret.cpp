@@ -12,11 +12,12 @@ void Secret::wipe(std::string& text) noexcept {
   text.clear();
 }
 
-void Secret::append_wiped(std::string& text, std::string_view more, std::size_t spare) {
+void Secret::append_wiped(std::string& text, std::string_view more, std::size_t spare,
+                          std::size_t most) {
   const std::size_t needed = text.size() + more.size() + spare;
   if (needed > text.capacity()) {
     std::string bigger;
-    bigger.reserve(std::max(needed, 2 * text.capacity()));
+    bigger.reserve(std::max(needed, std::min(2 * text.capacity(), most)));
     bigger.append(text);
     wipe(text);
     text.swap(bigger);

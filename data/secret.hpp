@@ -2,6 +2,7 @@
 // Text that holds a password, a code or a session secret: its bytes are wiped when released and
 // it has no printing or formatting path.
 #include <compare>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -45,8 +46,10 @@ class Secret {
   // The same for any string that held a secret.
   static void wipe_string(std::string& text) noexcept { wipe(text); }
   // Appends to a string that may hold a secret: when the buffer must grow, the old one is wiped
-  // before it is freed (std::string would free it as it is). `spare` more bytes stay free.
-  static void append_wiped(std::string& text, std::string_view more, std::size_t spare = 0);
+  // before it is freed (std::string would free it as it is). `spare` more bytes stay free. The
+  // buffer doubles as it grows, but not past `most` bytes unless more are needed.
+  static void append_wiped(std::string& text, std::string_view more, std::size_t spare = 0,
+                           std::size_t most = SIZE_MAX);
 
   friend bool operator==(const Secret& a, const Secret& b) { return a.text_ == b.text_; }
 

@@ -11,8 +11,9 @@ boost::asio::awaitable<std::expected<T, FetchError>> fetch_result(environment::A
                                                                   ClientIdentity identity) {
   auto url = request::api_url(addresses, path);
   if (!url) co_return std::unexpected(FetchError::request_failed(url.error()));
-  auto fetching = request::fetch_json<Response<T>>(
-      Request::get(std::move(*url)).with_identity(addresses, identity));
+  auto fetching = request::fetch_json<Response<T>>(Request::get(std::move(*url))
+                                                       .with_identity(addresses, identity)
+                                                       .with_reply_limit(kMarketDataReplyLimit));
   auto payload = co_await std::move(fetching);
   if (!payload) co_return std::unexpected(FetchError::request_failed(std::move(payload.error())));
   co_return std::move(payload->result);

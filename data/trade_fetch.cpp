@@ -19,7 +19,9 @@ boost::asio::awaitable<std::expected<std::vector<Trade>, FetchError>> fetch(
   auto url = request::api_url(addresses, "/markets/" + market.to_string() + "/trades?limit=1000");
   if (!url) co_return std::unexpected(FetchError::request_failed(url.error()));
   auto fetching = request::fetch_json<Response<std::vector<EndpointTrade>>>(
-      Request::get(std::move(*url)).with_identity(addresses, identity));
+      Request::get(std::move(*url))
+          .with_identity(addresses, identity)
+          .with_reply_limit(kMarketDataReplyLimit));
   auto payload = co_await std::move(fetching);
   if (!payload) co_return std::unexpected(FetchError::request_failed(std::move(payload.error())));
   std::vector<Trade> trades;

@@ -1,2 +1,3 @@
-# The engine itself: a target that must find a planted fault in a few seconds.
+# The engine itself: targets with a planted fault each run must stop on within a few seconds.
 vantorra_fuzz(NAME fuzz_selftest SOURCES selftest.cpp)
+vantorra_fuzz(NAME fuzz_selftest_float_cast SOURCES selftest_float_cast.cpp)

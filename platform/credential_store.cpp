@@ -7,6 +7,8 @@
 #include <stop_token>
 #include <thread>
 
+#include "platform/thread_start.hpp"
+
 namespace platform {
 namespace {
 
@@ -35,6 +37,7 @@ class Deadline {
  public:
   explicit Deadline(std::chrono::milliseconds bound) : cancellable_(g_cancellable_new()) {
     watchdog_ = std::jthread([this, bound](std::stop_token stop) {
+      on_thread_start();
       std::mutex m;
       std::unique_lock lock(m);
       std::condition_variable_any cv;

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "platform/spawn.hpp"
+#include "platform/thread_start.hpp"
 
 namespace platform {
 
@@ -30,6 +31,7 @@ void open_url(std::string_view url) {
   std::string copy(url);
   try {
     std::thread([copy = std::move(copy)] {
+      on_thread_start();
       // The outcome is dropped: a browser that does not open leaves the application unchanged.
       (void)spawn_and_wait({"xdg-open", copy});
     }).detach();

@@ -1,7 +1,47 @@
 #include "sim/faults.hpp"
 
+#include <cstdint>
+#include <limits>
+
+#include "sim/gzip.hpp"
+
 namespace sim {
 namespace {
+
+// What a sized body may unpack to: the plain one is held whole by the service.
+constexpr std::uint64_t kPlainBodyLimit = std::uint64_t{1} << 30;
+constexpr std::uint64_t kGzipBodyLimit = std::uint64_t{16} << 30;
+
+// A number from the control: a whole number from `lowest` up that `Int` holds. A fraction or a
+// number out of range is refused rather than converted.
+template <class Int>
+std::optional<Int> whole_number(const nlohmann::json& value, Int lowest) {
+  constexpr auto kMost = std::numeric_limits<Int>::max();
+  if (!value.is_number_integer()) return std::nullopt;
+  // Unsigned first: past the signed range it would read back negative.
+  if (value.is_number_unsigned()) {
+    const auto n = value.get<std::uint64_t>();
+    if (n > static_cast<std::uint64_t>(kMost)) return std::nullopt;
+    if (lowest > 0 && n < static_cast<std::uint64_t>(lowest)) return std::nullopt;
+    return static_cast<Int>(n);
+  }
+  const auto n = value.get<std::int64_t>();
+  if (n < 0 && !std::numeric_limits<Int>::is_signed) return std::nullopt;
+  if (n < static_cast<std::int64_t>(lowest)) return std::nullopt;
+  if (n > 0 && static_cast<std::uint64_t>(n) > static_cast<std::uint64_t>(kMost))
+    return std::nullopt;
+  return static_cast<Int>(n);
+}
+
+// Reads such a number into `out` (an `Int` or an optional one), or says what the key takes.
+template <class Int, class Out>
+std::optional<std::string> read_whole(const nlohmann::json& value, std::string_view key, Int lowest,
+                                      Out& out) {
+  const auto n = whole_number<Int>(value, lowest);
+  if (!n) return std::string(key) + ": a whole number from " + std::to_string(lowest) + " up";
+  out = *n;
+  return std::nullopt;
+}
 
 std::expected<Malformed, std::string> malformed_from(const std::string& name) {
   if (name == "none") return Malformed::None;
@@ -24,16 +64,21 @@ std::expected<RouteFault, std::string> route_from(const nlohmann::json& json) {
       fault.path = value.get<std::string>();
     else if (key == "method")
       fault.method = value.get<std::string>();
-    else if (key == "status")
-      fault.status = value.get<int>();
-    else if (key == "body")
+    else if (key == "status") {
+      if (auto wrong = read_whole(value, key, 0, fault.status)) return std::unexpected(*wrong);
+    } else if (key == "body")
       fault.body = value.is_string() ? value.get<std::string>() : value.dump();
+    else if (key == "body_bytes") {
+      if (auto wrong = read_whole(value, key, std::uint64_t{0}, fault.body_bytes))
+        return std::unexpected(*wrong);
+    } else if (key == "gzip")
+      fault.gzip = value.get<bool>();
     else if (key == "headers") {
       for (const auto& pair : value)
         fault.headers.emplace_back(pair.at(0).get<std::string>(), pair.at(1).get<std::string>());
-    } else if (key == "delay_ms")
-      fault.delay_ms = value.get<int>();
-    else if (key == "stall")
+    } else if (key == "delay_ms") {
+      if (auto wrong = read_whole(value, key, 0, fault.delay_ms)) return std::unexpected(*wrong);
+    } else if (key == "stall")
       fault.stall = value.get<bool>();
     else if (key == "drop") {
       const auto how = value.get<std::string>();
@@ -43,18 +88,30 @@ std::expected<RouteFault, std::string> route_from(const nlohmann::json& json) {
         fault.delivery = Delivery::DropMidBody;
       else
         return std::unexpected("drop: after_head or mid_body");
-    } else if (key == "redirect_hops")
-      fault.redirect_hops = value.get<int>();
-    else if (key == "redirect_status")
-      fault.redirect_status = value.get<int>();
-    else if (key == "redirect_host")
+    } else if (key == "redirect_hops") {
+      if (auto wrong = read_whole(value, key, 0, fault.redirect_hops))
+        return std::unexpected(*wrong);
+    } else if (key == "redirect_status") {
+      if (auto wrong = read_whole(value, key, 0, fault.redirect_status))
+        return std::unexpected(*wrong);
+    } else if (key == "redirect_host")
       fault.redirect_host = value.get<std::string>();
-    else if (key == "times")
-      fault.times = value.get<int>();
-    else
+    else if (key == "times") {
+      const auto times = whole_number(value, -1);
+      if (!times) return std::unexpected("times: a whole number, -1 (until reset) or more");
+      fault.times = *times;
+    } else
       return std::unexpected("unknown route fault key: " + key);
   }
   if (fault.path.empty()) return std::unexpected("a route fault needs a path");
+  // Made once here rather than per reply: a large encoded body takes seconds to make.
+  if (fault.body_bytes > 0 || fault.gzip) {
+    const std::string unit = fault.body.value_or(" ");
+    const std::uint64_t total = fault.body_bytes > 0 ? fault.body_bytes : unit.size();
+    if (total > (fault.gzip ? kGzipBodyLimit : kPlainBodyLimit))
+      return std::unexpected("body_bytes: too large to make");
+    fault.body = fault.gzip ? gzip_repeated(unit, total) : repeated(unit, total);
+  }
   return fault;
 }
 
@@ -62,38 +119,46 @@ std::expected<StreamFaults, std::string> stream_from(const nlohmann::json& json)
   if (!json.is_object()) return std::unexpected("stream faults are an object");
   StreamFaults faults;
   for (const auto& [key, value] : json.items()) {
-    if (key == "drop_after")
-      faults.drop_after = value.get<std::int64_t>();
-    else if (key == "close_after_auth")
+    if (key == "drop_after") {
+      if (auto wrong = read_whole(value, key, std::int64_t{-1}, faults.drop_after))
+        return std::unexpected(*wrong);
+    } else if (key == "close_after_auth")
       faults.close_after_auth = value.get<bool>();
     else if (key == "auth_status") {
       if (value.is_null())
         faults.auth_status.reset();
       else
-        faults.auth_status = value.get<int>();
+        faults.auth_status = whole_number(value, 0);
+      if (!faults.auth_status) return std::unexpected("auth_status: a whole number from 0 up");
     } else if (key == "malformed") {
       auto kind = malformed_from(value.get<std::string>());
       if (!kind) return std::unexpected(kind.error());
       faults.malformed = *kind;
-    } else if (key == "malformed_after")
-      faults.malformed_after = value.get<std::int64_t>();
-    else if (key == "silent")
+    } else if (key == "malformed_after") {
+      if (auto wrong = read_whole(value, key, std::int64_t{0}, faults.malformed_after))
+        return std::unexpected(*wrong);
+    } else if (key == "silent")
       faults.silent = value.get<bool>();
     else if (key == "paused")
       faults.paused = value.get<bool>();
     else if (key == "refuse")
       faults.refuse = value.get<bool>();
-    else if (key == "unsupported_after")
-      faults.unsupported_after = value.get<std::int64_t>();
-    else if (key == "others_after")
-      faults.others_after = value.get<std::int64_t>();
-    else if (key == "token_expired_after")
-      faults.token_expired_after = value.get<std::int64_t>();
-    else if (key == "flood_messages")
-      faults.flood_messages = value.get<std::int64_t>();
-    else if (key == "flood_markets")
-      faults.flood_markets = value.get<std::int64_t>();
-    else
+    else if (key == "unsupported_after") {
+      if (auto wrong = read_whole(value, key, std::int64_t{-1}, faults.unsupported_after))
+        return std::unexpected(*wrong);
+    } else if (key == "others_after") {
+      if (auto wrong = read_whole(value, key, std::int64_t{-1}, faults.others_after))
+        return std::unexpected(*wrong);
+    } else if (key == "token_expired_after") {
+      if (auto wrong = read_whole(value, key, std::int64_t{-1}, faults.token_expired_after))
+        return std::unexpected(*wrong);
+    } else if (key == "flood_messages") {
+      if (auto wrong = read_whole(value, key, std::int64_t{0}, faults.flood_messages))
+        return std::unexpected(*wrong);
+    } else if (key == "flood_markets") {
+      if (auto wrong = read_whole(value, key, std::int64_t{0}, faults.flood_markets))
+        return std::unexpected(*wrong);
+    } else
       return std::unexpected("unknown stream fault key: " + key);
   }
   return faults;

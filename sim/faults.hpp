@@ -18,6 +18,10 @@ struct RouteFault {
   std::string method;  // empty: any
   std::optional<int> status;
   std::optional<std::string> body;
+  // The body repeated (spaces without one) to this many bytes, and sent gzip-encoded with
+  // Content-Encoding: gzip; set while reading, `body` then holds the bytes sent.
+  std::uint64_t body_bytes = 0;
+  bool gzip = false;
   std::vector<std::pair<std::string, std::string>> headers;
   int delay_ms = 0;
   bool stall = false;

@@ -18,9 +18,6 @@ constexpr std::size_t kBodyLimit = std::size_t{8} * 1024 * 1024;
 // connection that asks for nothing holds a place for nothing.
 constexpr auto kRequestTimeout = std::chrono::seconds(10);
 constexpr auto kWriteTimeout = std::chrono::seconds(30);
-// A full service closes the connection idle the longest for a newcomer, unless even that one was
-// active this recently: then the newcomer is refused rather than a client cut off mid-work.
-constexpr auto kIdleBeforeClosing = std::chrono::seconds(1);
 // Files kept free for everything but connections (the listener, logs, settings, TLS files).
 constexpr std::size_t kReservedFiles = 32;
 
@@ -94,6 +91,7 @@ asio::awaitable<void> serve_http(Stream stream, ServerContext& context, Connecti
       }
       beast::get_lowest_layer(stream).expires_never();
       slot.on_close(nullptr);  // the stream session, which takes the socket, closes it from now
+      slot.become(ConnectionTable::Standing::Stream);
       co_await serve_stream(websocket::stream<Stream>(std::move(stream)), std::move(head),
                             *context.hub, slot);
       co_return;
@@ -185,7 +183,7 @@ std::size_t connection_limit(const Options& options) {
 // files, for instance) it waits before trying again instead of spinning.
 asio::awaitable<void> accept_loop(tcp::acceptor acceptor, ServerContext& context) {
   auto executor = co_await asio::this_coro::executor;
-  const std::size_t limit = connection_limit(context.service.options());
+  context.connections.set_places(connection_limit(context.service.options()));
   asio::steady_timer pause(executor);
   auto backoff = std::chrono::milliseconds(5);
   beast::error_code ignored;
@@ -205,8 +203,7 @@ asio::awaitable<void> accept_loop(tcp::acceptor acceptor, ServerContext& context
         break;
       }
       backoff = std::chrono::milliseconds(5);
-      if (context.connections.size() >= limit &&
-          !context.connections.close_longest_idle(kIdleBeforeClosing)) {
+      if (!context.connections.make_room()) {
         refuse(socket);
         continue;
       }

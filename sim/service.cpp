@@ -223,6 +223,7 @@ HttpResponse Service::handle(const HttpRequest& request) {
     reply.status = fault->status.value_or(200);
     reply.body = fault->body.value_or("");
     if (fault->headers.empty()) reply.headers.emplace_back("Content-Type", "application/json");
+    if (fault->gzip) reply.headers.emplace_back("Content-Encoding", "gzip");
   } else if (auto api = request.path().starts_with("/v2/") ? std::optional<HttpResponse>{}
                                                            : handle_web(*this, request)) {
     reply = std::move(*api);

@@ -224,11 +224,13 @@ class StreamSession : public StreamSessionBase,
     }));
     auto [ec] = co_await ws_.async_accept(head, use_tuple);
     if (ec) co_return;
+    place_ = &slot;
     auto self = this->shared_from_this();
     auto executor = co_await asio::this_coro::executor;
     asio::co_spawn(executor, write_loop(self), asio::detached);
     asio::co_spawn(executor, heartbeat_loop(self), asio::detached);
     co_await read_loop(slot);
+    place_ = nullptr;  // the place ends with this call; the writer may go on a little
     // A Close still to be sent keeps the writer going; otherwise the connection is over.
     if (!close_frame_) closed_ = true;
     wake();
@@ -367,7 +369,10 @@ class StreamSession : public StreamSessionBase,
         if (faults_.auth_status && *faults_.auth_status != 1) status = *faults_.auth_status;
         if (faults_.auth_status && !silent()) enqueue(authentication_frame(status));
         authenticated_ = status == 1 && !faults_.close_after_auth;
-        if (authenticated_) subscribe(auth.session_request().subscriptions(), false);
+        if (authenticated_) {
+          if (place_) place_->become(ConnectionTable::Standing::Authenticated);
+          subscribe(auth.session_request().subscriptions(), false);
+        }
         if (faults_.close_after_auth) close_after_queue_ = true;
         wake();
         break;
@@ -548,6 +553,8 @@ class StreamSession : public StreamSessionBase,
         break;
       }
       full_since_.reset();  // the reader is reading
+      // A client that only listens is busy while it is sent market data.
+      if (place_ && written.market_frames > 0) place_->touch();
       StreamStats& stats = hub_.service().stream_stats();
       stats.market_frames += written.market_frames;
       stats.other_frames += written.other_frames;
@@ -618,7 +625,8 @@ class StreamSession : public StreamSessionBase,
   std::optional<std::string> close_frame_;  // a Close payload to send next, then the end
   std::optional<std::chrono::steady_clock::time_point> full_since_;
   std::vector<Subscription> subscriptions_;
-  std::vector<std::size_t> slots_;  // each subscription's place in a tick's frames
+  std::vector<std::size_t> slots_;   // each subscription's place in a tick's frames
+  ConnectionSlot* place_ = nullptr;  // among the listener's connections, while run() runs
   std::chrono::steady_clock::time_point last_write_ = std::chrono::steady_clock::now();
   std::int64_t sent_ = 0;
   std::int64_t flooded_ = 0;

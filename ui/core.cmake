@@ -19,4 +19,5 @@ target_sources(vantorra_ui PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/gl/backend.cpp
   ${CMAKE_CURRENT_LIST_DIR}/run.cpp
 )
-target_link_libraries(vantorra_ui PUBLIC glfw PkgConfig::EPOXY Freetype::Freetype PkgConfig::HARFBUZZ Boost::headers Threads::Threads)
+target_link_libraries(vantorra_ui PUBLIC glfw PkgConfig::EPOXY Freetype::Freetype PkgConfig::HARFBUZZ Boost::headers Threads::Threads
+  PRIVATE vantorra_thread_start PkgConfig::UTF8PROC)

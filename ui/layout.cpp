@@ -29,7 +29,9 @@ Limits Limits::along(float Size::*axis, Length length) const {
       break;
     case Length::Kind::Fill:
     case Length::Kind::FillPortion:
-      fill = std::isinf(max) ? min : max;
+      // In unbounded room (a scrolling column) a Fill length still takes what its parent asked
+      // of it, also after a container loosened its limits.
+      fill = std::isinf(max) ? std::max(min, fill) : max;
       break;
     case Length::Kind::Units:
       min = max = fill = std::clamp(sane(length.units), min, max);
@@ -97,6 +99,15 @@ void Node::align(Alignment horizontal, Alignment vertical, Size space) {
   };
   bounds.x += offset(horizontal, space.width - bounds.width);
   bounds.y += offset(vertical, space.height - bounds.height);
+}
+
+Size Node::overflow_within() const {
+  Size most = overflow;
+  for (const Node& child : children) {
+    const Size below = child.overflow_within();
+    most = {std::max(most.width, below.width), std::max(most.height, below.height)};
+  }
+  return most;
 }
 
 }  // namespace ui

@@ -48,7 +48,8 @@ enum class VerticalAlignment : std::uint8_t { Top, Center, Bottom };
 inline constexpr float kUnbounded = std::numeric_limits<float>::infinity();
 
 // The sizes a parent allows a child: at least min, at most max; `fill` is the size a Fill
-// length resolves to (max) and a Shrink length keeps (min).
+// length resolves to (max, or in unbounded room what the parent asked at least) and a Shrink
+// length keeps (min).
 class Limits {
  public:
   constexpr Limits() = default;
@@ -99,6 +100,9 @@ struct Sizing {
 struct Node {
   Rectangle bounds;
   std::vector<Node> children;
+  // How much more room, along each axis, the widget's content needs than its limits gave it (a
+  // text spilling past its box); zero where it fits.
+  Size overflow;
 
   Node() = default;
   explicit Node(Size size) : bounds{0, 0, size.width, size.height} {}
@@ -112,6 +116,8 @@ struct Node {
   }
   // Moves the node inside `space` (measured from the node's current position).
   void align(Alignment horizontal, Alignment vertical, Size space);
+  // The largest overflow of this node and the nodes below it, along each axis.
+  Size overflow_within() const;
 };
 
 // A node with its absolute position: what draw and event handling read.

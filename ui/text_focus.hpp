@@ -6,8 +6,11 @@
 // The view's text inputs enrol while it is laid out. Before each event the view routes, `arrive`
 // reads their states afresh, so a click that focuses a field (or leaves it) counts for the keys
 // after it in the same batch; every widget and subscription then sees the same answer for that
-// event, whatever order it meets the event in.
+// event, whatever order it meets the event in. The release of an Escape that made a field give
+// the focus up is still the field's: the window's bindings see neither half of that key.
 #include <vector>
+
+#include "ui/event.hpp"
 
 namespace ui {
 
@@ -17,7 +20,7 @@ class TextFocus {
  public:
   void enrol(const TextInputState& input);
   // Takes the answer for the event about to be routed.
-  void arrive();
+  void arrive(const Event& event);
   bool held() const { return held_; }
 
  private:

@@ -32,7 +32,7 @@ class UserInterface {
     TextFocus* before = renderer.lend_text_focus(&text_focus_);
     for (const auto& event : events) {
       track_cursor(cursor, event);
-      text_focus_.arrive();
+      text_focus_.arrive(event);
       Status status = Status::Ignored;
       Point base_cursor = cursor;
       if (overlay_) {

@@ -7,6 +7,8 @@
 #include <system_error>
 #include <thread>
 
+#include "platform/thread_start.hpp"
+
 namespace webauthn {
 namespace detail {
 
@@ -36,6 +38,7 @@ struct PoolQueue {
 
 namespace {
 void work(std::shared_ptr<PoolQueue> queue) {
+  platform::on_thread_start();
   while (auto task = queue->pop()) (*task)();
   --live_workers;
 }

@@ -81,7 +81,7 @@ void CandlesWarmRedraw(benchmark::State& state) {
   for (auto _ : state) {
     list.clear();
     const Geometry geometry = cache.draw({4000, 400}, [&](Frame& f) { draw_candles(f, data); });
-    draw_geometry(renderer, geometry, {10, 10});
+    draw_geometry(renderer, geometry, {10, 10, 4000, 400});
     benchmark::DoNotOptimize(list.size());
   }
 }

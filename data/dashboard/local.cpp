@@ -16,6 +16,7 @@
 #include <mutex>
 
 #include "platform/folders.hpp"
+#include "platform/thread_pool.hpp"
 
 namespace dashboard {
 namespace {
@@ -125,8 +126,8 @@ asio::awaitable<std::expected<void, IoError>> write_task(std::uint64_t sequence,
 
 // The single background thread that does the file writes.
 asio::thread_pool& blocking_pool() {
-  static asio::thread_pool pool(1);
-  return pool;
+  static platform::ThreadPool pool(1);
+  return pool.pool();
 }
 
 template <typename T>

@@ -93,8 +93,9 @@ std::expected<std::optional<std::vector<MarketId>>, RequestError> read_global_re
 boost::asio::awaitable<std::expected<std::string, RequestError>> get_body(
     data::Url url, const data::environment::Addresses& addresses,
     const data::ClientIdentity& identity) {
-  auto sending =
-      data::request::send(data::Request::get(std::move(url)).with_identity(addresses, identity));
+  auto sending = data::request::send(data::Request::get(std::move(url))
+                                         .with_identity(addresses, identity)
+                                         .with_reply_limit(data::kMarketDataReplyLimit));
   auto reply = co_await std::move(sending);
   if (!reply) co_return std::unexpected(std::move(reply.error()));
   if (!reply->body_error.empty()) co_return std::unexpected(data::request::body_cut_off(*reply));

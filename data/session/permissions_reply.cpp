@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <array>
 
+#include "data/debug.hpp"
 #include "data/json.hpp"
 #include "data/session/permissions.hpp"
 
@@ -13,8 +14,9 @@ bool read_value(data::json::Cursor& c, VersionReq& out) {
   if (!c.read_string_view(text)) return false;
   auto req = VersionReq::parse(text);
   if (!req)
-    return c.invalid_value("requirement `" + std::string(text) + "` (" + req.error() + ")",
-                           "a version requirement");
+    return c.invalid_value(
+        "requirement `" + std::string(data::shown_prefix(text)) + "` (" + req.error() + ")",
+        "a version requirement");
   out = std::move(*req);
   return true;
 }

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "data/session/stored_token.hpp"
+#include "platform/thread_pool.hpp"
 
 namespace session::token {
 namespace {
@@ -21,8 +22,8 @@ bool header_safe(std::string_view text) {
 
 // Keyring calls block for up to their bound; they get a thread of their own.
 boost::asio::thread_pool& keyring_thread() {
-  static boost::asio::thread_pool pool(1);
-  return pool;
+  static platform::ThreadPool pool(1);
+  return pool.pool();
 }
 
 }  // namespace

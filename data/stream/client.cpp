@@ -185,14 +185,18 @@ struct CancelOnFailure {
   }
 };
 
-// The access grant; a failure that was not our own cancellation is reported on stderr.
-asio::awaitable<std::expected<AccessView, data::RequestError>> access_step(data::Url url) {
+// The access grant; a failure that was not our own cancellation is reported on stderr, a
+// repeated one less and less often.
+asio::awaitable<std::expected<AccessView, data::RequestError>> access_step(
+    data::Url url, data::RepeatedReport& failures) {
   auto requesting = request_access(std::move(url));
   auto access = co_await std::move(requesting);
   if (!access) {
     auto state = co_await asio::this_coro::cancellation_state;
     if (state.cancelled() == asio::cancellation_type::none)
-      data::debug_report("error", access.error());
+      failures.report("error", access.error());
+  } else {
+    failures.reset();
   }
   co_return access;
 }
@@ -346,7 +350,8 @@ class Core final : public std::enable_shared_from_this<Core>, private connection
     if (!stream_url) data::stop_program("Parse stream endpoint");
 
     auto both = asio::experimental::make_parallel_group(
-        asio::co_spawn(strand_, access_step(std::move(*access_url)), asio::deferred),
+        asio::co_spawn(strand_, access_step(std::move(*access_url), grant_failures_),
+                       asio::deferred),
         asio::co_spawn(strand_, connect_step(std::move(stream_url->text)), asio::deferred));
     auto waiting =
         both.async_wait(CancelOnFailure{},
@@ -536,6 +541,7 @@ class Core final : public std::enable_shared_from_this<Core>, private connection
   // The wait after the next connection that ends without market data.
   std::chrono::milliseconds reconnect_wait_ = timing_.reconnect_first;
   std::atomic<std::uint64_t> unsubscribed_messages_{0};
+  data::RepeatedReport grant_failures_;  // on the strand, as the attempts are
   // Storage of the updates, back from the batches the consumer has dropped.
   std::shared_ptr<UpdatePool> pool_ = std::make_shared<UpdatePool>();
   State state_;

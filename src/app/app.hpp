@@ -22,6 +22,7 @@
 #include "ui/element.hpp"
 #include "ui/subscription.hpp"
 #include "ui/widget/button.hpp"
+#include "ui/widget/scrollable.hpp"
 #include "ui/window/window.hpp"
 
 namespace app {
@@ -33,6 +34,7 @@ struct Screen {
   };
   struct UpgradeRequired {
     ui::ButtonState upgrade_button;  // lent to the "Upgrade" button
+    ui::ScrollableState scroll{};    // the page, in a window lower than it
   };
   struct Dashboard {
     data::ClientIdentity session;

@@ -8,10 +8,12 @@
 #include "src/font.hpp"
 #include "src/style/button.hpp"
 #include "src/style/container.hpp"
+#include "src/style/scrollbar.hpp"
 #include "src/widget/brand_header.hpp"
 #include "src/widget/loading_page.hpp"
 #include "ui/widget/container.hpp"
 #include "ui/widget/flex.hpp"
+#include "ui/widget/scrollable.hpp"
 #include "ui/widget/text.hpp"
 
 namespace app {
@@ -29,9 +31,11 @@ ui::Element<M> centred(ui::Element<M> page) {
       .center_y();
 }
 
-// The page with the running version at its lower right.
-ui::Element<Message> version_label(const session::semver::Version& version,
-                                   ui::Element<Message> page) {
+// The page centred above the running version at the window's lower right. In a window lower
+// than both they scroll together, so that every field and button can be reached whole.
+ui::Element<Message> scrolling_page(ui::ScrollableState& scroll,
+                                    const session::semver::Version& version,
+                                    ui::Element<Message> page, const Palette& palette) {
   auto label = ui::text("v" + release::version_display(version))
                    .width(ui::Length::Fill)
                    .horizontal_alignment(ui::HorizontalAlignment::Right);
@@ -39,7 +43,12 @@ ui::Element<Message> version_label(const session::semver::Version& version,
                     .padding(20)
                     .width(ui::Length::Fill)
                     .height(ui::Length::Shrink);
-  return ui::column<Message>({std::move(page), std::move(footer)});
+  return ui::scrollable<Message>(scroll)
+      .push(centred(std::move(page)))
+      .push(std::move(footer))
+      .width(ui::Length::Fill)
+      .height(ui::Length::Fill)
+      .style(ScrollbarStyle{palette});
 }
 
 ui::Element<UpgradePressed> upgrade_required_page(Screen::UpgradeRequired& screen,
@@ -87,13 +96,15 @@ ui::Element<Message> App::view() {
     }
     ui::Element<Message> operator()(Screen::Session& s) {
       auto page = std::visit(SessionPage{app}, s.screen.value);
-      return version_label(app.release_info.version,
-                           centred(std::move(page)).map(&wrap_session_message));
+      auto& scroll = std::visit([](auto& form) -> ui::ScrollableState& { return form.scroll; },
+                                s.screen.value);
+      return scrolling_page(scroll, app.release_info.version, page.map(&wrap_session_message),
+                            *app.palette);
     }
     ui::Element<Message> operator()(Screen::UpgradeRequired& s) {
       auto page = upgrade_required_page(s, *app.palette);
-      return version_label(app.release_info.version,
-                           centred(std::move(page)).map(&upgrade_message));
+      return scrolling_page(s.scroll, app.release_info.version, page.map(&upgrade_message),
+                            *app.palette);
     }
     ui::Element<Message> operator()(Screen::Dashboard& d) {
       // Logging out: the board takes no more input while its last edits are saved.

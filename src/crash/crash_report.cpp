@@ -22,7 +22,9 @@
 #include <thread>
 #include <typeinfo>
 
+#include "platform/folders.hpp"
 #include "platform/random.hpp"
+#include "platform/thread_start.hpp"
 
 namespace crash {
 
@@ -114,6 +116,7 @@ struct Client::State {
   std::thread thread;
 
   void run() {
+    platform::on_thread_start();
     std::unique_lock lock(mutex);
     for (;;) {
       changed.wait(lock, [&] { return stopping || !queue.empty(); });
@@ -251,19 +254,6 @@ extern "C" void on_fatal_signal(int signal) {
   std::raise(signal);
 }
 
-// The handler runs on a stack of its own: on the thread's own stack it could not run after that
-// stack overflowed. Only the thread that installs the handlers (the main thread) gets it.
-void use_alternate_signal_stack() {
-  const long wanted = sysconf(_SC_SIGSTKSZ);
-  const std::size_t size = std::max<std::size_t>(wanted > 0 ? wanted : 0, std::size_t{64} * 1024);
-  // Kept for the life of the process: a signal may arrive at any moment until it ends.
-  static std::unique_ptr<std::byte[]> memory(new std::byte[size]);
-  stack_t stack{};
-  stack.ss_sp = memory.get();
-  stack.ss_size = size;
-  sigaltstack(&stack, nullptr);
-}
-
 [[noreturn]] void on_terminate() {
   if (g_client) {
     std::string type = "unknown";
@@ -284,13 +274,15 @@ void use_alternate_signal_stack() {
 
 void install_handlers(const std::filesystem::path& spool, std::string_view release) {
   if (!spool.empty()) {
-    std::error_code ignored;
-    std::filesystem::create_directories(spool.parent_path(), ignored);
+    // The folders are the user's alone, as the settings folder is; a failure shows as no spool.
+    (void)platform::create_private_folders(spool.parent_path());
     g_spool_fd = ::open(spool.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
   }
   g_release_size = std::min(release.size(), sizeof g_release);
   std::copy_n(release.begin(), g_release_size, g_release);
-  use_alternate_signal_stack();
+  // The handler runs on a stack of its own (platform/thread_start.hpp); every other thread the
+  // program starts gets one as it starts.
+  platform::on_thread_start();
   struct sigaction action {};
   action.sa_handler = &on_fatal_signal;
   sigemptyset(&action.sa_mask);

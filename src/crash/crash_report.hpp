@@ -1,9 +1,11 @@
 #pragma once
 // The crash-report client: uncaught exceptions and fatal signals become reports, each sent as a
 // JSON envelope by POST to the destination (a setting of the build; empty = off) on a sending
-// thread of its own. A fatal signal cannot send from its handler: the handler (on a stack of its
-// own, so that a stack overflow is recorded too) only appends a record of the signal, the time
-// and the release to a spool file with write(2), and the next start sends what the spool holds.
+// thread of its own. The terminate handler is the process's, so an exception that leaves any
+// thread is reported. A fatal signal cannot send from its handler: the handler (on a stack of its
+// own on every thread the program starts, so that a stack overflow is recorded too) only appends
+// a record of the signal, the time and the release to a spool file with write(2), and the next
+// start sends what the spool holds.
 //
 // Reports carry no user data: the exception's type name or the signal number, the release and
 // the environment. Exception messages are left out on purpose, since they may quote a request.

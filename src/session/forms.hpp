@@ -12,6 +12,7 @@
 #include "data/session/login.hpp"
 #include "data/session/token.hpp"
 #include "ui/widget/button.hpp"
+#include "ui/widget/scrollable.hpp"
 #include "ui/widget/text_input.hpp"
 #include "webauthn/security_key.hpp"
 
@@ -32,6 +33,7 @@ struct SignInForm {
   bool session_ended = false;
   ui::ButtonState sign_in_button;
   std::variant<Idle, Submitting> status;
+  ui::ScrollableState scroll{};  // the page, in a window lower than it
 
   static SignInForm make() { return {}; }
   bool submitting() const { return std::holds_alternative<Submitting>(status); }
@@ -86,6 +88,7 @@ struct SecondFactorForm {
     SubmitStatus status;
   };
   std::variant<SecurityKey, Code, Recovery> page;
+  ui::ScrollableState scroll{};  // the page, in a window lower than it
 };
 
 struct CreateAccountForm {
@@ -101,6 +104,7 @@ struct CreateAccountForm {
   ui::ButtonState sign_in_button;
   ui::ButtonState terms_button;
   bool busy = false;
+  ui::ScrollableState scroll{};  // the page, in a window lower than it
 
   static CreateAccountForm make() { return {}; }
 };

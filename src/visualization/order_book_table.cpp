@@ -188,19 +188,38 @@ BarPlan bar_plan(const BookFrame& f, dashboard::BarMode mode, bool side_by_side,
           {}};
 }
 
-// Price, amount and, where the pane is wide enough, the total, placed about the centre line.
-OrderBookColumns stacked_columns(const BookFrame& f, const Palette& palette) {
+// Price, amount and, where the pane is wide enough, the total, placed about the centre line. The
+// texts' widths are measured: where the widest of a column would meet its neighbour (one advance
+// apart at least) or pass the pane's edge, the narrow form without the total is tried, then the
+// price alone, then nothing, so that no number is drawn over another or cut at the edge.
+OrderBookColumns stacked_columns(ui::Renderer& r, const BookFrame& f, const Palette& palette) {
   const ui::Rectangle& b = f.b;
   const float mid_x = b.x + b.width / 2;
+  const float right = b.x + b.width;
+  const float char_width = table_char_width(r);
+  const float p_width = text_width(f.stats.price, f.price_decimals, char_width);
+  const float a_width = text_width(f.stats.amount, f.amount_decimals, char_width);
+  const float t_width = text_width(f.stats.total, f.total_decimals, char_width);
+  const float gap = char_width;
   OrderBookColumns columns{
-      f.price_decimals, f.amount_decimals, f.total_decimals, &palette, 0, 0, {}};
-  if (b.width >= kWideFrom) {
-    columns.price_x = std::max(b.x, mid_x - kWideHalf);
-    columns.amount_x = mid_x + kWideAmountOffset;
-    columns.total_x = std::min(b.x + b.width, mid_x + kWideHalf);
-  } else {
-    columns.price_x = std::max(b.x, mid_x - kNarrowHalf);
-    columns.amount_x = std::min(b.x + b.width, mid_x + kNarrowHalf);
+      f.price_decimals, f.amount_decimals, f.total_decimals, &palette, {}, {}, {}};
+  const float wide_price = std::max(b.x, mid_x - kWideHalf);
+  const float wide_amount = mid_x + kWideAmountOffset;
+  const float wide_total = std::min(right, mid_x + kWideHalf);
+  if (b.width >= kWideFrom && wide_price + p_width + gap <= wide_amount - a_width &&
+      wide_amount + gap <= wide_total - t_width) {
+    columns.price_x = wide_price;
+    columns.amount_x = wide_amount;
+    columns.total_x = wide_total;
+    return columns;
+  }
+  const float narrow_price = std::max(b.x, mid_x - kNarrowHalf);
+  const float narrow_amount = std::min(right, mid_x + kNarrowHalf);
+  if (narrow_price + p_width + gap <= narrow_amount - a_width) {
+    columns.price_x = narrow_price;
+    columns.amount_x = narrow_amount;
+  } else if (narrow_price + p_width <= right) {
+    columns.price_x = narrow_price;
   }
   return columns;
 }
@@ -211,7 +230,7 @@ void draw_stacked(ui::Renderer& r, const BookFrame& f, const Palette& palette, u
   const ui::Rectangle& b = f.b;
   const float mid_y = b.y + b.height / 2;
   const float c = std::round(mid_y - kCentreLift);
-  const OrderBookColumns columns = stacked_columns(f, palette);
+  const OrderBookColumns columns = stacked_columns(r, f, palette);
   auto ask_top = [&](std::size_t i) {
     return c - kSideGap - kTableRowHeight * static_cast<float>(i);
   };
@@ -326,10 +345,12 @@ void draw_side_by_side(ui::Renderer& r, const BookFrame& f, const Palette& palet
 void OrderBookTable::draw_row(ui::Renderer& r, const OrderBookColumns& columns,
                               const OrderBookRow& row, ui::Color side_color) {
   const Palette& palette = *columns.palette;
-  table_text(r, format_number(row.level.price.value, columns.price_decimals), columns.price_x,
-             row.top, kStackedBox, side_color, ui::HorizontalAlignment::Left);
-  table_text(r, format_number(row.level.amount.value, columns.amount_decimals), columns.amount_x,
-             row.top, kStackedBox, palette.text(), ui::HorizontalAlignment::Right);
+  if (columns.price_x)
+    table_text(r, format_number(row.level.price.value, columns.price_decimals), *columns.price_x,
+               row.top, kStackedBox, side_color, ui::HorizontalAlignment::Left);
+  if (columns.amount_x)
+    table_text(r, format_number(row.level.amount.value, columns.amount_decimals), *columns.amount_x,
+               row.top, kStackedBox, palette.text(), ui::HorizontalAlignment::Right);
   if (columns.total_x)
     table_text(r, format_number(row.total.value, columns.total_decimals), *columns.total_x, row.top,
                kStackedBox, palette.text(), ui::HorizontalAlignment::Right);

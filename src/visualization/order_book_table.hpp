@@ -13,15 +13,15 @@
 
 namespace visualization {
 
-// What every row of the stacked layout shares.
+// What every row of the stacked layout shares. A column that does not fit whole is hidden.
 struct OrderBookColumns {
   unsigned price_decimals = 0;
   unsigned amount_decimals = 0;
   unsigned total_decimals = 0;
   const Palette* palette = nullptr;
-  float price_x = 0;             // left edge of the price text
-  float amount_x = 0;            // right edge of the amount text
-  std::optional<float> total_x;  // right edge of the total text; none hides the column
+  std::optional<float> price_x;   // left edge of the price text; none hides the column
+  std::optional<float> amount_x;  // right edge of the amount text; none hides the column
+  std::optional<float> total_x;   // right edge of the total text; none hides the column
 };
 
 struct OrderBookRow {

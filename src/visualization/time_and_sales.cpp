@@ -222,6 +222,7 @@ struct TradeLayout {
   float side_x = 0;
   float price_x = 0;
   float amount_x = 0;
+  bool price_shown = true;
   bool bar_shown = false;
   float bar_space = 0;
 };
@@ -266,8 +267,10 @@ TradeLayout layout_columns(ui::Renderer& r, std::span<const TradeRow> rows,
   l.side_x = static_cast<float>(std::floor(q));
   if (columns.side != TradeColumns::SideColumn::Hidden) q += columns.side_width() + gap;
   if (count == 1) {
-    // Alone, the price is centred, but never starts left of the pane.
+    // Alone, the price is centred, but never starts left of the pane; one wider than the pane is
+    // left out, as every column that does not fit whole, never cut into another price.
     l.price_x = static_cast<float>(std::max(x + W / 2 - price_width / 2.0, x));
+    l.price_shown = price_width <= W;
   } else {
     l.price_x = static_cast<float>(std::floor(q));
     q += price_width + gap;
@@ -296,8 +299,9 @@ void draw_trade_row(ui::Renderer& r, const TradeLayout& l, const TradeRow& row,
     table_text(r, side_text(row.side, columns.side == TradeColumns::SideColumn::Long), l.side_x, y,
                static_cast<float>(columns.side_width()), colors.text,
                ui::HorizontalAlignment::Left);
-  table_text(r, format_number(row.price.value, l.price_decimals), l.price_x + columns.price_width,
-             y, columns.price_width, colors.text, ui::HorizontalAlignment::Right);
+  if (l.price_shown)
+    table_text(r, format_number(row.price.value, l.price_decimals), l.price_x + columns.price_width,
+               y, columns.price_width, colors.text, ui::HorizontalAlignment::Right);
   if (columns.amount_shown)
     table_text(r, format_number(row.amount.value, l.amount_decimals),
                l.amount_x + columns.amount_width, y, columns.amount_width, colors.text,

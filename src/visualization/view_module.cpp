@@ -55,7 +55,8 @@ Element view_empty(PaneState::Empty& pane, bool configuring, bool focused, const
                    .color(p.dim_text())
                    .size(kEmptyTextSize)
                    .width(ui::Length::Fill)
-                   .horizontal_alignment(ui::HorizontalAlignment::Center);
+                   .horizontal_alignment(ui::HorizontalAlignment::Center)
+                   .ellipsis();
   Element content = label;
   if (!invite) {
     auto button = ui::button<ModuleMessage>(pane.configure,
@@ -63,7 +64,9 @@ Element view_empty(PaneState::Empty& pane, bool configuring, bool focused, const
                       .padding(kButtonPadding)
                       .style(SecondaryButtonStyle{p})
                       .on_press(ModuleMessage{ModuleMessage::Configure{}});
-    content = ui::column<ModuleMessage>({std::move(label), std::move(button)})
+    // In a short pane the button is left out rather than squeezed, and the text with it where
+    // that does not fit whole either.
+    content = WholeRows<ModuleMessage>({std::move(label), std::move(button)})
                   .spacing(kBodySpacing)
                   .align_items(ui::Alignment::Center);
   }
@@ -77,13 +80,15 @@ Element view_empty(PaneState::Empty& pane, bool configuring, bool focused, const
 Element view_text(const PaneState::Text& pane, bool focused) {
   const bool invite = pane.content.empty() && focused;
   const float size = invite ? kTextPaneSize : saturate_text_size(kTextPaneSize * pane.scale);
+  // Lines that do not fit the pane are left out, the last shown ending in an ellipsis.
   return ui::text(invite ? std::string("This text module is empty...") : pane.content)
       .size(size)
       .font(::Font::DM_SANS_REGULAR)
       .width(ui::Length::Fill)
       .height(ui::Length::Fill)
       .horizontal_alignment(ui::HorizontalAlignment::Center)
-      .vertical_alignment(ui::VerticalAlignment::Center);
+      .vertical_alignment(ui::VerticalAlignment::Center)
+      .ellipsis();
 }
 
 std::string price_text(double price) { return format_number(price, price_decimals(price)); }
@@ -101,8 +106,8 @@ Element view_ticker(const PaneState::Ticker& pane, const data::MarketData& data,
     return static_cast<float>(saturate_text_size(size * pane.scale));
   };
   const double change = summary.price.change.percentage.value;
-  // Numbers stay on one line: one wider than the pane runs to its edge and is cut there.
-  auto number = [](std::string text) { return ui::text(std::move(text)).wrap(false); };
+  // Numbers stay on one line: one wider than the pane ends in an ellipsis, never cut bare.
+  auto number = [](std::string text) { return ui::text(std::move(text)).wrap(false).ellipsis(); };
   std::vector<Element> lines;
   lines.push_back(number(trades.empty() ? std::string("-") : price_text(trades.back().price.value))
                       .size(scaled(kLastPriceSize)));
@@ -113,16 +118,16 @@ Element view_ticker(const PaneState::Ticker& pane, const data::MarketData& data,
   if (pane.show_spread && spreads && !spreads->empty()) {
     const data::Spread& best = spreads->back();
     const float size = scaled(kQuoteSize);
-    // Side by side at their own widths: in a narrow pane the ask is cut or left out, never
-    // drawn over the bid.
+    // Side by side at their own widths: in a narrow pane the ask is left out, never drawn over
+    // the bid.
     lines.push_back(WholeColumns<ModuleMessage>(
                         {number(quote_text(best.bid.price)).size(size).color(p.positive()),
                          number(quote_text(best.ask.price)).size(size).color(p.negative())})
                         .spacing(size));
   }
-  return filling(ui::column<ModuleMessage>(std::move(lines))
+  // A short pane shows the lines that fit whole, from the largest down.
+  return filling(WholeRows<ModuleMessage>(std::move(lines))
                      .spacing(kBodySpacing)
-                     .width(ui::Length::Fill)
                      .align_items(ui::Alignment::Center));
 }
 
@@ -197,7 +202,9 @@ struct Dispatch {
 
 }  // namespace
 
-Element placeholder(std::string_view text) { return filling(ui::text(std::string(text))); }
+Element placeholder(std::string_view text) {
+  return filling(ui::text(std::string(text)).ellipsis());
+}
 
 ui::Element<ModuleMessage> view_module(PaneState& pane, const MarketCatalogue& catalogue,
                                        const data::MarketData& data, bool configuring, bool focused,

@@ -209,11 +209,14 @@ ui::Element<Column> view_watch_list(PaneState::WatchList& pane, const MarketCata
     }
     const bool left = c == Column::Venue || c == Column::Instrument;
     const ui::Alignment align = left ? ui::Alignment::Start : ui::Alignment::End;
+    // Rows drawn whole or not at all: one scrolled partly out of the pane is left out, as is the
+    // header.
     Element body =
-        ui::row<Column>({ui::column<Column>(std::move(cells)).spacing(kSpacing).align_items(align),
+        ui::row<Column>({WholeRows<Column>(std::move(cells)).spacing(kSpacing).align_items(align),
                          ui::Space(ui::Length(kCellTail), ui::Length(0))});
     columns.push_back(
-        ui::column<Column>({header(c, pane.headers[kept], pane.sorting, p), std::move(body)})
+        ui::column<Column>(
+            {WholeRows<Column>({header(c, pane.headers[kept], pane.sorting, p)}), std::move(body)})
             .spacing(kSpacing)
             .align_items(align));
     ++kept;

@@ -1,74 +1,113 @@
 #pragma once
-// A row of table columns, each at the width of its own content, never squeezed onto each other:
-// from the left, the first column whose right edge would pass the row's width is the last one
-// laid out, cut by the pane's clip at its edge as a grid cuts its last visible column, and every
-// column after it is left out. A narrow table so keeps its leading columns readable (the market
-// beside the venue) instead of drawing the rest over each other.
+// Parts laid one after another along an axis, each at its own size and never squeezed: from the
+// start, every part that fits whole in the room is shown, and from the first that does not, no
+// part is. A narrow table so keeps its leading columns readable (the market beside the venue) and
+// a short pane its top lines, instead of cutting a part at the edge, where what is left of a
+// number reads as another number. A Fill part counts for nothing in that test and takes the room
+// the parts shown leave (the summary's price line). A part drawn partly out of sight (a row of
+// a scrolled list at the edge of its viewport) is left out as well.
 #include <algorithm>
 #include <vector>
 
 #include "ui/element.hpp"
+#include "ui/widget/flex.hpp"
 
 namespace visualization {
 
-template <class M>
-class WholeColumns final : public ui::Widget<M> {
+template <class M, ui::flex::Axis A>
+class WholeParts final : public ui::Widget<M> {
  public:
-  explicit WholeColumns(std::vector<ui::Element<M>> columns) : columns_(std::move(columns)) {}
+  explicit WholeParts(std::vector<ui::Element<M>> parts) : parts_(std::move(parts)) {}
 
-  WholeColumns& spacing(float s) & {
+  WholeParts& spacing(float s) & {
     spacing_ = s;
     return *this;
   }
-  WholeColumns&& spacing(float s) && { return std::move(spacing(s)); }
-  WholeColumns& padding(float p) & {
+  WholeParts&& spacing(float s) && { return std::move(spacing(s)); }
+  WholeParts& padding(float p) & {
     padding_ = p;
     return *this;
   }
-  WholeColumns&& padding(float p) && { return std::move(padding(p)); }
+  WholeParts&& padding(float p) && { return std::move(padding(p)); }
+  // Where the parts sit across the axis.
+  WholeParts& align_items(ui::Alignment a) & {
+    align_ = a;
+    return *this;
+  }
+  WholeParts&& align_items(ui::Alignment a) && { return std::move(align_items(a)); }
 
   ui::Length width() const override { return ui::Length::Shrink; }
   ui::Length height() const override { return ui::Length::Shrink; }
 
-  ui::Node layout(ui::Renderer& renderer, const ui::Limits& limits) override {
-    const float right_edge = limits.max().width - padding_;
-    const float tallest = std::max(0.0f, limits.max().height - 2 * padding_);
-    std::vector<ui::Node> kept;
-    float x = padding_, height = 0;
-    for (auto& column : columns_) {
-      const float left = kept.empty() ? x : x + spacing_;
-      if (left >= right_edge) break;
-      // Each column at its own width: the row never narrows a column to make it fit.
-      ui::Node node = column->layout(renderer, ui::Limits({0, 0}, {ui::kUnbounded, tallest}));
-      node.move_to({left, padding_});
-      x = left + node.size().width;
-      height = std::max(height, node.size().height);
-      kept.push_back(std::move(node));
-      if (x > right_edge) break;
+  ui::Node layout(ui::Renderer& renderer, const ui::Limits& offered) override {
+    // As large as the parts shown: a parent that centres the parts centres them all.
+    const ui::Limits limits = offered.width(width()).height(height());
+    const float room = std::max(0.0f, along(limits.max()) - 2 * padding_);
+    const float across_room = std::max(0.0f, across(limits.max()) - 2 * padding_);
+    // Each part at its own size along the axis: the row never narrows a part to make it fit.
+    std::vector<ui::Node> nodes;
+    std::vector<bool> fills;
+    float used = 0;
+    for (auto& part : parts_) {
+      const bool fill = length_along(part.widget()).fill_factor() > 0;
+      ui::Node node =
+          fill ? ui::Node(ui::Size{0, 0})
+               : part->layout(renderer, ui::Limits({0, 0}, pack(ui::kUnbounded, across_room)));
+      const float end = used + (nodes.empty() ? 0 : spacing_) + along(node.size());
+      if (end > room) break;
+      used = end;
+      nodes.push_back(std::move(node));
+      fills.push_back(fill);
     }
-    const ui::Size content{x + padding_, height + 2 * padding_};
-    return ui::Node(limits.resolve(content), std::move(kept));
+    // What the parts shown leave goes to the Fill parts among them.
+    const auto fill_count = static_cast<float>(std::count(fills.begin(), fills.end(), true));
+    const float share = fill_count > 0 ? (room - used) / fill_count : 0;
+    for (std::size_t i = 0; i < nodes.size(); ++i)
+      if (fills[i])
+        nodes[i] =
+            parts_[i]->layout(renderer, ui::Limits(pack(share, 0), pack(share, across_room)));
+    float cross = 0;
+    for (const ui::Node& node : nodes) cross = std::max(cross, across(node.size()));
+    float at = padding_;
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+      if (i > 0) at += spacing_;
+      ui::Node& node = nodes[i];
+      const float room_across = cross - across(node.size());
+      const float offset = align_ == ui::Alignment::Center ? room_across / 2
+                           : align_ == ui::Alignment::End  ? room_across
+                                                           : 0;
+      node.move_to(point(at, padding_ + std::max(0.0f, offset)));
+      at += along(node.size());
+    }
+    const ui::Size content = pack(at + padding_, cross + 2 * padding_);
+    return ui::Node(limits.resolve(content), std::move(nodes));
   }
 
   ui::MouseInteraction draw(ui::Renderer& renderer, const ui::Defaults& defaults, ui::Layout layout,
                             ui::Point cursor, const ui::Rectangle& viewport) override {
+    constexpr float kLeeway = 0.5f;  // rounding, never a glyph
+    const float first = along_point(viewport) - kLeeway;
+    const float last = along_point(viewport) + along(viewport.size()) + kLeeway;
     ui::MouseInteraction interaction = ui::MouseInteraction::Idle;
-    for (std::size_t i = 0; i < layout.child_count(); ++i)
+    for (std::size_t i = 0; i < layout.child_count(); ++i) {
+      const ui::Rectangle b = layout.child(i).bounds();
+      if (along_point(b) < first || along_point(b) + along(b.size()) > last) continue;
       interaction = std::max(
-          interaction, columns_[i]->draw(renderer, defaults, layout.child(i), cursor, viewport));
+          interaction, parts_[i]->draw(renderer, defaults, layout.child(i), cursor, viewport));
+    }
     return interaction;
   }
 
   void hash_layout(ui::Hasher& h) const override {
-    h.write_kind("whole_columns", spacing_, padding_);
-    for (const auto& c : columns_) c->hash_layout(h);
+    h.write_kind(kVertical ? "whole_rows" : "whole_columns", spacing_, padding_, align_);
+    for (const auto& p : parts_) p->hash_layout(h);
   }
 
   void describe(ui::Description& out, ui::Layout layout) const override {
-    out.start("row", layout.bounds());
+    out.start(kVertical ? "column" : "row", layout.bounds());
     out.children.resize(layout.child_count());
     for (std::size_t i = 0; i < layout.child_count(); ++i)
-      columns_[i]->describe(out.children[i], layout.child(i));
+      parts_[i]->describe(out.children[i], layout.child(i));
   }
 
   ui::Status on_event(const ui::Event& event, ui::Layout layout, ui::Point cursor,
@@ -76,21 +115,43 @@ class WholeColumns final : public ui::Widget<M> {
                       ui::Shell<M>& shell) override {
     ui::Status status = ui::Status::Ignored;
     for (std::size_t i = 0; i < layout.child_count(); ++i)
-      status = ui::merge(status, columns_[i]->on_event(event, layout.child(i), cursor, renderer,
-                                                       clipboard, shell));
+      status = ui::merge(
+          status, parts_[i]->on_event(event, layout.child(i), cursor, renderer, clipboard, shell));
     return status;
   }
 
   std::optional<ui::OverlayElement<M>> overlay(ui::Layout layout) override {
     for (std::size_t i = 0; i < layout.child_count(); ++i)
-      if (auto o = columns_[i]->overlay(layout.child(i))) return o;
+      if (auto o = parts_[i]->overlay(layout.child(i))) return o;
     return std::nullopt;
   }
 
  private:
-  std::vector<ui::Element<M>> columns_;
+  static constexpr bool kVertical = A == ui::flex::Axis::Vertical;
+  static float along(ui::Size s) { return kVertical ? s.height : s.width; }
+  static float across(ui::Size s) { return kVertical ? s.width : s.height; }
+  static ui::Size pack(float along, float across) {
+    return kVertical ? ui::Size{across, along} : ui::Size{along, across};
+  }
+  static float along_point(const ui::Rectangle& r) { return kVertical ? r.y : r.x; }
+  static ui::Point point(float along, float across) {
+    return kVertical ? ui::Point{across, along} : ui::Point{along, across};
+  }
+  static ui::Length length_along(const ui::WidgetBase& part) {
+    return kVertical ? part.height() : part.width();
+  }
+
+  std::vector<ui::Element<M>> parts_;
   float spacing_ = 0;
   float padding_ = 0;
+  ui::Alignment align_ = ui::Alignment::Start;
 };
+
+// Columns side by side, as many from the left as fit whole.
+template <class M>
+using WholeColumns = WholeParts<M, ui::flex::Axis::Horizontal>;
+// Rows one above the other, as many from the top as fit whole.
+template <class M>
+using WholeRows = WholeParts<M, ui::flex::Axis::Vertical>;
 
 }  // namespace visualization

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 #include "src/app/app.hpp"
 #include "src/app/sign_in_page.hpp"
 #include "src/font.hpp"
@@ -15,6 +18,12 @@ const ui::Description* find_kind(const ui::Description& d, std::string_view kind
   for (const auto& c : d.children)
     if (auto* f = find_kind(c, kind)) return f;
   return nullptr;
+}
+
+void collect_kind(const ui::Description& d, std::string_view kind,
+                  std::vector<ui::Rectangle>& out) {
+  if (d.kind == kind) out.push_back(d.bounds);
+  for (const auto& c : d.children) collect_kind(c, kind, out);
 }
 
 class AppViewTest : public ::testing::Test {
@@ -147,6 +156,128 @@ TEST_F(AppViewTest, BusyFormShowsOnlySigningIn) {
   EXPECT_FALSE(h.find_button("Sign in"));
   EXPECT_FALSE(h.find_button("Create Account"));
   EXPECT_FALSE(h.find_text("Username or password incorrect"));
+}
+
+session::Token pending_token() {
+  return session::Token{data::Secret(std::string_view("id")), data::Secret(std::string_view("a")),
+                        data::Secret(std::string_view("t")), data::Secret(std::string_view("m")),
+                        0};
+}
+
+// Each signed-out page with its longest content (an error shown, every button offered).
+struct SignedOutPage {
+  const char* name;
+  std::function<Screen()> make;
+  std::vector<std::string> buttons;
+};
+
+std::vector<SignedOutPage> signed_out_pages() {
+  using namespace session;
+  auto sign_in = [] {
+    SignInForm form;
+    form.error = LoginError{LoginError::InvalidCredentials{}};
+    return Screen{Screen::Session{SessionScreen{std::move(form)}}};
+  };
+  auto security_key = [] {
+    SecondFactorForm::SecurityKey page;
+    page.pending = pending_token();
+    page.status = KeyStatus{KeyStatus::Failed{SecurityKeyError{SecurityKeyError::WrongKey{}}}};
+    page.code_alternative = pending_token();
+    return Screen{Screen::Session{SessionScreen{SecondFactorForm{std::move(page)}}}};
+  };
+  auto code = [] {
+    SecondFactorForm::Code page;
+    page.pending = pending_token();
+    page.error = MfaError{MfaError::InvalidCode{}};
+    return Screen{Screen::Session{SessionScreen{SecondFactorForm{std::move(page)}}}};
+  };
+  auto recovery = [] {
+    SecondFactorForm::Recovery page;
+    page.pending = pending_token();
+    page.error = MfaError{MfaError::InvalidCode{}};
+    return Screen{Screen::Session{SessionScreen{SecondFactorForm{std::move(page)}}}};
+  };
+  auto create_account = [] {
+    CreateAccountForm form;
+    form.error = CreateAccountError{CreateAccountError::InvalidReply{}};
+    return Screen{Screen::Session{SessionScreen{std::move(form)}}};
+  };
+  return {{"sign-in", sign_in, {"Create Account", "Sign in"}},
+          {"security key", security_key, {"Lost device?", "Use another method", "Try again"}},
+          {"one-time code", code, {"Lost device?", "Submit"}},
+          {"recovery code", recovery, {"Submit"}},
+          {"create account", create_account, {"Terms.", "Create Account", "Sign in"}},
+          {"upgrade required", [] { return Screen{Screen::UpgradeRequired{}}; }, {"Upgrade"}}};
+}
+
+ui::ScrollableState& page_scroll(Screen& screen) {
+  if (auto* upgrade = std::get_if<Screen::UpgradeRequired>(&screen.value)) return upgrade->scroll;
+  return std::visit([](auto& form) -> ui::ScrollableState& { return form.scroll; },
+                    std::get<Screen::Session>(screen.value).screen.value);
+}
+
+bool same(const ui::test::FoundText& a, const ui::test::FoundText& b) {
+  return a.text == b.text && a.bounds == b.bounds;
+}
+
+// From the smallest window up, a signed-out page scrolls where the window is lower than it; at
+// some offset each of its buttons is drawn whole, its label inside its box and broken only
+// between words; each field is at least a line of its text high; no field, button or the version
+// label meets another.
+TEST_F(AppViewTest, SignedOutPagesFitEveryWindowFromTheSmallest) {
+  const ui::Size sizes[] = {{426, 240}, {426, 300}, {640, 360}, {800, 480}, {1024, 768}};
+  const float line = engine.measure("Ag", engine.resolve(ui::Font::DEFAULT), 20, ui::kUnbounded)
+                         .height;  // the fields' text, in the default font at 20
+  for (const SignedOutPage& page : signed_out_pages()) {
+    for (const ui::Size size : sizes) {
+      SCOPED_TRACE(testing::Message() << page.name << " at " << size.width << "x" << size.height);
+      app->screen = page.make();
+      ui::ScrollableState& scroll = page_scroll(app->screen);
+      ui::test::Harness<Message> h(engine, size, [this] { return app->view(); });
+
+      // Every text drawn while the page is scrolled from its top to its bottom, each once.
+      std::vector<ui::test::FoundText> drawn;
+      for (float offset = 0; offset < 10000; offset += size.height / 2) {
+        scroll.offset = offset;
+        h.rebuild();
+        for (const auto& t : ui::test::texts(h.display_list()))
+          if (std::ranges::none_of(drawn, [&](const auto& d) { return same(d, t); }))
+            drawn.push_back(t);
+        if (scroll.offset < offset) break;  // held at the bottom
+      }
+
+      std::vector<std::string> labels;
+      std::vector<ui::Rectangle> boxes;
+      for (const auto& b : h.all_buttons()) {
+        labels.push_back(b.text);
+        boxes.push_back(b.bounds);
+        const auto label = std::ranges::find_if(drawn, [&](const auto& t) {
+          return t.text == b.text && ui::test::lies_within(t.bounds, b.bounds);
+        });
+        ASSERT_NE(label, drawn.end()) << b.text;
+        EXPECT_TRUE(ui::test::lies_within(ui::test::drawn_extent(engine, *label), b.bounds))
+            << b.text;
+        EXPECT_LE(ui::test::widest_word(engine, *label), label->bounds.width) << b.text;
+        EXPECT_TRUE(ui::test::lies_within(b.bounds, {0, 0, size.width, ui::kUnbounded}));
+      }
+      EXPECT_EQ(labels, page.buttons);
+      std::vector<ui::Rectangle> fields;
+      collect_kind(h.tree(), "text_input", fields);
+      for (const ui::Rectangle& field : fields) {
+        EXPECT_GE(field.height, line);
+        boxes.push_back(field);
+      }
+      const auto version =
+          std::ranges::find(drawn, std::string("v0.2.2"), &ui::test::FoundText::text);
+      ASSERT_NE(version, drawn.end());
+      boxes.push_back(ui::test::drawn_extent(engine, *version));
+      for (std::size_t i = 0; i < boxes.size(); ++i)
+        for (std::size_t j = 0; j < i; ++j) {
+          const ui::Rectangle overlap = boxes[i].intersection(boxes[j]);
+          EXPECT_EQ(overlap.width * overlap.height, 0) << i << " meets " << j;
+        }
+    }
+  }
 }
 
 TEST(LoginErrorTextTest, Table) {

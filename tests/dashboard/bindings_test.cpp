@@ -157,6 +157,15 @@ struct KeysOnScreen {
     ASSERT_TRUE(field);
     h->click(field->center());
   }
+  // Opens the configuration panel on the text pane and clicks its module type search, which
+  // opens the list of module types under it.
+  void focus_module_search() {
+    f.send(M{M::Configure{}});
+    h->rebuild();
+    const auto field = first_of(h->tree(), "search_input");
+    ASSERT_TRUE(field);
+    h->click(field->center());
+  }
   // Starts naming a new board: the name field takes the focus.
   void focus_board_name() {
     f.send(M{M::Board{BoardMessage{BoardMessage::New{}}}});
@@ -233,6 +242,45 @@ TEST(KeysOnScreen, ShortcutsActUnlessATextInputHasTheFocus) {
           EXPECT_TRUE(k == kind_of<M::Board>() || k == kind_of<M::Configuration>()) << k;
       }
     }
+  }
+}
+
+// Escape in a field lets it go (the module type list closes with it) and does nothing else; the
+// next Escape reaches the window's binding, which closes the panel.
+TEST(KeysOnScreen, EscapeLeavesTheFieldThenReachesTheWindow) {
+  enum class Field { ModuleSearch, Content, BoardName };
+  struct Row {
+    const char* name;
+    Field field;
+  };
+  const Row rows[] = {{"module type search", Field::ModuleSearch},
+                      {"text pane's content", Field::Content},
+                      {"board name", Field::BoardName}};
+  const int close = kind_of<M::CloseOverlay>();
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    KeysOnScreen s;
+    if (row.field == Field::ModuleSearch) s.focus_module_search();
+    if (row.field == Field::Content) s.focus_content_field();
+    if (row.field == Field::BoardName) s.focus_board_name();
+    const bool list = row.field == Field::ModuleSearch;
+    EXPECT_EQ(!ui::test::texts(s.h->display_list(), ui::Layer::Overlay).empty(), list);
+
+    std::vector<int> kinds;
+    for (const M& m : s.key(KeyCode::Escape, kNone)) kinds.push_back(kind(m));
+    EXPECT_EQ(std::ranges::count(kinds, close), 0);
+    for (const ui::Routed& r : s.h->last_routed()) EXPECT_TRUE(r.text_input_focused);
+    s.apply({});
+    EXPECT_TRUE(ui::test::texts(s.h->display_list(), ui::Layer::Overlay).empty());
+    EXPECT_EQ(s.f.screen.loaded->mode.is<ScreenMode::Configure>(), row.field != Field::BoardName);
+
+    kinds.clear();
+    const auto second = s.key(KeyCode::Escape, kNone);
+    for (const M& m : second) kinds.push_back(kind(m));
+    EXPECT_EQ(std::ranges::count(kinds, close), 1);
+    for (const ui::Routed& r : s.h->last_routed()) EXPECT_FALSE(r.text_input_focused);
+    s.apply(second);
+    EXPECT_TRUE(s.f.screen.loaded->mode.is<ScreenMode::Normal>());
   }
 }
 

@@ -337,5 +337,35 @@ TEST_F(BoardBarView, ChoosingABoardInTheListSelectsIt) {
   EXPECT_EQ(chosen, (BoardChoice{"A", id_of(1)}));
 }
 
+// Names too long for the list that differ only at their end, as a board and its copy do: the field
+// and the rows of the open list cut each in its middle, so each shows its own end and the two
+// never read the same.
+TEST_F(BoardBarView, LongNamesThatDifferOnlyAtTheEndReadApart) {
+  const std::string name = "01----02----03----04----05----06----07----08";
+  const std::string copy = name + " (2)";
+  BoardsFixture f({named(name, 1), named(copy, 2)}, 1);
+  auto h = bar(f.s());
+  constexpr std::string_view kEllipsis = "\u2026";
+  // What shows of `full`: its start and its end around the ellipsis.
+  auto cut_from = [&](const std::string& shown, const std::string& full) {
+    const std::size_t at = shown.find(kEllipsis);
+    if (at == std::string::npos) return false;
+    const std::string tail = shown.substr(at + kEllipsis.size());
+    return at > 0 && !tail.empty() && full.starts_with(shown.substr(0, at)) && full.ends_with(tail);
+  };
+  std::vector<ui::test::FoundText> field;
+  for (const auto& t : ui::test::texts(h.display_list()))
+    if (t.text.find(kEllipsis) != std::string::npos) field.push_back(t);
+  ASSERT_EQ(field.size(), 1u);
+  EXPECT_TRUE(cut_from(field[0].text, copy)) << field[0].text;
+
+  h.click(field[0].bounds.center());
+  const auto rows = ui::test::texts(h.display_list(), ui::Layer::Overlay);
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_TRUE(cut_from(rows[0].text, name)) << rows[0].text;
+  EXPECT_TRUE(cut_from(rows[1].text, copy)) << rows[1].text;
+  EXPECT_NE(rows[0].text, rows[1].text);
+}
+
 }  // namespace
 }  // namespace dashboard

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/dashboard/market_fixture.hpp"
 #include "tests/dashboard/screen_fixture.hpp"
 #include "tests/visualization/drawing.hpp"
 #include "tests/visualization/market_fixture.hpp"
@@ -126,10 +127,50 @@ TEST(PaneView, ALongTitleInANarrowPaneStaysOnOneLine) {
       DrawnBoard(leaf(Module{named})).drawn.harness->find_text(named.label)->bounds.height;
   DrawnBoard narrow(leaf(Module{named}), {150, 300});
   narrow.drawn.harness->move_cursor({75, 150});  // the buttons take their room too
-  const auto title = narrow.drawn.harness->find_text(named.label);
-  ASSERT_TRUE(title);
-  EXPECT_EQ(title->bounds.height, line);
-  EXPECT_LE(title->bounds.right(), 150);
+  const auto texts = ui::test::texts(narrow.drawn.list());
+  ASSERT_FALSE(texts.empty());
+  const auto& title = texts.front();
+  EXPECT_EQ(title.text, "Majo\u2026");
+  EXPECT_EQ(title.bounds.height, line);
+  EXPECT_LE(title.bounds.right(), 150);
+}
+
+// From a pane as narrow as a board makes one to a wide one, with the title bar's buttons shown and
+// not: the market's name shows whole or ends in an ellipsis ("zentaro QZORV…", never the
+// "zentaro QZORVUS" of another market), and no word or number of the pane shows only in part
+// (the buttons' glyphs, wider together than the narrowest panes, are the buttons' own matter).
+TEST(PaneView, TitlesShowWholeOrEndInAnEllipsis) {
+  const std::string name = "zentaro QZORVUSD";
+  constexpr std::string_view kEllipsis = "\u2026";
+  DrawnBoard board(leaf(ticker_on(7, false)), {760, 120});
+  board.f.screen.loaded->catalogue = catalogue_of({market(7, "zentaro:qzorvusd")});
+  auto& harness = *board.drawn.harness;
+  for (const bool pointer_over : {false, true})
+    for (float width = 60; width <= 760; ++width) {
+      SCOPED_TRACE(::testing::Message() << width << " px, buttons " << pointer_over);
+      harness.resize({width, 120});
+      harness.move_cursor(pointer_over ? ui::Point{width / 2, 60} : ui::kNoCursor);
+      const ui::Rectangle window{0, 0, width, 120};
+      const auto glyph = [](const std::string& t) {
+        return t == kGear || t == kClose || t == kSplitRight || t == kSplitDown;
+      };
+      for (const auto& t : fixture::partly_shown(fixture::drawn_texts(board.drawn.list()), window))
+        if (!glyph(t.text)) ADD_FAILURE() << '"' << t.text << "\" shows in part";
+      // The title bar's texts but its buttons' glyphs: the title, unless not even "…" fits.
+      std::vector<std::string> titles;
+      for (const auto& t : ui::test::texts(board.drawn.list()))
+        if (t.bounds.bottom() <= 30 && !glyph(t.text)) titles.push_back(t.text);
+      ASSERT_LE(titles.size(), 1u);
+      const std::string title = titles.empty() ? std::string() : titles.front();
+      if (title != name && !title.empty()) {
+        ASSERT_TRUE(title.ends_with(kEllipsis)) << title;
+        EXPECT_TRUE(name.starts_with(title.substr(0, title.size() - kEllipsis.size()))) << title;
+      }
+      if (width >= 220) {
+        EXPECT_TRUE(title == name || title.size() > kEllipsis.size()) << title;
+      }
+      if (HasFailure()) return;
+    }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <set>
 
 #include "src/font.hpp"
 #include "tests/dashboard/quote_stream.hpp"
@@ -58,6 +59,12 @@ void collect_kind(const ui::Description& tree, std::string_view kind,
                   std::vector<ui::Rectangle>& out) {
   if (tree.kind == kind) out.push_back(tree.bounds);
   for (const auto& child : tree.children) collect_kind(child, kind, out);
+}
+
+void collect_kinds(const ui::Description& tree, std::string_view kind,
+                   std::vector<ui::Description>& out) {
+  if (tree.kind == kind) out.push_back(tree);
+  for (const auto& child : tree.children) collect_kinds(child, kind, out);
 }
 
 // Boards at both ends: thirty panes side by side, each with room and a title bar of its own, and
@@ -208,6 +215,47 @@ TEST_F(DashboardView, TheMenuSaysWhileSavesAreRefused) {
   }
 }
 
+// From the lowest window up, every item of the settings menu, the update section's included, can
+// be brought wholly into view inside the window: where the window is too low for all of them, the
+// menu scrolls.
+TEST_F(DashboardView, EveryMenuItemCanBeReachedFromTheLowestWindow) {
+  f.send(M{M::ReleaseFound{session::semver::Version{0, 3, 0, {}}}});
+  open_menu();
+  ui::ScrollableState& scroll =
+      std::get<ScreenMode::Menu>(f.screen.loaded->mode.value).state.scroll;
+  const std::set<std::string> items{"Update",   "Log out",    "slider",           "-",     "+",
+                                    "checkbox", "User Guide", "Vantorra Support", "v0.2.2"};
+  for (const float height : {240.0f, 260.0f, 300.0f, 360.0f, 420.0f, 480.0f, 600.0f, 800.0f}) {
+    SCOPED_TRACE(::testing::Message() << "426 x " << height);
+    const ui::Rectangle window{0, 0, 426, height};
+    ui::test::Harness<M> h(engine, window.size(), [&] { return f.screen.view(theme); });
+    std::set<std::string> reached;
+    // The items wholly shown: inside what the window and any scrolling part around them show,
+    // where the scroll offset puts them.
+    std::function<void(const ui::Description&, ui::Rectangle, float)> visit =
+        [&](const ui::Description& d, ui::Rectangle shown, float shift) {
+          if (d.kind == "scrollable") {
+            shown = shown.intersection(d.bounds);
+            shift -= scroll.offset;
+          }
+          const bool item = d.kind == "button" || d.kind == "slider" || d.kind == "checkbox";
+          if (item && ui::test::lies_within(d.bounds.translate({0, shift}), shown))
+            reached.insert(d.kind == "button" ? ui::test::text_of(d) : std::string(d.kind));
+          for (const auto& child : d.children) visit(child, shown, shift);
+        };
+    for (float offset = 0; offset < 10000; offset += 20) {
+      scroll.offset = offset;
+      h.rebuild();
+      std::vector<ui::Description> panels;
+      collect_kinds(h.tree(), "panel", panels);
+      ASSERT_EQ(panels.size(), 1U);
+      visit(panels[0].children.at(1), window, 0);
+      if (scroll.offset < offset) break;  // held at the bottom
+    }
+    EXPECT_EQ(reached, items);
+  }
+}
+
 TEST_F(DashboardView, ScaleButtonsStopAtTheLimits) {
   struct Row {
     double scale;
@@ -257,12 +305,6 @@ TEST_F(DashboardView, TheTopBarOpensTheWebsiteTheMenuAndTheBoardBar) {
   auto menu = h.click_button("G");
   ASSERT_EQ(menu.size(), 1u);
   EXPECT_TRUE(std::holds_alternative<M::ToggleMenu>(menu[0].value));
-}
-
-void collect_kinds(const ui::Description& tree, std::string_view kind,
-                   std::vector<ui::Description>& out) {
-  if (tree.kind == kind) out.push_back(tree);
-  for (const auto& child : tree.children) collect_kinds(child, kind, out);
 }
 
 // A board name of `length` characters, of wide letters, as a user could type it.

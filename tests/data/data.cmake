@@ -13,15 +13,26 @@ vantorra_test(NAME data_tests
   LIBS vantorra_data)
 
 # The request core against a scripted HTTP peer on loopback.
+# Packed replies come from the local service's own gzip maker.
 vantorra_test(NAME data_request_tests
-  SOURCES request_test.cpp
-  LIBS vantorra_data)
+  SOURCES request_test.cpp ${PROJECT_SOURCE_DIR}/sim/gzip.cpp
+  LIBS vantorra_data ZLIB::ZLIB)
 # What the request core leaves of its secrets in memory: a scan of the process, which only a
 # build without the sanitizers can make.
 if(VANTORRA_UNINSTRUMENTED_TESTS)
   vantorra_test(NAME request_secrets_tests
     SOURCES request_secrets_test.cpp
     LIBS vantorra_data
+    LABELS uninstrumented)
+endif()
+
+# What a hostile service's replies cost in resident memory and in log, against the local service;
+# like the scan above, only a build without the sanitizers can tell.
+if(VANTORRA_UNINSTRUMENTED_TESTS AND TARGET test_support_sim)
+  vantorra_test(NAME request_memory_tests
+    SOURCES request_memory_test.cpp stream_client/harness.cpp
+    LIBS vantorra_stream_client vantorra_session test_support_sim nlohmann_json::nlohmann_json
+      Boost::url
     LABELS uninstrumented)
 endif()
 

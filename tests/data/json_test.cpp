@@ -177,6 +177,27 @@ TEST(Json, ErrorsAreValuesWithTheirReason) {
   }
 }
 
+// Values are quoted by their first 200 bytes: a reply decides how long they are, and messages
+// end up in error texts and logs.
+TEST(Json, MessagesQuoteOnlyTheStartOfALongValue) {
+  const std::string digits(1 << 20, '9');
+  const std::string letters = std::string(199, 'a') + "\xc3\xa9" + std::string(1 << 20, 'b');
+  const struct {
+    std::string json;
+    std::string quoted;
+  } cases[] = {
+      {digits, "invalid value: integer `" + digits.substr(0, 200) + "`, expected i64"},
+      {"1." + digits, "invalid type: floating point `1." + digits.substr(0, 198) + "`"},
+      {"\"" + letters + "\"", "invalid type: string \"" + letters.substr(0, 199) + "\", expected"},
+  };
+  for (const auto& c : cases) {
+    auto r = json::read<std::int64_t>(c.json);
+    ASSERT_FALSE(r);
+    EXPECT_TRUE(r.error().message.starts_with(c.quoted)) << r.error().message.substr(0, 300);
+    EXPECT_LT(r.error().message.size(), 300u);
+  }
+}
+
 TEST(Json, MessagesGiveLineAndColumn) {
   auto r = json::read<Inner>("{\n  \"n\": true,\n \"s\": \"\"}");
   ASSERT_FALSE(r);

@@ -14,8 +14,10 @@
 #include <nlohmann/json.hpp>
 #include <thread>
 
+#include "data/debug.hpp"
 #include "data/environment.hpp"
 #include "data/identity.hpp"
+#include "sim/gzip.hpp"
 #include "tests/data/http_peer.hpp"
 #include "tests/support/run_task.hpp"
 
@@ -144,6 +146,65 @@ TEST(Request, FollowsTenRedirectsAndRefusesTheEleventh) {
   }
 }
 
+// What a redirect to another origin passes on of the request: a body never (a 307 or 308 that
+// would carry one is refused), the method only where the status keeps it.
+TEST(Request, RedirectToAnotherPlaceNeverCarriesTheBody) {
+  enum class Body { None, Form, Json };
+  struct Case {
+    int status;
+    Method method;
+    Body body;
+    const char* landed_method;  // nullptr: refused, the other place sees nothing
+  };
+  const Case cases[] = {
+      {301, Method::Post, Body::Form, "GET"},   {302, Method::Post, Body::Form, "GET"},
+      {303, Method::Post, Body::Form, "GET"},   {307, Method::Post, Body::Form, nullptr},
+      {308, Method::Post, Body::Form, nullptr}, {307, Method::Post, Body::Json, nullptr},
+      {302, Method::Get, Body::Json, "GET"},    {308, Method::Get, Body::Json, nullptr},
+      {307, Method::Get, Body::None, "GET"},    {308, Method::Post, Body::None, "POST"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.status << " " << static_cast<int>(c.body));
+    HttpPeer other([](const SeenRequest&) { return Answer{reply(200, "there")}; });
+    HttpPeer here([&](const SeenRequest&) {
+      return Answer{reply(c.status, "", {"Location: " + other.base() + "/landing"})};
+    });
+    Request request = Request::create(c.method, Url{here.base() + "/login"});
+    if (c.body == Body::Form) {
+      RequestBody::Form form;
+      form.fields.push_back({"password", Secret(std::string_view("vantorra-demo"))});
+      request = std::move(request).form(std::move(form));
+    } else if (c.body == Body::Json) {
+      request = *std::move(request).json(nlohmann::json{{"code", "123456"}});
+    }
+    auto result = run(request::send(std::move(request)));
+    if (c.landed_method == nullptr) {
+      ASSERT_FALSE(result);
+      EXPECT_TRUE(result.error().is<RequestError::Redirect>());
+      EXPECT_TRUE(other.requests().empty());
+      continue;
+    }
+    ASSERT_TRUE(result);
+    ASSERT_EQ(other.requests().size(), 1u);
+    const SeenRequest landed = other.requests()[0];
+    EXPECT_EQ(landed.method, c.landed_method);
+    EXPECT_EQ(landed.body, "");
+    if (landed.method == "GET") {
+      EXPECT_EQ(landed.count("Content-Type"), 0);
+    }
+  }
+  // Within one origin a 307 carries the body on, as it asks.
+  HttpPeer same([](const SeenRequest& r) {
+    if (r.target == "/login") return Answer{reply(307, "", {"Location: /again"})};
+    return Answer{reply(200, "here")};
+  });
+  RequestBody::Form form;
+  form.fields.push_back({"password", Secret(std::string_view("vantorra-demo"))});
+  ASSERT_TRUE(run(request::send(Request::post(Url{same.base() + "/login"}).form(std::move(form)))));
+  ASSERT_EQ(same.requests().size(), 2u);
+  EXPECT_NE(same.requests()[1].body.find("vantorra-demo"), std::string::npos);
+}
+
 TEST(Request, RedirectToAnotherPlaceDropsTheSession) {
   HttpPeer other([](const SeenRequest&) { return Answer{reply(200, "there")}; });
   HttpPeer here([&](const SeenRequest& r) {
@@ -170,6 +231,126 @@ TEST(Request, RedirectToAnotherPlaceDropsTheSession) {
   EXPECT_EQ(landed.count("Origin"), 0);
   EXPECT_EQ(landed.count(environment::kMarkerHeader), 0);
   EXPECT_EQ(landed.header("User-Agent"), "VantorraDesktop/0.2.2");
+}
+
+// A reply of `body` sent in chunks of 64 KiB, without announcing its length.
+std::string chunked_reply(int status, std::string_view body,
+                          const std::vector<std::string>& headers = {}) {
+  std::string out = "HTTP/1.1 " + std::to_string(status) + " Status\r\n";
+  for (const auto& h : headers) out += h + "\r\n";
+  out += "Transfer-Encoding: chunked\r\nConnection: close\r\n\r\n";
+  char size[32];
+  for (std::size_t at = 0; at < body.size(); at += 65536) {
+    const std::string_view piece = body.substr(at, 65536);
+    std::snprintf(size, sizeof size, "%zx\r\n", piece.size());
+    out.append(size).append(piece).append("\r\n");
+  }
+  return out + "0\r\n\r\n";
+}
+
+// Text that packs about as well as JSON does, ten- to twentyfold.
+std::string json_like(std::size_t bytes) {
+  std::string out;
+  for (std::uint64_t i = 0; out.size() < bytes; ++i)
+    out += "{\"id\":" + std::to_string(i * 7919 % 100003) + ",\"p\":\"" +
+           std::to_string(i * 31 % 977) + ".5\"},";
+  out.resize(bytes);
+  return out;
+}
+
+TEST(Request, ReplyBodiesAreBoundedOnceUnpacked) {
+  constexpr std::size_t kLimit = 256 * 1024;
+  constexpr std::size_t kLarge = kMarketDataReplyLimit;
+  const std::string gzip = "Content-Encoding: gzip";
+  const std::string text = json_like(4 << 20);
+  const std::string_view past = "larger than";
+  const std::string_view swells = "unpacked to more than 200 times its size";
+  struct Case {
+    const char* name;
+    std::size_t limit;
+    std::string raw;
+    std::string_view refusal;  // empty: read whole
+    std::size_t size = 0;      // of the body read whole
+  };
+  const Case cases[] = {
+      {"plain, at the limit", kLimit, reply(200, std::string(kLimit, 'x')), "", kLimit},
+      {"plain, announced past it", kLimit, reply(200, std::string(kLimit + 1, 'x')), past},
+      {"chunked past it", kLimit, chunked_reply(200, std::string(kLimit + 1, 'x')), past},
+      {"an error body past it", kLimit, chunked_reply(400, std::string(kLimit + 1, 'x')), past},
+      {"packed text past it", kLimit, reply(200, sim::gzip_repeated(text, kLimit + 1), {gzip}),
+       past},
+      {"packed text within it", kLimit,
+       chunked_reply(200, sim::gzip_repeated(text, kLimit), {gzip}), "", kLimit},
+      {"packed megabytes within a large limit", kLarge,
+       chunked_reply(200, sim::gzip_repeated(text, text.size()), {gzip}), "", text.size()},
+      // Bombs: 64 MiB of spaces in 64 KiB, stopped long before the limit.
+      {"a gzip bomb", kLarge, reply(200, sim::gzip_repeated(" ", 64 << 20), {gzip}), swells},
+      {"a chunked gzip bomb in an error", kLarge,
+       chunked_reply(400, sim::gzip_repeated(" ", 64 << 20), {gzip}), swells},
+      // Encodings that were not offered are not unpacked, whatever their size.
+      {"zstd", kLimit, reply(200, "x", {"Content-Encoding: zstd"}), "not offered"},
+      {"gzip then br", kLimit, reply(200, "x", {"Content-Encoding: gzip, br"}), "not offered"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HttpPeer peer([&](const SeenRequest&) { return Answer{c.raw}; });
+    auto result =
+        run(request::send(Request::get(Url{peer.base() + "/x"}).with_reply_limit(c.limit)));
+    EXPECT_EQ(peer.requests().at(0).header("Accept-Encoding"), "gzip, deflate");
+    if (c.refusal.empty()) {
+      ASSERT_TRUE(result) << debug_string(result.error());
+      EXPECT_EQ(result->body.size(), c.size);
+      continue;
+    }
+    ASSERT_FALSE(result);
+    const auto* failed = result.error().get<RequestError::DecodingFailed>();
+    ASSERT_TRUE(failed) << debug_string(result.error());
+    EXPECT_NE(failed->text.find(c.refusal), std::string::npos) << failed->text;
+    EXPECT_FALSE(failed->cut_off);
+  }
+}
+
+TEST(Request, EveryRequestHasAReplyLimitAndMarketDataAGenerousOne) {
+  HttpPeer peer([](const SeenRequest& r) {
+    return Answer{chunked_reply(
+        200, std::string(r.target == "/small" ? kReplyLimit + 1 : 8 * kReplyLimit, 'x'))};
+  });
+  auto small = get(peer.base() + "/small");
+  ASSERT_FALSE(small);
+  EXPECT_TRUE(small.error().is<RequestError::DecodingFailed>());
+  auto large = run(request::send(
+      Request::get(Url{peer.base() + "/large"}).with_reply_limit(kMarketDataReplyLimit)));
+  ASSERT_TRUE(large);
+  EXPECT_EQ(large->body.size(), 8 * kReplyLimit);
+}
+
+TEST(Request, AnErrorBodyNeverRepeatsTheSecretsTheRequestSent) {
+  // A service that echoes the whole request in its refusal.
+  HttpPeer peer([](const SeenRequest& r) {
+    std::string echo = r.method + " " + r.target + "\n";
+    for (const auto& [name, value] : r.headers) echo += name + ": " + value + "\n";
+    return Answer{reply(400, echo + r.body)};
+  });
+  const environment::Addresses addresses{peer.base() + "/v2", peer.base(), ""};
+  const char* secrets[] = {"client-7f3a", "session-4d21", "second-9c0e", "hunter2-secret"};
+  ClientIdentity id = identity();
+  id.token.id = Secret(std::string_view(secrets[0]));
+  id.token.token = Secret(std::string_view(secrets[1]));
+  id.token.mfa_token = Secret(std::string_view(secrets[2]));
+  RequestBody::Form form;
+  form.fields.push_back({"password", Secret(std::string_view(secrets[3]))});
+  auto result = run(request::send(Request::post(Url{peer.base() + "/login"})
+                                      .with_identity(addresses, id)
+                                      .form(std::move(form))));
+  ASSERT_FALSE(result);
+  const auto* bad = result.error().get<RequestError::BadStatus>();
+  ASSERT_TRUE(bad);
+  const std::string& body = *bad->response;
+  for (const char* secret : secrets) EXPECT_EQ(body.find(secret), std::string::npos) << secret;
+  // The rest of the echo is still there, the secrets' places filled.
+  EXPECT_NE(body.find("POST /login"), std::string::npos) << body;
+  EXPECT_NE(body.find("_vts=***********;"), std::string::npos) << body;
+  EXPECT_NE(body.find("User-Agent: VantorraDesktop/0.2.2"), std::string::npos) << body;
 }
 
 TEST(Request, StalledServerTimesOut) {

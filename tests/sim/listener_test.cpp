@@ -1,10 +1,16 @@
-// The listener under abuse: broken HTTP, more connections than it takes, and no files left.
+// The listener under abuse: broken HTTP, more connections than it takes, crowds of streams that
+// never authenticate, and no files left.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <atomic>
+#include <cstdio>
 #include <memory>
+#include <thread>
 
+#include "proto/stream.pb.h"
 #include "tests/sim/raw_peer.hpp"
+#include "tests/support/eventually.hpp"
 #include "tests/support/proc_cpu.hpp"
 
 namespace {
@@ -78,6 +84,155 @@ TEST(Listener, IdleConnectionsMakeRoomForNewOnes) {
   }
   EXPECT_TRUE(idle.front()->wait_for_end(2s)) << "the oldest idle connection is open";
   EXPECT_FALSE(idle.back()->wait_for_end(200ms)) << "the newest idle connection was closed";
+}
+
+// A client as the program is one: a grant first, then the stream, authenticated at once with
+// `keys` subscribed. The stream when the service accepted the authentication, else null.
+std::unique_ptr<RawPeer> connect_as_a_client(const test_support::SimProcess& sim,
+                                             const std::vector<std::string>& keys = {}) {
+  try {
+    const RawPeer::Grant grant = RawPeer::grant(sim);
+    auto peer = std::make_unique<RawPeer>(sim.port());
+    if (!peer->upgrade()) return nullptr;
+    peer->authenticate(grant, keys);
+    std::string bytes;
+    const auto deadline = std::chrono::steady_clock::now() + 2s;
+    while (std::chrono::steady_clock::now() < deadline && !peer->ended()) {
+      bytes += peer->receive(100ms);
+      for (const auto& frame : sim_test::take_frames(bytes)) {
+        vantorra::wire::StreamMessage answer;
+        if (frame.opcode != 0x2 || !answer.ParseFromString(frame.payload) ||
+            !answer.has_authentication_result())
+          continue;
+        if (answer.authentication_result().status() != vantorra::wire::AUTH_STATUS_AUTHENTICATED)
+          return nullptr;
+        return peer;
+      }
+    }
+  } catch (const std::exception&) {
+    // refused: no grant (a refusal is no JSON), or no connection
+  }
+  return nullptr;
+}
+
+// A connection that asks for nothing, once the service has taken it (a refused one is told so at
+// once); null when it was refused.
+std::unique_ptr<RawPeer> open_silent(std::uint16_t port) {
+  auto peer = std::make_unique<RawPeer>(port);
+  if (!peer->receive(100ms).empty() || peer->ended()) return nullptr;
+  return peer;
+}
+
+// A full service makes room by closing what matters least: a connection that has not
+// authenticated before an authenticated stream, and never a listener while it is sent market
+// data, though it sends nothing itself.
+TEST(Listener, AFullServiceClosesWhatMattersLeastFirst) {
+  constexpr int kPlaces = 8;
+  struct Row {
+    const char* name;
+    std::vector<std::string> listener_keys;
+    bool authenticated_fillers;  // else connections that ask for nothing
+  };
+  const Row rows[] = {
+      {"an idle authenticated stream outlasts idle requests", {}, false},
+      {"a listener sent market data outlasts idle authenticated streams",
+       {"markets:87:summary", "markets:87:book:spread"},
+       true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    test_support::SimProcess sim(
+        {"--quiet", "--tick-ms", "20", "--max-connections", std::to_string(kPlaces)});
+    auto listener = connect_as_a_client(sim, row.listener_keys);
+    ASSERT_TRUE(listener);
+    std::vector<std::unique_ptr<RawPeer>> fillers;
+    for (int i = 1; i < kPlaces; ++i) {
+      std::unique_ptr<RawPeer> filler;
+      // Retried: the place of a grant's own request may not be free yet.
+      ASSERT_TRUE(test_support::eventually(5s, [&] {
+        filler = row.authenticated_fillers ? connect_as_a_client(sim) : open_silent(sim.port());
+        return filler != nullptr;
+      }));
+      fillers.push_back(std::move(filler));
+    }
+    std::this_thread::sleep_for(1500ms);  // all idle long enough to give way, but the listener
+    RawPeer newcomer(sim.port());
+    newcomer.send(get_request("/_sim/health"));
+    const std::string reply = reply_of(newcomer);
+    EXPECT_TRUE(reply.starts_with("HTTP/1.1 200")) << reply;
+    EXPECT_TRUE(fillers.front()->wait_for_end(2s)) << "the filler idle the longest is open";
+    EXPECT_FALSE(listener->wait_for_end(300ms)) << "the listener was closed";
+  }
+}
+
+// Streams that never authenticate but ping often enough never to look idle, more of them than
+// there are places, each opened again as soon as the service closes it, on a thread of their own.
+class PingingCrowd {
+ public:
+  PingingCrowd(std::uint16_t port, int size) : port_(port) {
+    for (int i = 0; i < size; ++i) peers_.push_back(open());
+    thread_ = std::thread([this] { run(); });
+  }
+  ~PingingCrowd() {
+    stop_ = true;
+    thread_.join();
+  }
+  int reopened() const { return reopened_; }
+
+ private:
+  std::unique_ptr<RawPeer> open() {
+    try {
+      auto peer = std::make_unique<RawPeer>(port_);
+      peer->upgrade();
+      return peer;
+    } catch (const std::exception&) {
+      return nullptr;
+    }
+  }
+  void run() {
+    const std::string ping = RawPeer::frame(0x89, "still here");
+    auto next_ping = std::chrono::steady_clock::now();
+    while (!stop_) {
+      const bool due = std::chrono::steady_clock::now() >= next_ping;
+      if (due) next_ping += 400ms;
+      for (auto& peer : peers_) {
+        if (peer) peer->receive(0ms);  // what the service sent, read and dropped
+        if (!peer || peer->ended()) {
+          peer = open();
+          ++reopened_;
+        } else if (due) {
+          peer->send(ping);
+        }
+      }
+      std::this_thread::sleep_for(10ms);
+    }
+  }
+
+  std::uint16_t port_;
+  std::vector<std::unique_ptr<RawPeer>> peers_;
+  std::atomic<bool> stop_{false};
+  std::atomic<int> reopened_{0};
+  std::thread thread_;
+};
+
+// Such a crowd holds no more than its share of the places, so a client still gets in, each time.
+TEST(Listener, StreamsThatNeverAuthenticateCannotKeepClientsOut) {
+  constexpr int kPlaces = 64;
+  constexpr int kCrowd = 70;
+  constexpr int kAttempts = 10;
+  test_support::SimProcess sim({"--quiet", "--max-connections", std::to_string(kPlaces)});
+  PingingCrowd crowd(sim.port(), kCrowd);
+  std::this_thread::sleep_for(1500ms);  // long enough for an idle place to be given up
+  int served = 0;
+  for (int i = 0; i < kAttempts; ++i) {
+    if (connect_as_a_client(sim)) ++served;
+    std::this_thread::sleep_for(300ms);
+  }
+  std::printf(
+      "%d pinging streams that never authenticate, %d places: a client served %d of %d "
+      "times (%d streams of the crowd opened again)\n",
+      kCrowd, kPlaces, served, kAttempts, crowd.reopened());
+  EXPECT_EQ(served, kAttempts);
 }
 
 // After a first request a connection has no longer for the next one than for the first: an

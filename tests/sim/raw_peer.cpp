@@ -98,10 +98,18 @@ bool RawPeer::upgrade() {
   return head.starts_with("HTTP/1.1 101");
 }
 
-void RawPeer::authenticate(const test_support::SimProcess& sim,
-                           const std::vector<std::string>& keys) {
+RawPeer::Grant RawPeer::grant(const test_support::SimProcess& sim) {
   const auto grant =
       nlohmann::json::parse(sim.get("/internal/stream/auth?view=native-prototype").body);
+  return {grant.at("token").get<std::string>(), grant.at("nonce").get<std::string>()};
+}
+
+void RawPeer::authenticate(const test_support::SimProcess& sim,
+                           const std::vector<std::string>& keys) {
+  authenticate(grant(sim), keys);
+}
+
+void RawPeer::authenticate(const Grant& grant, const std::vector<std::string>& keys) {
   vantorra::wire::ClientMessage message;
   auto* auth = message.mutable_authenticate();
   for (const auto& key : keys)
@@ -109,8 +117,8 @@ void RawPeer::authenticate(const test_support::SimProcess& sim,
         ->add_subscriptions()
         ->mutable_stream_subscription()
         ->set_resource(key);
-  auth->set_token(grant.at("token").get<std::string>());
-  auth->set_nonce(grant.at("nonce").get<std::string>());
+  auth->set_token(grant.token);
+  auth->set_nonce(grant.nonce);
   send(frame(0x82, message.SerializeAsString()));
 }
 

@@ -22,8 +22,15 @@ class RawPeer {
 
   // Sends the upgrade request of the stream and reads the reply head; true on 101.
   bool upgrade();
-  // Authenticates with a fresh grant and subscribes to `keys` in the same message.
+  // The stream's access, as the service grants it (throws when it does not).
+  struct Grant {
+    std::string token, nonce;
+  };
+  static Grant grant(const test_support::SimProcess& sim);
+  // Authenticates with a fresh grant, or with `grant`, and subscribes to `keys` in the same
+  // message.
   void authenticate(const test_support::SimProcess& sim, const std::vector<std::string>& keys);
+  void authenticate(const Grant& grant, const std::vector<std::string>& keys);
 
   // Writes all of `bytes`; false when the connection is gone.
   bool send(std::string_view bytes);

@@ -73,6 +73,63 @@ TEST_F(ButtonTest, DisabledButtonIgnoresPressesAndLooksDisabled) {
   EXPECT_EQ(h.find_text("Save")->color, style.disabled().text_color);
 }
 
+// A button is drawn whole, its label inside its box and broken only between words, or it is
+// left out: no frame, no label, no click.
+TEST(ButtonFit, DrawnWholeOrNotAtAll) {
+  auto engine = test_fonts::make_engine();
+  ButtonState configure, another;
+  struct Row {
+    const char* name;
+    Size window;
+    std::vector<std::string> drawn;
+  };
+  const Row rows[] = {
+      {"room for both", {400, 300}, {"Configure", "Use another method"}},
+      {"one word per line", {80, 300}, {"Use another method"}},
+      {"narrower than any word", {40, 300}, {}},
+      {"lower than the first label", {400, 30}, {}},
+      {"room for the first only", {400, 55}, {"Configure"}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    test::Harness<ButtonMsg> h(*engine, row.window, [&] {
+      return Element<ButtonMsg>(
+          column<ButtonMsg>(
+              {button<ButtonMsg>(configure, text("Configure")).padding(10).on_press({1}),
+               button<ButtonMsg>(another, text("Use another method")).padding(10).on_press({2})})
+              .spacing(5));
+    });
+    std::vector<std::string> drawn;
+    for (const auto& b : h.all_buttons()) {
+      drawn.push_back(b.text);
+      const auto label = h.find_text(b.text);
+      ASSERT_TRUE(label) << b.text;
+      EXPECT_TRUE(test::lies_within(test::drawn_extent(*engine, *label), b.bounds)) << b.text;
+      EXPECT_LE(test::widest_word(*engine, *label), label->bounds.width) << b.text;
+      EXPECT_FALSE(h.click(b.bounds.center()).empty()) << b.text;
+    }
+    EXPECT_EQ(drawn, row.drawn);
+    EXPECT_EQ(test::texts(h.display_list()).size(), row.drawn.size());
+  }
+}
+
+// A button of a fixed size keeps it, even where its label reaches into the padding (an icon in
+// a small square).
+TEST(ButtonFit, AFixedSizeIsTheAuthorsChoice) {
+  auto engine = test_fonts::make_engine();
+  ButtonState icon;
+  test::Harness<ButtonMsg> h(*engine, {100, 100}, [&] {
+    return Element<ButtonMsg>(button<ButtonMsg>(icon, text("x").size(14))
+                                  .width(Length(20))
+                                  .height(Length(20))
+                                  .padding(5)
+                                  .on_press({1}));
+  });
+  const auto found = h.find_button("x");
+  ASSERT_TRUE(found);
+  EXPECT_EQ(found->bounds, (Rectangle{0, 0, 20, 20}));
+}
+
 // A sheet that takes the default way of deriving its states keeps its own colours in all of them.
 struct AccentSheet {
   ButtonStyle active() const {

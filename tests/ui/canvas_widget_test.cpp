@@ -88,5 +88,60 @@ TEST_F(CanvasWidget, EveryMouseAndKeyEventReachesTheProgram) {
   EXPECT_EQ(seen.keys, 2);
 }
 
+// Labels drawn at the edges, as a chart's axes draw them: each shows whole or not at all, cut
+// neither by the canvas's bounds nor by a clip of its own.
+TEST_F(CanvasWidget, ATextShowsWholeOrNotAtAll) {
+  struct Label {
+    const char* content;
+    Point position;
+    HorizontalAlignment across;
+    VerticalAlignment down;
+    bool shown;
+  };
+  // A canvas of 100 x 50; the clip covers its right half.
+  const Label labels[] = {
+      {"inside", {50, 25}, HorizontalAlignment::Center, VerticalAlignment::Center, true},
+      {"past the right edge",
+       {110, 25},
+       HorizontalAlignment::Right,
+       VerticalAlignment::Center,
+       false},
+      {"flush right", {100, 25}, HorizontalAlignment::Right, VerticalAlignment::Center, true},
+      {"Dec 2023", {5, 45}, HorizontalAlignment::Center, VerticalAlignment::Top, false},
+      {"00:15", {70, 0}, HorizontalAlignment::Center, VerticalAlignment::Center, false},
+      {"right", {50, 10}, HorizontalAlignment::Left, VerticalAlignment::Top, true},
+  };
+  struct Labels {
+    Cache* cache;
+    const Label (*labels)[6];
+    std::vector<Geometry> draw(Rectangle bounds, Point) {
+      return {cache->draw(bounds.size(), [&](Frame& f) {
+        for (const Label& l : *labels) {
+          if (std::string_view(l.content) == "right") continue;
+          f.fill_text({.content = l.content,
+                       .position = l.position,
+                       .size = 12,
+                       .horizontal_alignment = l.across,
+                       .vertical_alignment = l.down});
+        }
+        f.with_clip({50, 0}, {50, 50}, [&](Frame& half) {
+          half.fill_text({.content = "right", .position = {0, 10}, .size = 12});
+          half.fill_text({.content = "cut by the clip", .position = {-20, 30}, .size = 12});
+        });
+      })};
+    }
+  };
+  test::Harness<int> harness(*engine, {300, 200}, [&] {
+    return Element<int>(
+        Container<int>(Element<int>(canvas<int>(Labels{&cache, &labels}).width(100).height(50)))
+            .padding(20));
+  });
+  for (const Label& label : labels) {
+    SCOPED_TRACE(label.content);
+    EXPECT_EQ(harness.find_text(label.content).has_value(), label.shown);
+  }
+  EXPECT_FALSE(harness.find_text("cut by the clip").has_value());
+}
+
 }  // namespace
 }  // namespace ui::canvas

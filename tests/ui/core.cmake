@@ -1,6 +1,7 @@
 vantorra_test(NAME ui_core_tests
   SOURCES
     layout_test.cpp
+    text_test.cpp
     text_engine_test.cpp
     button_test.cpp
     text_input_test.cpp

@@ -57,6 +57,34 @@ TEST_F(LayoutTest, VersionLabelFillsTheWindow) {
   EXPECT_FLOAT_EQ(label_text.right(), 1024 - 5);
 }
 
+// In unbounded room, as a scrolling column has, the Fill children share what the column must take
+// at least: a page centred in it sits in the middle of that height, or starts at the top when it
+// is taller. Without a minimum the page keeps its own height.
+TEST_F(LayoutTest, FillChildrenOfAnUnboundedColumnShareItsMinimum) {
+  struct Row {
+    const char* name;
+    float least, content;
+    float page_height, content_top;
+  };
+  const Row rows[] = {{"room to centre", 300, 40, 280, 120},
+                      {"content taller than the minimum", 300, 400, 400, 0},
+                      {"no minimum", 0, 40, 40, 0}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    auto page = container<LayoutMsg>(Space(80, row.content))
+                    .width(Length::Fill)
+                    .height(Length::Fill)
+                    .center_y();
+    DisplayList list;
+    Renderer renderer(*engine, list);
+    auto root = column<LayoutMsg>({page, Space(10, 20)});
+    const Node node = root.layout(renderer, Limits({0, row.least}, {200, kUnbounded}));
+    EXPECT_FLOAT_EQ(node.size().height, row.page_height + 20);
+    EXPECT_FLOAT_EQ(absolute(node, {0}).height, row.page_height);
+    EXPECT_FLOAT_EQ(absolute(node, {0, 0}).y, row.content_top);
+  }
+}
+
 struct FlexCase {
   const char* name;
   Length a, b, c;

@@ -88,6 +88,34 @@ TEST_F(ScrollableTest, ContentIsClippedAndShiftedAndSnapsToTop) {
   EXPECT_EQ(state.offset, 800.0F);
 }
 
+// Content shorter than the viewport is as tall as it: a Fill row takes what the fixed ones leave,
+// so the last one sits at the viewport's bottom. Taller content scrolls, the Fill row at nothing.
+TEST(ScrollableContent, WhatFillsTheContentReachesTheViewportsBottom) {
+  auto engine = test_fonts::make_engine();
+  struct Row {
+    const char* name;
+    Size window;
+    float footer_top, max_offset;
+  };
+  const Row rows[] = {{"taller window", {200, 200}, 150, 0}, {"lower window", {200, 40}, 0, 10}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    ScrollableState state;
+    test::Harness<None> harness(*engine, row.window, [&] {
+      return Element<None>(Scrollable<None>(state)
+                               .push(Element<None>(space(Length::Fill, Length::Fill)))
+                               .push(Element<None>(space(Length::Fill, 50)))
+                               .width(Length::Fill)
+                               .height(Length::Fill));
+    });
+    const Layout footer = Layout(harness.layout()).child(0).child(1);
+    EXPECT_FLOAT_EQ(footer.bounds().y, row.footer_top);
+    state.offset = 1000;
+    harness.rebuild();
+    EXPECT_FLOAT_EQ(state.offset, row.max_offset);
+  }
+}
+
 TEST(ScrollableContent, PressesReachTheRowUnderThePointer) {
   auto engine = test_fonts::make_engine();
   ScrollableState state;

@@ -131,4 +131,40 @@ TEST(TextPlacement, MeasuredWidthNeverWraps) {
   }
 }
 
+// Lines break at spaces only; a word wider than the line stands whole on a line of its own, and
+// the block is as wide as it.
+TEST(TextPlacement, LinesBreakOnlyBetweenWords) {
+  auto engine = test_fonts::make_engine();
+  const FontId mono = engine->resolve(Font::DEFAULT);
+  const float glyph = engine->measure("x", mono, 16, kUnbounded).width;
+  struct Row {
+    const char* text;
+    float width_in_glyphs;
+    std::vector<std::string> lines;  // trailing spaces stay on their line
+  };
+  const Row rows[] = {
+      {"Configure", 5, {"Configure"}},
+      {"Configure", 0, {"Configure"}},
+      {"Use another method", 8, {"Use ", "another ", "method"}},
+      {"Use another method", 10, {"Use ", "another ", "method"}},
+      {"Use another method", 11, {"Use another ", "method"}},
+      {"ab cdefghijklmnop qr", 4, {"ab ", "cdefghijklmnop ", "qr"}},
+      {"ab cd", 0, {"ab ", "cd"}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::string(row.text) + " in " + std::to_string(row.width_in_glyphs));
+    const auto block = engine->layout(row.text, mono, 16, row.width_in_glyphs * glyph);
+    std::vector<std::string> lines;
+    std::size_t at = 0;
+    for (const auto& line : block->lines) {
+      lines.push_back(std::string(row.text).substr(at, line.count));
+      at += line.count;
+    }
+    EXPECT_EQ(lines, row.lines);
+    std::size_t widest = 0;
+    for (const auto& line : row.lines) widest = std::max(widest, line.find_last_not_of(' ') + 1);
+    EXPECT_FLOAT_EQ(block->size.width, static_cast<float>(widest) * glyph);
+  }
+}
+
 }  // namespace

@@ -32,6 +32,10 @@ std::vector<Event> key_d() {
           keyboard::Event{keyboard::CharacterReceived{U'd'}},
           keyboard::Event{keyboard::KeyReleased{KeyCode::D, {.control = true}}}};
 }
+std::vector<Event> escape() {
+  return {keyboard::Event{keyboard::KeyPressed{KeyCode::Escape, {}}},
+          keyboard::Event{keyboard::KeyReleased{KeyCode::Escape, {}}}};
+}
 std::vector<Event> then(std::vector<Event> a, const std::vector<Event>& b) {
   a.insert(a.end(), b.begin(), b.end());
   return a;
@@ -56,6 +60,11 @@ TEST(TextFocus, EachEventOfABatchLearnsWhetherAFieldHadTheKeys) {
        true,
        then(click(kBelow), key_d()),
        {true, true, false, false, false, false}},
+      {"Escape lets the field go, its release included; the next Escape is not the field's",
+       true,
+       then(escape(), escape()),
+       {true, true, false, false}},
+      {"Escape without a field focused is nobody's", false, escape(), {false, false}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);

@@ -84,6 +84,20 @@ TEST_F(TextInputTest, FocusesOnClickAndUnfocusesOutside) {
   EXPECT_TRUE(h.type(U"c").empty());
 }
 
+// Escape gives the focus up and keeps the text; both halves of the key are the field's, and a
+// second Escape is not.
+TEST_F(TextInputTest, EscapeLetsTheFocusGo) {
+  h.click({150, 20});
+  type(U"ab");
+  EXPECT_TRUE(h.key(KeyCode::Escape).empty());
+  EXPECT_FALSE(form.input.is_focused());
+  EXPECT_EQ(h.last_statuses(), (std::vector<Status>{Status::Captured, Status::Captured}));
+  EXPECT_TRUE(h.type(U"c").empty());
+  EXPECT_TRUE(h.find_text("ab"));
+  h.key(KeyCode::Escape);
+  EXPECT_EQ(h.last_statuses(), (std::vector<Status>{Status::Ignored, Status::Ignored}));
+}
+
 TEST_F(TextInputTest, EditingKeys) {
   struct Case {
     const char* name;

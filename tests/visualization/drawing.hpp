@@ -15,14 +15,19 @@ ui::typeset::Engine& text_engine();
 // Filled rectangles of a display list, in drawing order.
 std::vector<ui::Quad> quads(const ui::DisplayList& list);
 
-// A one-line text as it lands on screen: the box its glyph advances take where its alignment
-// puts them (across) in the band it was given (down), and the part the clips in force leave.
+// A text as it lands on screen: the box its glyph advances take where its alignment and the
+// translations in force put them (across), from the top of its first line to the baseline of its
+// last (down, the height of its digits and capitals), and the part the clips in force leave.
 struct DrawnText {
   std::string text;
   ui::Rectangle box;
   ui::Rectangle visible;
 };
-std::vector<DrawnText> drawn_texts(const ui::DisplayList& list);
+std::vector<DrawnText> drawn_texts(const ui::DisplayList& list, ui::Layer layer = ui::Layer::Base);
+
+// The texts of which a part shows and a part is cut away, by a clip or by the edge of `window`:
+// read as they show, they are other words or other numbers. A text shows whole or not at all.
+std::vector<DrawnText> partly_shown(const std::vector<DrawnText>& texts, ui::Rectangle window);
 
 template <class M>
 struct Drawn {

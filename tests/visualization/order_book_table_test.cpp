@@ -130,6 +130,29 @@ TEST(OrderBookTable, SideBySideNumbersKeepTheirDigitsAndTheirColumnsAtEveryWidth
       48, 2);
 }
 
+// Stacked, at every width a pane can take and with prices of every length: the columns are placed
+// by the measured width of their widest number, so none loses its first digits, runs past the
+// pane's edge or is drawn over another ("41,1780.003834"). A column that does not fit is left out:
+// the total, then the amount, and the price only where not even it fits.
+TEST(OrderBookTable, StackedNumbersKeepTheirDigitsAndTheirColumnsAtEveryWidth) {
+  auto& engine = fixture::text_engine();
+  const float advance =
+      engine.measure("0", engine.resolve(ui::Font::DEFAULT), 14, ui::kUnbounded).width;
+  const float height = 48;  // one row per side
+  for (const auto& price : fixture::prices_of_lengths_4_to_15()) {
+    BookView v{book({level(price.value, price.precision, 0.003834, 6)},
+                    {level(price.value / 2, price.precision, 0.25, 6)})};
+    v.orientation = Orientation::Vertical;
+    for (float width = 60; width <= 760; ++width) {
+      SCOPED_TRACE(::testing::Message() << price.text << " at " << width << " px");
+      const auto drawn = v.draw({width, height});
+      ASSERT_TRUE(fixture::texts_fit(drawn.drawn(), {0, 0, width, height}, false));
+      const bool fits = static_cast<float>(price.text.size()) * advance <= width;
+      ASSERT_EQ(drawn.harness->find_text(price.text).has_value(), fits);
+    }
+  }
+}
+
 TEST(OrderBookTable, AmountDecimalsFromTheLargestAmountCappedByPrecision) {
   struct Row {
     const char* name;

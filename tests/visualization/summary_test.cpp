@@ -169,15 +169,25 @@ TEST(SummaryBody, ShortPanesKeepWholeRowsApart) {
   SummaryPane s;
   s.market.add_catalogue({7}, "Morvane", "btc", "usd", "BTCUSD");
   auto roomy = s.draw({400, 400}).texts();
+  struct Row {
+    ui::Size size;
+    bool day;  // "24H" shows only where the figures leave room for it whole
+  };
   // Sizes of a pane body on a crowded board, down to less than the rows' own height.
-  for (ui::Size size : {ui::Size{170, 110}, ui::Size{320, 90}, ui::Size{120, 60}}) {
+  for (const Row row : {Row{{170, 110}, false}, Row{{320, 90}, true}, Row{{120, 60}, false}}) {
+    const ui::Size size = row.size;
     SCOPED_TRACE(testing::Message() << size.width << "x" << size.height);
     auto texts = s.draw(size).texts();
-    ASSERT_TRUE(has_text(texts, "24H"));
+    ASSERT_FALSE(texts.empty());
+    EXPECT_EQ(has_text(texts, "24H"), row.day);
     for (const auto& t : texts) {
       SCOPED_TRACE(t.text);
-      // No row is squeezed and no text wraps where a wide pane writes it on one line.
-      EXPECT_EQ(t.bounds.height, text_height(roomy, t.text));
+      // No row is squeezed and no text wraps where a wide pane writes it on one line; a figure
+      // too wide for its room ends in an ellipsis instead.
+      constexpr std::string_view kEllipsis = "\u2026";
+      if (!t.text.ends_with(kEllipsis)) {
+        EXPECT_EQ(t.bounds.height, text_height(roomy, t.text));
+      }
       for (const auto& other : texts) {
         if (&other == &t) continue;
         const ui::Rectangle shared = t.bounds.intersection(other.bounds);

@@ -261,14 +261,17 @@ TEST(TradeTable, TheBarSpaceIsTheSameWhereverThePaneStands) {
   EXPECT_GT(shown, 10000);
 }
 
+// A lone price is centred; one wider than the pane is left out, never cut into another price.
 TEST(TradeTable, LonePriceIsCentredButNeverLeftOfThePane) {
   TableView v({trade(12345.67, 2, 1234.567, 3, 1)});
   auto texts = v.draw({100, 14}).texts();
   ASSERT_EQ(texts.size(), 1u);
   EXPECT_FLOAT_EQ(texts[0].bounds.right(), 50 + 63 / 2.0f);
-  auto tiny = v.draw({40, 14}).texts();
-  ASSERT_EQ(tiny.size(), 1u);
-  EXPECT_FLOAT_EQ(tiny[0].bounds.x, 0);
+  auto tight = v.draw({63, 14}).texts();
+  ASSERT_EQ(tight.size(), 1u);
+  EXPECT_FLOAT_EQ(tight[0].bounds.x, 0);
+  EXPECT_TRUE(v.draw({62, 14}).texts().empty());
+  EXPECT_TRUE(v.draw({40, 14}).texts().empty());
 }
 
 TEST(TradeTable, RowColoursByDirectionAndSide) {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <map>
+#include <algorithm>
 
 #include "tests/visualization/drawing.hpp"
 #include "tests/visualization/market_fixture.hpp"
@@ -124,6 +124,36 @@ TEST(ViewModule, ConfigureButtonEmitsConfigure) {
   EXPECT_EQ(messages[0], ModuleMessage{ModuleMessage::Configure{}});
 }
 
+// Over pane sizes from tiny up, the empty pane's button is drawn whole inside the pane, its label
+// inside its box and on one line, or not at all; with room for it, it is there.
+TEST(ViewModule, EmptyPaneDrawsConfigureWholeOrNotAtAll) {
+  ui::typeset::Engine& engine = fixture::text_engine();
+  const float widths[] = {40, 60, 80, 100, 140, 400};
+  const float heights[] = {30, 50, 70, 90, 110, 300};
+  for (const float width : widths) {
+    for (const float height : heights) {
+      SCOPED_TRACE(testing::Message() << width << " x " << height);
+      Pane p({PaneState::Empty{}});
+      auto drawn = p.draw({width, height});
+      const auto buttons = drawn.harness->all_buttons();
+      if ((width >= 140 && height >= 300) || (width >= 400 && height >= 110)) {
+        EXPECT_EQ(buttons.size(), 1U);
+      }
+      for (const auto& b : buttons) {
+        EXPECT_TRUE(ui::test::lies_within(b.bounds, {0, 0, width, height}));
+        const auto label = drawn.harness->find_text("Configure");
+        ASSERT_TRUE(label);
+        EXPECT_TRUE(ui::test::lies_within(ui::test::drawn_extent(engine, *label), b.bounds));
+        EXPECT_LE(ui::test::widest_word(engine, *label), label->bounds.width);
+        EXPECT_EQ(drawn.harness->click(b.bounds.center()).size(), 1U);
+      }
+      if (buttons.empty()) {
+        EXPECT_FALSE(drawn.harness->find_text("Configure"));
+      }
+    }
+  }
+}
+
 TEST(ViewModule, TickerValuesSizesAndColours) {
   struct Row {
     const char* name;
@@ -207,7 +237,8 @@ TEST(ViewModule, TickerQuotesKeepTheirOwnDecimals) {
   }
 }
 
-// Lowest to highest: the ticker's three lines in a narrow pane, at its own scale and a larger one.
+// Lowest to highest: the ticker's three lines in a narrow pane, at its own scale and a larger one,
+// each on one line inside the pane, cut with an ellipsis where it does not fit.
 TEST(ViewModule, TickerNumbersStayOnOneLineInNarrowPanes) {
   struct Row {
     double price;
@@ -221,21 +252,37 @@ TEST(ViewModule, TickerNumbersStayOnOneLineInNarrowPanes) {
     p.market.set_trades(kMarket, {trade(row.price, row.precision, 1, 0, 1)});
     p.market.set_summary(kMarket, f(1, 0), f(1, 0), f(1, 0), f(-0.0123, 4), f(0, 0), 0, 0);
     p.market.add_spread(kMarket, row.price - 1, row.price + 1, 1);
-    std::map<std::string, float> line_height;
-    for (const auto& t : p.draw({2000, 600}).texts()) line_height[t.text] = t.bounds.height;
-    ASSERT_EQ(line_height.size(), 4u);
+    // The price, the change, the bid and the ask, as a wide pane shows them.
+    const auto wide = p.draw({2000, 600}).texts();
+    ASSERT_EQ(wide.size(), 4u);
     for (float width : widths) {
       SCOPED_TRACE(testing::Message()
                    << row.price << " at scale " << row.scale << ", " << width << " px");
       auto drawn = p.draw({width, 600});
-      const auto texts = drawn.texts();
-      ASSERT_GE(texts.size(), 3u);  // an ask that starts past the edge is left out
-      for (const auto& t : texts) {
+      for (const auto& t : drawn.texts()) {
         SCOPED_TRACE(t.text);
-        EXPECT_EQ(t.bounds.height, line_height[t.text]);  // one line, as in a wide pane
-        EXPECT_GE(t.bounds.x, 0);  // a number too wide starts at the left and runs off the right
+        // Each text is a line of the wide pane, whole or cut with an ellipsis.
+        const auto line = std::ranges::find_if(wide, [&](const ui::test::FoundText& w) {
+          constexpr std::string_view kEllipsis = "\u2026";
+          return w.size == t.size &&
+                 (w.text == t.text ||
+                  (t.text.ends_with(kEllipsis) &&
+                   w.text.starts_with(t.text.substr(0, t.text.size() - kEllipsis.size()))));
+        });
+        ASSERT_NE(line, wide.end());
+        EXPECT_EQ(t.bounds.height, line->bounds.height);  // one line, as in a wide pane
+        EXPECT_GE(t.bounds.x, 0);
       }
+      // The price and the change show whole wherever they fit, centred in the pane.
+      for (const auto& line : {wide[0], wide[1]})
+        if (line.bounds.width <= width) {
+          const auto shown = drawn.harness->find_text(line.text);
+          ASSERT_TRUE(shown) << line.text;
+          EXPECT_NEAR(shown->bounds.center().x, width / 2, 0.5f) << line.text;
+        }
       const auto boxes = drawn.drawn();
+      for (std::size_t i = 0; i < boxes.size(); ++i)
+        EXPECT_LE(boxes[i].box.right(), width) << boxes[i].text;
       for (std::size_t i = 0; i < boxes.size(); ++i)
         for (std::size_t j = 0; j < i; ++j) {
           const ui::Rectangle shared = boxes[i].box.intersection(boxes[j].box);
@@ -243,6 +290,92 @@ TEST(ViewModule, TickerNumbersStayOnOneLineInNarrowPanes) {
               << boxes[i].text << " over " << boxes[j].text;
         }
     }
+  }
+}
+
+// Every kind of pane body, as a board shows it, on markets whose prices print long and short.
+struct Body {
+  std::string name;
+  PaneState state;
+  bool configuring = false;
+};
+
+std::vector<Body> every_body() {
+  PaneState::OrderBook side_by_side{kMarket};
+  side_by_side.orientation = dashboard::Orientation::Horizontal;
+  PaneState::WatchList list;
+  list.markets = {kMarket, {2}, {3}};
+  list.visibility.change_absolute = true;
+  list.visibility.volume_quote = true;
+  PaneState::TimeSales sales{kMarket};
+  sales.highlight = true;
+  sales.highlight_threshold = f(0.5, 1);
+  std::vector<Body> out;
+  out.push_back({"empty", {PaneState::Empty{}}});
+  out.push_back({"empty, configuring", {PaneState::Empty{}}, true});
+  out.push_back({"candle chart", chart_pane()});
+  out.push_back({"stacked book", {PaneState::OrderBook{kMarket}}});
+  out.push_back({"side-by-side book", {side_by_side}});
+  out.push_back({"tick chart", tick_pane()});
+  out.push_back({"summary", {PaneState::Summary{kMarket, {}}}});
+  out.push_back({"ticker", {PaneState::Ticker{kMarket, 1, true}}});
+  out.push_back({"large ticker", {PaneState::Ticker{kMarket, 2.5f, true}}});
+  out.push_back({"time and sales", {sales}});
+  out.push_back({"text", {PaneState::Text{"Vantorra market overview", 1, false}}});
+  out.push_back({"watch list", {list}});
+  out.push_back({"unsupported", {PaneState::Unknown{nlohmann::json::object()}}});
+  out.push_back({"loading", {PaneState::Ticker{{98}}}});
+  out.push_back({"failed", {PaneState::OrderBook{{99}}}});
+  return out;
+}
+
+void fill_markets(fixture::Market& market) {
+  fixture::fill_demo_market(market, kMarket, 30, 60, 30, 41'146.3, 5);
+  market.add_catalogue(kMarket, "Zentaro", "qzorv", "usd", "QZORVUSD");
+  market.add_catalogue({2}, "Quillfen Exchange", "nub", "usdt", "NUBUSDT");
+  market.set_summary({2}, f(0.00044769, 8), f(0.0004, 8), f(0.0005, 8), f(0.0021, 4),
+                     f(0.00000094, 8), 1.2e9, 5.4e5);
+  market.add_catalogue({3}, "Halvex", "sol", "usd", "SOLUSD");
+  market.set_summary({3}, f(5.83948, 5), f(5.5, 1), f(6.125, 3), f(-0.0342, 4), f(-0.2, 1), 3.1e6,
+                     1.8e7);
+  market.fail_all({99});
+}
+
+// Side by side, a price wider than its half is cut where the half ends and keeps its leading
+// digits, so it is never read as a number of the other side.
+bool half_cut_price(const fixture::DrawnText& t, float width) {
+  constexpr float kLeeway = 0.5f;
+  return t.box.width > width / 2 && t.visible.x <= t.box.x + kLeeway;
+}
+
+// Over the widths a pane takes on a board and in short panes, every body shows each text whole,
+// cut with a trailing ellipsis, or not at all: never a part that reads as another value.
+TEST(ViewModule, NoBodyShowsAPartOfAText) {
+  const float heights[] = {40, 64, 300};
+  for (Body& body : every_body()) {
+    Pane p(std::move(body.state));
+    p.configuring = body.configuring;
+    p.focused = body.configuring;
+    fill_markets(p.market);
+    // The first size at which a body fails names the fault; the other bodies are still checked.
+    auto check = [&](float width, float height) {
+      const ui::Rectangle pane{0, 0, width, height};
+      bool whole = true;
+      for (const auto& t : fixture::partly_shown(p.draw({width, height}).drawn(), pane)) {
+        if (body.name == "side-by-side book" && half_cut_price(t, width)) continue;
+        const ui::Rectangle seen = t.visible.intersection(pane);
+        ADD_FAILURE() << body.name << " at " << width << " x " << height << ": \"" << t.text
+                      << "\" shows " << seen.width << " x " << seen.height << " of " << t.box.width
+                      << " x " << t.box.height;
+        whole = false;
+      }
+      return whole;
+    };
+    [&] {
+      for (float height : heights)
+        for (float width = 60; width <= 760; ++width)
+          if (!check(width, height)) return;
+    }();
   }
 }
 

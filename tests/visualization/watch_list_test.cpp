@@ -190,13 +190,15 @@ TEST(WatchListView, NoColumnsOrNoMarkets) {
   EXPECT_EQ(w.texts().size(), 5u);  // headers only
 }
 
-// However narrow the pane, no column is drawn over its neighbour: only the last column shown may
-// reach past the pane's edge (where the pane's clip cuts it), and the columns after it go.
-TEST(WatchListView, NarrowPanesCutOnlyTheLastColumnShown) {
+// However narrow the pane, a column shows whole or not at all: none reaches past the pane's edge,
+// where what is left of a number reads as another number ("0.00" of 0.00044769), and none is drawn
+// over its neighbour. The columns after the first that does not fit go.
+TEST(WatchListView, NarrowPanesShowOnlyWholeColumns) {
   ListPane w;
   w.market.add_catalogue({1}, "Quillfen Exchange", "brax", "usd", "BRAXVUSD-PERP-FUT");
   w.market.add_catalogue({2}, "Zentaro", "qzor", "usd", "QZORVUSD");
   w.market.set_summary({1}, f(41016.4, 1), f(1, 0), f(2, 0), f(0.0123, 4), f(0, 2), 1.5e6, 0);
+  w.market.set_summary({2}, f(0.00044769, 8), f(1, 0), f(2, 0), f(0.0123, 4), f(0, 2), 1.5e6, 0);
   w.list().markets = {{1}, {2}};
   const std::vector<std::string> all = {"Venue", "Market", "Price", "24h %", "Vol (Base)"};
   auto& engine = fixture::text_engine();
@@ -208,23 +210,21 @@ TEST(WatchListView, NarrowPanesCutOnlyTheLastColumnShown) {
     std::vector<std::string> headers;
     for (const auto& t : texts)
       if (std::ranges::find(all, t.text) != all.end()) headers.push_back(t.text);
-    ASSERT_FALSE(headers.empty());
     EXPECT_TRUE(std::equal(headers.begin(), headers.end(), all.begin()));  // from the left
     EXPECT_LE(headers.size(), previous);
     previous = headers.size();
-    if (width >= 250) {
+    if (width >= 420) {
       EXPECT_GE(headers.size(), 2u);  // the market stays beside its venue
     }
-    float last_column_x = 0;
-    for (const auto& t : texts)
-      if (t.text == headers.back()) last_column_x = t.bounds.x;
+    // Each column shows its header and every cell: 41,016.4 and 0.00044769 whole beside "Price".
+    const bool price = std::ranges::find(headers, "Price") != headers.end();
+    EXPECT_EQ(w.draw().harness->find_text("0.00044769").has_value(), price);
+    EXPECT_EQ(w.draw().harness->find_text("41,016.40000000").has_value(), price);
     for (const auto& t : texts) {
       SCOPED_TRACE(t.text);
       const float ink = t.bounds.x + engine.measure(t.text, t.font, t.size, ui::kUnbounded).width;
-      const bool in_last_column = t.bounds.x >= last_column_x;
-      if (!in_last_column) {
-        EXPECT_LE(ink, width);
-      }
+      EXPECT_GE(t.bounds.x, 0);
+      EXPECT_LE(ink, width);
       // Texts of one line never run into the next text of that line.
       for (const auto& u : texts)
         if (u.bounds.y == t.bounds.y && u.bounds.x > t.bounds.x) {
@@ -232,7 +232,7 @@ TEST(WatchListView, NarrowPanesCutOnlyTheLastColumnShown) {
         }
     }
   }
-  EXPECT_EQ(previous, 1u);  // the narrowest pane keeps the venue
+  EXPECT_EQ(previous, 0u);  // no column fits whole in the narrowest pane: none shows
 }
 
 }  // namespace

@@ -20,8 +20,9 @@ concept Program = requires(P& p, Rectangle bounds, Point cursor) {
   { p.draw(bounds, cursor) } -> std::convertible_to<std::vector<Geometry>>;
 };
 
-// Puts recorded geometry into the display list at `origin`.
-void draw_geometry(Renderer& renderer, const Geometry& geometry, Vector origin);
+// Puts recorded geometry into the display list at the top left of `bounds`. A text is drawn only
+// where it fits whole inside the bounds and the geometry's clips in force.
+void draw_geometry(Renderer& renderer, const Geometry& geometry, Rectangle bounds);
 
 template <class M, Program P>
 class Canvas final : public Widget<M> {
@@ -55,7 +56,7 @@ class Canvas final : public Widget<M> {
     // Strokes on the edges and long labels stay inside the widget.
     renderer.with_clip(bounds, [&] {
       for (const Geometry& geometry : program_.draw(bounds, cursor))
-        draw_geometry(renderer, geometry, {bounds.x, bounds.y});
+        draw_geometry(renderer, geometry, bounds);
     });
     if constexpr (requires { program_.mouse_interaction(bounds, cursor); }) {
       return program_.mouse_interaction(bounds, cursor);

@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/thread_pool.hpp"
+#include "platform/thread_start.hpp"
 #include "ui/runtime/asio.hpp"
 
 namespace ui {
@@ -35,7 +37,10 @@ class RuntimeImpl final : public RuntimeCore {
     if (!manual_) {
       work_.emplace(io_.get_executor());
       for (unsigned i = 0; i < std::max(1u, options.threads); ++i)
-        threads_.emplace_back([this] { io_.run(); });
+        threads_.emplace_back([this] {
+          platform::on_thread_start();
+          io_.run();
+        });
     }
   }
   ~RuntimeImpl() override { shutdown(); }
@@ -46,12 +51,11 @@ class RuntimeImpl final : public RuntimeCore {
     io_.stop();
     for (auto& t : threads_) t.join();
     threads_.clear();
-    blocking_.stop();
-    blocking_.join();
+    blocking_.stop_and_join();
   }
 
   asio::any_io_executor executor() override { return io_.get_executor(); }
-  asio::thread_pool& blocking_pool() override { return blocking_; }
+  asio::thread_pool& blocking_pool() override { return blocking_.pool(); }
   bool stopped() const override { return stopped_; }
   bool manual() const { return manual_; }
 
@@ -129,7 +133,7 @@ class RuntimeImpl final : public RuntimeCore {
   asio::io_context io_;
   std::optional<asio::executor_work_guard<asio::io_context::executor_type>> work_;
   std::vector<std::thread> threads_;
-  asio::thread_pool blocking_;
+  platform::ThreadPool blocking_;
 };
 
 }  // namespace

@@ -29,6 +29,7 @@ struct FoundText {
   FontId font = 0;
   HorizontalAlignment horizontal = HorizontalAlignment::Left;
   VerticalAlignment vertical = VerticalAlignment::Top;
+  bool wrap = true;
 };
 
 struct FoundButton {
@@ -45,6 +46,13 @@ std::vector<FoundButton> buttons(const Description& tree);
 std::vector<bool> holds_secret(const Description& tree);
 // Joins the texts of a subtree.
 std::string text_of(const Description& tree);
+// Where a drawn text's lines lie, placed in its bounds as the renderer places them: past its
+// bounds where it was given less room than it needs.
+Rectangle drawn_extent(typeset::Engine& engine, const FoundText& text);
+// The width of a drawn text's widest word on a line of its own.
+float widest_word(typeset::Engine& engine, const FoundText& text);
+// Whether `inner` lies inside `outer`, give or take a rounding error.
+bool lies_within(const Rectangle& inner, const Rectangle& outer);
 
 template <class M>
 class Harness {

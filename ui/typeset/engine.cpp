@@ -257,19 +257,22 @@ struct Engine::Impl {
         continue;
       }
       while (start < para.size()) {
-        // Greedy: take glyphs while they fit; break after the last space, else mid-word.
+        // Greedy: take glyphs while they fit and break after the last space. A word is never
+        // broken: one wider than the line stands alone on it, and the line is wider than asked.
         std::size_t end = start;
         std::size_t last_break = std::string_view::npos;
         float pen = 0;
         while (end < para.size()) {
           float next = pen + para[end].advance * size;
           // A hair of tolerance: a text laid out at its own measured width never wraps.
-          if (wrapping && end > start && next > max_width + 1e-3f && !para[end].space) break;
+          if (wrapping && last_break != std::string_view::npos && next > max_width + 1e-3f &&
+              !para[end].space)
+            break;
           if (para[end].space) last_break = end;
           pen = next;
           ++end;
         }
-        if (end < para.size() && last_break != std::string_view::npos) end = last_break + 1;
+        if (end < para.size()) end = last_break + 1;
         auto first = static_cast<std::uint32_t>(block->glyphs.size());
         float x = 0, width = 0;
         for (std::size_t i = start; i < end; ++i) {

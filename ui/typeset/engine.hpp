@@ -74,7 +74,8 @@ class Engine {
   FontId resolve(Font font) const;
   std::size_t font_count() const;
 
-  // Shapes (or finds in the cache) a block wrapped at max_width (infinite: no wrapping). A secret
+  // Shapes (or finds in the cache) a block wrapped at max_width (infinite: no wrapping). Lines
+  // break at spaces only: a word wider than max_width makes the block wider than that. A secret
   // is shaped every time and never cached: a cache key would keep a copy of it.
   std::shared_ptr<const Block> layout(std::string_view content, FontId font, float size,
                                       float max_width, bool secret = false);

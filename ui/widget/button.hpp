@@ -1,7 +1,10 @@
 #pragma once
 // A pressable area around any content. Its state lives in the application's record; the press
 // message is published on release over the button after a press on it. Without a message the
-// button looks disabled and ignores presses.
+// button looks disabled and ignores presses. A button is drawn whole or not at all: where its
+// content needs more room than is left (a label taller or wider than the button can be), it takes
+// no room, draws nothing and takes no input. Along an axis given a fixed length the author chose
+// the box, and the content may reach into the padding (an icon in a small square).
 #include <optional>
 
 #include "ui/element.hpp"
@@ -78,6 +81,7 @@ class Button final : public Widget<M> {
                    .height(height_)
                    .pad(padding_);
     Node content = content_->layout(renderer, l);
+    if (!fits(content.overflow_within())) return Node();  // left out: no child
     content.move_to({padding_.left, padding_.top});
     Size size = l.resolve(content.size()).pad(padding_.horizontal(), padding_.vertical());
     std::vector<Node> children;
@@ -87,6 +91,7 @@ class Button final : public Widget<M> {
 
   MouseInteraction draw(Renderer& renderer, const Defaults&, Layout layout, Point cursor,
                         const Rectangle& viewport) override {
+    if (left_out(layout)) return MouseInteraction::Idle;
     ButtonStyle style;
     MouseInteraction own = detail::draw_button_frame(
         renderer, looks_, *state_, on_press_.has_value(), layout.bounds(), cursor, style);
@@ -101,6 +106,10 @@ class Button final : public Widget<M> {
   }
 
   void describe(Description& out, Layout layout) const override {
+    if (left_out(layout)) {
+      out.start("left_out", layout.bounds());
+      return;
+    }
     out.start("button", layout.bounds());
     out.enabled = on_press_.has_value();
     out.children.resize(1);
@@ -109,6 +118,13 @@ class Button final : public Widget<M> {
 
   Status on_event(const Event& event, Layout layout, Point cursor, Renderer& renderer,
                   Clipboard& clipboard, Shell<M>& shell) override {
+    if (left_out(layout)) {
+      // A press from before it was left out must not click it once it is back.
+      if (const auto* m = std::get_if<mouse::Event>(&event);
+          m && std::holds_alternative<mouse::ButtonReleased>(*m))
+        state_->is_pressed = false;
+      return Status::Ignored;
+    }
     if (content_->on_event(event, layout.child(0), cursor, renderer, clipboard, shell) ==
         Status::Captured)
       return Status::Captured;
@@ -126,10 +142,17 @@ class Button final : public Widget<M> {
   }
 
   std::optional<OverlayElement<M>> overlay(Layout layout) override {
+    if (left_out(layout)) return std::nullopt;
     return content_->overlay(layout.child(0));
   }
 
  private:
+  static bool left_out(Layout layout) { return layout.child_count() == 0; }
+  bool fits(Size overflow) const {
+    auto fixed = [](const Length& l) { return l.kind == Length::Kind::Units; };
+    return (fixed(width_) || overflow.width == 0) && (fixed(height_) || overflow.height == 0);
+  }
+
   ButtonState* state_;
   Element<M> content_;
   std::optional<M> on_press_;

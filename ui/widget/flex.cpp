@@ -22,6 +22,7 @@ Node resolve(Axis axis, Renderer& renderer, const Limits& limits, const Padding&
   float max_cross = cross_of(axis, inner.max());
   float cross = std::max(cross_of(axis, inner.min()), cross_of(axis, inner.fill()));
   float available = main_of(axis, inner.max()) - total_spacing;
+  float used = 0;  // by the children that do not fill
   std::uint32_t fill_sum = 0;
 
   std::vector<Node> nodes(children.count);
@@ -36,10 +37,16 @@ Node resolve(Axis axis, Renderer& renderer, const Limits& limits, const Padding&
     Limits child_limits({0, 0}, pack(axis, std::max(0.0f, available), max_cross));
     nodes[i] = child.layout(renderer, child_limits);
     available -= main_of(axis, nodes[i].size());
+    used += main_of(axis, nodes[i].size());
     cross = std::max(cross, cross_of(axis, nodes[i].size()));
   }
 
   float remaining = std::max(0.0f, available);
+  // In unbounded room (a column that scrolls) the Fill children share what the flex must take at
+  // least, so that content shorter than its viewport still fills it.
+  const float least =
+      std::max(0.0f, std::max(main_of(axis, inner.min()), main_of(axis, inner.fill())) -
+                         total_spacing - used);
   if (fill_sum > 0) {
     for (std::size_t i = 0; i < children.count; ++i) {
       WidgetBase& child = children[i];
@@ -47,7 +54,9 @@ Node resolve(Axis axis, Renderer& renderer, const Limits& limits, const Padding&
       auto factor = main_length.fill_factor();
       if (!factor) continue;
       float max_main = remaining * static_cast<float>(factor) / static_cast<float>(fill_sum);
-      float min_main = std::isinf(max_main) ? 0 : max_main;
+      float min_main = std::isinf(max_main)
+                           ? least * static_cast<float>(factor) / static_cast<float>(fill_sum)
+                           : max_main;
       Limits child_limits(pack(axis, min_main, cross_of(axis, inner.min())),
                           pack(axis, max_main, max_cross));
       nodes[i] = child.layout(renderer, child_limits);

@@ -1,7 +1,8 @@
 #pragma once
 // Column and row: children placed one after another along an axis. Fixed and Shrink children are
 // laid out first; Fill children share what is left by their portions, and a Fill child of a
-// Shrink column takes what the column's limits allow, the column growing with it.
+// Shrink column takes what the column's limits allow, the column growing with it. In unbounded
+// room (a column that scrolls) the Fill children share what the column must take at least.
 #include <algorithm>
 #include <vector>
 

@@ -42,7 +42,7 @@ void keep_visible(MenuState& state, std::optional<std::size_t> row, const Metric
 
 void draw(Renderer& renderer, const MenuStyle& style, const std::vector<std::string>& labels,
           std::optional<std::size_t> highlighted, const MenuState& state, Rectangle bounds,
-          float row_height, float text_size, Font font, const Padding& padding) {
+          float row_height, float text_size, Font font, const Padding& padding, Cut cut) {
   renderer.fill_quad({bounds, style.background, 0, style.border_width, style.border_color});
   if (!(row_height > 0)) return;
   renderer.with_clip(bounds, [&] {
@@ -54,7 +54,7 @@ void draw(Renderer& renderer, const MenuStyle& style, const std::vector<std::str
       const bool selected = highlighted == i;
       if (selected) renderer.fill_quad({row, style.selected_background});
       const float room = std::max(0.0f, row.width - padding.horizontal());
-      const std::string shown = elide(renderer, labels[i], text_size, font, room);
+      const std::string shown = elide(renderer, labels[i], text_size, font, room, cut);
       renderer.fill_text({.content = shown,
                           .bounds = {row.x + padding.left, row.y, room, row_height},
                           .color = selected ? style.selected_text_color : style.text_color,

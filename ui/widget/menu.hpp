@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ui/element.hpp"
+#include "ui/widget/text.hpp"
 
 namespace ui {
 
@@ -51,7 +52,7 @@ void keep_visible(MenuState& state, std::optional<std::size_t> row, const Metric
                   std::size_t rows);
 void draw(Renderer& renderer, const MenuStyle& style, const std::vector<std::string>& labels,
           std::optional<std::size_t> highlighted, const MenuState& state, Rectangle bounds,
-          float row_height, float text_size, Font font, const Padding& padding);
+          float row_height, float text_size, Font font, const Padding& padding, Cut cut);
 
 }  // namespace detail::menu
 
@@ -98,6 +99,12 @@ class Menu final : public OverlayWidget<M> {
     return *this;
   }
   Menu&& style(const MenuStyle& s) && { return std::move(style(s)); }
+  // Where a label too long for its row is cut.
+  Menu& cut(Cut c) & {
+    cut_ = c;
+    return *this;
+  }
+  Menu&& cut(Cut c) && { return std::move(cut(c)); }
 
   ui::Node layout(Renderer& renderer, Size bounds, Point position) override {
     metrics_ = detail::menu::measure(renderer, labels_->size(), text_size_, font_, padding_,
@@ -113,7 +120,7 @@ class Menu final : public OverlayWidget<M> {
 
   MouseInteraction draw(Renderer& renderer, const Defaults&, Layout layout, Point cursor) override {
     detail::menu::draw(renderer, style_, *labels_, *highlighted_, *state_, layout.bounds(),
-                       metrics_.row_height, text_size_, font_, padding_);
+                       metrics_.row_height, text_size_, font_, padding_, cut_);
     return layout.bounds().contains(cursor) ? MouseInteraction::Pointer : MouseInteraction::Idle;
   }
 
@@ -157,6 +164,7 @@ class Menu final : public OverlayWidget<M> {
   Font font_ = Font::DEFAULT;
   float max_height_ = kUnbounded;
   MenuStyle style_;
+  Cut cut_ = Cut::End;
   detail::menu::Metrics metrics_;
 };
 

@@ -19,7 +19,7 @@ Size measure(Renderer& renderer, const std::vector<std::string>& labels, float t
 
 MouseInteraction draw(Renderer& renderer, const Looks& looks, const PickListState& state,
                       const std::string* selected, Rectangle bounds, Point cursor, float text_size,
-                      Font font, const Padding& padding) {
+                      Font font, const Padding& padding, Cut cut) {
   const bool hovered = bounds.contains(cursor);
   const PickListStyle& style = hovered || state.is_open ? looks.hovered : looks.active;
   renderer.fill_quad(
@@ -27,7 +27,7 @@ MouseInteraction draw(Renderer& renderer, const Looks& looks, const PickListStat
   if (selected) {
     // A label longer than the field ends in an ellipsis before the arrow.
     const float room = std::max(0.0f, bounds.width - padding.horizontal() - text_size);
-    const std::string shown = elide(renderer, *selected, text_size, font, room);
+    const std::string shown = elide(renderer, *selected, text_size, font, room, cut);
     renderer.fill_text({.content = shown,
                         .bounds = {bounds.x + padding.left, bounds.y, room, bounds.height},
                         .color = style.text_color,

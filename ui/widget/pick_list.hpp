@@ -62,7 +62,7 @@ Size measure(Renderer& renderer, const std::vector<std::string>& labels, float t
              const Padding& padding);
 MouseInteraction draw(Renderer& renderer, const Looks& looks, const PickListState& state,
                       const std::string* selected, Rectangle bounds, Point cursor, float text_size,
-                      Font font, const Padding& padding);
+                      Font font, const Padding& padding, Cut cut);
 
 // The option's display text: a string, or whatever `to_string` makes of it.
 template <class T>
@@ -111,6 +111,12 @@ class PickList final : public Widget<M> {
     return *this;
   }
   PickList&& width(Length w) && { return std::move(width(w)); }
+  // Where a label too long for the field or the list is cut.
+  PickList& cut(Cut c) & {
+    cut_ = c;
+    return *this;
+  }
+  PickList&& cut(Cut c) && { return std::move(cut(c)); }
   template <PickListStyleSheet S>
   PickList& style(const S& sheet) & {
     looks_ = {sheet.active(), sheet.hovered(), sheet.menu()};
@@ -134,7 +140,7 @@ class PickList final : public Widget<M> {
                         const Rectangle&) override {
     const std::string* selected = selected_ ? &shared_->labels[*selected_] : nullptr;
     return detail::pick_list::draw(renderer, looks_, *state_, selected, layout.bounds(), cursor,
-                                   text_size_, font_, padding_);
+                                   text_size_, font_, padding_, cut_);
   }
 
   void hash_layout(Hasher& h) const override {
@@ -186,7 +192,7 @@ class PickList final : public Widget<M> {
           return shared->on_selected(shared->options[i]);
         },
         bounds.width);
-    list.padding(padding_).text_size(text_size_).font(font_).style(looks_.menu);
+    list.padding(padding_).text_size(text_size_).font(font_).style(looks_.menu).cut(cut_);
     return menu_overlay<M>({bounds.x, bounds.bottom()}, std::move(list));
   }
 
@@ -205,6 +211,7 @@ class PickList final : public Widget<M> {
   Padding padding_{5};
   float text_size_ = kDefaultTextSize;
   Length width_ = Length::Shrink;
+  Cut cut_ = Cut::End;
   detail::pick_list::Looks looks_{DefaultPickListStyle{}.active(), DefaultPickListStyle{}.hovered(),
                                   DefaultPickListStyle{}.menu()};
 };

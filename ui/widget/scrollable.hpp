@@ -140,9 +140,10 @@ class Scrollable final : public Widget<M> {
 
   ui::Node layout(Renderer& renderer, const Limits& limits) override {
     const Limits own = limits.max_height(max_height_).width(width_).height(height_);
-    // The content may be as tall as it likes; the viewport shows a part of it.
-    ui::Node content =
-        content_.layout(renderer, Limits({own.min().width, 0}, {own.max().width, kUnbounded}));
+    // The content may be as tall as it likes; the viewport shows a part of it. It is at least as
+    // tall as the viewport it fills, so that what fills it reaches the viewport's bottom.
+    ui::Node content = content_.layout(
+        renderer, Limits({own.min().width, own.fill().height}, {own.max().width, kUnbounded}));
     const Size size = own.resolve(content.size());
     std::vector<ui::Node> children;
     children.push_back(std::move(content));

@@ -1,5 +1,6 @@
 #pragma once
 // A block of text. Its colour, when it names none, is the enclosing container's text colour.
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -57,6 +58,13 @@ class Text : public LeafWidget<Text> {
     return *this;
   }
   Text&& wrap(bool on) && { return std::move(this->wrap(on)); }
+  // A text larger than its bounds is drawn cut with an ellipsis (see `elide`), or not at all,
+  // instead of running past them where a clip would cut it into something else.
+  Text& ellipsis() & {
+    ellipsis_ = true;
+    return *this;
+  }
+  Text&& ellipsis() && { return std::move(this->ellipsis()); }
 
   const std::string& content() const { return content_; }
   Length width() const { return width_; }
@@ -77,13 +85,27 @@ class Text : public LeafWidget<Text> {
   HorizontalAlignment horizontal_ = HorizontalAlignment::Left;
   VerticalAlignment vertical_ = VerticalAlignment::Top;
   bool wrap_ = true;
+  bool ellipsis_ = false;
 };
 
 inline Text text(std::string content) { return Text(std::move(content)); }
 
-// One line of `content` as it fits in `width`: whole when it fits, otherwise its longest start
-// (whole code points) that fits with an ellipsis after it; empty when not even that fits.
+// A text too large for its room is cut where the cut says, between whole characters (grapheme
+// clusters: a letter keeps its accents, a flag both its halves), and an ellipsis marks the cut,
+// so that what shows never reads as a shorter word or number of its own. Empty when not even the
+// ellipsis fits.
+
+// `content` as it fits in `room`, in one line or, with `wrap`, wrapped at the room's width:
+// whole when it fits, otherwise its longest start with an ellipsis after it.
 std::string elide(const Renderer& renderer, std::string_view content, float size, Font font,
-                  float width);
+                  Size room, bool wrap = false);
+// Where one line too long for its room is cut: after its longest start, or in its middle, where
+// as much of its start as of its end shows around the ellipsis, so that names differing only at
+// their end still read apart.
+enum class Cut : std::uint8_t { End, Middle };
+
+// One line of `content` as it fits in `width`.
+std::string elide(const Renderer& renderer, std::string_view content, float size, Font font,
+                  float width, Cut cut = Cut::End);
 
 }  // namespace ui

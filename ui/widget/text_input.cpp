@@ -187,6 +187,12 @@ struct TextInputCore::Handler {
       s.modifiers_ = changed->modifiers;
       return Status::Ignored;
     }
+    // The release of the Escape that gave the focus up still belongs to the field.
+    if (const auto* release = std::get_if<keyboard::KeyReleased>(&event);
+        release && release->key == KeyCode::Escape && s.escape_pressed_) {
+      s.escape_pressed_ = false;
+      return Status::Captured;
+    }
     if (!s.focused_) return Status::Ignored;
     if (const auto* c = std::get_if<keyboard::CharacterReceived>(&event))
       return on_character(c->character);
@@ -206,7 +212,8 @@ struct TextInputCore::Handler {
     return Status::Captured;
   }
 
-  // Submitting, erasing and moving the cursor; control with A, C, X or V are the shortcuts.
+  // Submitting, leaving, erasing and moving the cursor; control with A, C, X or V are the
+  // shortcuts.
   Status on_key(const keyboard::KeyPressed& press, Clipboard& clipboard) {
     bool shift = press.modifiers.shift;
     bool jump = press.modifiers.control || press.modifiers.alt;
@@ -214,6 +221,10 @@ struct TextInputCore::Handler {
       case KeyCode::Enter:
       case KeyCode::NumpadEnter:
         out.submitted = true;
+        break;
+      case KeyCode::Escape:
+        s.unfocus();
+        s.escape_pressed_ = true;
         break;
       case KeyCode::Backspace:
         if (selection)

@@ -3,6 +3,7 @@
 // every edit publishes the whole new text. A field that holds a secret (a password or a code)
 // never copies to the clipboard, wipes every copy of the text it releases and draws it without
 // the text cache; a secure field also shows dots, and holds a secret by that alone.
+// Escape gives the focus up, so that a second Escape reaches the window's key bindings.
 #include <cstddef>
 #include <functional>
 #include <optional>
@@ -32,6 +33,8 @@ class TextInputState {
   }
 
   bool is_focused() const { return focused_; }
+  // Escape let the focus go and its release has not come yet: that release is still the field's.
+  bool awaits_escape_release() const { return escape_pressed_; }
   void focus() {
     focused_ = true;
     move_cursor_to_end();
@@ -59,6 +62,7 @@ class TextInputState {
   static constexpr std::size_t kEnd = static_cast<std::size_t>(-1);
   bool focused_ = false;
   bool dragging_ = false;
+  bool escape_pressed_ = false;
   std::size_t position_ = 0;           // byte offset into the value; kEnd = its end
   std::optional<std::size_t> anchor_;  // the other end of the selection
   Modifiers modifiers_;

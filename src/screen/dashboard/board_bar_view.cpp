@@ -44,13 +44,15 @@ std::vector<ui::Element<M>> idle(BoardEditor::Idle& idle, const std::vector<Boar
   const bool deletable = choices.size() >= 2;
 
   std::vector<ui::Element<M>> children;
-  // At most so wide, and narrower still where the buttons need the room: a long name ends in an
-  // ellipsis instead of pushing the buttons and the menu out of the window.
+  // At most so wide, and narrower still where the buttons need the room: a long name is cut in
+  // its middle instead of pushing the buttons and the menu out of the window, so that names which
+  // differ only at their end (a name and its " (2)" copy) still read apart.
   children.push_back(
       ui::container<M>(ui::pick_list<M>(idle.boards, std::move(choices), std::move(selected),
                                         [](BoardChoice c) { return M{M::Select{std::move(c)}}; })
                            .font(Font::DM_SANS_REGULAR)
                            .padding(kPadding)
+                           .cut(ui::Cut::Middle)
                            .style(PickListStyle{p}))
           .max_width(kMostPickListWidth));
   children.push_back(bar_button(idle.new_board, sans("New"), SecondaryButtonStyle{p}, M{M::New{}}));

@@ -1,4 +1,6 @@
-// The settings menu: a scrolling list of settings above the help links and the version.
+// The settings menu: the settings above the help links and the version, which sit at the menu's
+// bottom. In a window too low for all of them the whole menu scrolls, so that every item can be
+// reached.
 #include "src/screen/dashboard/menu.hpp"
 
 #include <algorithm>
@@ -160,7 +162,7 @@ ui::Element<DashboardMessage> side_panel(ui::Element<DashboardMessage> content,
 ui::Element<DashboardMessage> settings_menu(MenuState& menu, const DashboardScreen& screen,
                                             const Palette& p) {
   const LoadedState& state = *screen.loaded;
-  auto settings = ui::scrollable<M>(menu.scroll);
+  auto settings = ui::column<M>();
   if (screen.newest_release) settings.push(update_section(menu, *screen.newest_release, p));
   settings.push(connection_section(menu, state.online, screen.save_refused, p));
   settings.push(update_rate_section(menu, state.update_rate, p));
@@ -171,7 +173,6 @@ ui::Element<DashboardMessage> settings_menu(MenuState& menu, const DashboardScre
                     .spacing(5)
                     .style(CheckboxStyle{p}));
   settings.spacing(20).padding(12).width(ui::Length::Fill).height(ui::Length::Fill);
-  settings.style(ScrollbarStyle{p});
 
   auto version =
       menu_button(menu.version, centred("v" + release::version_display(state.release.version)),
@@ -184,7 +185,13 @@ ui::Element<DashboardMessage> settings_menu(MenuState& menu, const DashboardScre
                              std::move(version)})
                   .spacing(32)
                   .padding(10);
-  return ui::column<M>({std::move(settings), std::move(help)}).spacing(16);
+  return ui::scrollable<M>(menu.scroll)
+      .push(std::move(settings))
+      .push(std::move(help))
+      .spacing(16)
+      .width(ui::Length::Fill)
+      .height(ui::Length::Fill)
+      .style(ScrollbarStyle{p});
 }
 
 }  // namespace dashboard

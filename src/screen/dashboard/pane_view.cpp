@@ -4,7 +4,6 @@
 #include "src/style/button.hpp"
 #include "src/style/container.hpp"
 #include "src/visualization/view_module.hpp"
-#include "src/widget/clip.hpp"
 #include "ui/widget/button.hpp"
 #include "ui/widget/container.hpp"
 #include "ui/widget/flex.hpp"
@@ -128,8 +127,9 @@ ui::pane_grid::Content<M> view_pane(Pane id, BoardPane& pane,
   }
   buttons.push_back(title_bar_button(pane.close, kClose, 14, M{M::Close{}}, p));
   auto controls = ui::row<M>(std::move(buttons)).spacing(kControlSpacing);
-  // One line, cut at the room left of the controls: a narrow pane keeps its body's height.
-  auto title = widget::Clip<M>(ui::text(pane_title(pane.state, state.catalogue)).wrap(false));
+  // One line, ending in an ellipsis where it is wider than the room left of the controls: a
+  // narrow pane keeps its body's height, and a market's name never shows cut into another one.
+  auto title = ui::text(pane_title(pane.state, state.catalogue)).wrap(false).ellipsis();
   return std::move(content).title_bar(ui::pane_grid::TitleBar<M>(std::move(title))
                                           .controls(std::move(controls))
                                           .padding(ui::Padding(kTitleBarPadding))

@@ -7,12 +7,13 @@
 #include "src/visualization/metrics.hpp"
 #include "src/visualization/numbers.hpp"
 #include "src/visualization/summary/labeled_value.hpp"
-#include "src/visualization/summary/natural_height.hpp"
 #include "src/visualization/summary/range_bars.hpp"
 #include "src/visualization/summary/summary_chart.hpp"
-#include "src/widget/clip.hpp"
+#include "src/visualization/whole_columns.hpp"
+#include "src/widget/first_that_fits.hpp"
 #include "ui/canvas/canvas.hpp"
 #include "ui/widget/flex.hpp"
+#include "ui/widget/space.hpp"
 #include "ui/widget/text.hpp"
 
 namespace visualization {
@@ -34,10 +35,8 @@ Element label(std::string text, const Palette& p) {
       .wrap(false);  // "Range" is wider than its column: it runs into the gap, never breaks
 }
 
-// The rows keep their height in a short pane; the price line between them takes what is left.
 Element labeled(std::string name, Element value, const Palette& p) {
-  return NaturalHeight<ModuleMessage>(
-      LabeledValue<ModuleMessage>(label(std::move(name), p), std::move(value)));
+  return LabeledValue<ModuleMessage>(label(std::move(name), p), std::move(value));
 }
 
 std::string price_text(const data::Float& price) {
@@ -54,9 +53,9 @@ std::span<const data::Candle> fifteen_minute(const data::CandleSet& candles) {
   return it->second;
 }
 
-// A figure stays on one line: one too wide for a narrow pane runs to the pane's edge and is cut
-// there, so no row grows taller and pushes the others down.
-ui::Text figure(std::string text) { return ui::text(std::move(text)).wrap(false); }
+// A figure stays on one line, so no row grows taller and pushes the others down; one too wide
+// for a narrow pane ends in an ellipsis, never cut bare into another number.
+ui::Text figure(std::string text) { return ui::text(std::move(text)).wrap(false).ellipsis(); }
 
 }  // namespace
 
@@ -69,14 +68,16 @@ ui::Element<ModuleMessage> view_summary(PaneState::Summary& pane, const data::Ma
   const double change = summary.price.change.percentage.value;
   const ui::Color change_color = change >= 0 ? p.positive() : p.negative();
 
-  // "24H" takes the room the figures leave, cut at its edge when that is short.
-  Element day = widget::Clip<ModuleMessage>(
-      ui::text("24H").size(kHeaderSize).color(p.dim_text()).width(ui::Length::Fill).wrap(false));
-  Element header = NaturalHeight<ModuleMessage>(
-      ui::row<ModuleMessage>(
-          {std::move(day), figure(price_text(summary.price.last)).size(kHeaderSize),
-           figure(data::format_percent(change)).size(kHeaderSize).color(change_color)})
-          .spacing(kHeaderSpacing));
+  // "24H" takes the room the figures leave, and shows only where it fits whole.
+  Element day = ui::row<ModuleMessage>(
+                    {widget::FirstThatFits<ModuleMessage>(
+                         {ui::text("24H").size(kHeaderSize).color(p.dim_text()).wrap(false)}),
+                     ui::Space::with_width(ui::Length::Fill)})
+                    .width(ui::Length::Fill);
+  Element header = ui::row<ModuleMessage>(
+                       {std::move(day), figure(price_text(summary.price.last)).size(kHeaderSize),
+                        figure(data::format_percent(change)).size(kHeaderSize).color(change_color)})
+                       .spacing(kHeaderSpacing);
 
   Element chart = ui::canvas::Canvas<ModuleMessage, SummaryChart>(
       SummaryChart(pane.cache, fifteen_minute(candles), theme.palette));
@@ -105,7 +106,9 @@ ui::Element<ModuleMessage> view_summary(PaneState::Summary& pane, const data::Ma
                       .spacing(kValueSpacing)
                       .align_items(ui::Alignment::Center);
 
-  return ui::column<ModuleMessage>(
+  // Each row at its own height: a short pane leaves out the rows that do not fit whole, from the
+  // bottom, and the price line takes what room the rows shown leave.
+  return WholeRows<ModuleMessage>(
              {std::move(header), std::move(chart), labeled("Range", std::move(range), p),
               labeled("Vol", std::move(volume), p), labeled("Liq", std::move(depth), p)})
       .spacing(kBodySpacing)

@@ -275,6 +275,37 @@ TEST_F(AccountFlow, SignInRepliesMapToTheirErrors) {
   }
 }
 
+// The service sends the sign-in to another host: the password never follows it there.
+TEST_F(AccountFlow, ASignInRedirectedElsewhereNeverCarriesThePassword) {
+  start({"--demo-mfa", "none"});
+  for (const int status : {301, 302, 303, 307, 308}) {
+    SCOPED_TRACE(status);
+    sim_->reset();
+    faults(route("/account/login/basic",
+                 R"("method":"POST","redirect_hops":1,"redirect_host":"localhost",)"
+                 R"("redirect_status":)" +
+                     std::to_string(status)));
+    auto outcome = sign_in();
+    ASSERT_FALSE(outcome.has_value());
+    const auto seen = nlohmann::json::parse(sim_->get("/_sim/requests").body);
+    std::vector<nlohmann::json> sign_ins;
+    for (const auto& request : seen)
+      if (request["target"] == "/account/login/basic") sign_ins.push_back(request);
+    ASSERT_FALSE(sign_ins.empty());
+    EXPECT_NE(sign_ins[0]["body"].get<std::string>().find(sim_->password()), std::string::npos);
+    if (status == 307 || status == 308) {
+      // Sending the body on is what these ask for: refused.
+      EXPECT_EQ(outcome.error().kind(), 5);
+      EXPECT_EQ(sign_ins.size(), 1u);
+      continue;
+    }
+    ASSERT_EQ(sign_ins.size(), 2u);
+    EXPECT_EQ(sign_ins[1]["method"], "GET");
+    EXPECT_EQ(sign_ins[1]["body"], "");
+    EXPECT_FALSE(header(sign_ins[1], "Cookie"));
+  }
+}
+
 TEST_F(AccountFlow, SecondFactorAndCreateRepliesMapToTheirErrors) {
   start();
   const Token pending = pending_after_sign_in();

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "data/session/permissions.hpp"
 
 namespace {
@@ -36,6 +38,16 @@ TEST(PermissionsReply, RefusesUnreadableReplies) {
     auto permissions = session::read_permissions(reply);
     EXPECT_FALSE(permissions.has_value()) << reply;
   }
+}
+
+TEST(PermissionsReply, AnUnreadableRequirementIsQuotedByItsStart) {
+  const std::string requirement = "^0.2 " + std::string(1 << 20, 'x');
+  auto permissions =
+      session::read_permissions(R"({"features":{"run":[")" + requirement + R"("]}})");
+  ASSERT_FALSE(permissions.has_value());
+  EXPECT_NE(permissions.error().find("requirement `" + requirement.substr(0, 200) + "`"),
+            std::string::npos);
+  EXPECT_LT(permissions.error().size(), 500u);
 }
 
 }  // namespace
