@@ -109,7 +109,8 @@ void SnapshotTasks::start(const data::ClientIdentity& identity,
       if (slot) replaced.push_back(std::move(slot));
       slot = task;
       // The handler keeps the task, and with it the signal its slot belongs to, until the end.
-      auto done = [running = std::weak_ptr<Running>(running_), pair, task](std::exception_ptr) {
+      auto done = [running = std::weak_ptr<Running>(running_), pair,
+                   task](const std::exception_ptr&) {
         auto alive = running.lock();
         if (!alive) return;
         std::lock_guard lock(alive->mutex);

@@ -336,7 +336,7 @@ Guard init(Config config) {
   auto earlier = spool.empty() ? std::vector<Report>{} : take_spooled(spool);
   client.emplace(std::move(config), proxies_from_environment(&std::getenv), curl_sender());
   if (!client->enabled()) return Guard();
-  for (auto& report : earlier) client->capture(std::move(report));
+  for (const auto& report : earlier) client->capture(report);
   g_client = &*client;
   install_handlers(spool, client->config().release);
   return Guard(&*client);
