@@ -126,11 +126,11 @@ std::expected<StreamFaults, std::string> stream_from(const nlohmann::json& json)
     } else if (key == "close_after_auth")
       faults.close_after_auth = value.get<bool>();
     else if (key == "auth_status") {
+      // null: the service never answers the authentication.
       if (value.is_null())
         faults.auth_status.reset();
-      else
-        faults.auth_status = whole_number(value, 0);
-      if (!faults.auth_status) return std::unexpected("auth_status: a whole number from 0 up");
+      else if (auto wrong = read_whole(value, key, 0, faults.auth_status))
+        return std::unexpected(*wrong);
     } else if (key == "malformed") {
       auto kind = malformed_from(value.get<std::string>());
       if (!kind) return std::unexpected(kind.error());

@@ -165,6 +165,10 @@ TEST(FaultSwitches, EveryNumberMustBeAWholeNumberInRange) {
   const auto fine = sim::faults_from_json(nlohmann::json::parse(
       R"({"routes":[{"path":"/x","status":503,"delay_ms":20}],"stream":{"drop_after":-1,"auth_status":2}})"));
   ASSERT_TRUE(fine.has_value());
+  const auto silent =
+      sim::faults_from_json(nlohmann::json::parse(R"({"stream":{"auth_status":null}})"));
+  ASSERT_TRUE(silent.has_value());
+  EXPECT_FALSE(silent->stream.auth_status.has_value());
   EXPECT_EQ(fine->routes.at(0).status, 503);
   EXPECT_EQ(fine->routes.at(0).delay_ms, 20);
   EXPECT_EQ(fine->stream.auth_status, 2);
