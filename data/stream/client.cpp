@@ -554,7 +554,9 @@ class Client final : public EventStream {
       : core_(std::make_shared<Core>(std::move(identity), addresses, std::move(executor),
                                      std::move(timing))) {}
 
-  ~Client() override {
+  // Posting the last shutdown to the core's strand throws only when memory or the executor fails,
+  // and ending the program then is right.
+  ~Client() override {  // NOLINT(bugprone-exception-escape)
     asio::post(core_->strand(), [core = core_] { core->shut_down(); });
   }
 
