@@ -5,7 +5,7 @@
 
 namespace assets {
 
-// The monospaced default font (WOFF2; FreeType reads it directly).
+// The monospaced default font, a TrueType file (unpacked from its WOFF2 at build time).
 std::span<const std::byte> iosevka();
 std::span<const std::byte> dm_sans_regular();
 std::span<const std::byte> dm_sans_bold();

@@ -1,17 +1,20 @@
 // Builds the generated assets of the client:
 //   icons.otf        the "Icons" glyph font, from assets/icons/*.svg path data
 //   window_icon.rgba the 32 x 32 straight-alpha RGBA window icon (the five-bar logo mark)
-// Usage: node tools/build_assets.mjs <assets dir> <output dir>
+//   iosevka.ttf      the default font unpacked from its WOFF2 file, so that no start of the
+//                    program spends time on Brotli and glyph-table reconstruction
+// Usage: node tools/build_assets.mjs <assets dir> <output dir> <default font .woff2>
 import fs from 'node:fs';
 import path from 'node:path';
 import { createRequire } from 'node:module';
 
 const require = createRequire(import.meta.url);
 const opentype = require('opentype.js');
+const woff2 = require('wawoff2');
 
-const [assetsDir, outDir] = process.argv.slice(2);
-if (!assetsDir || !outDir) {
-  console.error('usage: build_assets.mjs <assets dir> <output dir>');
+const [assetsDir, outDir, defaultFont] = process.argv.slice(2);
+if (!assetsDir || !outDir || !defaultFont) {
+  console.error('usage: build_assets.mjs <assets dir> <output dir> <default font .woff2>');
   process.exit(2);
 }
 fs.mkdirSync(outDir, { recursive: true });
@@ -106,5 +109,16 @@ function buildWindowIcon() {
   fs.writeFileSync(path.join(outDir, 'window_icon.rgba'), pixels);
 }
 
+// The unpacked font is a plain TrueType file (sfnt version 1.0), which the text engine maps as it
+// is.
+async function unpackDefaultFont() {
+  const ttf = Buffer.from(await woff2.decompress(fs.readFileSync(defaultFont)));
+  if (ttf.length < 12 || ttf.readUInt32BE(0) !== 0x00010000) {
+    throw new Error(`${defaultFont} did not unpack to a TrueType font`);
+  }
+  fs.writeFileSync(path.join(outDir, 'iosevka.ttf'), ttf);
+}
+
 buildIconFont();
 buildWindowIcon();
+await unpackDefaultFont();

@@ -68,9 +68,11 @@ json serialize_watch_list(const WatchList& list) {
                              .set("volume_quote", v.volume_quote));
 }
 
-json wrap(std::string_view name, json payload) {
+// A kind with settings: an object whose one key is the kind's name.
+template <class Kind>
+json wrap(json payload) {
   json object = json::object();
-  object[std::string(name)] = std::move(payload);
+  object[std::string(ModuleName<Kind>::value)] = std::move(payload);
   return object;
 }
 
@@ -88,7 +90,7 @@ void serialize_color_mode_field(json& object, std::string_view key, ColorMode va
 
 json Module::serialize() const {
   struct Writer {
-    json operator()(const Empty&) const { return "Empty"; }
+    json operator()(const Empty&) const { return std::string(ModuleName<Empty>::value); }
     json operator()(const Chart& m) const {
       json o = Object()
                    .set("market", m.market.value)
@@ -99,32 +101,32 @@ json Module::serialize() const {
                    .set("reject_outliers", m.reject_outliers)
                    .set("heikin_ashi", m.heikin_ashi);
       serialize_color_mode_field(o, "four_color", m.four_color);
-      return wrap("Chart", std::move(o));
+      return wrap<Chart>(std::move(o));
     }
     json operator()(const OrderBook& m) const {
-      return wrap("OrderBook",
-                  Object()
-                      .set("market", m.market.value)
-                      .set("grouping", m.grouping ? float_to_json(*m.grouping) : json(nullptr))
-                      .set("bar_mode", name_of(m.bar_mode))
-                      .set("orientation", name_of(m.orientation))
-                      .set("amount_in_quote_units", m.amount_in_quote_units));
+      return wrap<OrderBook>(
+          Object()
+              .set("market", m.market.value)
+              .set("grouping", m.grouping ? float_to_json(*m.grouping) : json(nullptr))
+              .set("bar_mode", name_of(m.bar_mode))
+              .set("orientation", name_of(m.orientation))
+              .set("amount_in_quote_units", m.amount_in_quote_units));
     }
     json operator()(const TickChart& m) const {
-      return wrap("TickChart", Object()
-                                   .set("market", m.market.value)
-                                   .set("draw_mode", name_of(m.draw_mode))
-                                   .set("spacing", m.spacing)
-                                   .set("spread_mode", name_of(m.spread_mode)));
+      return wrap<TickChart>(Object()
+                                 .set("market", m.market.value)
+                                 .set("draw_mode", name_of(m.draw_mode))
+                                 .set("spacing", m.spacing)
+                                 .set("spread_mode", name_of(m.spread_mode)));
     }
     json operator()(const Ticker& m) const {
-      return wrap("Ticker", Object()
-                                .set("market", m.market.value)
-                                .set("scale", f32_or(m.scale, 1.0f))
-                                .set("show_spread", m.show_spread));
+      return wrap<Ticker>(Object()
+                              .set("market", m.market.value)
+                              .set("scale", f32_or(m.scale, 1.0f))
+                              .set("show_spread", m.show_spread));
     }
     json operator()(const Summary& m) const {
-      return wrap("Summary", Object().set("market", m.market.value));
+      return wrap<Summary>(Object().set("market", m.market.value));
     }
     json operator()(const TimeSales& m) const {
       json o = Object()
@@ -135,10 +137,10 @@ json Module::serialize() const {
       serialize_float_field(o, "minimum_amount_value", m.minimum_amount_value);
       serialize_float_field(o, "highlight_threshold", m.highlight_threshold);
       serialize_color_mode_field(o, "color_mode", m.color_mode);
-      return wrap("TimeSales", std::move(o));
+      return wrap<TimeSales>(std::move(o));
     }
-    json operator()(const Text& m) const { return wrap("Text", serialize_text(m)); }
-    json operator()(const WatchList& m) const { return wrap("WatchList", serialize_watch_list(m)); }
+    json operator()(const Text& m) const { return wrap<Text>(serialize_text(m)); }
+    json operator()(const WatchList& m) const { return wrap<WatchList>(serialize_watch_list(m)); }
     json operator()(const Unknown& m) const { return m.value; }
   };
   return std::visit(Writer{}, value);

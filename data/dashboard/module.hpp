@@ -98,6 +98,26 @@ struct Module {
   nlohmann::json serialize() const;
 };
 
+// The name a module kind is saved under. The reader and the writer take their names from here, so
+// a kind added to Module without one fails to compile in both (Unknown is saved as it was read).
+template <class Kind>
+struct ModuleName;
+#define DASHBOARD_MODULE_NAME(Kind, text)           \
+  template <>                                       \
+  struct ModuleName<Kind> {                         \
+    static constexpr std::string_view value = text; \
+  }
+DASHBOARD_MODULE_NAME(Module::Empty, "Empty");
+DASHBOARD_MODULE_NAME(Module::Chart, "Chart");
+DASHBOARD_MODULE_NAME(Module::OrderBook, "OrderBook");
+DASHBOARD_MODULE_NAME(Module::TickChart, "TickChart");
+DASHBOARD_MODULE_NAME(Module::Ticker, "Ticker");
+DASHBOARD_MODULE_NAME(Module::Summary, "Summary");
+DASHBOARD_MODULE_NAME(Module::TimeSales, "TimeSales");
+DASHBOARD_MODULE_NAME(Module::Text, "Text");
+DASHBOARD_MODULE_NAME(Module::WatchList, "WatchList");
+#undef DASHBOARD_MODULE_NAME
+
 // Writers shared by the module kinds.
 void serialize_float_field(nlohmann::json& object, std::string_view key, const Float& value);
 void serialize_color_mode_field(nlohmann::json& object, std::string_view key, ColorMode value);

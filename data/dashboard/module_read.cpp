@@ -5,6 +5,9 @@
 #include <charconv>
 #include <cmath>
 #include <optional>
+#include <type_traits>
+#include <utility>
+#include <variant>
 
 namespace dashboard::detail {
 namespace {
@@ -353,6 +356,59 @@ Read<Module> as_module(Read<T> read) {
   return Module{std::move(*read)};
 }
 
+// The settings of most kinds: an object of named values.
+template <class T>
+Read<T> from_members(element payload, Read<T> (*read)(object)) {
+  if (payload.type() != element_type::OBJECT) return fail;
+  return read(object_of(payload));
+}
+
+// The settings of each kind that has them, from the value under the kind's name. One overload per
+// kind: a kind added to Module without one fails to compile in read_named.
+template <class Kind>
+using KindTag = std::type_identity<Kind>;
+Read<Module::Chart> read_payload(KindTag<Module::Chart>, element payload) {
+  return from_members(payload, read_chart);
+}
+Read<Module::OrderBook> read_payload(KindTag<Module::OrderBook>, element payload) {
+  return from_members(payload, read_order_book);
+}
+Read<Module::TickChart> read_payload(KindTag<Module::TickChart>, element payload) {
+  return from_members(payload, read_tick_chart);
+}
+Read<Module::Ticker> read_payload(KindTag<Module::Ticker>, element payload) {
+  return from_members(payload, read_ticker);
+}
+Read<Module::Summary> read_payload(KindTag<Module::Summary>, element payload) {
+  return from_members(payload, read_summary);
+}
+Read<Module::TimeSales> read_payload(KindTag<Module::TimeSales>, element payload) {
+  return from_members(payload, read_time_sales);
+}
+Read<WatchList> read_payload(KindTag<WatchList>, element payload) {
+  return from_members(payload, read_watch_list);
+}
+// A text's settings may also be a list in field order.
+Read<Text> read_payload(KindTag<Text>, element payload) { return read_text(payload); }
+
+// The kind saved under `name`, read from its settings. Empty is read before (it may have no
+// settings) and Unknown is what is left, so neither is looked up by name.
+template <std::size_t... I>
+Read<Module> read_named(std::string_view name, element payload, std::index_sequence<I...>) {
+  Read<Module> out = fail;
+  auto attempt = [&]<class Kind>(KindTag<Kind>) {
+    if constexpr (std::is_same_v<Kind, Module::Empty> || std::is_same_v<Kind, Module::Unknown>) {
+      return false;
+    } else {
+      if (name != ModuleName<Kind>::value) return false;
+      out = as_module(read_payload(KindTag<Kind>{}, payload));
+      return true;
+    }
+  };
+  (attempt(KindTag<std::variant_alternative_t<I, decltype(Module::value)>>{}) || ...);
+  return out;
+}
+
 // A known module, or a failure that leaves the value to Module::Unknown.
 Read<Module> read_known(element e) {
   std::string_view name;
@@ -367,22 +423,13 @@ Read<Module> read_known(element e) {
   } else {
     return fail;
   }
-  if (name == "Empty") {
+  if (name == ModuleName<Module::Empty>::value) {
     if (payload && payload->type() != element_type::NULL_VALUE) return fail;
     return Module{Module::Empty{}};
   }
   if (!payload) return fail;
-  if (name == "Text") return as_module(read_text(*payload));
-  if (payload->type() != element_type::OBJECT) return fail;
-  object members = object_of(*payload);
-  if (name == "Chart") return as_module(read_chart(members));
-  if (name == "OrderBook") return as_module(read_order_book(members));
-  if (name == "TickChart") return as_module(read_tick_chart(members));
-  if (name == "Ticker") return as_module(read_ticker(members));
-  if (name == "Summary") return as_module(read_summary(members));
-  if (name == "TimeSales") return as_module(read_time_sales(members));
-  if (name == "WatchList") return as_module(read_watch_list(members));
-  return fail;
+  return read_named(name, *payload,
+                    std::make_index_sequence<std::variant_size_v<decltype(Module::value)>>{});
 }
 
 }  // namespace

@@ -32,6 +32,31 @@ enum class ModulePick : std::uint8_t {
   WatchList
 };
 
+// Whether a table of {key, ...} entries names each value of its enumeration once, in order: then
+// the table may be read by the enumeration's number.
+template <class Entry, std::size_t N>
+constexpr bool in_enum_order(const Entry (&table)[N]) {
+  for (std::size_t i = 0; i < N; ++i)
+    if (static_cast<std::size_t>(table[i].key) != i) return false;
+  return true;
+}
+
+// The panel's text of each pick. Its picker lists the picks in this order; the screen checks that
+// there is one pick per module kind that can be picked.
+struct ModulePickLabel {
+  ModulePick key;
+  std::string_view label;
+};
+inline constexpr ModulePickLabel kModulePickLabels[] = {{ModulePick::CandleChart, "Candle Chart"},
+                                                        {ModulePick::OrderBook, "Order Book"},
+                                                        {ModulePick::Summary, "Summary"},
+                                                        {ModulePick::TickChart, "Tick Chart"},
+                                                        {ModulePick::Ticker, "Ticker"},
+                                                        {ModulePick::TimeSales, "Time & Sales"},
+                                                        {ModulePick::Text, "Text"},
+                                                        {ModulePick::WatchList, "Watch List"}};
+static_assert(in_enum_order(kModulePickLabels));
+
 // The saved names of an enumeration's values, in declaration order.
 template <typename E>
 struct EnumNames;

@@ -1,6 +1,7 @@
 #include "src/app/app.hpp"
 
 #include <algorithm>
+#include <utility>
 
 #include "src/app/mappers.hpp"
 #include "src/app/screen_effects.hpp"
@@ -29,15 +30,11 @@ bool is_network_failure(const session::PermissionError& error) {
 std::pair<App, ui::Command<Message>> App::create(Flags flags) {
   App app;
   app.services = std::move(flags.services);
-  ui::Command<Message> first;
-  if (auto token = app.services->load_token()) {
-    app.screen.value = Screen::Loading{};
-    first = app.services->fetch_permissions(std::move(*token), app.generation);
-  } else if (flags.local.logged_in_at) {
-    app.screen.value = Screen::Session{sign_in_screen()};
-  } else {
-    app.screen.value = Screen::Session{session::SessionScreen{session::CreateAccountForm{}}};
-  }
+  // The window opens on the loading page while the keyring is asked for the stored session;
+  // session_loaded picks the screen once it answers.
+  app.screen.value = Screen::Loading{};
+  app.reading_stored_session = true;
+  ui::Command<Message> first = app.services->load_token();
   app.set_theme(Theme::defaults());
   app.started_at = app.services->monotonic_now();
   app.release_info = release::current();
@@ -45,6 +42,18 @@ std::pair<App, ui::Command<Message>> App::create(Flags flags) {
   app.fullscreen = flags.local.fullscreen;
   app.logged_in_at = flags.local.logged_in_at;
   return {std::move(app), std::move(first)};
+}
+
+// With a stored session the loading page stays and the permission check starts; without one,
+// the sign-in form if a sign-in was ever recorded, else the create-account form.
+ui::Command<Message> App::session_loaded(Message::SessionLoaded& m) {
+  if (!std::exchange(reading_stored_session, false)) return {};
+  if (m.token) return services->fetch_permissions(std::move(*m.token), generation);
+  if (logged_in_at)
+    screen.value = Screen::Session{sign_in_screen()};
+  else
+    screen.value = Screen::Session{session::SessionScreen{session::CreateAccountForm{}}};
+  return {};
 }
 
 double App::scale_factor() const {
@@ -221,6 +230,7 @@ ui::Command<Message> App::update(Message message) {
       if (!d) return {};
       return app.services->recheck_permissions(d->session, app.generation);
     }
+    ui::Command<Message> operator()(Message::SessionLoaded& m) { return app.session_loaded(m); }
     ui::Command<Message> operator()(Message::SessionStored&) {
       app.logged_in_at = app.services->unix_seconds_now();
       return app.save_settings();

@@ -84,6 +84,8 @@ class App {
   dashboard::WindowSize window_size;
   bool fullscreen = false;
 
+  // From create until the keyring has answered whether a session is stored.
+  bool reading_stored_session = false;
   // The session answers are accepted for; see Message.
   Generation generation = 1;
   std::shared_ptr<Services> services;
@@ -93,6 +95,7 @@ class App {
   void show_signed_out();
   void set_theme(Theme next);
   ui::Command<Message> save_settings();
+  ui::Command<Message> session_loaded(Message::SessionLoaded& m);
   ui::Command<Message> begin_session(session::Token token);
   ui::Command<Message> authorized(Message::Authorized& m);
   // Log out: saves the last dashboard edits first (bounded as a window close is), then signs out.

@@ -46,6 +46,10 @@ struct Message {
   struct CheckPermissions {
     ui::Instant at;
   };
+  // The keyring's answer at start: the stored session, when there is one.
+  struct SessionLoaded {
+    std::optional<session::Token> token;
+  };
   struct SessionStored {
     session::token::SaveOutcome outcome;
   };
@@ -76,7 +80,7 @@ struct Message {
   std::variant<Session, Upgrade, Dashboard, Authorized, Reauthorized, CheckPermissions,
                SessionStored, SessionDeleted, ThemeFetched, AnalyticsSent, WindowResized,
                ReloadTheme, ToggleFullscreen, ExitFullscreen, SettingsSaved, CloseRequested,
-               LogOutDue>
+               LogOutDue, SessionLoaded>
       value;
 };
 

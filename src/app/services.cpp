@@ -9,6 +9,7 @@
 #include "src/analytics/analytics.hpp"
 #include "src/theme/fetch.hpp"
 #include "ui/perform.hpp"
+#include "ui/runtime/asio.hpp"
 
 namespace app {
 
@@ -34,7 +35,12 @@ class LiveServices final : public Services {
   explicit LiveServices(data::environment::Addresses addresses)
       : addresses_(std::move(addresses)) {}
 
-  std::optional<session::Token> load_token() override { return session::token::load(); }
+  ui::Command<Message> load_token() override {
+    return ui::Command<Message>::perform(ui::blocking([] { return session::token::load(); }),
+                                         [](std::optional<session::Token> token) {
+                                           return Message{Message::SessionLoaded{std::move(token)}};
+                                         });
+  }
 
   ui::Command<Message> save_token(session::Token token) override {
     return ui::Command<Message>::perform(session::token::save(std::move(token)),

@@ -20,9 +20,9 @@ class Services {
  public:
   virtual ~Services() = default;
 
-  // The stored session, read synchronously (before the window exists).
-  virtual std::optional<session::Token> load_token() = 0;
   // Each answers with the message named.
+  // The stored session, read off the main thread: a slow keyring never holds up the window.
+  virtual ui::Command<Message> load_token() = 0;                      // SessionLoaded
   virtual ui::Command<Message> save_token(session::Token token) = 0;  // SessionStored
   virtual ui::Command<Message> delete_token() = 0;                    // SessionDeleted
   virtual ui::Command<Message> fetch_permissions(session::Token token,

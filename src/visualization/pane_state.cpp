@@ -5,31 +5,40 @@
 namespace visualization {
 
 namespace {
+// Settings are copied by name: the two forms order their fields differently.
 struct FromModule {
   PaneState operator()(const dashboard::Module::Empty&) const { return {PaneState::Empty{}}; }
   PaneState operator()(const dashboard::Module::Chart& m) const {
     return {CandleChart::from_module(m)};
   }
   PaneState operator()(const dashboard::Module::OrderBook& m) const {
-    return {PaneState::OrderBook{m.market, m.grouping, m.bar_mode, m.orientation,
-                                 m.amount_in_quote_units}};
+    return {PaneState::OrderBook{.market = m.market,
+                                 .grouping = m.grouping,
+                                 .bar_mode = m.bar_mode,
+                                 .orientation = m.orientation,
+                                 .amount_in_quote_units = m.amount_in_quote_units}};
   }
   PaneState operator()(const dashboard::Module::TickChart& m) const {
     return {TickChart::from_module(m)};
   }
   PaneState operator()(const dashboard::Module::Ticker& m) const {
-    return {PaneState::Ticker{m.market, m.scale, m.show_spread}};
+    return {PaneState::Ticker{.market = m.market, .scale = m.scale, .show_spread = m.show_spread}};
   }
   PaneState operator()(const dashboard::Module::Summary& m) const {
-    return {PaneState::Summary{m.market, {}}};
+    return {PaneState::Summary{.market = m.market, .cache = {}}};
   }
   PaneState operator()(const dashboard::Module::TimeSales& m) const {
-    return {PaneState::TimeSales{m.market, m.minimum_amount_value, m.highlight_threshold,
-                                 m.accumulate_at_price, m.amount_in_quote_units, m.highlight,
-                                 m.color_mode}};
+    return {PaneState::TimeSales{.market = m.market,
+                                 .minimum_amount = m.minimum_amount_value,
+                                 .highlight_threshold = m.highlight_threshold,
+                                 .accumulate_at_price = m.accumulate_at_price,
+                                 .amount_in_quote_units = m.amount_in_quote_units,
+                                 .highlight = m.highlight,
+                                 .color_mode = m.color_mode}};
   }
   PaneState operator()(const dashboard::Module::Text& m) const {
-    return {PaneState::Text{m.content, m.scale, m.hide_background}};
+    return {PaneState::Text{
+        .content = m.content, .scale = m.scale, .hide_background = m.hide_background}};
   }
   PaneState operator()(const dashboard::Module::WatchList& m) const {
     PaneState::WatchList list;
@@ -41,7 +50,7 @@ struct FromModule {
     return {std::move(list)};
   }
   PaneState operator()(const dashboard::Module::Unknown& m) const {
-    return {PaneState::Unknown{m.value}};
+    return {PaneState::Unknown{.value = m.value}};
   }
 };
 }  // namespace

@@ -21,7 +21,9 @@ class AppSubscriptionTest : public ::testing::Test {
   App app = [this] {
     dashboard::Local local;
     local.logged_in_at = 1;
-    return App::create({local, services}).first;
+    App created = App::create({local, services}).first;
+    created.update(services->keyring_answer());
+    return created;
   }();
 
   Ids ids() const {

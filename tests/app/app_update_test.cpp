@@ -50,6 +50,7 @@ class AppTest : public ::testing::Test {
     dashboard::Local local;
     local.logged_in_at = logged_in_at;
     auto [app, first] = App::create({local, services});
+    app.update(services->keyring_answer());
     services->calls.clear();
     return std::move(app);
   }
@@ -80,6 +81,7 @@ class AppTest : public ::testing::Test {
   }
 };
 
+// The window opens on the loading page whatever the keyring holds; its answer picks the screen.
 TEST_F(AppTest, FirstScreenByStoredSessionAndLastSignIn) {
   struct Row {
     const char* name;
@@ -101,12 +103,19 @@ TEST_F(AppTest, FirstScreenByStoredSessionAndLastSignIn) {
     dashboard::Local local;
     local.logged_in_at = row.logged_in_at;
     auto [a, first] = App::create({local, services});
-    EXPECT_EQ(kind(a), row.screen);
-    EXPECT_EQ(services->calls, row.calls);
-    EXPECT_EQ(first.size(), row.calls.size());
+    EXPECT_EQ(kind(a), Kind::Loading);
+    EXPECT_EQ(services->calls, Calls{"load_token"});
+    EXPECT_EQ(first.size(), 1u);
     EXPECT_EQ(a.title(), "Vantorra");
     EXPECT_EQ(a.scale_factor(), 1.0);
     EXPECT_EQ(a.background_color(), Palette::from_theme(Theme::defaults())[0]);
+
+    EXPECT_EQ(update(a, services->keyring_answer()), row.calls);
+    EXPECT_EQ(kind(a), row.screen);
+    // Only one answer is asked for: another one changes nothing.
+    services->stored = token("other");
+    EXPECT_EQ(update(a, services->keyring_answer()), Calls{});
+    EXPECT_EQ(kind(a), row.screen);
   }
 }
 

@@ -32,7 +32,9 @@ class AppViewTest : public ::testing::Test {
     for (const EmbeddedFont& f : embedded_fonts()) engine.register_font(f.font.name, f.bytes);
     dashboard::Local local;
     local.logged_in_at = 1;
-    app.emplace(App::create({local, std::make_shared<test::RecordingServices>()}).first);
+    auto services = std::make_shared<test::RecordingServices>();
+    app.emplace(App::create({local, services}).first);
+    app->update(services->keyring_answer());  // no stored session: the sign-in form
   }
   ui::test::Harness<Message> harness() {
     return ui::test::Harness<Message>(engine, {1024, 768}, [this] { return app->view(); });

@@ -9,7 +9,7 @@ namespace app::test {
 
 class RecordingServices final : public Services {
  public:
-  std::optional<session::Token> stored;
+  std::optional<session::Token> stored;  // what the keyring answers: see keyring_answer
   std::vector<std::string> calls;
   std::vector<dashboard::Local> saved;
   std::vector<std::optional<std::uint64_t>> events;
@@ -19,7 +19,7 @@ class RecordingServices final : public Services {
   std::chrono::steady_clock::time_point monotonic{std::chrono::hours(10)};
   data::environment::Addresses where{"http://api/v2", "http://web", "ws://stream"};
 
-  std::optional<session::Token> load_token() override { return stored; }
+  ui::Command<Message> load_token() override { return record("load_token"); }
   ui::Command<Message> save_token(session::Token) override { return record("save_token"); }
   ui::Command<Message> delete_token() override { return record("delete_token"); }
   ui::Command<Message> fetch_permissions(session::Token, Generation g) override {
@@ -48,6 +48,9 @@ class RecordingServices final : public Services {
   std::int64_t unix_seconds_now() override { return unix_now; }
   std::chrono::steady_clock::time_point monotonic_now() override { return monotonic; }
   const data::environment::Addresses& addresses() const override { return where; }
+
+  // The answer load_token's task would bring.
+  Message keyring_answer() const { return Message{Message::SessionLoaded{stored}}; }
 
  private:
   // One task that never runs: the tests read the calls, not the results.

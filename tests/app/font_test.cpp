@@ -4,6 +4,8 @@
 #include FT_FREETYPE_H
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <span>
 #include <string>
 
 #include "assets/embedded.hpp"
@@ -50,6 +52,30 @@ TEST(EmbeddedFonts, EachLoadsWithItsFamily) {
   EXPECT_EQ(Font::IOSEVKA, ui::Font::DEFAULT);
   EXPECT_EQ(FreeTypeFace(assets::dm_sans_bold()).face()->style_flags & FT_STYLE_FLAG_BOLD,
             FT_STYLE_FLAG_BOLD);
+}
+
+// Each font is embedded as a plain font file (TrueType outlines, or CFF for the icons), which the
+// text engine reads in place; a packed one (WOFF2 starts "wOF2") would be unpacked at every start.
+TEST(EmbeddedFonts, AreStoredUnpacked) {
+  struct Row {
+    const char* name;
+    std::span<const std::byte> bytes;
+    std::uint32_t sfnt_version;
+  };
+  const Row rows[] = {
+      {"Iosevka", assets::iosevka(), 0x00010000},
+      {"DM Sans Regular", assets::dm_sans_regular(), 0x00010000},
+      {"DM Sans Bold", assets::dm_sans_bold(), 0x00010000},
+      {"Icons", assets::icons(), 0x4F54544F},  // "OTTO"
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    ASSERT_GE(row.bytes.size(), 4u);
+    std::uint32_t version = 0;
+    for (std::size_t i = 0; i < 4; ++i)
+      version = version << 8 | std::to_integer<std::uint32_t>(row.bytes[i]);
+    EXPECT_EQ(version, row.sfnt_version);
+  }
 }
 
 TEST(EmbeddedFonts, IconGlyphsExistAndCasePairsShareOne) {

@@ -1,17 +1,23 @@
 // The live services' settings write: missing folders are made, so that the next start knows the
 // window and the last sign-in; a write that fails is said on standard error without its record.
+// The stored session is read without holding up the start.
 #include "src/app/services.hpp"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 
+#include "data/session/token_store.hpp"
+#include "platform/credential_store.hpp"
 #include "src/app/app.hpp"
 #include "tests/app/fake_services.hpp"
 #include "tests/support/eventually.hpp"
+#include "tests/support/keyring_session.hpp"
 #include "ui/testing/effects.hpp"
 
 namespace app {
@@ -69,7 +75,9 @@ TEST(LiveServices, SettingsOfAFreshHomeReachTheNextStart) {
   EXPECT_EQ(save_and_capture(kSignedIn), "");
   const dashboard::Local read = dashboard::Local::read();
   EXPECT_EQ(read, kSignedIn);
-  auto [next, first] = App::create({read, std::make_shared<test::RecordingServices>()});
+  auto services = std::make_shared<test::RecordingServices>();
+  auto [next, first] = App::create({read, services});
+  next.update(services->keyring_answer());
   const auto* shown = std::get_if<Screen::Session>(&next.screen.value);
   ASSERT_TRUE(shown);
   EXPECT_TRUE(std::holds_alternative<session::SessionScreen::SignIn>(shown->screen.value));
@@ -86,6 +94,61 @@ TEST(LiveServices, AFailedSettingsWriteIsSaidWithoutItsRecord) {
   printed.erase(printed.find(folder), folder.size());
   for (const char* part : {"window_size", "800", "1700000042"})
     EXPECT_EQ(printed.find(part), std::string::npos) << part << " in " << printed;
+}
+
+// The window does not wait for the keyring: create returns at once even when the keyring does
+// not answer, and the stored session (or none, once the keyring's bound has run out) comes back
+// as a message on the run time.
+TEST(LiveServices, StartDoesNotWaitForTheKeyring) {
+  START_KEYRING_SESSION(keyring, test_support::KeyringSession::Service::Keyring);
+  using namespace std::chrono;
+  const session::Token stored{data::Secret(std::string("id")), data::Secret(std::string("acc")),
+                              data::Secret(std::string("stored")), data::Secret(std::string("mfa")),
+                              session::token::to_count(system_clock::now() + hours(24))};
+  ASSERT_EQ(session::token::save(stored, platform::system_credential_store()),
+            session::token::SaveOutcome::Stored);
+  // The keyring stays stopped no longer than the row that stops it.
+  struct Resume {
+    pid_t pid;
+    ~Resume() { ::kill(pid, SIGCONT); }
+  };
+  for (const bool answering : {true, false}) {
+    SCOPED_TRACE(answering ? "the keyring answers" : "the keyring is stopped");
+    std::optional<Resume> resume;
+    if (!answering) {
+      ASSERT_EQ(::kill((*keyring)->keyring_pid(), SIGSTOP), 0);
+      resume.emplace((*keyring)->keyring_pid());
+    }
+    auto runtime = ui::Runtime::create({.threads = 1}).value();
+    const auto started = steady_clock::now();
+    auto [app, first] =
+        App::create({kSignedIn, live_services({"http://api/v2", "http://web", "ws://stream"})});
+    EXPECT_LT(steady_clock::now() - started, 1s);
+    EXPECT_TRUE(std::holds_alternative<Screen::Loading>(app.screen.value));
+
+    std::mutex mutex;
+    std::vector<Message> answers;
+    for (auto& task : first.take())
+      task(*runtime, [&](Message m) {
+        std::lock_guard lock(mutex);
+        answers.push_back(std::move(m));
+      });
+    ASSERT_TRUE(test_support::eventually(10s, [&] {
+      std::lock_guard lock(mutex);
+      return !answers.empty();
+    }));
+    runtime->shutdown();
+    resume.reset();
+    ASSERT_EQ(answers.size(), 1u);
+    auto* loaded = std::get_if<Message::SessionLoaded>(&answers[0].value);
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(loaded->token, answering ? std::optional(stored) : std::nullopt);
+    app.update(std::move(answers[0]));
+    if (answering)
+      EXPECT_TRUE(std::holds_alternative<Screen::Loading>(app.screen.value));
+    else
+      EXPECT_TRUE(std::holds_alternative<Screen::Session>(app.screen.value));
+  }
 }
 
 }  // namespace

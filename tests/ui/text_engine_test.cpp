@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 
+#include "assets/embedded.hpp"
 #include "tests/ui/fonts.hpp"
 #include "ui/testing/harness.hpp"
 #include "ui/widget/flex.hpp"
@@ -19,6 +21,26 @@ TEST(TextEngine, RejectsBadFontsAndDuplicateNames) {
   EXPECT_EQ(fonts->font_count(), 4u);
   EXPECT_EQ(fonts->resolve(test_fonts::ICONS), 3);
   EXPECT_EQ(fonts->resolve(Font{"no such font"}), fonts->resolve(Font::DEFAULT));
+}
+
+// This process's anonymous resident memory (heap and copies, not mapped files), in KiB.
+long anonymous_kib() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.starts_with("RssAnon:")) return std::stol(line.substr(8));
+  return -1;
+}
+
+// The default font is read where it lies in the executable: registering it copies none of its
+// megabytes (a copy costs a start more than opening the font).
+TEST(TextEngine, ReadsFontBytesInPlace) {
+  typeset::Engine engine;
+  const auto bytes = assets::iosevka();
+  const long before = anonymous_kib();
+  ASSERT_GE(before, 0);
+  ASSERT_TRUE(engine.register_font("", bytes));
+  EXPECT_LT(anonymous_kib() - before, static_cast<long>(bytes.size() / 1024 / 4));
+  EXPECT_GT(engine.layout("0.00044769", 0, 16, kUnbounded)->size.width, 0);
 }
 
 TEST(TextEngine, MonospacedDefaultAndProportionalSans) {

@@ -22,7 +22,6 @@ constexpr std::size_t kCacheLimit = 20000;
 
 struct Face {
   std::string name;
-  std::vector<std::byte> bytes;
   FT_Face ft = nullptr;
   hb_font_t* hb = nullptr;
   float units_per_em = 1000;
@@ -365,10 +364,10 @@ std::expected<FontId, FontError> Engine::register_font(std::string_view name,
   if (faces.size() >= 0xFFFF) return std::unexpected(FontError::TooManyFonts);
   Face face;
   face.name = std::string(name);
-  face.bytes.assign(bytes.begin(), bytes.end());
+  // FreeType reads the caller's bytes in place for as long as the face lives.
   if (!impl_->library ||
-      FT_New_Memory_Face(impl_->library, reinterpret_cast<const FT_Byte*>(face.bytes.data()),
-                         static_cast<FT_Long>(face.bytes.size()), 0, &face.ft) != 0)
+      FT_New_Memory_Face(impl_->library, reinterpret_cast<const FT_Byte*>(bytes.data()),
+                         static_cast<FT_Long>(bytes.size()), 0, &face.ft) != 0)
     return std::unexpected(FontError::InvalidData);
   // HarfBuzz reads the tables through FreeType, which also unpacks compressed font files.
   hb_face_t* hb_face = hb_ft_face_create_referenced(face.ft);

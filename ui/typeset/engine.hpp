@@ -66,8 +66,10 @@ class Engine {
   Engine(const Engine&) = delete;
   Engine& operator=(const Engine&) = delete;
 
-  // Registers a font from its file bytes (copied). The font registered with the empty name is
-  // the default for texts that name none and the fallback for characters others lack.
+  // Registers a font from its file bytes, which are read in place and so must outlive the engine
+  // (the embedded fonts live as long as the program; a copy of a large font costs a start more
+  // than opening it). The font registered with the empty name is the default for texts that name
+  // none and the fallback for characters others lack.
   std::expected<FontId, FontError> register_font(std::string_view name,
                                                  std::span<const std::byte> bytes);
   // The id of a registered font; unknown names get the default font.

@@ -18,6 +18,7 @@ Axis saved_axis(ui::pane_grid::Axis axis) {
   return axis == ui::pane_grid::Axis::Horizontal ? Axis::Horizontal : Axis::Vertical;
 }
 
+// One arm per kind, so that a new kind does not compile until it says what it streams.
 struct AddTopics {
   stream::TopicSet& set;
   void add(Topic topic, data::MarketId market) { set.insert({topic, market}); }
@@ -41,7 +42,9 @@ struct AddTopics {
   void operator()(const PaneState::WatchList& w) {
     for (const auto market : w.markets) add(Topic::Summary, market);
   }
-  void operator()(const auto&) {}
+  void operator()(const PaneState::Empty&) {}
+  void operator()(const PaneState::Text&) {}
+  void operator()(const PaneState::Unknown&) {}
 };
 
 // The market a pane draws, for the kinds an update can make stale.

@@ -1,6 +1,6 @@
 #include "src/screen/dashboard/configuration_editor.hpp"
 
-#include "src/screen/dashboard/configuration_view.hpp"
+#include "src/screen/dashboard/active_board.hpp"
 
 namespace dashboard {
 
@@ -8,7 +8,8 @@ namespace {
 
 using visualization::PaneState;
 
-// The control states and number texts of a pane's kind.
+// The control states and number texts of a pane's kind; one arm per kind, so that a new kind
+// does not compile until it says which controls it has.
 struct ControlsOf {
   using Controls = decltype(ConfigurationEditor::Options::controls);
   Controls operator()(const visualization::CandleChart&) const { return ChartControls{}; }
@@ -27,7 +28,10 @@ struct ControlsOf {
   Controls operator()(const PaneState::Ticker&) const { return TickerControls{}; }
   Controls operator()(const PaneState::Text&) const { return TextControls{}; }
   Controls operator()(const PaneState::WatchList&) const { return WatchListControls{}; }
-  Controls operator()(const auto&) const { return std::monostate{}; }
+  // A summary has no options; an empty or unknown pane shows the module picker instead.
+  Controls operator()(const PaneState::Summary&) const { return std::monostate{}; }
+  Controls operator()(const PaneState::Empty&) const { return std::monostate{}; }
+  Controls operator()(const PaneState::Unknown&) const { return std::monostate{}; }
 };
 
 // A fresh search over the module types, whose entries are indexed once.
@@ -38,36 +42,21 @@ SearchList<ModulePick> module_kinds() {
 
 }  // namespace
 
-ModuleKind kind_of_pick(ModulePick pick) {
+bool needs_market(ModulePick pick) {
+  // Every pick named, so that a new one is not taken to show one market unasked.
   switch (pick) {
     case ModulePick::CandleChart:
-      return ModuleKind::Chart;
     case ModulePick::OrderBook:
-      return ModuleKind::OrderBook;
     case ModulePick::Summary:
-      return ModuleKind::Summary;
     case ModulePick::TickChart:
-      return ModuleKind::TickChart;
     case ModulePick::Ticker:
-      return ModuleKind::Ticker;
     case ModulePick::TimeSales:
-      return ModuleKind::TimeSales;
+      return true;
     case ModulePick::Text:
-      return ModuleKind::Text;
     case ModulePick::WatchList:
-      break;
+      return false;
   }
-  return ModuleKind::WatchList;
-}
-
-std::optional<ModulePick> pick_of_kind(ModuleKind kind) {
-  for (const ModulePick pick : kModulePicks)
-    if (kind_of_pick(pick) == kind) return pick;
-  return std::nullopt;
-}
-
-bool needs_market(ModulePick pick) {
-  return pick != ModulePick::Text && pick != ModulePick::WatchList;
+  return true;
 }
 
 std::string keep_number_chars(std::string_view text) {

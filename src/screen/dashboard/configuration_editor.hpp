@@ -16,6 +16,7 @@
 #include "data/market.hpp"
 #include "src/screen/dashboard/search.hpp"
 #include "src/visualization/pane_state.hpp"
+#include "ui/pane_grid/node.hpp"
 #include "ui/widget/button.hpp"
 #include "ui/widget/pick_list.hpp"
 #include "ui/widget/scrollable.hpp"
@@ -26,9 +27,53 @@ namespace dashboard {
 
 using visualization::ModuleKind;
 
+// The pick of each module kind, one entry per kind in the kinds' order (checked below); Empty and
+// Unknown have none.
+struct KindPick {
+  ModuleKind key;
+  std::optional<ModulePick> pick;
+};
+inline constexpr KindPick kKindPicks[] = {
+    {ModuleKind::Empty, std::nullopt},
+    {ModuleKind::Chart, ModulePick::CandleChart},
+    {ModuleKind::OrderBook, ModulePick::OrderBook},
+    {ModuleKind::TickChart, ModulePick::TickChart},
+    {ModuleKind::Summary, ModulePick::Summary},
+    {ModuleKind::Ticker, ModulePick::Ticker},
+    {ModuleKind::TimeSales, ModulePick::TimeSales},
+    {ModuleKind::Text, ModulePick::Text},
+    {ModuleKind::WatchList, ModulePick::WatchList},
+    {ModuleKind::Unknown, std::nullopt},
+};
+
 // The module kind a pick stands for, and back; Empty and Unknown have no pick.
-ModuleKind kind_of_pick(ModulePick pick);
-std::optional<ModulePick> pick_of_kind(ModuleKind kind);
+constexpr std::optional<ModulePick> pick_of_kind(ModuleKind kind) {
+  return kKindPicks[static_cast<std::size_t>(kind)].pick;
+}
+constexpr ModuleKind kind_of_pick(ModulePick pick) {
+  for (const KindPick& entry : kKindPicks)
+    if (entry.pick == pick) return entry.key;
+  return ModuleKind::Empty;
+}
+
+// A kind added to the panes' states needs its entry here, and a kind that can be picked needs a
+// pick with its label: each pick stands for one kind, and each kind's pick leads back to it.
+constexpr bool every_pick_stands_for_its_kind() {
+  std::size_t picked = 0;
+  for (const KindPick& entry : kKindPicks)
+    if (entry.pick) {
+      ++picked;
+      if (kind_of_pick(*entry.pick) != entry.key) return false;
+    }
+  return picked == std::size(kModulePickLabels);
+}
+static_assert(std::size(kKindPicks) ==
+                  std::variant_size_v<decltype(visualization::PaneState::state)>,
+              "every module kind needs its entry in kKindPicks");
+static_assert(in_enum_order(kKindPicks));
+static_assert(every_pick_stands_for_its_kind(),
+              "every kind that can be picked needs one pick with its label in kModulePickLabels");
+
 // Whether a pane of the pick shows one market (the text and the watch list do not).
 bool needs_market(ModulePick pick);
 
@@ -102,5 +147,27 @@ struct ConfigurationEditor {
   static ConfigurationEditor picking_market(ModuleKind kind,
                                             const std::shared_ptr<const MarketIndex>& markets);
 };
+
+struct ActiveBoard;
+struct BoardPane;
+
+// The pane the panel edits and its editor, or nothing. The editor is built here and nowhere else
+// on first use: the pane grid moves the focus inside its own event handling, without a message, so
+// the first view pass after a focus change is where a new editor is made, and the panel's messages
+// find the same editor in the update.
+struct ConfigurationTarget {
+  ui::pane_grid::Pane id;
+  BoardPane& pane;
+  ConfigurationEditor& editor;
+};
+// The focused pane's; the editor is built again once the focus has moved to another pane (the
+// edits that replace a pane's module drop it first).
+std::optional<ConfigurationTarget> configuration_target(
+    ActiveBoard& board, const std::shared_ptr<const MarketIndex>& markets);
+// The given pane's, focused or not (a press on another pane may have moved the focus since the
+// panel made its message); nothing when the board has no such pane.
+std::optional<ConfigurationTarget> configuration_target(
+    ActiveBoard& board, ui::pane_grid::Pane pane,
+    const std::shared_ptr<const MarketIndex>& markets);
 
 }  // namespace dashboard

@@ -10,6 +10,7 @@
 
 #include "data/interval.hpp"
 #include "src/screen/dashboard/configuration_editor.hpp"
+#include "src/screen/dashboard/module_state.hpp"
 #include "src/screen/dashboard/search_input.hpp"
 #include "src/style/button.hpp"
 #include "src/style/checkbox.hpp"
@@ -185,14 +186,7 @@ E market_area(PaneState& pane, ConfigurationEditor::Options& options,
     return watch_list_markets(*list, std::get_if<WatchListControls>(&options.controls),
                               *options.markets, catalogue, p);
   const data::Market* current = nullptr;
-  if (const auto market = std::visit(
-          [](const auto& kind) -> std::optional<data::MarketId> {
-            if constexpr (requires { kind.market; })
-              return kind.market;
-            else
-              return std::nullopt;
-          },
-          pane.state)) {
+  if (const auto market = single_market(pane)) {
     const auto found = catalogue.find(*market);
     if (found != catalogue.end()) current = &found->second;
   }

@@ -20,21 +20,6 @@
 
 namespace dashboard {
 
-// The pane the panel edits and its editor (built on first use), or nothing.
-struct ConfigurationTarget {
-  ui::pane_grid::Pane id;
-  BoardPane& pane;
-  ConfigurationEditor& editor;
-};
-// The focused pane's; the editor is rebuilt when the focused pane or the market list changes.
-std::optional<ConfigurationTarget> configuration_target(
-    ActiveBoard& board, const std::shared_ptr<const MarketIndex>& markets);
-// The given pane's, focused or not (a press on another pane may have moved the focus since the
-// panel made its message); nothing when the board has no such pane.
-std::optional<ConfigurationTarget> configuration_target(
-    ActiveBoard& board, ui::pane_grid::Pane pane,
-    const std::shared_ptr<const MarketIndex>& markets);
-
 ui::Element<ConfigureMessage> view_configuration(ConfigurationEditor& editor,
                                                  const data::Catalogue& catalogue, BoardPane& pane,
                                                  const Palette& palette);

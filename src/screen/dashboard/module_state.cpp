@@ -6,30 +6,51 @@ namespace {
 
 using visualization::PaneState;
 
+// Settings are copied by name: the two forms order their fields differently.
 struct ToModule {
   Module operator()(const PaneState::Empty&) const { return Module{Module::Empty{}}; }
   Module operator()(const visualization::CandleChart& c) const {
-    return Module{Module::Chart{c.market, c.interval_width, c.interval, c.variant, c.four_color,
-                                c.scale_type, c.reject_outliers, c.heikin_ashi}};
+    return Module{Module::Chart{.market = c.market,
+                                .interval_width = c.interval_width,
+                                .interval = c.interval,
+                                .variant = c.variant,
+                                .four_color = c.four_color,
+                                .scale_type = c.scale_type,
+                                .reject_outliers = c.reject_outliers,
+                                .heikin_ashi = c.heikin_ashi}};
   }
   Module operator()(const PaneState::OrderBook& b) const {
-    return Module{Module::OrderBook{b.market, b.grouping, b.bar_mode, b.orientation,
-                                    b.amount_in_quote_units}};
+    return Module{Module::OrderBook{.market = b.market,
+                                    .grouping = b.grouping,
+                                    .bar_mode = b.bar_mode,
+                                    .orientation = b.orientation,
+                                    .amount_in_quote_units = b.amount_in_quote_units}};
   }
   Module operator()(const visualization::TickChart& t) const {
-    return Module{Module::TickChart{t.market, t.draw_mode, t.spacing, t.spread_mode}};
+    return Module{Module::TickChart{.market = t.market,
+                                    .draw_mode = t.draw_mode,
+                                    .spacing = t.spacing,
+                                    .spread_mode = t.spread_mode}};
   }
-  Module operator()(const PaneState::Summary& s) const { return Module{Module::Summary{s.market}}; }
+  Module operator()(const PaneState::Summary& s) const {
+    return Module{Module::Summary{.market = s.market}};
+  }
   Module operator()(const PaneState::Ticker& t) const {
-    return Module{Module::Ticker{t.market, t.scale, t.show_spread}};
+    return Module{
+        Module::Ticker{.market = t.market, .scale = t.scale, .show_spread = t.show_spread}};
   }
   Module operator()(const PaneState::TimeSales& t) const {
-    return Module{Module::TimeSales{t.market, t.accumulate_at_price, t.amount_in_quote_units,
-                                    t.minimum_amount, t.color_mode, t.highlight,
-                                    t.highlight_threshold}};
+    return Module{Module::TimeSales{.market = t.market,
+                                    .accumulate_at_price = t.accumulate_at_price,
+                                    .amount_in_quote_units = t.amount_in_quote_units,
+                                    .minimum_amount_value = t.minimum_amount,
+                                    .color_mode = t.color_mode,
+                                    .highlight = t.highlight,
+                                    .highlight_threshold = t.highlight_threshold}};
   }
   Module operator()(const PaneState::Text& t) const {
-    return Module{Text{t.content, t.scale, t.hide_background}};
+    return Module{
+        Text{.content = t.content, .scale = t.scale, .hide_background = t.hide_background}};
   }
   Module operator()(const PaneState::WatchList& w) const {
     WatchList saved;
@@ -39,7 +60,9 @@ struct ToModule {
     saved.visibility = w.visibility;
     return Module{std::move(saved)};
   }
-  Module operator()(const PaneState::Unknown& u) const { return Module{Module::Unknown{u.value}}; }
+  Module operator()(const PaneState::Unknown& u) const {
+    return Module{Module::Unknown{.value = u.value}};
+  }
 };
 
 // A chart of the same settings on `market`, scrolled and cached as a new one: the saved form
@@ -59,9 +82,16 @@ struct WithMarket {
   MarketId market;
   PaneState operator()(const visualization::CandleChart& c) const { return rebased(c, market); }
   PaneState operator()(const visualization::TickChart& t) const { return rebased(t, market); }
-  PaneState operator()(const PaneState::Summary&) const { return {PaneState::Summary{market, {}}}; }
+  PaneState operator()(const PaneState::Summary&) const {
+    return {PaneState::Summary{.market = market, .cache = {}}};
+  }
   PaneState operator()(const PaneState::WatchList& w) const {
-    PaneState::WatchList out{{market}, w.label, w.sorting, w.visibility, w.headers, w.scroll};
+    PaneState::WatchList out{.markets = {market},
+                             .label = w.label,
+                             .sorting = w.sorting,
+                             .visibility = w.visibility,
+                             .headers = w.headers,
+                             .scroll = w.scroll};
     return {std::move(out)};
   }
   template <class Kind>

@@ -3,6 +3,7 @@
 // digits, lower-cased, once when its entries are indexed; a query matches the entries whose key
 // holds every query word. The entries and keys are shared; each search field keeps its own
 // query, matches and highlighted match.
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -136,9 +137,11 @@ std::shared_ptr<const MarketIndex> index_markets(const data::Catalogue& catalogu
 // The module types in pick order.
 SearchList<ModulePick> index_module_kinds(std::span<const ModulePick> picks);
 
-// The eight module types the configuration panel offers, in pick order.
-inline constexpr ModulePick kModulePicks[] = {
-    ModulePick::CandleChart, ModulePick::OrderBook, ModulePick::Summary, ModulePick::TickChart,
-    ModulePick::Ticker,      ModulePick::TimeSales, ModulePick::Text,    ModulePick::WatchList};
+// The module types the configuration panel offers, in pick order.
+inline constexpr auto kModulePicks = [] {
+  std::array<ModulePick, std::size(kModulePickLabels)> picks{};
+  for (std::size_t i = 0; i < picks.size(); ++i) picks[i] = kModulePickLabels[i].key;
+  return picks;
+}();
 
 }  // namespace dashboard

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "src/font.hpp"
+#include "src/screen/dashboard/configuration_editor.hpp"
 #include "src/screen/dashboard/configuration_view.hpp"
 #include "src/screen/dashboard/pane_view.hpp"
 #include "src/screen/dashboard/screen.hpp"
@@ -124,7 +125,8 @@ ui::Element<DashboardMessage> DashboardScreen::view(const visualization::ThemeHa
   const Palette& p = theme.colors();
   if (!loaded) return widget::loading_page<DashboardMessage>(p);
   LoadedState& state = *loaded;
-  // The editor follows the focused pane whatever the mode, so the panel opens on a current one.
+  // The editor follows the focused pane whatever the mode, so the panel opens on a current one;
+  // this pass is the first to see a focus the pane grid moved (see configuration_target).
   auto target = configuration_target(state.board, state.market_index);
 
   std::optional<ui::Element<M>> side;
