@@ -108,7 +108,7 @@ void* wiping_calloc(std::size_t count, std::size_t size) { return std::calloc(co
 // stack, which it leaves as they are, and copies them through the vector registers. Both are
 // wiped below the loop's frame once exchanges have finished, before their outcomes go out: the
 // awaiting side may release its secrets as soon as it has one.
-constexpr std::size_t kScrubbedStack = 256 * 1024;
+constexpr std::size_t kScrubbedStack = std::size_t{256} * 1024;
 
 class Waiters;
 

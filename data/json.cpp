@@ -718,8 +718,8 @@ namespace {
 // byte of text). Past this size they are given back after the read: the market list is read once,
 // and every worker thread would otherwise keep megabytes for it. Order-book snapshots, read
 // whenever a pane subscribes, stay below it and keep their buffers warm.
-constexpr std::size_t kStartCapacity = 64 * 1024;
-constexpr std::size_t kKeptCapacity = 512 * 1024;
+constexpr std::size_t kStartCapacity = std::size_t{64} * 1024;
+constexpr std::size_t kKeptCapacity = std::size_t{512} * 1024;
 
 // On failure the parser allocates on first use, with the default depth. The cursor counts depth
 // and refuses past kMaxDepth; the parser's own limit sits above it (the document is one level

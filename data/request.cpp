@@ -24,7 +24,7 @@ namespace urls = boost::urls;
 namespace {
 
 // Deep enough for the frames that build a cookie or a login header.
-constexpr std::size_t kBuilderStack = 32 * 1024;
+constexpr std::size_t kBuilderStack = std::size_t{32} * 1024;
 
 char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 

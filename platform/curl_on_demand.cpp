@@ -53,6 +53,9 @@ CURLcode(curl_easy_setopt)(CURL* curl, CURLoption option, ...) {
   va_list args;
   va_start(args, option);
   CURLcode result;
+  // Object pointers and blobs are both passed as a pointer: the chain follows libcurl's ranges in
+  // their order rather than merging the two.
+  // NOLINTBEGIN(bugprone-branch-clone)
   if (option < CURLOPTTYPE_OBJECTPOINT)
     result = real(curl, option, va_arg(args, long));
   else if (option < CURLOPTTYPE_FUNCTIONPOINT)
@@ -63,6 +66,7 @@ CURLcode(curl_easy_setopt)(CURL* curl, CURLoption option, ...) {
     result = real(curl, option, va_arg(args, curl_off_t));
   else
     result = real(curl, option, va_arg(args, void*));
+  // NOLINTEND(bugprone-branch-clone)
   va_end(args);
   return result;
 }

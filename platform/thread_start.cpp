@@ -10,7 +10,7 @@ namespace platform {
 namespace {
 
 // Room for the handler and what it calls, whatever the system's own minimum says.
-constexpr std::size_t kMinStack = 64 * 1024;
+constexpr std::size_t kMinStack = std::size_t{64} * 1024;
 
 class SignalStack {
  public:

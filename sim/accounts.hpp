@@ -40,7 +40,7 @@ struct Session {
 
 class Accounts {
  public:
-  static constexpr std::int64_t kSessionSeconds = 30 * 86400;
+  static constexpr std::int64_t kSessionSeconds = std::int64_t{30} * 86400;
 
   Account& add(std::string username, std::string email, std::string_view password);
   Account* find(std::string_view username);

@@ -10,7 +10,7 @@
 namespace sim {
 namespace {
 
-HttpResponse ok(nlohmann::json body = {{"ok", true}}) {
+HttpResponse ok(const nlohmann::json& body = {{"ok", true}}) {
   return HttpResponse::json(200, body.dump());
 }
 HttpResponse bad(std::string_view text) {

@@ -39,7 +39,8 @@ std::optional<std::string> read_whole(const nlohmann::json& value, std::string_v
                                       Out& out) {
   const auto n = whole_number<Int>(value, lowest);
   if (!n) return std::string(key) + ": a whole number from " + std::to_string(lowest) + " up";
-  out = *n;
+  // `out` may be an optional itself, and `n` is known to hold a value here.
+  out = *n;  // NOLINT(bugprone-optional-value-conversion)
   return std::nullopt;
 }
 

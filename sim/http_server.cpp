@@ -13,7 +13,7 @@
 namespace sim {
 namespace {
 
-constexpr std::size_t kBodyLimit = 8 * 1024 * 1024;
+constexpr std::size_t kBodyLimit = std::size_t{8} * 1024 * 1024;
 // A whole request must come within this, the first on a connection as every later one: a
 // connection that asks for nothing holds a place for nothing.
 constexpr auto kRequestTimeout = std::chrono::seconds(10);

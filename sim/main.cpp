@@ -35,7 +35,6 @@ void print_banner(const Service& service, const Options& options, std::uint16_t 
   if (!ca_file.empty()) fmt::print("ca-file {}\n", ca_file);
   std::fflush(stdout);
   if (options.quiet) return;
-  const std::string scheme = options.tls ? "https" : "http";
   fmt::print("  api base     {}/v2\n", service.web_base());
   fmt::print("  web base     {}\n", service.web_base());
   fmt::print("  stream       {}://127.0.0.1:{}/connect?format=protobuf\n",

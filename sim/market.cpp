@@ -12,7 +12,8 @@ namespace {
 // Relative volatility per square root of a second: about 3 % a day.
 constexpr double kVolatility = 1e-4;
 constexpr double kTradesPerSecond = 3.0;
-constexpr std::int64_t kMonday = 4 * 86400;  // 1970-01-05, the first Monday after the epoch
+constexpr std::int64_t kMonday =
+    std::int64_t{4} * 86400;  // 1970-01-05, the first Monday after the epoch
 
 std::int64_t floor_div(std::int64_t a, std::int64_t b) {
   std::int64_t q = a / b;
@@ -148,6 +149,7 @@ StepResult Market::step(std::int64_t now_ns) {
   std::poisson_distribution<int> arrivals(kTradesPerSecond * dt);
   const int count = arrivals(rng_);
   std::vector<std::int64_t> times;
+  times.reserve(static_cast<std::size_t>(count));
   for (int k = 0; k < count; ++k)
     times.push_back(last_ns_ +
                     static_cast<std::int64_t>(unit(rng_) * static_cast<double>(now_ns - last_ns_)));

@@ -23,7 +23,7 @@ void append_quoted(std::string& out, std::string_view text) {
   out.push_back('"');
 }
 
-std::string envelope(std::string payload) {
+std::string envelope(const std::string& payload) {
   std::string out;
   out.reserve(payload.size() + 12);
   out.append("{\"result\":").append(payload).push_back('}');

@@ -41,10 +41,8 @@ std::expected<SecurityKey, std::string> load_security_key(const std::string& pem
   FILE* file = std::fopen(pem_path.c_str(), "r");
   if (!file) return std::unexpected("security key: cannot open " + pem_path);
   EVP_PKEY* pkey = PEM_read_PrivateKey(file, nullptr, nullptr, nullptr);
-  if (!pkey) {
-    std::rewind(file);
+  if (!pkey && std::fseek(file, 0, SEEK_SET) == 0)
     pkey = PEM_read_PUBKEY(file, nullptr, nullptr, nullptr);
-  }
   std::fclose(file);
   if (!pkey) return std::unexpected("security key: no PEM key in " + pem_path);
   return from_key(pkey);

@@ -40,7 +40,7 @@ struct ArenaMessage {
   ArenaMessage() : message(google::protobuf::Arena::CreateMessage<wire::StreamMessage>(&arena())) {}
   ~ArenaMessage() { arena().Reset(); }
   static google::protobuf::Arena& arena() {
-    thread_local std::vector<char> first_block(256 * 1024);
+    thread_local std::vector<char> first_block(std::size_t{256} * 1024);
     thread_local google::protobuf::Arena arena([] {
       google::protobuf::ArenaOptions options;
       options.initial_block = first_block.data();

@@ -599,17 +599,17 @@ class StreamSession : public StreamSessionBase,
     }
   }
 
-  static constexpr std::size_t kBatchBytes = 256 * 1024;
+  static constexpr std::size_t kBatchBytes = std::size_t{256} * 1024;
   // The first market id of the flood switch, far above any id the universe lists.
   static constexpr std::uint64_t kUnlistedId = 1'000'000'000;
   // Bounds of the queue: market frames past them are skipped; answers have a little more room.
   // A few seconds of every topic of many markets; the queues of all sessions together hold at
   // most 64 MiB of market data.
   static constexpr std::size_t kMaxQueued = 8192;
-  static constexpr std::size_t kMaxQueuedBytes = 2 * 1024 * 1024;
-  static constexpr std::size_t kMaxQueuedBytesOfAll = 64 * 1024 * 1024;
+  static constexpr std::size_t kMaxQueuedBytes = std::size_t{2} * 1024 * 1024;
+  static constexpr std::size_t kMaxQueuedBytesOfAll = std::size_t{64} * 1024 * 1024;
   static constexpr std::size_t kAnswerRoom = 256;
-  static constexpr std::size_t kAnswerBytes = 512 * 1024;
+  static constexpr std::size_t kAnswerBytes = std::size_t{512} * 1024;
   // A full queue with no write finished for this long: the peer stopped reading.
   static constexpr auto kStallLimit = std::chrono::seconds(5);
 

@@ -55,7 +55,7 @@ std::string totp_code(const std::vector<unsigned char>& secret, std::int64_t uni
 bool totp_matches(const std::vector<unsigned char>& secret, std::string_view code,
                   std::int64_t unix_seconds) {
   if (code.size() != 6) return false;
-  for (int step = -1; step <= 1; ++step) {
+  for (std::int64_t step = -1; step <= 1; ++step) {
     const std::string expected = totp_code(secret, unix_seconds + step * 30);
     if (CRYPTO_memcmp(expected.data(), code.data(), 6) == 0) return true;
   }

@@ -125,6 +125,7 @@ class Subscription {
     using N = std::invoke_result_t<F&, M>;
     auto shared = std::make_shared<F>(std::move(f));
     std::vector<Subscription<N>> out;
+    out.reserve(recipes_.size());
     for (auto& r : recipes_)
       out.push_back(Subscription<N>::from_recipe(
           std::make_shared<detail::MappedRecipe<M, N, F>>(std::move(r), shared)));
@@ -135,6 +136,7 @@ class Subscription {
   // The declared identities, in order (tests compare them).
   std::vector<std::uint64_t> identities() const {
     std::vector<std::uint64_t> ids;
+    ids.reserve(recipes_.size());
     for (auto& r : recipes_) ids.push_back(r->identity());
     return ids;
   }

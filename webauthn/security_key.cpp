@@ -47,7 +47,9 @@ CancelSender::~CancelSender() { fire(); }
 
 std::uint64_t CancelSender::attempt() const { return state_ ? state_->attempt : 0; }
 
-void CancelSender::fire() noexcept {
+// Resuming the waiter posts to the executor of the task that waits, which it always has: what
+// could throw here is a failed lock or allocation, and ending the program then is right.
+void CancelSender::fire() noexcept {    // NOLINT(bugprone-exception-escape)
   if (state_) state_->fired.set(true);  // a second signal, or one after the end, does nothing
   state_.reset();
 }

@@ -58,7 +58,8 @@ void CandleElement::draw_items(Surface& frame, const RowScale& scale, const XVie
   const auto* four = std::get_if<CandleColors::FourColor>(&colors_.value);
   const auto* two = std::get_if<CandleColors::TwoColor>(&colors_.value);
   const bool wide = body_width_ >= 2;
-  const float h = static_cast<float>(body_width_ / 2);
+  const int half_width = body_width_ / 2;  // whole pixels either side of the middle one
+  const float h = static_cast<float>(half_width);
   const float w = static_cast<float>(body_width_ | 1);
 
   for (std::size_t i = run.first; i < run.end; ++i) {

@@ -74,7 +74,7 @@ std::string two_digits(std::int64_t n) {
   return n < 10 ? "0" + out : out;
 }
 
-std::string trim(std::string text) {
+std::string trim(const std::string& text) {
   const auto first = text.find_first_not_of(' ');
   if (first == std::string::npos) return {};
   return text.substr(first, text.find_last_not_of(' ') - first + 1);

@@ -46,13 +46,15 @@ struct LogCandidate {
 double power_of_ten(std::int32_t k) {
   static const auto table = [] {
     std::array<double, kMaxExponent - kMinExponent + 2> powers{};
-    for (std::int32_t e = kMinExponent - 1; e <= kMaxExponent; ++e)
-      powers[static_cast<std::size_t>(e - kMinExponent + 1)] =
-          std::pow(10.0, static_cast<double>(e));
+    for (std::int32_t e = kMinExponent - 1; e <= kMaxExponent; ++e) {
+      const std::int32_t slot = e - kMinExponent + 1;
+      powers[static_cast<std::size_t>(slot)] = std::pow(10.0, static_cast<double>(e));
+    }
     return powers;
   }();
   if (k < kMinExponent - 1 || k > kMaxExponent) return std::pow(10.0, static_cast<double>(k));
-  return table[static_cast<std::size_t>(k - kMinExponent + 1)];
+  const std::int32_t slot = k - kMinExponent + 1;
+  return table[static_cast<std::size_t>(slot)];
 }
 
 std::int32_t clamped_exponent(double value) {
@@ -92,7 +94,8 @@ int fraction_reaching(const RowScale& scale, double digit, double step, double b
   if (std::fabs(y_end - y_start) < kLogThreshold - 1) return 0;
   for (const double fraction : {0.9, 0.8, 0.5}) {
     const float y_from = scale.y_f32((digit + fraction) * step + base);
-    if (std::fabs(y_end - y_from) >= kLogThreshold) return static_cast<int>(fraction * 10 + 0.5);
+    if (std::fabs(y_end - y_from) >= kLogThreshold)
+      return static_cast<int>(std::lround(fraction * 10));
   }
   return 0;
 }

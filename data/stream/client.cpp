@@ -41,7 +41,7 @@ using boost::system::error_code;
 
 struct CommandSender::Channel {
   static constexpr std::size_t kCapacity = 100;
-  explicit Channel(asio::any_io_executor executor) : queue(std::move(executor), kCapacity) {}
+  explicit Channel(asio::any_io_executor executor) : queue(executor, kCapacity) {}
   asio::experimental::concurrent_channel<void(error_code, StreamCommand)> queue;
 };
 
@@ -214,7 +214,7 @@ class Core final : public std::enable_shared_from_this<Core>, private connection
       : strand_(asio::make_strand(executor)),
         identity_(std::move(identity)),
         addresses_(std::move(addresses)),
-        timing_(timing),
+        timing_(std::move(timing)),
         sender_(std::make_shared<CommandSender::Channel>(strand_)),
         receiver_(std::make_shared<Receiver>(strand_, sender_.channel())),
         snapshots_(strand_.get_inner_executor(), addresses_, sender_, timing_),
@@ -551,10 +551,12 @@ class Client final : public EventStream {
  public:
   Client(data::ClientIdentity identity, const data::environment::Addresses& addresses,
          asio::any_io_executor executor, Timing timing)
-      : core_(std::make_shared<Core>(std::move(identity), addresses, std::move(executor), timing)) {
-  }
+      : core_(std::make_shared<Core>(std::move(identity), addresses, std::move(executor),
+                                     std::move(timing))) {}
 
-  ~Client() override {
+  // Posting the last shutdown to the core's strand throws only when memory or the executor fails,
+  // and ending the program then is right.
+  ~Client() override {  // NOLINT(bugprone-exception-escape)
     asio::post(core_->strand(), [core = core_] { core->shut_down(); });
   }
 
@@ -578,7 +580,8 @@ class Client final : public EventStream {
 std::unique_ptr<EventStream> events(data::ClientIdentity identity,
                                     const data::environment::Addresses& addresses,
                                     asio::any_io_executor executor, Timing timing) {
-  return std::make_unique<Client>(std::move(identity), addresses, std::move(executor), timing);
+  return std::make_unique<Client>(std::move(identity), addresses, std::move(executor),
+                                  std::move(timing));
 }
 
 }  // namespace stream

@@ -33,7 +33,7 @@ using tcp = asio::ip::tcp;
 
 constexpr auto kTuple = asio::as_tuple(asio::use_awaitable);
 // One socket read takes up to this much: hundreds of messages under load.
-constexpr std::size_t kReadSize = 256 * 1024;
+constexpr std::size_t kReadSize = std::size_t{256} * 1024;
 
 using PlainSocket = websocket::stream<tcp::socket>;
 using TlsSocket = websocket::stream<ssl::stream<tcp::socket>>;
@@ -47,7 +47,9 @@ class WebsocketConnection final : public std::enable_shared_from_this<WebsocketC
   explicit WebsocketConnection(std::unique_ptr<ssl::context> tls, Args&&... args)
       : tls_(std::move(tls)), socket_(std::forward<Args>(args)...), room_(socket_.get_executor()) {}
 
-  ~WebsocketConnection() { close(); }
+  // Closing cancels a timer and closes the socket, reporting into an error code: only a timer's
+  // cancel could throw, on a failure of the system itself, and ending the program then is right.
+  ~WebsocketConnection() { close(); }  // NOLINT(bugprone-exception-escape)
 
   Socket& socket() { return socket_; }
 
@@ -154,7 +156,8 @@ class OwnedConnection final : public Connection {
  public:
   explicit OwnedConnection(std::shared_ptr<WebsocketConnection<Socket>> inner)
       : inner_(std::move(inner)) {}
-  ~OwnedConnection() override { inner_->close(); }
+  // As the connection's own destructor: closing throws only on a failure of the system itself.
+  ~OwnedConnection() override { inner_->close(); }  // NOLINT(bugprone-exception-escape)
 
   asio::awaitable<error_code> send(std::span<const std::uint8_t> bytes) override {
     auto inner = inner_;  // alive until the write has finished
@@ -257,7 +260,7 @@ asio::awaitable<std::expected<std::shared_ptr<Connection>, error_code>> connect(
     std::string_view text) {
   auto parsed = boost::urls::parse_uri(text);
   if (!parsed) co_return std::unexpected(parsed.error());
-  const boost::urls::url_view url = *parsed;
+  const boost::urls::url_view& url = *parsed;
   const bool secure = url.scheme() == "wss";
   if (!secure && url.scheme() != "ws")
     co_return std::unexpected(asio::error::operation_not_supported);

@@ -21,7 +21,7 @@ namespace stream::connection {
 // A message larger than this ends the connection. It bounds what a hostile peer can make us
 // hold (a frame grows many times over when decoded), far above any frame the service sends: a
 // limit that a legitimate frame could reach would turn it into an endless reconnection.
-inline constexpr std::size_t kMessageLimit = 32 * 1024 * 1024;
+inline constexpr std::size_t kMessageLimit = std::size_t{32} * 1024 * 1024;
 // The longest a send may take before the connection is given up.
 inline constexpr std::chrono::seconds kSendLimit{15};
 

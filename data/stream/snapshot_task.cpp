@@ -95,7 +95,9 @@ SnapshotTasks::SnapshotTasks(asio::any_io_executor executor, data::environment::
       timing_(timing),
       running_(std::make_shared<Running>()) {}
 
-SnapshotTasks::~SnapshotTasks() { stop(); }
+// Stopping posts each task's abandon signal to the task's own strand, which lives as long as the
+// task: what could throw here is a failed lock or allocation, and ending the program then is right.
+SnapshotTasks::~SnapshotTasks() { stop(); }  // NOLINT(bugprone-exception-escape)
 
 void SnapshotTasks::start(const data::ClientIdentity& identity,
                           const std::vector<TopicPair>& pairs) {

@@ -146,7 +146,7 @@ Client::~Client() { close(state_->config.shutdown_timeout); }
 const Config& Client::config() const { return state_->config; }
 bool Client::enabled() const { return !state_->config.destination.empty(); }
 
-void Client::capture(Report report) {
+void Client::capture(const Report& report) {
   if (!enabled() || state_->config.sample_rate <= 0) return;
   const double when = report.unix_seconds.value_or(now_unix_seconds());
   auto body = envelope(state_->config, report, new_event_id(), when).dump();
@@ -336,7 +336,7 @@ Guard init(Config config) {
   auto earlier = spool.empty() ? std::vector<Report>{} : take_spooled(spool);
   client.emplace(std::move(config), proxies_from_environment(&std::getenv), curl_sender());
   if (!client->enabled()) return Guard();
-  for (auto& report : earlier) client->capture(std::move(report));
+  for (const auto& report : earlier) client->capture(report);
   g_client = &*client;
   install_handlers(spool, client->config().release);
   return Guard(&*client);

@@ -71,7 +71,7 @@ class Client {
 
   const Config& config() const;
   bool enabled() const;
-  void capture(Report report);
+  void capture(const Report& report);
   // Waits up to `timeout` for the queue to drain, then stops the sending thread. Reports still
   // queued then are dropped. Returns whether everything was sent.
   bool close(std::chrono::milliseconds timeout);

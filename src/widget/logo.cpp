@@ -28,7 +28,8 @@ ui::MouseInteraction Logo::draw(ui::Renderer& renderer, const ui::Defaults&, ui:
       {times(5, unit), times(8, unit), long_bar, bottom_color},
   };
   const ui::Rectangle bounds = layout.bounds();
-  const auto radius = static_cast<float>(unit / 2);
+  const int half_unit = unit / 2;  // whole pixels, as the bars' sizes are
+  const auto radius = static_cast<float>(half_unit);
   for (const Bar& bar : bars) {
     ui::Rectangle r{bounds.x + bar.x, bounds.y + bar.y, static_cast<float>(bar.length),
                     static_cast<float>(unit)};

@@ -49,3 +49,8 @@ if(X11_FOUND)
   # Xlib's global Window, Font and macros clash with the toolkit's names in a unity batch.
   set_source_files_properties(x11_close.cpp x11_input.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 endif()
+
+# Compiled, never run: instantiates every template of the toolkit (see the file), so that the
+# compiler and scripts/check-tidy see each template's body whatever the application uses.
+add_library(ui_template_instances OBJECT template_instances.cpp)
+target_link_libraries(ui_template_instances PRIVATE vantorra_ui)

@@ -220,7 +220,7 @@ class PaneGrid final : public Widget<M> {
             for (std::size_t i = 0; i < slots_.size(); ++i) {
               if (panes_[slots_[i]] != *pane) continue;
               if (!grabs_title(layout.child(i), contents_[slots_[i]], cursor)) break;
-              internal_->set_action(Action{Action::Dragging{*pane, *pane}});
+              internal_->set_action(Action{Action::Dragging{*pane, pane}});
               shell.publish(on_drag_(DragEvent{DragEvent::Picked{*pane}}));
               return Status::Captured;
             }

@@ -51,6 +51,12 @@ class LeafWidget {
     return Node(limits.width(self.width()).height(self.height()).resolve({0, 0}));
   }
   void hash_layout(Hasher&) const {}
+
+ private:
+  // Only the widget that names itself as T derives from LeafWidget<T>: the conversion and the
+  // measures above cast to T.
+  LeafWidget() = default;
+  friend T;
 };
 
 }  // namespace ui

@@ -31,7 +31,7 @@ void activate_previous(LoadedState& s, std::size_t chosen) {
   Board board = std::move(s.previous[chosen]);
   s.previous.resize(chosen);
   s.next = std::move(next);
-  s.board = ActiveBoard::from_board(std::move(board));
+  s.board = ActiveBoard::from_board(board);
 }
 
 // The board at `chosen` of `next` becomes active; the old active board and the boards before it
@@ -42,7 +42,7 @@ void activate_next(LoadedState& s, std::size_t chosen) {
   std::move(s.next.begin(), end, std::back_inserter(s.previous));
   Board board = std::move(*end);
   s.next.erase(s.next.begin(), end + 1);
-  s.board = ActiveBoard::from_board(std::move(board));
+  s.board = ActiveBoard::from_board(board);
 }
 
 void select(LoadedState& s, const BoardChoice& choice) {
@@ -101,10 +101,10 @@ struct Arm {
   Update operator()(BoardMessage::ConfirmDelete&) {
     s.board_editor.state = BoardEditor::Idle{};
     if (!s.previous.empty()) {
-      s.board = ActiveBoard::from_board(std::move(s.previous.back()));
+      s.board = ActiveBoard::from_board(s.previous.back());
       s.previous.pop_back();
     } else if (!s.next.empty()) {
-      s.board = ActiveBoard::from_board(std::move(s.next.front()));
+      s.board = ActiveBoard::from_board(s.next.front());
       s.next.erase(s.next.begin());
     }
     return stamped_and_subscribed(screen);

@@ -85,7 +85,7 @@ void take_first_market(PaneState& pane, MarketId current, std::span<const Market
 
 }  // namespace
 
-bool push_unique_bounded(std::vector<MarketId>& list, std::vector<MarketId> candidates) {
+bool push_unique_bounded(std::vector<MarketId>& list, const std::vector<MarketId>& candidates) {
   if (list.size() >= kWatchListLimit) return false;
   for (const MarketId candidate : candidates) {
     if (std::ranges::find(list, candidate) != list.end()) continue;

@@ -30,6 +30,6 @@ Edit apply_module_message(LoadedState& state, ui::pane_grid::Pane pane,
 
 // Appends the first candidate not yet listed, unless the list already holds 50 markets; true when
 // one was appended.
-bool push_unique_bounded(std::vector<MarketId>& list, std::vector<MarketId> candidates);
+bool push_unique_bounded(std::vector<MarketId>& list, const std::vector<MarketId>& candidates);
 
 }  // namespace dashboard

@@ -104,7 +104,7 @@ ui::pane_grid::Content<M> view_pane(Pane id, BoardPane& pane,
                                          state.mode.is<ScreenMode::Configure>(), focus.has_value(),
                                          theme, time)
                   .map([id](visualization::ModuleMessage m) {
-                    return M{M::Module{id, std::move(m)}};
+                    return M{M::Module{id, m}};
                   });
   const auto* text = std::get_if<PaneState::Text>(&pane.state.state);
   ui::pane_grid::Content<M> content(std::move(body));
