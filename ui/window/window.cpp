@@ -130,6 +130,15 @@ struct Window::Impl {
   std::unique_ptr<GlfwClipboard> clipboard;
   std::unique_ptr<detail::BackBufferParts> parts;
   bool showing_parts = false;  // frames reach the screen through `parts`, not swaps
+  // The size of the frame last shown. The driver's back buffer follows a new window size only
+  // once a frame is drawn at it: a copy of parts of it at the new size would ask for pixels it
+  // does not have, which the X server refuses and the program dies of.
+  int shown_width = 0;
+  int shown_height = 0;
+
+  bool shown_at(int width, int height) const {
+    return width == shown_width && height == shown_height;
+  }
 
   ~Impl() {
     for (auto* c : cursors)
@@ -220,7 +229,9 @@ struct Window::Impl {
       if (!self.showing_parts) return;
       int width = 0, height = 0;
       glfwGetFramebufferSize(w, &width, &height);
-      if (width > 0 && height > 0) self.parts->show(0, 0, width, height);
+      // At another size a frame drawn at that size follows, shown whole.
+      if (width > 0 && height > 0 && self.shown_at(width, height))
+        self.parts->show(0, 0, width, height);
     });
     glfwSetWindowCloseCallback(window, [](GLFWwindow* w) {
       // The runner decides when to close: it lets the application finish its work first.
@@ -367,6 +378,7 @@ std::vector<Event> Window::wait(std::optional<std::chrono::milliseconds> timeout
 
 void Window::swap_buffers() {
   impl_->showing_parts = false;
+  glfwGetFramebufferSize(impl_->window, &impl_->shown_width, &impl_->shown_height);
   glfwSwapBuffers(impl_->window);
 }
 
@@ -374,10 +386,16 @@ bool Window::can_show_parts() const { return impl_->parts != nullptr; }
 
 void Window::show_parts(std::span<const gl::PixelRect> parts) {
   if (!impl_->parts) return swap_buffers();
+  int width = 0, height = 0;
+  glfwGetFramebufferSize(impl_->window, &width, &height);
+  // The first frame at a new size is shown whole, which also lets the driver take up that size.
+  if (!impl_->shown_at(width, height)) return swap_buffers();
   impl_->showing_parts = true;
-  const int height = static_cast<int>(framebuffer_size().height);
-  for (const gl::PixelRect& p : parts)
-    impl_->parts->show(p.x, height - p.bottom(), p.width, p.height);
+  const gl::PixelRect whole{0, 0, width, height};
+  for (const gl::PixelRect& part : parts) {
+    const gl::PixelRect p = part.intersection(whole);
+    if (!p.empty()) impl_->parts->show(p.x, height - p.bottom(), p.width, p.height);
+  }
 }
 Clipboard& Window::clipboard() { return *impl_->clipboard; }
 void Window::wake() { glfwPostEmptyEvent(); }
