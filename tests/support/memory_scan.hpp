@@ -71,9 +71,19 @@ inline std::optional<pid_t> run_in_stopped_child(const std::function<void()>& bo
   return pid;
 }
 
-// How often each needle occurs in the writable memory of process `pid`.
-inline std::vector<std::size_t> count_in_memory(pid_t pid,
-                                                const std::vector<std::string>& needles) {
+// Whether the match at `at` of `length` bytes stands alone rather than inside a longer number. A
+// short number such as a six-digit code also occurs by chance inside the many numbers a market
+// screen holds as text ("0.12345678", "41,123456.2"); those are no copies of it.
+inline bool stands_alone_as_number(std::string_view region, std::size_t at, std::size_t length) {
+  const auto part_of_number = [](char c) { return (c >= '0' && c <= '9') || c == '.' || c == ','; };
+  return (at == 0 || !part_of_number(region[at - 1])) &&
+         (at + length >= region.size() || !part_of_number(region[at + length]));
+}
+
+// How often each needle occurs in the writable memory of process `pid`; a needle marked in
+// `numbers` only where it stands alone as a number.
+inline std::vector<std::size_t> count_in_memory(pid_t pid, const std::vector<std::string>& needles,
+                                                const std::vector<bool>& numbers = {}) {
   std::vector<std::size_t> counts(needles.size(), 0);
   std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
   const int mem = ::open(("/proc/" + std::to_string(pid) + "/mem").c_str(), O_RDONLY);
@@ -95,7 +105,9 @@ inline std::vector<std::size_t> count_in_memory(pid_t pid,
     for (std::size_t k = 0; k < needles.size(); ++k)
       for (auto at = region.find(needles[k]); at != std::string_view::npos;
            at = region.find(needles[k], at + 1))
-        ++counts[k];
+        if (k >= numbers.size() || !numbers[k] ||
+            stands_alone_as_number(region, at, needles[k].size()))
+          ++counts[k];
   }
   ::close(mem);
   return counts;
