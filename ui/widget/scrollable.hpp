@@ -208,8 +208,11 @@ class Scrollable final : public Widget<M> {
     }
     const float offset = bar ? state_->offset : 0;
     const Layout content(layout.child(0).node(), Vector{bounds.x, bounds.y});
-    const Status status = content_.on_event(
-        event, content, content_cursor(bounds, bar, cursor, offset), renderer, clipboard, shell);
+    // The part of the content that shows, as drawing is given it.
+    const Status status = renderer.with_event_viewport(bounds.translate({0, offset}), [&] {
+      return content_.on_event(event, content, content_cursor(bounds, bar, cursor, offset),
+                               renderer, clipboard, shell);
+    });
     if (status == Status::Captured || !bar) return status;
     if (const auto* mouse_event = std::get_if<mouse::Event>(&event)) {
       if (const auto* wheel = std::get_if<mouse::WheelScrolled>(mouse_event);
