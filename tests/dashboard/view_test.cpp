@@ -9,6 +9,7 @@
 #include "tests/dashboard/market_fixture.hpp"
 #include "tests/dashboard/quote_stream.hpp"
 #include "tests/dashboard/screen_fixture.hpp"
+#include "tests/visualization/drawing.hpp"
 #include "ui/testing/harness.hpp"
 
 namespace dashboard {
@@ -397,6 +398,38 @@ TEST_F(DashboardView, AnEditLandsOnThePaneThePanelShowed) {
   ASSERT_EQ(modules.size(), 2U);
   EXPECT_EQ(std::get<Text>(modules[0].value).content, "ax");
   EXPECT_EQ(std::get<Text>(modules[1].value).content, "b");
+}
+
+// The market search of the configuration panel, opened in windows from the smallest up: its
+// list of markets shows whole rows, inside the window, none over the field.
+TEST_F(DashboardView, TheMarketSearchListStaysInsideTheWindow) {
+  for (const ui::Size size : {ui::Size{426, 240}, ui::Size{640, 360}, ui::Size{1280, 800}}) {
+    SCOPED_TRACE(::testing::Message() << size.width << " x " << size.height);
+    Fixture g;
+    g.load(g.saved());
+    g.screen.loaded->catalogue.clear();
+    for (std::uint64_t id = 1; id <= 40; ++id)
+      g.screen.loaded->catalogue.emplace(m(id), market(id, "exa:m" + std::to_string(id)));
+    g.screen.loaded->market_index = index_markets(g.screen.loaded->catalogue);
+    g.send(M{M::Configure{g.panes().at(0)}});
+    ui::test::Harness<M> h(engine, size, [&] { return g.screen.view(theme); });
+    std::vector<ui::Description> searches;
+    collect_kinds(h.tree(), "search_input", searches);
+    ASSERT_EQ(searches.size(), 2u);  // the module type's, the market's
+    const ui::Rectangle field = searches[1].bounds;
+    h.click({field.center().x, field.y + 5});  // its top shows in the smallest window
+    const ui::Rectangle window{0, 0, size.width, size.height};
+    const auto rows = fixture::drawn_texts(h.display_list(), ui::Layer::Overlay);
+    EXPECT_TRUE(fixture::partly_shown(rows, window).empty());
+    std::size_t shown = 0;
+    for (const auto& row : rows) {
+      if (row.visible.height <= 0) continue;
+      ++shown;
+      EXPECT_TRUE(ui::test::lies_within(row.visible, window)) << row.text;
+      EXPECT_LE(row.visible.intersection(field).height, 0) << row.text;
+    }
+    EXPECT_GE(shown, 3u);
+  }
 }
 
 // Where a widget leaves a part out of the drawing (a watch-list header scrolled partly out of
