@@ -357,7 +357,9 @@ Node TextInputCore::layout(Renderer& renderer, const Limits& limits) const {
   Size size = text.size().pad(padding.horizontal(), padding.vertical());
   std::vector<Node> children;
   children.push_back(std::move(text));
-  return Node(size, std::move(children));
+  Node node(size, std::move(children));
+  if (state->reveal_) node.reveal = &state->reveal_;
+  return node;
 }
 
 MouseInteraction TextInputCore::draw(Renderer& renderer, Layout layout, Point cursor) const {
