@@ -96,8 +96,8 @@ TEST_F(ScrollableTest, ContentIsClippedAndShiftedAndSnapsToTop) {
 // Content shorter than the viewport is as tall as it: a Fill row takes what the fixed ones leave,
 // so the last one sits at the viewport's bottom. Taller content scrolls, the Fill row at nothing.
 // Twenty fields 40 high, 10 apart, in a 200 x 200 list: field i spans 50 i to 50 i + 40. A field
-// given the focus from outside, and a part asked to show, are scrolled into view by the least
-// move, once: the list scrolls freely after.
+// given the focus, from outside or by a click, and a part asked to show, are scrolled into view by
+// the least move, once: the list scrolls freely after.
 TEST(ScrollableContent, AFocusedFieldOrAnAskedPartScrollsIntoView) {
   auto engine = test_fonts::make_engine();
   ScrollableState scroll;
@@ -124,6 +124,14 @@ TEST(ScrollableContent, AFocusedFieldOrAnAskedPartScrollsIntoView) {
       {"a field above it", [&] { fields[2] = TextInputState::focused(); }, 100},
       {"a field in view stays where it is", [&] { fields[3].focus(); }, 100},
       {"the last, asked to show", [&] { last.ask(); }, 990 - 200},
+      {"a field clicked where it shows in part",
+       [&] {
+         scroll.offset = 420;  // field 12 shows from 600 to 620
+         h.rebuild();
+         h.click({100, 190});
+         EXPECT_TRUE(fields[12].is_focused());
+       },
+       640 - 200},
       {"two at once: the later one whole",
        [&] {
          fields[0].focus();

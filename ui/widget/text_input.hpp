@@ -4,8 +4,8 @@
 // never copies to the clipboard, wipes every copy of the text it releases and draws it without
 // the text cache; a secure field also shows dots, and holds a secret by that alone.
 // Escape gives the focus up, so that a second Escape reaches the window's key bindings. A field
-// given the focus from outside (`TextInputState::focus`, as Tab does) asks the scrollable list
-// around it to scroll it into view.
+// given the focus (by a click, or from outside with `TextInputState::focus`, as Tab does) asks the
+// scrollable list around it to scroll it into view.
 #include <cstddef>
 #include <functional>
 #include <optional>
