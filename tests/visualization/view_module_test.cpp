@@ -341,13 +341,6 @@ void fill_markets(fixture::Market& market) {
   market.fail_all({99});
 }
 
-// Side by side, a price wider than its half is cut where the half ends and keeps its leading
-// digits, so it is never read as a number of the other side.
-bool half_cut_price(const fixture::DrawnText& t, float width) {
-  constexpr float kLeeway = 0.5f;
-  return t.box.width > width / 2 && t.visible.x <= t.box.x + kLeeway;
-}
-
 // Over the widths a pane takes on a board and in short panes, every body shows each text whole,
 // cut with a trailing ellipsis, or not at all: never a part that reads as another value.
 TEST(ViewModule, NoBodyShowsAPartOfAText) {
@@ -362,7 +355,6 @@ TEST(ViewModule, NoBodyShowsAPartOfAText) {
       const ui::Rectangle pane{0, 0, width, height};
       bool whole = true;
       for (const auto& t : fixture::partly_shown(p.draw({width, height}).drawn(), pane)) {
-        if (body.name == "side-by-side book" && half_cut_price(t, width)) continue;
         const ui::Rectangle seen = t.visible.intersection(pane);
         ADD_FAILURE() << body.name << " at " << width << " x " << height << ": \"" << t.text
                       << "\" shows " << seen.width << " x " << seen.height << " of " << t.box.width
