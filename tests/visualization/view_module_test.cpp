@@ -1,5 +1,6 @@
 #include "src/visualization/view_module.hpp"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -234,6 +235,34 @@ TEST(ViewModule, TickerQuotesKeepTheirOwnDecimals) {
     ASSERT_EQ(texts.size(), 4u);
     EXPECT_EQ(texts[2], row.bid_text);
     EXPECT_EQ(texts[3], row.ask_text);
+  }
+}
+
+// The last price agrees with the quotes beside it and the trades below it: the ticker and the
+// summary write it in the decimals it came with, never fewer than a price of its size gets.
+TEST(ViewModule, LastPriceKeepsItsOwnDecimals) {
+  struct Row {
+    double price;
+    std::uint8_t precision;
+    std::string text;
+  };
+  const Row rows[] = {{5.80974, 5, "5.80974"},    {5.82892, 5, "5.82892"},
+                      {41021.7, 1, "41,021.70"},  {1.0712, 4, "1.0712"},
+                      {0.000123, 6, "0.0001230"}, {0.00001234, 8, "0.00001234"},
+                      {2345.125, 3, "2,345.125"}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.text);
+    Pane ticker({PaneState::Ticker{kMarket, 1, false}});
+    ticker.market.set_trades(kMarket, {trade(row.price, row.precision, 1, 0, 1)});
+    ticker.market.set_summary(kMarket, f(1, 0), f(1, 0), f(1, 0), f(0.01, 4), f(0, 0), 0, 0);
+    EXPECT_EQ(ticker.texts().at(0), row.text);
+
+    Pane summary({PaneState::Summary{kMarket, {}}});
+    fixture::fill_demo_market(summary.market, kMarket, 5, 5, 5, row.price, 3);
+    summary.market.add_catalogue(kMarket, "X", "a", "b", "AB");
+    summary.market.set_summary(kMarket, f(row.price, row.precision), f(row.price, row.precision),
+                               f(row.price, row.precision), f(0.01, 4), f(0, 0), 0, 0);
+    EXPECT_THAT(summary.texts({600, 300}), ::testing::Contains(row.text));
   }
 }
 

@@ -39,7 +39,8 @@ Element labeled(std::string name, Element value, const Palette& p) {
   return LabeledValue<ModuleMessage>(label(std::move(name), p), std::move(value));
 }
 
-std::string price_text(const data::Float& price) {
+// The range's ends in the decimals a price of their size gets.
+std::string range_text(const data::Float& price) {
   return format_number(price.value, price_decimals(price.value));
 }
 
@@ -82,9 +83,9 @@ ui::Element<ModuleMessage> view_summary(PaneState::Summary& pane, const data::Ma
   Element chart = ui::canvas::Canvas<ModuleMessage, SummaryChart>(
       SummaryChart(pane.cache, fifteen_minute(candles), theme.palette));
 
-  Element range = ui::row<ModuleMessage>({figure(price_text(summary.price.low)),
+  Element range = ui::row<ModuleMessage>({figure(range_text(summary.price.low)),
                                           RangeBar(summary, theme.palette),
-                                          figure(price_text(summary.price.high))})
+                                          figure(range_text(summary.price.high))})
                       .spacing(kValueSpacing)
                       .align_items(ui::Alignment::Center);
 
