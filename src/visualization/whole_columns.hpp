@@ -58,7 +58,6 @@ class WholeParts final : public ui::Widget<M> {
     const float across_room = std::max(0.0f, across(limits.max()) - 2 * padding_);
     // Each part at its own size along the axis: the row never narrows a part to make it fit.
     std::vector<ui::Node> nodes;
-    std::vector<bool> fills;
     shown_.clear();
     float used = 0;
     const std::size_t taken = ranking_.empty() ? parts_.size() : ranking_.size();
@@ -82,8 +81,9 @@ class WholeParts final : public ui::Widget<M> {
         std::swap(shown_[at - 1], shown_[at]);
         std::swap(nodes[at - 1], nodes[at]);
       }
+    std::vector<bool> fills(nodes.size());
     for (std::size_t i = 0; i < nodes.size(); ++i)
-      fills.push_back(length_along(part(i).widget()).fill_factor() > 0);
+      fills[i] = length_along(part(i).widget()).fill_factor() > 0;
     // What the parts shown leave goes to the Fill parts among them.
     const auto fill_count = static_cast<float>(std::count(fills.begin(), fills.end(), true));
     const float share = fill_count > 0 ? (room - used) / fill_count : 0;
