@@ -21,8 +21,9 @@ constexpr float kBarHeight = 12;
 constexpr float kBarInset = 1;
 constexpr float kCentreGap = 3;
 constexpr float kMostMargin = 20;
-constexpr float kTwoColumnSpacing = 40;
-constexpr float kThreeColumnSpacing = 60;
+constexpr float kColumnSpacing = 20;
+constexpr float kTwoColumnSpacing = 2 * kColumnSpacing;
+constexpr float kThreeColumnSpacing = 3 * kColumnSpacing;
 constexpr float kMostColumnWidth = 100;
 constexpr float kWideHalf = 142.5f;
 constexpr float kNarrowHalf = 85;
@@ -206,16 +207,16 @@ BarPlan bar_plan(const BookFrame& f, dashboard::BarMode mode, bool side_by_side,
 }
 
 // Price, amount and total, placed about the centre line: the price left-aligned at the table's
-// left edge, the total right-aligned at its right edge and the amount right-aligned beside the
-// centre, moved only as far as its neighbours need. The table is 285 px wide (170 without the
-// total), wider where its widest numbers need more, and never wider than the pane. Neighbouring
-// numbers stay one advance apart; where the pane cannot hold every column whole, the total is
-// left out, then the amount, then the price, so that no number is drawn over another or cut.
+// left edge, the total right-aligned at its right edge and the amount right-aligned 20 px right
+// of the centre, moved only as far as its neighbours need. The table is 285 px wide (170 without
+// the total), wider where its numbers need more to stand the column spacing apart, and never
+// wider than the pane; in a narrow pane the spacing shrinks to one advance. Where the pane cannot
+// hold every column whole, the total is left out, then the amount, then the price, so that no
+// number is drawn over another or cut.
 OrderBookColumns stacked_columns(const BookFrame& f, const Palette& palette) {
   const ui::Rectangle& b = f.b;
   const float mid_x = b.x + b.width / 2;
   const ColumnWidths& w = f.widths;
-  const float gap = w.advance;
   OrderBookColumns columns{.price_decimals = f.price_decimals,
                            .amount_decimals = f.amount_decimals,
                            .total_decimals = f.total_decimals,
@@ -226,24 +227,25 @@ OrderBookColumns stacked_columns(const BookFrame& f, const Palette& palette) {
                            .price_width = w.price,
                            .amount_width = w.amount,
                            .total_width = w.total};
-  // The table's edges when it needs `needed` px and would rather take 2 * `half`.
-  auto span = [&](float half, float needed) {
-    const float width = std::min(b.width, std::max(2 * half, needed));
-    return std::pair{mid_x - width / 2, mid_x + width / 2};
+  // The table's edges for `numbers` px of numbers with `gaps` spaces between them, and the space
+  // each gap gets; none when not even an advance is left per gap.
+  struct Span {
+    float left, right, gap;
   };
-  const auto [left3, right3] = span(kWideHalf, w.price + w.amount + w.total + 2 * gap);
-  const float lowest_amount = left3 + w.price + gap + w.amount;
-  const float highest_amount = right3 - w.total - gap;
-  if (lowest_amount <= highest_amount) {
-    columns.price_x = left3;
-    columns.amount_x = std::clamp(mid_x + kWideAmountOffset, lowest_amount, highest_amount);
-    columns.total_x = right3;
-    return columns;
-  }
-  const auto [left2, right2] = span(kNarrowHalf, w.price + w.amount + gap);
-  if (left2 + w.price + gap + w.amount <= right2) {
-    columns.price_x = left2;
-    columns.amount_x = right2;
+  auto span = [&](float half, float numbers, float gaps) -> std::optional<Span> {
+    const float width = std::min(b.width, std::max(2 * half, numbers + gaps * kColumnSpacing));
+    const float gap = std::min(kColumnSpacing, (width - numbers) / gaps);
+    if (!(gap >= w.advance)) return std::nullopt;
+    return Span{mid_x - width / 2, mid_x + width / 2, gap};
+  };
+  if (const auto s = span(kWideHalf, w.price + w.amount + w.total, 2)) {
+    columns.price_x = s->left;
+    columns.amount_x = std::clamp(mid_x + kWideAmountOffset, s->left + w.price + s->gap + w.amount,
+                                  s->right - w.total - s->gap);
+    columns.total_x = s->right;
+  } else if (const auto s = span(kNarrowHalf, w.price + w.amount, 1)) {
+    columns.price_x = s->left;
+    columns.amount_x = s->right;
   } else if (w.price <= b.width) {
     columns.price_x = std::max(b.x, std::min(mid_x - kNarrowHalf, b.x + b.width - w.price));
   }
@@ -306,21 +308,25 @@ SideBySideColumns side_by_side_columns(const BookFrame& f) {
   const float hw = b.width / 2 - pad;
   out.count = side_by_side_count(hw, w);
   if (out.count == 0) return out;
-  // Cells of one width running outward from the centre, each number centred in its cell. A
-  // number too wide for its cell widens it, keeping an advance free beside the number; where
-  // those cells would not fit the half, each cell is its number and an equal share of the room
-  // the numbers leave.
+  // Cells of one width running outward from the centre, each number centred in its cell: 100 px
+  // wide, or the widest number and the spacing a column is given where that is wider, and never
+  // wider than an equal share of the half. Where a number would then come nearer than an advance
+  // to its cell's edge, each cell is its own number and an equal share of the room the numbers
+  // leave, which is at least the spacing.
   const float texts[3] = {w.price, w.amount, w.total};
   const auto count = static_cast<std::size_t>(out.count);
-  const float colw = std::min(hw / static_cast<float>(count), kMostColumnWidth);
+  const float widest = *std::max_element(texts, texts + count);
+  const float colw =
+      std::min(hw / static_cast<float>(count), std::max(kMostColumnWidth, widest + kColumnSpacing));
   float cells[3] = {};
-  float used = 0, numbers = 0;
+  float numbers = 0;
+  bool crowded = false;
   for (std::size_t i = 0; i < count; ++i) {
-    cells[i] = std::max(colw, texts[i] + w.advance);
-    used += cells[i];
+    cells[i] = colw;
     numbers += texts[i];
+    crowded = crowded || texts[i] + w.advance > colw;
   }
-  if (used > hw)
+  if (crowded)
     for (std::size_t i = 0; i < count; ++i)
       cells[i] = texts[i] + (hw - numbers) / static_cast<float>(count);
   const float mid = b.x + b.width / 2;

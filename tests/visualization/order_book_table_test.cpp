@@ -79,7 +79,8 @@ TEST(OrderBookTable, HugeAndInfiniteHeightsTakeTheWholeBook) {
 // Stacked, the columns take their places about the centre: the price left-aligned 142.5 px left of
 // it, the amount right-aligned 20 px right of it and the total 142.5 px right of it, each drawn
 // nearer where the pane is narrower; without room for the total, the price 85 px left of the
-// centre and the amount 85 px right of it. Numbers too wide for those places widen the table.
+// centre and the amount 85 px right of it. Numbers too wide for those places widen the table, to
+// keep 20 px between them where the pane has room, and one advance at least.
 TEST(OrderBookTable, StackedColumnsAboutTheCentre) {
   const data::OrderBook small = book({level(101, 0, 1, 0)}, {level(100, 0, 2, 0)});
   // Amounts of 15 and 21 characters: "123,456,789,012" and "1,234,567,890,123,456".
@@ -98,9 +99,11 @@ TEST(OrderBookTable, StackedColumnsAboutTheCentre) {
       {"every column the pane holds", &small, 120, 0, 60 + 20, 120},
       {"no room for the total", &large, 189, 94.5f - 85, 94.5f + 85, std::nullopt},
       {"no room for the total, narrower", &large, 150, 0, 150, std::nullopt},
-      {"a wide total", &large, 400, 200 - 142.5f, 200 + 20, 200 + 142.5f},
-      // 21 + 147 + 147 and two advances: 329 px about the centre.
-      {"a wider table", &huge, 400, 200 - 164.5f, 200 - 164.5f + 21 + 7 + 147, 200 + 164.5f},
+      // The amount moves left to stay 20 px from the total.
+      {"a wide total", &large, 400, 200 - 142.5f, 200 + 142.5f - 105 - 20, 200 + 142.5f},
+      // 21 + 147 + 147 px of numbers 20 px apart: 355 px about the centre.
+      {"a wider table", &huge, 400, 200 - 177.5f, 200 - 177.5f + 21 + 20 + 147, 200 + 177.5f},
+      {"the pane's width", &huge, 340, 0, 21 + 12.5f + 147, 340},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
