@@ -239,8 +239,9 @@ TEST(ViewModule, TickerQuotesKeepTheirOwnDecimals) {
 }
 
 // The last price agrees with the quotes beside it and the trades below it: the ticker and the
-// summary write it in the decimals it came with, never fewer than a price of its size gets.
-TEST(ViewModule, LastPriceKeepsItsOwnDecimals) {
+// summary write it in the decimals it came with, never fewer than a price of its size gets, and
+// the summary its range's ends as well.
+TEST(ViewModule, PricesKeepTheirOwnDecimals) {
   struct Row {
     double price;
     std::uint8_t precision;
@@ -264,6 +265,15 @@ TEST(ViewModule, LastPriceKeepsItsOwnDecimals) {
                                f(row.price, row.precision), f(0.01, 4), f(0, 0), 0, 0);
     EXPECT_THAT(summary.texts({600, 300}), ::testing::Contains(row.text));
   }
+  // The summary's range ends beside it read apart as they do in the trades: "5.81" at both ends
+  // of a range from 5.80974 to 5.81014 would read as no range at all.
+  Pane summary({PaneState::Summary{kMarket, {}}});
+  fixture::fill_demo_market(summary.market, kMarket, 5, 5, 5, 5.8, 3);
+  summary.market.add_catalogue(kMarket, "X", "a", "b", "AB");
+  summary.market.set_summary(kMarket, f(5.80992, 5), f(5.80974, 5), f(5.81014, 5), f(0.01, 4),
+                             f(0, 0), 0, 0);
+  EXPECT_THAT(summary.texts({600, 300}),
+              ::testing::IsSupersetOf({"5.80992", "5.80974", "5.81014"}));
 }
 
 // Lowest to highest: the ticker's three lines in a narrow pane, at its own scale and a larger one,

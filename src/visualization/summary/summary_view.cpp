@@ -39,11 +39,6 @@ Element labeled(std::string name, Element value, const Palette& p) {
   return LabeledValue<ModuleMessage>(label(std::move(name), p), std::move(value));
 }
 
-// The range's ends in the decimals a price of their size gets.
-std::string range_text(const data::Float& price) {
-  return format_number(price.value, price_decimals(price.value));
-}
-
 std::string volume_text(double volume, const data::Asset& asset) {
   return data::format_compact(volume, ",", ".") + " " + asset.fmt();
 }
@@ -83,9 +78,9 @@ ui::Element<ModuleMessage> view_summary(PaneState::Summary& pane, const data::Ma
   Element chart = ui::canvas::Canvas<ModuleMessage, SummaryChart>(
       SummaryChart(pane.cache, fifteen_minute(candles), theme.palette));
 
-  Element range = ui::row<ModuleMessage>({figure(range_text(summary.price.low)),
+  Element range = ui::row<ModuleMessage>({figure(price_text(summary.price.low)),
                                           RangeBar(summary, theme.palette),
-                                          figure(range_text(summary.price.high))})
+                                          figure(price_text(summary.price.high))})
                       .spacing(kValueSpacing)
                       .align_items(ui::Alignment::Center);
 
