@@ -73,7 +73,7 @@ class WholeParts final : public ui::Widget<M> {
       if (end > room) break;
       used = end;
       nodes.push_back(std::move(node));
-      shown_.push_back(i);
+      if (!ranking_.empty()) shown_.push_back(i);
     }
     // The parts taken by rank stand in their own order.
     for (std::size_t j = 1; j < shown_.size(); ++j)
@@ -166,13 +166,17 @@ class WholeParts final : public ui::Widget<M> {
   static ui::Length length_along(const ui::WidgetBase& part) {
     return kVertical ? part.height() : part.width();
   }
-  // The part the layout's child `child` shows.
-  ui::Element<M>& part(std::size_t child) { return parts_[shown_[child]]; }
-  const ui::Element<M>& part(std::size_t child) const { return parts_[shown_[child]]; }
+  // The part the layout's child `child` shows: without a ranking, the parts shown are the first.
+  ui::Element<M>& part(std::size_t child) {
+    return parts_[ranking_.empty() ? child : shown_[child]];
+  }
+  const ui::Element<M>& part(std::size_t child) const {
+    return parts_[ranking_.empty() ? child : shown_[child]];
+  }
 
   std::vector<ui::Element<M>> parts_;
   std::vector<std::size_t> ranking_;
-  std::vector<std::size_t> shown_;  // the parts the last layout shows, in their order
+  std::vector<std::size_t> shown_;  // with a ranking, the parts the last layout shows, in order
   float spacing_ = 0;
   float padding_ = 0;
   ui::Alignment align_ = ui::Alignment::Start;
