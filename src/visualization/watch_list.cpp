@@ -203,7 +203,9 @@ ui::Element<Column> view_watch_list(PaneState::WatchList& pane, const MarketCata
   if (pane.sorting) sort_rows(rows, *pane.sorting);
 
   std::vector<Element> columns;
+  columns.reserve(kColumns.size());
   std::vector<Column> kept;
+  kept.reserve(kColumns.size());
   for (Column c : kColumns) {
     if (!shown(pane.visibility, c)) continue;
     std::vector<Element> cells;

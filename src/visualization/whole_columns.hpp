@@ -59,6 +59,7 @@ class WholeParts final : public ui::Widget<M> {
     // Each part at its own size along the axis: the row never narrows a part to make it fit.
     std::vector<ui::Node> nodes;
     shown_.clear();
+    shown_.reserve(ranking_.size());
     float used = 0;
     const std::size_t taken = ranking_.empty() ? parts_.size() : ranking_.size();
     for (std::size_t k = 0; k < taken; ++k) {
