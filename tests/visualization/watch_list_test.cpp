@@ -183,18 +183,34 @@ TEST(WatchListView, SortedHeaderIsBoldWithItsGlyph) {
   EXPECT_FLOAT_EQ(plain[4].bounds.right(), plain[5].bounds.right());
 }
 
+// Each header sorts by its own column, also where a narrow pane has left the venue out and the
+// columns shown are not the first ones.
 TEST(WatchListView, HeaderPressEmitsItsColumn) {
   ListPane w;
-  w.market.add_catalogue({1}, "A", "x", "y", "XY");
+  w.market.add_catalogue({1}, "Quillfen Exchange", "x", "y", "XY");
   w.list().markets = {{1}};
-  auto drawn = w.draw();
-  auto price = drawn.texts()[4];
-  ASSERT_EQ(price.text, "Price");
-  ui::Point at{price.bounds.x + 2, price.bounds.y + 4};
-  drawn.harness->press(at);
-  auto messages = drawn.harness->release(at);
-  ASSERT_EQ(messages.size(), 1u);
-  EXPECT_EQ(messages[0], (ModuleMessage{ModuleMessage::SortWatchList{Column::Last}}));
+  struct Row {
+    float width;
+    const char* header;
+    Column column;
+  };
+  const Row rows[] = {{900, "Price", Column::Last},
+                      {900, "Venue", Column::Venue},
+                      {140, "Market", Column::Instrument},
+                      {140, "Price", Column::Last}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(testing::Message() << row.header << " at " << row.width);
+    w.size = {row.width, 300};
+    auto drawn = w.draw();
+    const auto header = drawn.harness->find_text(row.header);
+    ASSERT_TRUE(header);
+    EXPECT_FALSE(row.width < 200 && drawn.harness->find_text("Venue"));
+    const ui::Point at{header->bounds.x + 2, header->bounds.y + 4};
+    drawn.harness->press(at);
+    const auto messages = drawn.harness->release(at);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], (ModuleMessage{ModuleMessage::SortWatchList{row.column}}));
+  }
 }
 
 TEST(WatchListView, NoColumnsOrNoMarkets) {
