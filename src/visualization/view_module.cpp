@@ -1,7 +1,5 @@
 #include "src/visualization/view_module.hpp"
 
-#include <algorithm>
-
 #include "data/number_text.hpp"
 #include "src/font.hpp"
 #include "src/style/button.hpp"
@@ -91,14 +89,6 @@ Element view_text(const PaneState::Text& pane, bool focused) {
       .ellipsis();
 }
 
-std::string price_text(double price) { return format_number(price, price_decimals(price)); }
-
-// A quote keeps the decimals it came with: a bid and an ask one tick apart never read the same.
-std::string quote_text(const data::Float& price) {
-  return format_number(price.value,
-                       std::max<unsigned>(price.precision, price_decimals(price.value)));
-}
-
 Element view_ticker(const PaneState::Ticker& pane, const data::MarketData& data,
                     const std::vector<data::Trade>& trades, const data::ResponseResult& summary,
                     const Palette& p) {
@@ -109,7 +99,7 @@ Element view_ticker(const PaneState::Ticker& pane, const data::MarketData& data,
   // Numbers stay on one line: one wider than the pane ends in an ellipsis, never cut bare.
   auto number = [](std::string text) { return ui::text(std::move(text)).wrap(false).ellipsis(); };
   std::vector<Element> lines;
-  lines.push_back(number(trades.empty() ? std::string("-") : price_text(trades.back().price.value))
+  lines.push_back(number(trades.empty() ? std::string("-") : price_text(trades.back().price))
                       .size(scaled(kLastPriceSize)));
   lines.push_back(number(data::format_percent(change))
                       .size(scaled(kChangeSize))
@@ -121,8 +111,8 @@ Element view_ticker(const PaneState::Ticker& pane, const data::MarketData& data,
     // Side by side at their own widths: in a narrow pane the ask is left out, never drawn over
     // the bid.
     lines.push_back(WholeColumns<ModuleMessage>(
-                        {number(quote_text(best.bid.price)).size(size).color(p.positive()),
-                         number(quote_text(best.ask.price)).size(size).color(p.negative())})
+                        {number(price_text(best.bid.price)).size(size).color(p.positive()),
+                         number(price_text(best.ask.price)).size(size).color(p.negative())})
                         .spacing(size));
   }
   // A short pane shows the lines that fit whole, from the largest down.

@@ -124,7 +124,27 @@ struct Cell {
   ui::Font font = ui::Font::DEFAULT;
 };
 
-Cell cell(Column c, const WatchRow& row, unsigned decimals, const Palette& p) {
+// Each market's figures in the decimals they came with: the rows are different markets, and one
+// priced in hundred-millionths must not stretch every other market's figures (and so every
+// figure column) to eight decimals.
+std::string own_decimals(const data::Float& value) {
+  return format_number(value.value, value.precision);
+}
+
+// Where a narrow list runs out of room, the market and its last price are the last columns to go,
+// after the venue; the others go from the right.
+std::vector<std::size_t> column_ranking(const std::vector<Column>& shown) {
+  std::vector<std::size_t> ranking;
+  ranking.reserve(shown.size());
+  for (const Column first : {Column::Instrument, Column::Last, Column::Venue})
+    if (auto it = std::ranges::find(shown, first); it != shown.end())
+      ranking.push_back(static_cast<std::size_t>(it - shown.begin()));
+  for (std::size_t i = 0; i < shown.size(); ++i)
+    if (std::ranges::find(ranking, i) == ranking.end()) ranking.push_back(i);
+  return ranking;
+}
+
+Cell cell(Column c, const WatchRow& row, const Palette& p) {
   if (c == Column::Venue) return {row.market->exchange.name, std::nullopt, ::Font::DM_SANS_REGULAR};
   if (c == Column::Instrument)
     return {row.market->instrument.label, std::nullopt, ::Font::DM_SANS_REGULAR};
@@ -137,7 +157,7 @@ Cell cell(Column c, const WatchRow& row, unsigned decimals, const Palette& p) {
     }
     case Column::ChangeAbsolute: {
       double v = s.price.change.absolute.value;
-      return {format_number(v, decimals), v > 0 ? p.positive() : p.negative()};
+      return {own_decimals(s.price.change.absolute), v > 0 ? p.positive() : p.negative()};
     }
     case Column::VolumeBase:
       return {
@@ -148,16 +168,8 @@ Cell cell(Column c, const WatchRow& row, unsigned decimals, const Palette& p) {
           data::format_compact(s.volumeQuote, ",", ".") + " " + row.market->instrument.quote.fmt(),
           std::nullopt};
     default:
-      return {format_number(float_of(c, s)->value, decimals), std::nullopt};
+      return {own_decimals(*float_of(c, s)), std::nullopt};
   }
-}
-
-unsigned column_precision(Column c, const std::vector<WatchRow>& rows) {
-  unsigned d = 0;
-  for (const WatchRow& row : rows)
-    if (row.summary)
-      if (const data::Float* f = float_of(c, *row.summary)) d = std::max<unsigned>(d, f->precision);
-  return d;
 }
 
 Element header(Column c, ui::ButtonState& state, const std::optional<dashboard::Sorting>& sorting,
@@ -191,14 +203,15 @@ ui::Element<Column> view_watch_list(PaneState::WatchList& pane, const MarketCata
   if (pane.sorting) sort_rows(rows, *pane.sorting);
 
   std::vector<Element> columns;
-  std::size_t kept = 0;
+  columns.reserve(kColumns.size());
+  std::vector<Column> kept;
+  kept.reserve(kColumns.size());
   for (Column c : kColumns) {
     if (!shown(pane.visibility, c)) continue;
-    const unsigned decimals = column_precision(c, rows);
     std::vector<Element> cells;
     cells.reserve(rows.size());
     for (const WatchRow& row : rows) {
-      Cell content = cell(c, row, decimals, p);
+      Cell content = cell(c, row, p);
       // A cell is one line: the table scrolls, it never folds a number.
       auto t = ui::text(std::move(content.text))
                    .font(content.font)
@@ -214,15 +227,18 @@ ui::Element<Column> view_watch_list(PaneState::WatchList& pane, const MarketCata
     Element body =
         ui::row<Column>({WholeRows<Column>(std::move(cells)).spacing(kSpacing).align_items(align),
                          ui::Space(ui::Length(kCellTail), ui::Length(0))});
-    columns.push_back(
-        ui::column<Column>(
-            {WholeRows<Column>({header(c, pane.headers[kept], pane.sorting, p)}), std::move(body)})
-            .spacing(kSpacing)
-            .align_items(align));
-    ++kept;
+    // The header is part of its column: it goes where the column goes.
+    Element head = WholeRows<Column>({header(c, pane.headers[kept.size()], pane.sorting, p)});
+    columns.push_back(ui::column<Column>({std::move(head), std::move(body)})
+                          .spacing(kSpacing)
+                          .align_items(align));
+    kept.push_back(c);
   }
   return ui::Scrollable<Column>(pane.scroll)
-      .push(WholeColumns<Column>(std::move(columns)).spacing(kSpacing).padding(kPadding))
+      .push(WholeColumns<Column>(std::move(columns))
+                .ranking(column_ranking(kept))
+                .spacing(kSpacing)
+                .padding(kPadding))
       .width(ui::Length::Fill)
       .height(ui::Length::Fill)
       .style(ScrollbarStyle{p});

@@ -39,10 +39,6 @@ Element labeled(std::string name, Element value, const Palette& p) {
   return LabeledValue<ModuleMessage>(label(std::move(name), p), std::move(value));
 }
 
-std::string price_text(const data::Float& price) {
-  return format_number(price.value, price_decimals(price.value));
-}
-
 std::string volume_text(double volume, const data::Asset& asset) {
   return data::format_compact(volume, ",", ".") + " " + asset.fmt();
 }
