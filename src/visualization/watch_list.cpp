@@ -124,13 +124,6 @@ struct Cell {
   ui::Font font = ui::Font::DEFAULT;
 };
 
-// Each market's figures in the decimals they came with: the rows are different markets, and one
-// priced in hundred-millionths must not stretch every other market's figures (and so every
-// figure column) to eight decimals.
-std::string own_decimals(const data::Float& value) {
-  return format_number(value.value, value.precision);
-}
-
 // Where a narrow list runs out of room, the market and its last price are the last columns to go,
 // after the venue; the others go from the right.
 std::vector<std::size_t> column_ranking(const std::vector<Column>& shown) {
@@ -144,7 +137,7 @@ std::vector<std::size_t> column_ranking(const std::vector<Column>& shown) {
   return ranking;
 }
 
-Cell cell(Column c, const WatchRow& row, const Palette& p) {
+Cell cell(Column c, const WatchRow& row, unsigned decimals, const Palette& p) {
   if (c == Column::Venue) return {row.market->exchange.name, std::nullopt, ::Font::DM_SANS_REGULAR};
   if (c == Column::Instrument)
     return {row.market->instrument.label, std::nullopt, ::Font::DM_SANS_REGULAR};
@@ -157,7 +150,7 @@ Cell cell(Column c, const WatchRow& row, const Palette& p) {
     }
     case Column::ChangeAbsolute: {
       double v = s.price.change.absolute.value;
-      return {own_decimals(s.price.change.absolute), v > 0 ? p.positive() : p.negative()};
+      return {format_number(v, decimals), v > 0 ? p.positive() : p.negative()};
     }
     case Column::VolumeBase:
       return {
@@ -168,8 +161,17 @@ Cell cell(Column c, const WatchRow& row, const Palette& p) {
           data::format_compact(s.volumeQuote, ",", ".") + " " + row.market->instrument.quote.fmt(),
           std::nullopt};
     default:
-      return {own_decimals(*float_of(c, s)), std::nullopt};
+      return {format_number(float_of(c, s)->value, decimals), std::nullopt};
   }
+}
+
+// A figure column shows one count of decimals, the largest of its rows, so its figures align.
+unsigned column_precision(Column c, const std::vector<WatchRow>& rows) {
+  unsigned d = 0;
+  for (const WatchRow& row : rows)
+    if (row.summary)
+      if (const data::Float* f = float_of(c, *row.summary)) d = std::max<unsigned>(d, f->precision);
+  return d;
 }
 
 Element header(Column c, ui::ButtonState& state, const std::optional<dashboard::Sorting>& sorting,
@@ -208,10 +210,11 @@ ui::Element<Column> view_watch_list(PaneState::WatchList& pane, const MarketCata
   kept.reserve(kColumns.size());
   for (Column c : kColumns) {
     if (!shown(pane.visibility, c)) continue;
+    const unsigned decimals = column_precision(c, rows);
     std::vector<Element> cells;
     cells.reserve(rows.size());
     for (const WatchRow& row : rows) {
-      Cell content = cell(c, row, p);
+      Cell content = cell(c, row, decimals, p);
       // A cell is one line: the table scrolls, it never folds a number.
       auto t = ui::text(std::move(content.text))
                    .font(content.font)

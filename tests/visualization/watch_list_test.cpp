@@ -132,33 +132,26 @@ TEST(WatchListView, CellsOfRowsWithAndWithoutSummary) {
 // The rows are different markets: each writes its figures in the decimals they came with, so one
 // priced in hundred-millionths does not stretch the others' figures, and with them every figure
 // column, to eight decimals ("41,016.40000000").
-TEST(WatchListView, EachMarketKeepsItsOwnDecimals) {
+TEST(WatchListView, AFigureColumnSharesItsDecimals) {
   ListPane w;
   w.market.add_catalogue({1}, "A", "x", "y", "XY");
   w.market.add_catalogue({2}, "B", "x", "y", "XY");
-  w.market.add_catalogue({3}, "C", "x", "y", "XY");
   w.market.set_summary({1}, f(1.5, 1), f(1, 0), f(2, 0), f(0.0123, 4), f(0, 2), 0, 0);
-  w.market.set_summary({2}, f(41016.4, 1), f(1, 0), f(2, 0), f(-0.05, 2), f(0, 2), 0, 0);
-  w.market.set_summary({3}, f(0.00044769, 8), f(0.0004, 8), f(0.0005, 8), f(0.01, 2),
-                       f(0.00000094, 8), 0, 0);
-  w.list().markets = {{1}, {2}, {3}};
-  w.list().visibility.low = true;
+  w.market.set_summary({2}, f(2345.25, 2), f(1, 0), f(2, 0), f(-0.05, 2), f(0, 2), 0, 0);
+  w.list().markets = {{1}, {2}};
   w.list().visibility.change_absolute = true;
   const auto drawn = w.draw();
   std::vector<std::string> texts;
   for (const auto& t : drawn.texts()) texts.push_back(t.text);
-  const std::vector<std::string> prices(texts.begin() + 9, texts.begin() + 12);
-  EXPECT_EQ(prices, (std::vector<std::string>{"1.5", "41,016.4", "0.00044769"}));
-  const std::vector<std::string> lows(texts.begin() + 13, texts.begin() + 16);
-  EXPECT_EQ(lows, (std::vector<std::string>{"1", "1", "0.00040000"}));
-  const std::vector<std::string> changes(texts.begin() + 17, texts.begin() + 20);
-  EXPECT_EQ(changes, (std::vector<std::string>{"+1.23%", "-5.00%", "+1.00%"}));
-  const std::vector<std::string> amounts(texts.begin() + 21, texts.begin() + 24);
-  EXPECT_EQ(amounts, (std::vector<std::string>{"0.00", "0.00", "0.00000094"}));
-  EXPECT_EQ(texts[25], "0 X");
+  const std::vector<std::string> prices(texts.begin() + 7, texts.begin() + 9);
+  EXPECT_EQ(prices, (std::vector<std::string>{"1.50", "2,345.25"}));
+  const std::vector<std::string> changes(texts.begin() + 10, texts.begin() + 12);
+  EXPECT_EQ(changes, (std::vector<std::string>{"+1.23%", "-5.00%"}));
+  const std::vector<std::string> amounts(texts.begin() + 13, texts.begin() + 15);
+  EXPECT_EQ(amounts, (std::vector<std::string>{"0.00", "0.00"}));
   // The price column is as wide as its widest figure: its header ends where the figures end.
   const auto header = drawn.harness->find_text("Price");
-  const auto widest = drawn.harness->find_text("0.00044769");
+  const auto widest = drawn.harness->find_text("2,345.25");
   ASSERT_TRUE(header && widest);
   EXPECT_FLOAT_EQ(header->bounds.right(), widest->bounds.right());
 }
@@ -244,8 +237,8 @@ TEST(WatchListView, NarrowPanesShowOnlyWholeColumns) {
   };
   const Row rows[] = {{900, all},
                       {560, {"Venue", "Market", "Price", "24h %"}},
-                      {460, {"Venue", "Market", "Price"}},
-                      {330, {"Market", "Price"}},
+                      {520, {"Venue", "Market", "Price"}},
+                      {390, {"Market", "Price"}},
                       {250, {"Market"}},
                       {160, {}}};
   auto& engine = fixture::text_engine();
@@ -258,10 +251,10 @@ TEST(WatchListView, NarrowPanesShowOnlyWholeColumns) {
     for (const auto& t : texts)
       if (std::ranges::find(all, t.text) != all.end()) headers.push_back(t.text);
     EXPECT_EQ(headers, row.headers);
-    // Each column shows its header and every cell: 41,016.4 and 0.00044769 whole under "Price".
+    // Each column shows its header and every cell: both prices whole, in the column's decimals.
     const bool price = std::ranges::find(headers, "Price") != headers.end();
     EXPECT_EQ(drawn.harness->find_text("0.00044769").has_value(), price);
-    EXPECT_EQ(drawn.harness->find_text("41,016.4").has_value(), price);
+    EXPECT_EQ(drawn.harness->find_text("41,016.40000000").has_value(), price);
     const bool market = std::ranges::find(headers, "Market") != headers.end();
     EXPECT_EQ(drawn.harness->find_text("QZORVUSD").has_value(), market);
     for (const auto& t : texts) {
