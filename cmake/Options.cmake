@@ -26,6 +26,14 @@ endif()
 set(CMAKE_UNITY_BUILD ON CACHE BOOL "Compile each target's sources in batches")
 set(CMAKE_UNITY_BUILD_BATCH_SIZE 8 CACHE STRING "Source files per unity batch")
 
+# LLVM's linker, where present (scripts/packages.txt installs it): it links the test programs in
+# about a quarter of the processor time GNU ld takes, and a build links some sixty of them.
+include(CheckLinkerFlag)
+check_linker_flag(CXX -fuse-ld=lld VANTORRA_HAVE_LLD)
+if(VANTORRA_HAVE_LLD)
+  add_link_options(-fuse-ld=lld)
+endif()
+
 # The arithmetic of prices and chart scales is fixed to separate multiply and add.
 add_compile_options(-ffp-contract=off -Wall -Wextra)
 # File names the program reports (std::source_location, assert) are taken from the repository
