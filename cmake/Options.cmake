@@ -19,15 +19,14 @@ if(CCACHE_PROGRAM)
   set(CMAKE_CXX_COMPILER_LAUNCHER ${CCACHE_PROGRAM})
 endif()
 
-# Unity builds: each target compiles its sources in one batch, so the heavy headers (Asio, Beast,
-# GoogleTest) are parsed, and the templates they share instantiated, once per target instead of
-# once per file. Measured on the toolkit, the visualization and dashboard-screen libraries and the
-# dashboard tests, a whole target in one batch took 55% of the processor time that batches of
-# eight took, at the same peak memory. A source file's private names therefore must not clash with
-# those of the other files of its target. -DCMAKE_UNITY_BUILD=OFF compiles file by file; a target
-# whose sources compile slower together sets UNITY_BUILD OFF itself (sim/CMakeLists.txt).
+# Unity builds: each target compiles its sources in batches, so the heavy headers (Asio, Beast,
+# GoogleTest) are parsed once per batch instead of once per file, and a cold build takes markedly
+# less time. A source file's private names therefore must not clash with those of the other files
+# of its batch. -DCMAKE_UNITY_BUILD=OFF compiles file by file; a target whose sources compile
+# slower together sets UNITY_BUILD OFF (sim/CMakeLists.txt), and one whose sources compile faster
+# in one batch sets UNITY_BUILD_BATCH_SIZE 0 (ui/CMakeLists.txt).
 set(CMAKE_UNITY_BUILD ON CACHE BOOL "Compile each target's sources in batches")
-set(CMAKE_UNITY_BUILD_BATCH_SIZE 0 CACHE STRING "Source files per unity batch (0: all of a target)")
+set(CMAKE_UNITY_BUILD_BATCH_SIZE 8 CACHE STRING "Source files per unity batch")
 
 # LLVM's linker, where present (scripts/packages.txt installs it): it links the test programs in
 # about a quarter of the processor time GNU ld takes, and a build links some sixty of them.
