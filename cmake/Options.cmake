@@ -22,9 +22,9 @@ endif()
 # Unity builds: each target compiles its sources in batches, so the heavy headers (Asio, Beast,
 # GoogleTest) are parsed once per batch instead of once per file, and a cold build takes markedly
 # less time. A source file's private names therefore must not clash with those of the other files
-# of its batch. -DCMAKE_UNITY_BUILD=OFF compiles file by file; a target whose sources compile
-# slower together sets UNITY_BUILD OFF (sim/CMakeLists.txt), and one whose sources compile faster
-# in one batch sets UNITY_BUILD_BATCH_SIZE 0 (ui/CMakeLists.txt).
+# of its batch (today several targets clash when a whole target is one batch).
+# -DCMAKE_UNITY_BUILD=OFF compiles file by file; a target whose sources compile slower together
+# sets UNITY_BUILD OFF (sim/CMakeLists.txt).
 set(CMAKE_UNITY_BUILD ON CACHE BOOL "Compile each target's sources in batches")
 set(CMAKE_UNITY_BUILD_BATCH_SIZE 8 CACHE STRING "Source files per unity batch")
 
