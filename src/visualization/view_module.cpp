@@ -77,7 +77,8 @@ Element view_empty(PaneState::Empty& pane, bool configuring, bool focused, const
 
 Element view_text(const PaneState::Text& pane, bool focused) {
   const bool invite = pane.content.empty() && focused;
-  const float size = invite ? kTextPaneSize : saturate_text_size(kTextPaneSize * pane.scale);
+  const float size =
+      invite ? kTextPaneSize : static_cast<float>(saturate_text_size(kTextPaneSize * pane.scale));
   // Lines that do not fit the pane are left out, the last shown ending in an ellipsis.
   return ui::text(invite ? std::string("This text module is empty...") : pane.content)
       .size(size)

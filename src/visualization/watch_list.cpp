@@ -32,14 +32,15 @@ constexpr float kUnsortedSpace = 14;
 constexpr float kCellTail = 17;
 constexpr std::string_view kNoValue = "--";
 
-constexpr std::array<Column, kColumnCount> kColumns = {
-    Column::Venue,      Column::Instrument,     Column::Last,           Column::Low,
-    Column::High,       Column::ChangeRelative, Column::ChangeAbsolute, Column::VolumeBase,
-    Column::VolumeQuote};
+constexpr auto kColumns = std::to_array<Column>(
+    {Column::Venue, Column::Instrument, Column::Last, Column::Low, Column::High,
+     Column::ChangeRelative, Column::ChangeAbsolute, Column::VolumeBase, Column::VolumeQuote});
+static_assert(kColumns.size() == kColumnCount);
 
 std::string_view header_label(Column c) {
-  static constexpr std::array<std::string_view, kColumnCount> kLabels = {
-      "Venue", "Market", "Price", "Low", "High", "24h %", "24h Chg", "Vol (Base)", "Vol (Quote)"};
+  static constexpr auto kLabels = std::to_array<std::string_view>(
+      {"Venue", "Market", "Price", "Low", "High", "24h %", "24h Chg", "Vol (Base)", "Vol (Quote)"});
+  static_assert(kLabels.size() == kColumnCount, "every column needs its header");
   return kLabels[static_cast<std::size_t>(c)];
 }
 
