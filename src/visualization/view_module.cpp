@@ -152,10 +152,12 @@ struct Dispatch {
   Element operator()(TickChart& pane) const {
     const auto* spreads = data.spread(pane.market);
     const auto* trades = data.trades(pane.market).loaded();
-    // Failed trades also read as loading here: the chart needs both lists.
+    // Failed trades also read as loading here: the chart needs both lists. A spread list the
+    // lost connection ended stays, and the chart with it, up to the loss.
     if (!spreads || !trades) return placeholder(kLoadingText);
-    return view_tick_chart(pane, {*trades, data.trades_mark(pane.market)},
-                           {*spreads, data.spread_mark(pane.market)}, focused, theme);
+    return view_tick_chart(
+        pane, {trades_until(*trades, data.spread_end(pane.market)), data.trades_mark(pane.market)},
+        {*spreads, data.spread_mark(pane.market)}, focused, theme);
   }
   Element operator()(PaneState::Summary& pane) const {
     auto market = catalogue.find(pane.market);
@@ -167,7 +169,8 @@ struct Dispatch {
     const auto& liquidity = data.liquidity(pane.market);
     if (auto p = not_loaded(liquidity)) return *p;
     return view_summary(pane, market->second, *summary.loaded(), *candles.loaded(),
-                        *liquidity.loaded(), theme);
+                        data.candles_mark(pane.market, kSummaryInterval), *liquidity.loaded(),
+                        theme);
   }
   Element operator()(PaneState::Ticker& pane) const {
     const auto& summary = data.summary(pane.market);
@@ -209,12 +212,6 @@ void clear_visualization_cache(PaneState& pane) {
   if (auto* chart = std::get_if<CandleChart>(&pane.state)) chart->clear();
   if (auto* chart = std::get_if<TickChart>(&pane.state)) chart->clear();
   if (auto* summary = std::get_if<PaneState::Summary>(&pane.state)) summary->cache.clear();
-}
-
-void note_market_change(PaneState& pane) {
-  if (auto* chart = std::get_if<CandleChart>(&pane.state)) chart->behind = true;
-  if (auto* chart = std::get_if<TickChart>(&pane.state)) chart->behind = true;
-  if (auto* summary = std::get_if<PaneState::Summary>(&pane.state)) summary->cache.behind = true;
 }
 
 }  // namespace visualization

@@ -514,7 +514,9 @@ TEST(ViewModule, TextPaneAndUnsupportedModule) {
             std::vector<std::string>{"This module is not supported in this version."});
 }
 
-TEST(ViewModule, ChartSeriesAreKeptUntilCleared) {
+// The kept series follow their lists, whatever replaced them, without being dropped; a clear
+// drops them with the chart's drawings, and the next view builds them again.
+TEST(ViewModule, ChartSeriesFollowTheirListsAndAreRebuiltWhenCleared) {
   Pane p(chart_pane());
   p.market.set_candles(kMarket, data::Interval::OneDay,
                        {fixture::candle(0, 10, 12, 9, 11), fixture::candle(86400, 11, 13, 10, 12)});
@@ -523,10 +525,10 @@ TEST(ViewModule, ChartSeriesAreKeptUntilCleared) {
   ASSERT_TRUE(chart.series);
   EXPECT_EQ(chart.series->candles.size(), 2u);
   EXPECT_FALSE(chart.chart_state.elements.empty());
-  // New candles without a clear: the kept series is drawn.
+  // New candles from a snapshot, without a clear: the series follow.
   p.market.set_candles(kMarket, data::Interval::OneDay, {fixture::candle(0, 10, 12, 9, 11)});
   drawn.harness->rebuild();
-  EXPECT_EQ(chart.series->candles.size(), 2u);
+  EXPECT_EQ(chart.series->candles.size(), 1u);
   clear_visualization_cache(p.pane);
   EXPECT_FALSE(chart.series);
   EXPECT_TRUE(chart.chart_state.elements.empty());
@@ -541,7 +543,7 @@ TEST(ViewModule, ChartSeriesAreKeptUntilCleared) {
   EXPECT_TRUE(drawn.texts().empty());
 }
 
-TEST(ViewModule, TickSeriesAreKeptUntilCleared) {
+TEST(ViewModule, TickSeriesFollowTheirListsAndAreRebuiltWhenCleared) {
   Pane p(tick_pane());
   p.market.add_spread(kMarket, 100, 101, 1);
   p.market.set_trades(kMarket, {trade(100.5, 1, 1, 0, 2)});
@@ -551,11 +553,15 @@ TEST(ViewModule, TickSeriesAreKeptUntilCleared) {
   EXPECT_EQ(chart.tick_count, 2u);
   p.market.add_spread(kMarket, 100, 102, 3);
   drawn.harness->rebuild();
-  EXPECT_EQ(chart.tick_count, 2u);
+  EXPECT_EQ(chart.tick_count, 3u);
+  // A trade snapshot alone replaces the trades the chart was merged from.
+  p.market.set_trades(kMarket, {trade(100.5, 1, 1, 0, 2), trade(101.5, 1, 1, 0, 4)});
+  drawn.harness->rebuild();
+  EXPECT_EQ(chart.tick_count, 4u);
   clear_visualization_cache(p.pane);
   EXPECT_FALSE(chart.series);
   drawn.harness->rebuild();
-  EXPECT_EQ(chart.tick_count, 3u);
+  EXPECT_EQ(chart.tick_count, 4u);
 }
 
 // A spread that stays put while both prices move is a flat spread row: its value reads whole, in
