@@ -4,6 +4,7 @@
 // key presses of an idle, focused grid to the application.
 #include <algorithm>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <vector>
 

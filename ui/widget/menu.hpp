@@ -46,10 +46,10 @@ struct Metrics {
 
 Metrics measure(Renderer& renderer, std::size_t rows, float text_size, Font font,
                 const Padding& padding, float max_height);
-// Where the list of `height` goes in a `window`, `under` being the point under its owner's
-// bottom-left corner and `owner_height` the owner's height: under the owner where the list fits
-// there or the room there is not less than above, else above the owner, in whole rows of the
-// room it takes and inside the window. Also cuts `metrics.height` to the room taken.
+// Where the list, `metrics.height` tall, goes in a `window`, `under` being the point under its
+// owner's bottom-left corner and `owner_height` the owner's height: under the owner where the
+// list fits there or the room there is not less than above, else above the owner; in whole rows
+// of the room it takes, and inside the window. Cuts `metrics.height` to the room taken.
 Point place(Metrics& metrics, Size window, Point under, float owner_height, float width);
 // The row under a point of the list's bounds, if any.
 std::optional<std::size_t> row_at(Rectangle bounds, Point cursor, float row_height, float scroll,

@@ -1,8 +1,8 @@
 #pragma once
 // A text field that filters a SearchList while the user types and shows the matches in a
 // drop-down list under it (above it, where the window has more room there) while it has the
-// focus. Up, Down and Enter move through the matches
-// and choose one, as does a click on a row; the only message it sends is the chosen entry's.
+// focus. Up, Down and Enter move through the matches and choose one, as does a click on a row;
+// the only message it sends is the chosen entry's.
 #include <functional>
 #include <string>
 #include <string_view>
