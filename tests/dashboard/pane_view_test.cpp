@@ -137,8 +137,8 @@ TEST(PaneView, ALongTitleInANarrowPaneStaysOnOneLine) {
 
 // From a pane as narrow as a board makes one to a wide one, with the title bar's buttons shown and
 // not: the market's name shows whole or ends in an ellipsis ("zentaro QZORV…", never the
-// "zentaro QZORVUS" of another market), and no word or number of the pane shows only in part
-// (the buttons' glyphs, wider together than the narrowest panes, are the buttons' own matter).
+// "zentaro QZORVUS" of another market), and no word, number or button glyph of the pane shows only
+// in part.
 TEST(PaneView, TitlesShowWholeOrEndInAnEllipsis) {
   const std::string name = "zentaro QZORVUSD";
   constexpr std::string_view kEllipsis = "\u2026";
@@ -155,7 +155,7 @@ TEST(PaneView, TitlesShowWholeOrEndInAnEllipsis) {
         return t == kGear || t == kClose || t == kSplitRight || t == kSplitDown;
       };
       for (const auto& t : fixture::partly_shown(fixture::drawn_texts(board.drawn.list()), window))
-        if (!glyph(t.text)) ADD_FAILURE() << '"' << t.text << "\" shows in part";
+        ADD_FAILURE() << '"' << t.text << "\" shows in part";
       // The title bar's texts but its buttons' glyphs: the title, unless not even "…" fits.
       std::vector<std::string> titles;
       for (const auto& t : ui::test::texts(board.drawn.list()))
