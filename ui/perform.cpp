@@ -1,5 +1,7 @@
 #include "ui/perform.hpp"
 
+#include <boost/asio/strand.hpp>
+
 namespace ui::detail {
 
 void report_failure(const std::exception_ptr& failure) {
@@ -31,7 +33,12 @@ void spawn_task(Runtime& runtime, asio::awaitable<void> task) {
   auto& core = runtime.core();
   if (core.stopped()) return;
   core.task_started();
-  asio::co_spawn(core.executor(), guarded(std::move(task), core), asio::detached);
+  // Each task runs on a strand of its own, which whatever it spawns on its executor shares. A
+  // parallel group cancels the other operations from the thread where one completed, and asio's
+  // cancellation slots are not safe across threads: on the bare multi-threaded context the
+  // signal reached a sibling whose completion was clearing the same slot on another worker.
+  asio::co_spawn(asio::make_strand(core.executor()), guarded(std::move(task), core),
+                 asio::detached);
 }
 
 }  // namespace ui::detail

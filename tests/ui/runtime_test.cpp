@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <boost/asio/deferred.hpp>
+#include <boost/asio/experimental/parallel_group.hpp>
+#include <future>
 #include <thread>
 
 #include "ui/coroutine_subscription.hpp"
@@ -92,6 +95,48 @@ TEST(Runtime, RealClockRunsTasksOnWorkerThreads) {
     t(*runtime, [&](int v) { got = v; });
   for (int i = 0; i < 500 && got == 0; ++i) std::this_thread::sleep_for(2ms);
   EXPECT_EQ(got, 7);
+}
+
+// Marks when two operations of one task were inside at the same moment.
+struct Overlap {
+  std::atomic<int> inside{0};
+  std::atomic<bool> seen{false};
+};
+
+asio::awaitable<void> busy_from(Instant start, std::shared_ptr<Overlap> overlap) {
+  co_await wait_until(start);
+  if (++overlap->inside > 1) overlap->seen = true;
+  const auto until = std::chrono::steady_clock::now() + 200us;
+  while (std::chrono::steady_clock::now() < until) {
+  }
+  --overlap->inside;
+}
+
+// Pairs of operations side by side in a parallel group, both woken at the same instant.
+asio::awaitable<bool> pairs_overlap(int rounds) {
+  auto executor = co_await asio::this_coro::executor;
+  auto overlap = std::make_shared<Overlap>();
+  for (int i = 0; i < rounds; ++i) {
+    const Instant start = std::chrono::steady_clock::now() + 1ms;
+    auto group = asio::experimental::make_parallel_group(
+        asio::co_spawn(executor, busy_from(start, overlap), asio::deferred),
+        asio::co_spawn(executor, busy_from(start, overlap), asio::deferred));
+    co_await group.async_wait(asio::experimental::wait_for_all(), asio::use_awaitable);
+  }
+  co_return overlap->seen.load();
+}
+
+// What a task spawns on its own executor never runs on two worker threads at once: a parallel
+// group cancels its other operations from the thread where one completed, and asio's
+// cancellation slots are safe only in one thread at a time.
+TEST(Runtime, OperationsOfOneTaskNeverRunAtOnce) {
+  auto runtime = Runtime::create({.threads = 4}).value();
+  std::promise<bool> done;
+  auto overlapped = done.get_future();
+  for (auto& t : Command<bool>::perform(pairs_overlap(50), [](bool seen) { return seen; }).take())
+    t(*runtime, [&done](bool seen) { done.set_value(seen); });
+  ASSERT_EQ(overlapped.wait_for(20s), std::future_status::ready);
+  EXPECT_FALSE(overlapped.get());
 }
 
 TEST(Subscription, EveryTicksOnePeriodAfterStart) {
