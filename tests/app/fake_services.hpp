@@ -17,7 +17,10 @@ class RecordingServices final : public Services {
   std::vector<std::string> opened;
   std::int64_t unix_now = 1'700'000'000;
   std::chrono::steady_clock::time_point monotonic{std::chrono::hours(10)};
-  data::environment::Addresses where{"http://api/v2", "http://web", "ws://stream"};
+  // Nothing listens on loopback port 1: a request sent there is refused at once, with no name
+  // to look up (a lost answer of the name server would hold it for its 5 s time-out).
+  data::environment::Addresses where{"http://127.0.0.1:1/v2", "http://127.0.0.1:1",
+                                     "ws://127.0.0.1:1"};
 
   ui::Command<Message> load_token() override { return record("load_token"); }
   ui::Command<Message> save_token(session::Token) override { return record("save_token"); }
