@@ -34,16 +34,18 @@ struct Answers {
   }
 };
 
-// Both sides of a load failing at once, on several threads: the side that fails first cancels
-// the other while that one is ending on another thread. Every load still ends in one failure.
+// Loads whose requests all fail at once, on several worker threads: the side that fails first
+// cancels the other (and the market list its ranking) while that one is ending on another
+// thread, as when a session ends during the load. Every load still ends once, in a failure.
 TEST(DashboardLoad, BothSidesFailingAtOnceEndEachLoadOnce) {
   constexpr std::size_t kLoads = 500;
+  Answers answers;
   auto runtime = ui::Runtime::create({.threads = 4});
   ASSERT_TRUE(runtime);
-  // Nothing listens on port 1: every request is refused as soon as it is sent.
+  // Nothing listens on loopback port 1: the transfer thread hands back the refusals of a load's
+  // requests together, and the workers take them up side by side.
   const data::environment::Addresses nowhere{"http://127.0.0.1:1/v2", "http://127.0.0.1:1",
                                              "ws://127.0.0.1:1"};
-  Answers answers;
   for (std::size_t i = 0; i < kLoads; ++i)
     for (auto& task : load_dashboard(nowhere, identity(), nullptr).take())
       task(**runtime, [&answers](DashboardMessage m) { answers.add(std::move(m)); });

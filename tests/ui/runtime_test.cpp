@@ -130,9 +130,9 @@ asio::awaitable<bool> pairs_overlap(int rounds) {
 // group cancels its other operations from the thread where one completed, and asio's
 // cancellation slots are safe only in one thread at a time.
 TEST(Runtime, OperationsOfOneTaskNeverRunAtOnce) {
-  auto runtime = Runtime::create({.threads = 4}).value();
   std::promise<bool> done;
   auto overlapped = done.get_future();
+  auto runtime = Runtime::create({.threads = 4}).value();
   for (auto& t : Command<bool>::perform(pairs_overlap(50), [](bool seen) { return seen; }).take())
     t(*runtime, [&done](bool seen) { done.set_value(seen); });
   ASSERT_EQ(overlapped.wait_for(20s), std::future_status::ready);
