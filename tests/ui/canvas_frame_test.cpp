@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 
 #include "tests/support/library_symbols.hpp"
@@ -13,15 +14,16 @@ constexpr Color kBlue{0, 0, 1, 0.5F};
 
 TEST(CanvasFrame, RecordsInOrderAndMergesNeighbouringMeshes) {
   Frame frame({100, 50});
-  frame.fill_rectangle({0, 0}, {10, 10}, kRed);
+  frame.fill_rectangle({0.5F, 0.5F}, {10, 10}, kRed);
   frame.stroke(Path::line({0, 20}, {10, 20}), Stroke{}.with_color(kBlue));
   frame.fill_text({.content = "1.5", .position = {5, 5}});
   frame.fill(Path::rectangle_path({0, 0}, {1, 1}), Fill{kRed, FillRule::EvenOdd});
   const Geometry geometry = frame.into_geometry();
   const auto& items = geometry.items();
   ASSERT_EQ(items.size(), 3U);
-  // Each shape comes with its feathered rim: the rectangle 4 corners and 8 rim vertices (6 + 24
-  // indices), the line a quad of 4 and a rim of 4 along each side (6 + 12 indices).
+  // Each shape off the pixel grid comes with its feathered rim: the rectangle 4 corners and 8 rim
+  // vertices (6 + 24 indices), the line a quad of 4 and a rim of 4 along each side (6 + 12
+  // indices).
   const MeshData& first = *std::get<ui::Mesh>(items[0]).data;
   EXPECT_EQ(first.vertices.size(), 24U);
   EXPECT_EQ(first.indices.size(), 48U);
@@ -98,9 +100,9 @@ TEST(CanvasCache, ARedrawReservesEveryMeshAndItem) {
   // Three rectangles (36 vertices with their rims), a text, then five rectangles (60 vertices):
   // the text splits the meshes, and neither count is what doubling growth would reserve.
   auto draw = [](Frame& f) {
-    for (int i = 0; i < 3; ++i) f.fill_rectangle({0, 0}, {1, 1}, kRed);
+    for (int i = 0; i < 3; ++i) f.fill_rectangle({0.5F, 0.5F}, {1, 1}, kRed);
     f.fill_text({.content = "split", .position = {1, 1}});
-    for (int i = 0; i < 5; ++i) f.fill_rectangle({0, 0}, {1, 1}, kBlue);
+    for (int i = 0; i < 5; ++i) f.fill_rectangle({0.5F, 0.5F}, {1, 1}, kBlue);
   };
   cache.draw({10, 10}, draw);
   cache.clear();
@@ -112,6 +114,28 @@ TEST(CanvasCache, ARedrawReservesEveryMeshAndItem) {
   EXPECT_EQ(second.vertices.capacity(), 60U);
   EXPECT_EQ(second.indices.capacity(), second.indices.size());
   EXPECT_EQ(Frame::recorded(again).items, 3U);
+}
+
+// Where the renderer smooths edges itself (several samples per pixel), shapes get no rim; a cache
+// drawn the other way is drawn again.
+TEST(CanvasCache, EdgesFeatheredOnlyWhileAsked) {
+  Cache cache;
+  int draws = 0;
+  const auto draw = [&](Frame& f) {
+    ++draws;
+    f.stroke(Path::line({0, 0}, {10, 7}), Stroke{}.with_color(kRed));
+  };
+  const auto rim = [](const Geometry& g) {
+    const auto& vertices = std::get<ui::Mesh>(g.items()[0]).data->vertices;
+    return std::ranges::any_of(vertices, [](const MeshVertex& v) { return v.color.a < 1; });
+  };
+  ASSERT_TRUE(feathered_edges());
+  EXPECT_TRUE(rim(cache.draw({10, 10}, draw)));
+  set_feathered_edges(false);
+  const Geometry plain = cache.draw({10, 10}, draw);
+  set_feathered_edges(true);
+  EXPECT_EQ(draws, 2);
+  EXPECT_FALSE(rim(plain));
 }
 
 // Every vertex drawn passes through the append of a fill or stroke: a call per vertex (a growing

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <numbers>
+#include <string_view>
 #include <utility>
 
 #include "ui/canvas/tessellator.hpp"
@@ -246,6 +248,83 @@ TEST(CanvasFeather, NoRimWithoutAFeather) {
   }
   EXPECT_EQ(rectangle.vertices.size(), 4U);
   EXPECT_EQ(coverage_at(rectangle, {5, -0.25F}), 0);
+}
+
+// Where whole coordinates are pixel boundaries, an edge along one gets no rim: its fade ends before
+// the next pixel's centre. Every other edge keeps its rim, also a straight one between pixels.
+TEST(CanvasFeather, NoRimAlongPixelBoundaries) {
+  const Feather grid{0.5F, true};
+  Tessellator tessellator;
+  const auto rim_at = [](const Triangles& t, Point p) { return coverage_at(t, p); };
+  struct Case {
+    const char* name;
+    std::function<void(Triangles&)> draw;
+    Point outside;  // a quarter pixel out from an edge
+    float coverage;
+  };
+  const StrokeShape line{.width = 1, .feather = grid};
+  const Case cases[] = {
+      {"a line on a pixel centre",
+       [&](Triangles& t) {
+         tessellator.stroke(Path::line({10.5F, 0}, {10.5F, 20}), line, t);
+       },
+       {11.25F, 10},
+       0},
+      {"a line between pixel centres",
+       [&](Triangles& t) {
+         tessellator.stroke(Path::line({10.25F, 0}, {10.25F, 20}), line, t);
+       },
+       {11, 10},
+       0.25F},
+      {"a slanted line",
+       [&](Triangles& t) {
+         tessellator.stroke(Path::line({0, 0}, {20, 20}), line, t);
+       },
+       {10.53F, 9.47F},
+       0.25F},
+      {"a box on whole pixels",
+       [&](Triangles& t) {
+         Tessellator::rectangle({2, 3}, {10, 5}, t, grid);
+       },
+       {12.25F, 5},
+       0},
+      {"a box at half a pixel, across",
+       [&](Triangles& t) {
+         Tessellator::rectangle({2.5F, 3}, {10, 5}, t, grid);
+       },
+       {12.75F, 5},
+       0.25F},
+      {"the same box, down",
+       [&](Triangles& t) {
+         Tessellator::rectangle({2.5F, 3}, {10, 5}, t, grid);
+       },
+       {5, 2.75F},
+       0},
+      {"a filled outline on whole pixels",
+       [&](Triangles& t) {
+         tessellator.fill(Path::rectangle_path({2, 3}, {10, 5}), FillRule::NonZero, t, grid);
+       },
+       {1.75F, 5},
+       0},
+      {"a filled diamond",
+       [&](Triangles& t) {
+         tessellator.fill(
+             Path{}.move_to({10, 0}).line_to({20, 10}).line_to({10, 20}).line_to({0, 10}).close(),
+             FillRule::NonZero, t, grid);
+       },
+       {15.176777F, 4.823223F},
+       0.25F},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Triangles t;
+    c.draw(t);
+    ASSERT_EQ(t.coverage.size(), t.vertices.size());
+    EXPECT_NEAR(rim_at(t, c.outside), c.coverage, 1e-3);
+    // No rim at all where no edge needs one.
+    const bool rim = std::ranges::any_of(t.coverage, [](float v) { return v < 1; });
+    EXPECT_EQ(rim, c.coverage > 0 || std::string_view(c.name) == "the same box, down");
+  }
 }
 
 }  // namespace

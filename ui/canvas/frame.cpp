@@ -1,8 +1,8 @@
 #include "ui/canvas/frame.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
-#include <ranges>
 
 namespace ui::canvas {
 
@@ -11,6 +11,8 @@ namespace {
 // The rim that fades fills and strokes out, half a pixel wide: edges look smooth where the
 // renderer takes one sample per pixel, and stay sharp where they lie on pixel boundaries.
 constexpr float kFeather = 0.5F;
+
+std::atomic<bool> feathered{true};
 
 // Scratch space shared by the frames of a thread, so redrawing allocates only while it grows.
 struct Scratch {
@@ -26,7 +28,20 @@ Scratch& scratch() {
 
 }  // namespace
 
-Frame::Frame(Size size, MeshSize room) : size_(size), room_(room) { items_.reserve(room.items); }
+void set_feathered_edges(bool on) { feathered.store(on, std::memory_order_relaxed); }
+bool feathered_edges() { return feathered.load(std::memory_order_relaxed); }
+
+Frame::Frame(Size size, MeshSize room)
+    : size_(size), room_(room), feather_(feathered_edges() ? kFeather : 0) {
+  items_.reserve(room.items);
+}
+
+Feather Frame::feather() const {
+  // A translation by a fraction of a pixel moves edges on whole coordinates off the pixel
+  // boundaries: then every edge keeps its rim.
+  const bool whole = offset_.x == std::floor(offset_.x) && offset_.y == std::floor(offset_.y);
+  return {feather_, whole};
+}
 
 MeshSize Frame::recorded(const Geometry& geometry) {
   MeshSize total;
@@ -74,7 +89,7 @@ void Frame::append(const Triangles& triangles, Color color) {
 
 void Frame::fill(const Path& path, const Fill& fill) {
   Scratch& s = scratch();
-  s.tessellator.fill(path, fill.rule, s.triangles, kFeather);
+  s.tessellator.fill(path, fill.rule, s.triangles, feather());
   append(s.triangles, fill.color);
 }
 
@@ -84,14 +99,14 @@ void Frame::stroke(const Path& path, const Stroke& stroke) {
                        {.width = stroke.width,
                         .cap = stroke.line_cap,
                         .join = stroke.line_join,
-                        .feather = kFeather},
+                        .feather = feather()},
                        s.triangles);
   append(s.triangles, stroke.color);
 }
 
 void Frame::fill_rectangle(Point top_left, Size size, const Fill& fill) {
   Scratch& s = scratch();
-  Tessellator::rectangle(top_left, size, s.triangles, kFeather);
+  Tessellator::rectangle(top_left, size, s.triangles, feather());
   append(s.triangles, fill.color);
 }
 

@@ -8,6 +8,13 @@
 
 namespace ui::canvas {
 
+// Whether fills and strokes get a feathered rim. It smooths their edges where the renderer takes
+// one sample per pixel; where it takes several, it smooths them itself and the rim is only cost.
+// On until the program knows its renderer; set before anything is drawn (caches drawn the other
+// way are drawn again).
+void set_feathered_edges(bool feathered);
+bool feathered_edges();
+
 // How many vertices and indices a drawing's meshes hold, and how many items it recorded.
 struct MeshSize {
   std::size_t vertices = 0;
@@ -66,11 +73,14 @@ class Frame {
 
  private:
   void append(const Triangles& triangles, Color color);
+  // The rim for what is drawn at the present origin.
+  Feather feather() const;
   // Ends the mesh being filled, so what follows comes after it.
   void close_mesh() { mesh_ = nullptr; }
 
   Size size_;
   MeshSize room_;
+  float feather_;  // the rim's width; 0 for none
   Point offset_;
   std::vector<Item> items_;
   MeshData* mesh_ = nullptr;  // the last item while it is a mesh still taking triangles

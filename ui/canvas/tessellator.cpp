@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 namespace ui::canvas {
@@ -41,41 +42,34 @@ void rim(Triangles& out, Point a, Point b, Point b_out, Point a_out) {
   out.indices.insert(out.indices.end(), {i, i + 1, i + 2, i, i + 2, i + 3});
 }
 
-// The rim around the closed outline `p[0..n)`, `width` wide, its corners mitred so that it has no
-// gaps.
-void feather_ring(Triangles& out, const Point* p, std::size_t n, float width) {
-  if (n < 3) return;
-  double twice_area = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    const Point a = p[i], b = p[(i + 1) % n];
-    twice_area += static_cast<double>(a.x) * b.y - static_cast<double>(b.x) * a.y;
+// Whether a coordinate is a whole number. Beyond 2^23 every float is.
+bool whole(float v) {
+  constexpr float kAllWhole = 8388608.0F;
+  return !(std::fabs(v) < kAllWhole) || static_cast<float>(static_cast<std::int32_t>(v)) == v;
+}
+
+// Whether the edge from `a` to `b` needs its rim: not where it runs along a pixel boundary.
+bool needs_rim(Point a, Point b, Feather feather) {
+  if (!feather.whole_pixels) return true;
+  return !((a.x == b.x && whole(a.x)) || (a.y == b.y && whole(a.y)));
+}
+
+// The unit vector along `dx, dy`, from one square root; none for no length or what is not
+// finite. Squares too large for a float take the slower way that does not overflow.
+Point unit(float dx, float dy) {
+  if (dx == 0 || dy == 0) {  // along an axis, as most chart lines run: exact
+    const float length = std::fabs(dx + dy);
+    if (length > 0 && length <= std::numeric_limits<float>::max())
+      return {dx / length, dy / length};
+    return {0, 0};
   }
-  if (!(std::abs(twice_area) > 1e-6)) return;  // no inside to fade out from
-  // With y pointing down, (dy, -dx) points out of an outline of positive area.
-  const float side = twice_area > 0 ? 1.0F : -1.0F;
-  auto normal = [&](Point a, Point b) {
-    const float dx = b.x - a.x, dy = b.y - a.y;
-    const float len = std::hypot(dx, dy);
-    return len > 0 && std::isfinite(len) ? Point{side * dy / len, -side * dx / len} : Point{0, 0};
-  };
-  const std::uint32_t first = base(out);
-  for (std::size_t i = 0; i < n; ++i) {
-    const Point n0 = normal(p[(i + n - 1) % n], p[i]);
-    const Point n1 = normal(p[i], p[(i + 1) % n]);
-    const float dot = n0.x * n1.x + n0.y * n1.y;
-    Point m{0, 0};
-    if (1 + dot > 1e-3F) m = {(n0.x + n1.x) / (1 + dot), (n0.y + n1.y) / (1 + dot)};
-    // A sharp corner's miter would reach far out: at most four widths.
-    const float length = std::hypot(m.x, m.y);
-    if (length > 4) m = {m.x * 4 / length, m.y * 4 / length};
-    out.vertices.insert(out.vertices.end(), {p[i], add(p[i], m.x * width, m.y * width)});
-    out.coverage.insert(out.coverage.end(), {kEdgeCoverage, 0});
+  const float squared = dx * dx + dy * dy;
+  if (squared > 0 && squared <= std::numeric_limits<float>::max()) {
+    const float inverse = 1 / std::sqrt(squared);
+    return {dx * inverse, dy * inverse};
   }
-  for (std::uint32_t i = 0; i < n; ++i) {
-    const std::uint32_t a = first + 2 * i,
-                        b = first + 2 * ((i + 1) % static_cast<std::uint32_t>(n));
-    out.indices.insert(out.indices.end(), {a, b, b + 1, a, b + 1, a + 1});
-  }
+  const float length = std::hypot(dx, dy);
+  return length > 0 && std::isfinite(length) ? Point{dx / length, dy / length} : Point{0, 0};
 }
 
 // A fan around `center` from angle `from` through `sweep` radians at `radius`.
@@ -99,15 +93,45 @@ void fan(Triangles& out, Point center, float radius, float from, float sweep) {
 
 }  // namespace
 
-void Tessellator::rectangle(Point p, Size s, Triangles& out, float feather) {
+void Tessellator::rectangle(Point p, Size s, Triangles& out, Feather feather) {
   if (!finite(p) || !std::isfinite(s.width) || !std::isfinite(s.height)) return;
   const Point corners[] = {
       p, {p.x + s.width, p.y}, {p.x + s.width, p.y + s.height}, {p.x, p.y + s.height}};
   quad(out, corners[0], corners[1], corners[2], corners[3]);
-  if (feather > 0) feather_ring(out, corners, 4, feather);
+  const float f = feather.width;
+  if (!(f > 0) || !std::isfinite(f)) return;
+  if (!(std::abs(2.0 * s.width * s.height) > 1e-6)) return;  // no inside to fade out from
+  // The sides run along the axes, so each corner's mitred offset is the rim's width on both.
+  const float left = std::fmin(corners[0].x, corners[2].x);
+  const float top = std::fmin(corners[0].y, corners[2].y);
+  Point outer[4];
+  for (int i = 0; i < 4; ++i)
+    outer[i] = add(corners[i], corners[i].x == left ? -f : f, corners[i].y == top ? -f : f);
+  bool needed[4];
+  int sides = 0;
+  for (int i = 0; i < 4; ++i)
+    sides += (needed[i] = needs_rim(corners[i], corners[(i + 1) % 4], feather)) ? 1 : 0;
+  if (sides < 4) {
+    for (int i = 0; i < 4; ++i)
+      if (needed[i]) {
+        const int j = (i + 1) % 4;
+        rim(out, corners[i], corners[j], outer[j], outer[i]);
+      }
+    return;
+  }
+  // All four: one ring whose corners the sides share.
+  const std::uint32_t first = base(out);
+  for (int i = 0; i < 4; ++i) {
+    out.vertices.insert(out.vertices.end(), {corners[i], outer[i]});
+    out.coverage.insert(out.coverage.end(), {kEdgeCoverage, 0});
+  }
+  for (std::uint32_t i = 0; i < 4; ++i) {
+    const std::uint32_t a = first + 2 * i, b = first + 2 * ((i + 1) % 4);
+    out.indices.insert(out.indices.end(), {a, b, b + 1, a, b + 1, a + 1});
+  }
 }
 
-void Tessellator::feather_outlines(const Path& path, float feather, Triangles& out) {
+void Tessellator::feather_outlines(const Path& path, Feather feather, Triangles& out) {
   const auto& points = path.points();
   for (const auto& sub : path.sub_paths()) {
     // The outline the fill closed: its finite points, without repeats.
@@ -117,7 +141,63 @@ void Tessellator::feather_outlines(const Path& path, float feather, Triangles& o
       if (finite(p) && (run_.empty() || !(run_.back() == p))) run_.push_back(p);
     }
     if (run_.size() > 2 && run_.back() == run_.front()) run_.pop_back();
-    feather_ring(out, run_.data(), run_.size(), feather);
+    feather_ring(run_.data(), run_.size(), feather, out);
+  }
+}
+
+// The rim around the closed outline `p[0..n)`, its corners mitred so that it has no gaps. Each
+// edge's outward normal is worked out once; a corner's offset comes from the normals of the
+// edges that meet there.
+void Tessellator::feather_ring(const Point* p, std::size_t n, Feather feather, Triangles& out) {
+  if (n < 3) return;
+  double twice_area = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const Point a = p[i], b = p[(i + 1) % n];
+    twice_area += static_cast<double>(a.x) * b.y - static_cast<double>(b.x) * a.y;
+  }
+  if (!(std::abs(twice_area) > 1e-6)) return;  // no inside to fade out from
+  std::size_t rims = 0;
+  for (std::size_t i = 0; i < n; ++i) rims += needs_rim(p[i], p[(i + 1) % n], feather) ? 1 : 0;
+  if (rims == 0) return;
+  // With y pointing down, (dy, -dx) points out of an outline of positive area.
+  const float side = twice_area > 0 ? 1.0F : -1.0F;
+  directions_.resize(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    const Point a = p[i], b = p[(i + 1) % n];
+    const Point u = unit(b.x - a.x, b.y - a.y);
+    directions_[i] = {side * u.y, -side * u.x};
+  }
+  const float width = feather.width;
+  miters_.resize(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    const Direction n0 = directions_[(i + n - 1) % n], n1 = directions_[i];
+    const float dot = n0.dx * n1.dx + n0.dy * n1.dy;
+    Point m{0, 0};
+    if (1 + dot > 1e-3F) m = {(n0.dx + n1.dx) / (1 + dot), (n0.dy + n1.dy) / (1 + dot)};
+    // A sharp corner's miter would reach far out: at most four widths.
+    const float squared = m.x * m.x + m.y * m.y;
+    if (squared > 16) {
+      const float k = 4 / std::sqrt(squared);
+      m = {m.x * k, m.y * k};
+    }
+    miters_[i] = {p[i].x + m.x * width, p[i].y + m.y * width};
+  }
+  if (rims < n) {
+    for (std::size_t i = 0; i < n; ++i) {
+      const std::size_t j = (i + 1) % n;
+      if (needs_rim(p[i], p[j], feather)) rim(out, p[i], p[j], miters_[j], miters_[i]);
+    }
+    return;
+  }
+  const std::uint32_t first = base(out);
+  for (std::size_t i = 0; i < n; ++i) {
+    out.vertices.insert(out.vertices.end(), {p[i], miters_[i]});
+    out.coverage.insert(out.coverage.end(), {kEdgeCoverage, 0});
+  }
+  for (std::uint32_t i = 0; i < n; ++i) {
+    const std::uint32_t a = first + 2 * i,
+                        b = first + 2 * ((i + 1) % static_cast<std::uint32_t>(n));
+    out.indices.insert(out.indices.end(), {a, b, b + 1, a, b + 1, a + 1});
   }
 }
 
@@ -146,7 +226,7 @@ void Tessellator::add_edges(const Path& path) {
   }
 }
 
-void Tessellator::fill(const Path& path, FillRule rule, Triangles& out, float feather) {
+void Tessellator::fill(const Path& path, FillRule rule, Triangles& out, Feather feather) {
   edges_.clear();
   add_edges(path);
   if (edges_.size() < 2) return;
@@ -170,7 +250,7 @@ void Tessellator::fill(const Path& path, FillRule rule, Triangles& out, float fe
     }
     if (active_.size() >= 2) sweep_slab(top, ys_[k + 1], rule, out);
   }
-  if (feather > 0 && std::isfinite(feather)) feather_outlines(path, feather, out);
+  if (feather.width > 0 && std::isfinite(feather.width)) feather_outlines(path, feather, out);
 }
 
 void Tessellator::sweep_slab(double top, double bottom, FillRule rule, Triangles& out) {
@@ -253,21 +333,21 @@ void Tessellator::stroke_run(const Point* p, std::size_t count, bool closed,
   if (count < 2) return;
   if (count == 2) closed = false;  // a closed two-point line is the same segment twice
   const float hw = shape.width / 2;
-  const float feather = std::isfinite(shape.feather) ? std::max(shape.feather, 0.0F) : 0;
+  Feather feather = shape.feather;
+  if (!std::isfinite(feather.width) || feather.width < 0) feather.width = 0;
+  const float f = feather.width;
   const std::size_t segments = closed ? count : count - 1;
 
-  struct Dir {
-    float dx, dy;  // unit direction
-  };
-  auto direction = [&](std::size_t i) {
+  // Each segment's direction, once: its sides, its rims and the joins at its ends all use it.
+  directions_.resize(segments);
+  for (std::size_t i = 0; i < segments; ++i) {
     const Point a = p[i], b = p[(i + 1) % count];
-    const float dx = b.x - a.x, dy = b.y - a.y;
-    const float len = std::hypot(dx, dy);
-    return len > 0 && std::isfinite(len) ? Dir{dx / len, dy / len} : Dir{0, 0};
-  };
+    const Point u = unit(b.x - a.x, b.y - a.y);
+    directions_[i] = {u.x, u.y};
+  }
 
   for (std::size_t i = 0; i < segments; ++i) {
-    const Dir d = direction(i);
+    const Direction d = directions_[i];
     if (d.dx == 0 && d.dy == 0) continue;
     Point a = p[i], b = p[(i + 1) % count];
     if (!closed && shape.cap == LineCap::Square) {
@@ -275,12 +355,15 @@ void Tessellator::stroke_run(const Point* p, std::size_t count, bool closed,
       if (i + 1 == segments) b = add(b, d.dx * hw, d.dy * hw);
     }
     const float nx = -d.dy * hw, ny = d.dx * hw;
-    quad(out, add(a, nx, ny), add(b, nx, ny), add(b, -nx, -ny), add(a, -nx, -ny));
-    if (feather > 0) {
-      const float fx = -d.dy * feather, fy = d.dx * feather;
-      rim(out, add(a, nx, ny), add(b, nx, ny), add(b, nx + fx, ny + fy), add(a, nx + fx, ny + fy));
-      rim(out, add(a, -nx, -ny), add(b, -nx, -ny), add(b, -nx - fx, -ny - fy),
-          add(a, -nx - fx, -ny - fy));
+    const Point a_left = add(a, nx, ny), b_left = add(b, nx, ny);
+    const Point b_right = add(b, -nx, -ny), a_right = add(a, -nx, -ny);
+    quad(out, a_left, b_left, b_right, a_right);
+    if (f > 0) {
+      const float fx = -d.dy * f, fy = d.dx * f;
+      if (needs_rim(a_left, b_left, feather))
+        rim(out, a_left, b_left, add(b_left, fx, fy), add(a_left, fx, fy));
+      if (needs_rim(a_right, b_right, feather))
+        rim(out, a_right, b_right, add(b_right, -fx, -fy), add(a_right, -fx, -fy));
     }
   }
 
@@ -288,8 +371,8 @@ void Tessellator::stroke_run(const Point* p, std::size_t count, bool closed,
   const std::size_t first_join = closed ? 0 : 1;
   const std::size_t last_join = closed ? count : count - 1;
   for (std::size_t v = first_join; v < last_join; ++v) {
-    const Dir d0 = direction((v + count - 1) % count);
-    const Dir d1 = direction(v);
+    const Direction d0 = directions_[(v + count - 1) % count];
+    const Direction d1 = directions_[v];
     const float cross = d0.dx * d1.dy - d0.dy * d1.dx;
     const float dot = d0.dx * d1.dx + d0.dy * d1.dy;
     if (std::abs(cross) < 1e-6F && dot > 0) continue;  // straight on
@@ -330,8 +413,8 @@ void Tessellator::stroke_run(const Point* p, std::size_t count, bool closed,
 
   if (!closed && shape.cap == LineCap::Round) {
     const float pi = std::numbers::pi_v<float>;
-    const Dir start = direction(0);
-    const Dir end = direction(count - 2);
+    const Direction start = directions_[0];
+    const Direction end = directions_[count - 2];
     fan(out, p[0], hw, std::atan2(start.dx, -start.dy), pi);
     fan(out, p[count - 1], hw, std::atan2(-end.dx, end.dy), pi);
   }

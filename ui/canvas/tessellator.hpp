@@ -26,15 +26,27 @@ struct Triangles {
 
 // The rim a shape may get around its edges, so that they look smooth where the renderer does not
 // smooth them itself (one sample per pixel): half the edge's pixel is covered on the edge, none
-// `feather` further out. The shape itself is drawn as before, so edges on pixel boundaries stay
+// `width` further out. The shape itself is drawn as before, so edges on pixel boundaries stay
 // sharp.
+struct Feather {
+  float width = 0;  // 0 for none
+  // Whether whole coordinates are pixel boundaries (nothing moves the drawing by a fraction of a
+  // pixel). An edge along one then gets no rim: a fade narrower than a pixel that starts on a
+  // pixel boundary reaches no pixel's centre, and a straight edge there shows no steps.
+  bool whole_pixels = false;
+
+  constexpr Feather() = default;
+  constexpr Feather(float width, bool whole_pixels = false)  // NOLINT: a width is a rim
+      : width(width), whole_pixels(whole_pixels) {}
+};
+
 struct StrokeShape {
   float width = 1;
   LineCap cap = LineCap::Butt;
   LineJoin join = LineJoin::Miter;
   // Beyond this ratio of miter length to half the width a miter join becomes a bevel.
   float miter_limit = 4;
-  float feather = 0;  // the rim's width along the line's sides; 0 for none
+  Feather feather = {};  // the rim along the line's sides
 };
 
 // Turns paths into triangles. Keeps its scratch buffers between calls, so a frame that
@@ -42,12 +54,15 @@ struct StrokeShape {
 // Points that are not finite are left out: a fill skips them, a stroke breaks its line there.
 class Tessellator {
  public:
-  // `feather`: the width of the rim around each closed outline; 0 for none.
-  void fill(const Path& path, FillRule rule, Triangles& out, float feather = 0);
+  // `feather`: the rim around each closed outline.
+  void fill(const Path& path, FillRule rule, Triangles& out, Feather feather = {});
   void stroke(const Path& path, const StrokeShape& shape, Triangles& out);
-  static void rectangle(Point top_left, Size size, Triangles& out, float feather = 0);
+  static void rectangle(Point top_left, Size size, Triangles& out, Feather feather = {});
 
  private:
+  struct Direction {
+    float dx, dy;  // unit length; both 0 for a segment of no length
+  };
   struct Edge {
     double x0, y0, x1, y1;
     int winding;  // +1 for an edge that ran downwards, -1 for upwards
@@ -62,13 +77,16 @@ class Tessellator {
   void emit_spans(double top, double bottom, FillRule rule, Triangles& out);
   void stroke_run(const Point* points, std::size_t count, bool closed, const StrokeShape& shape,
                   Triangles& out);
-  void feather_outlines(const Path& path, float feather, Triangles& out);
+  void feather_outlines(const Path& path, Feather feather, Triangles& out);
+  void feather_ring(const Point* points, std::size_t count, Feather feather, Triangles& out);
 
   std::vector<Edge> edges_;
   std::vector<double> ys_;
   std::vector<std::uint32_t> active_;
   std::vector<Crossing> crossings_;
   std::vector<Point> run_;
+  std::vector<Direction> directions_;  // of a run's segments, or an outline's outward normals
+  std::vector<Point> miters_;          // an outline's corner offsets, one rim width long
 };
 
 }  // namespace ui::canvas
