@@ -276,21 +276,26 @@ void row_marks(const Surface& frame, const Text& model, const RowScale& scale, T
   std::vector<double> written;
   bool too_wide = false;
   Text text = model;
-  for (auto& [value, content] : ticks.ticks) {
+  for (std::size_t i = 0; i < ticks.ticks.size(); ++i) {
+    auto& [value, content] = ticks.ticks[i];
     const float u = label_row(scale, value);
     if (!(limits.lo <= u && u <= limits.hi && limits.upper < u && u < limits.lower)) continue;
     if (content.empty()) content = scale::floating::fixed(value, log_decimals(value));
     written.push_back(value);
     text.content = content;
+    text.extent = extents[i] = frame.measure(text);
     too_wide = too_wide || !frame.fits_across(text);
   }
-  if (too_wide)
-    if (const ShortForm form = scale::floating::short_form(written); form.exponent != 0)
-      for (auto& [value, content] : ticks.ticks)
-        if (!content.empty()) content = scale::floating::short_text(value, form);
+  if (!too_wide) return;
+  const ShortForm form = scale::floating::short_form(written);
+  if (form.exponent == 0) return;
   for (std::size_t i = 0; i < ticks.ticks.size(); ++i) {
-    if (ticks.ticks[i].second.empty()) continue;
-    text.content = ticks.ticks[i].second;
+    auto& [value, content] = ticks.ticks[i];
+    if (content.empty()) continue;
+    content = scale::floating::short_text(value, form);
+    if (!extents[i]) continue;
+    text.content = content;
+    text.extent.reset();
     extents[i] = frame.measure(text);
   }
 }

@@ -1,6 +1,7 @@
 // Canvas edges as the software renderer (llvmpipe, one sample per pixel) draws them in a real
 // window on the tests' X server: the feathered rim smooths slanted edges, and leaving it out
-// along edges on pixel boundaries, as the frame does, changes no pixel.
+// along the axes, as the frame does, changes no pixel where those edges lie on pixel boundaries
+// (as a chart draws them).
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -24,7 +25,7 @@ constexpr Color kBackground{0.08F, 0.09F, 0.11F, 1};
 constexpr Color kInk{0.9F, 0.85F, 0.3F, 1};
 
 // What a chart draws on the pixel grid (lines on pixel centres, boxes on whole pixels) and off
-// it (a rectangle at fractions, slanted lines, a diamond).
+// it (slanted lines, a diamond).
 struct Scene {
   std::vector<Path> strokes;
   std::vector<Path> fills;
@@ -46,7 +47,6 @@ Scene off_the_grid() {
   Scene s;
   s.strokes.push_back(Path::line({5, 110}, {150, 20}));
   s.strokes.push_back(Path{}.move_to({20, 10}).line_to({60, 60}).line_to({90, 15}));
-  s.rectangles.push_back({{30.3F, 70.6F}, {20.4F, 10.2F}});
   s.fills.push_back(
       Path{}.move_to({120, 40}).line_to({135, 55}).line_to({120, 70}).line_to({105, 55}).close());
   return s;
@@ -58,7 +58,8 @@ std::shared_ptr<const MeshData> tessellate(const Scene& scene, Feather feather) 
   const auto add = [&] {
     const auto first = static_cast<std::uint32_t>(all.vertices.size());
     all.vertices.insert(all.vertices.end(), one.vertices.begin(), one.vertices.end());
-    all.coverage.insert(all.coverage.end(), one.coverage.begin(), one.coverage.end());
+    for (std::size_t i = 0; i < one.vertices.size(); ++i)
+      all.coverage.push_back(one.coverage_of(i));
     for (std::uint32_t i : one.indices) all.indices.push_back(first + i);
     one.clear();
   };
@@ -131,12 +132,12 @@ std::size_t blended(const std::vector<std::uint8_t>& pixels) {
   return n;
 }
 
-// Along a pixel boundary a rim fades out before the next pixel's centre: the frame leaves it out
-// there, with fewer vertices and the very same pixels.
-TEST_F(CanvasPixels, RimsOnPixelBoundariesAreLeftOutWithoutChangingAPixel) {
+// Along a pixel boundary a rim fades out before the next pixel's centre: the frame leaves rims
+// out along the axes, with fewer vertices and the very same pixels.
+TEST_F(CanvasPixels, RimsAlongPixelBoundariesAreLeftOutWithoutChangingAPixel) {
   const Scene scene = on_the_grid();
-  const auto everywhere = tessellate(scene, Feather{0.5F, false});
-  const auto off_boundaries = tessellate(scene, Feather{0.5F, true});
+  const auto everywhere = tessellate(scene, Feather{0.5F, true});
+  const auto off_boundaries = tessellate(scene, Feather{0.5F, false});
   const auto none = tessellate(scene, Feather{});
   EXPECT_EQ(off_boundaries->vertices.size(), none->vertices.size());
   EXPECT_LT(off_boundaries->vertices.size(), everywhere->vertices.size());
@@ -145,12 +146,12 @@ TEST_F(CanvasPixels, RimsOnPixelBoundariesAreLeftOutWithoutChangingAPixel) {
   EXPECT_TRUE(expected == drawn(none));
 }
 
-// Off the grid the rim stays wherever it shows: slanted edges and edges between pixel centres
-// take steps between ink and background, which a single sample per pixel would not.
-TEST_F(CanvasPixels, EdgesOffTheGridStaySmooth) {
+// Slanted edges keep their rim: they take steps between ink and background, which a single
+// sample per pixel would not.
+TEST_F(CanvasPixels, SlantedEdgesStaySmooth) {
   const Scene scene = off_the_grid();
-  const auto smoothed = drawn(tessellate(scene, Feather{0.5F, true}));
-  EXPECT_TRUE(smoothed == drawn(tessellate(scene, Feather{0.5F, false})));
+  const auto smoothed = drawn(tessellate(scene, Feather{0.5F, false}));
+  EXPECT_TRUE(smoothed == drawn(tessellate(scene, Feather{0.5F, true})));
   const std::size_t steps = blended(smoothed);
   EXPECT_GT(steps, 300u);
   EXPECT_LT(blended(drawn(tessellate(scene, Feather{}))), steps / 10);

@@ -73,14 +73,12 @@ class Frame {
 
  private:
   void append(const Triangles& triangles, Color color);
-  // The rim for what is drawn at the present origin.
-  Feather feather() const;
   // Ends the mesh being filled, so what follows comes after it.
   void close_mesh() { mesh_ = nullptr; }
 
   Size size_;
   MeshSize room_;
-  float feather_;  // the rim's width; 0 for none
+  Feather feather_;
   Point offset_;
   std::vector<Item> items_;
   MeshData* mesh_ = nullptr;  // the last item while it is a mesh still taking triangles

@@ -19,44 +19,54 @@ Point add(Point p, float dx, float dy) { return {p.x + dx, p.y + dy}; }
 // covered.
 constexpr float kEdgeCoverage = 0.5F;
 
+// Whole coverage for `count` vertices added, where the triangles keep coverage at all.
+void covered(Triangles& out, std::size_t count) {
+  if (!out.coverage.empty()) out.coverage.resize(out.coverage.size() + count, 1);
+}
+
+// Makes room for coverage that is not whole: the vertices before it take all of their colour.
+void with_coverage(Triangles& out) {
+  if (out.coverage.empty()) out.coverage.assign(out.vertices.size(), 1);
+}
+
 void quad(Triangles& out, Point a, Point b, Point c, Point d) {
   const std::uint32_t i = base(out);
   out.vertices.insert(out.vertices.end(), {a, b, c, d});
-  out.coverage.insert(out.coverage.end(), {1, 1, 1, 1});
+  covered(out, 4);
   out.indices.insert(out.indices.end(), {i, i + 1, i + 2, i, i + 2, i + 3});
 }
 
 void triangle(Triangles& out, Point a, Point b, Point c) {
   const std::uint32_t i = base(out);
   out.vertices.insert(out.vertices.end(), {a, b, c});
-  out.coverage.insert(out.coverage.end(), {1, 1, 1});
+  covered(out, 3);
   out.indices.insert(out.indices.end(), {i, i + 1, i + 2});
 }
 
 // The rim outside the edge from `a` to `b`: from the edge's coverage on it to none at `a_out`
 // and `b_out`.
 void rim(Triangles& out, Point a, Point b, Point b_out, Point a_out) {
+  with_coverage(out);
   const std::uint32_t i = base(out);
   out.vertices.insert(out.vertices.end(), {a, b, b_out, a_out});
   out.coverage.insert(out.coverage.end(), {kEdgeCoverage, kEdgeCoverage, 0, 0});
   out.indices.insert(out.indices.end(), {i, i + 1, i + 2, i, i + 2, i + 3});
 }
 
-// Whether a coordinate is a whole number. Beyond 2^23 every float is.
-bool whole(float v) {
-  constexpr float kAllWhole = 8388608.0F;
-  return !(std::fabs(v) < kAllWhole) || static_cast<float>(static_cast<std::int32_t>(v)) == v;
+// Whether the edge from `a` to `b` gets its rim.
+bool needs_rim(Point a, Point b, Feather feather) {
+  return feather.along_axes || !(a.x == b.x || a.y == b.y);
 }
 
-// Whether the edge from `a` to `b` needs its rim: not where it runs along a pixel boundary.
-bool needs_rim(Point a, Point b, Feather feather) {
-  if (!feather.whole_pixels) return true;
-  return !((a.x == b.x && whole(a.x)) || (a.y == b.y && whole(a.y)));
+// The unit vector along `dx, dy` where its square overflows a float: the slower way.
+[[gnu::noinline]] Point unit_of_huge(float dx, float dy) {
+  const float length = std::hypot(dx, dy);
+  return length > 0 && std::isfinite(length) ? Point{dx / length, dy / length} : Point{0, 0};
 }
 
 // The unit vector along `dx, dy`, from one square root; none for no length or what is not
-// finite. Squares too large for a float take the slower way that does not overflow.
-Point unit(float dx, float dy) {
+// finite.
+inline Point unit(float dx, float dy) {
   if (dx == 0 || dy == 0) {  // along an axis, as most chart lines run: exact
     const float length = std::fabs(dx + dy);
     if (length > 0 && length <= std::numeric_limits<float>::max())
@@ -68,8 +78,7 @@ Point unit(float dx, float dy) {
     const float inverse = 1 / std::sqrt(squared);
     return {dx * inverse, dy * inverse};
   }
-  const float length = std::hypot(dx, dy);
-  return length > 0 && std::isfinite(length) ? Point{dx / length, dy / length} : Point{0, 0};
+  return unit_of_huge(dx, dy);
 }
 
 // A fan around `center` from angle `from` through `sweep` radians at `radius`.
@@ -82,13 +91,12 @@ void fan(Triangles& out, Point center, float radius, float from, float sweep) {
   }
   const std::uint32_t c = base(out);
   out.vertices.push_back(center);
-  out.coverage.push_back(1);
   for (int i = 0; i <= n; ++i) {
     const float angle = from + sweep * static_cast<float>(i) / static_cast<float>(n);
     out.vertices.push_back(add(center, radius * std::cos(angle), radius * std::sin(angle)));
-    out.coverage.push_back(1);
     if (i > 0) out.indices.insert(out.indices.end(), {c, c + i, c + i + 1});
   }
+  covered(out, static_cast<std::size_t>(n) + 2);
 }
 
 }  // namespace
@@ -99,7 +107,7 @@ void Tessellator::rectangle(Point p, Size s, Triangles& out, Feather feather) {
       p, {p.x + s.width, p.y}, {p.x + s.width, p.y + s.height}, {p.x, p.y + s.height}};
   quad(out, corners[0], corners[1], corners[2], corners[3]);
   const float f = feather.width;
-  if (!(f > 0) || !std::isfinite(f)) return;
+  if (!(f > 0) || !std::isfinite(f) || !feather.along_axes) return;
   if (!(std::abs(2.0 * s.width * s.height) > 1e-6)) return;  // no inside to fade out from
   // The sides run along the axes, so each corner's mitred offset is the rim's width on both.
   const float left = std::fmin(corners[0].x, corners[2].x);
@@ -120,6 +128,7 @@ void Tessellator::rectangle(Point p, Size s, Triangles& out, Feather feather) {
     return;
   }
   // All four: one ring whose corners the sides share.
+  with_coverage(out);
   const std::uint32_t first = base(out);
   for (int i = 0; i < 4; ++i) {
     out.vertices.insert(out.vertices.end(), {corners[i], outer[i]});
@@ -150,15 +159,15 @@ void Tessellator::feather_outlines(const Path& path, Feather feather, Triangles&
 // edges that meet there.
 void Tessellator::feather_ring(const Point* p, std::size_t n, Feather feather, Triangles& out) {
   if (n < 3) return;
+  std::size_t rims = 0;
+  for (std::size_t i = 0; i < n; ++i) rims += needs_rim(p[i], p[(i + 1) % n], feather) ? 1 : 0;
+  if (rims == 0) return;
   double twice_area = 0;
   for (std::size_t i = 0; i < n; ++i) {
     const Point a = p[i], b = p[(i + 1) % n];
     twice_area += static_cast<double>(a.x) * b.y - static_cast<double>(b.x) * a.y;
   }
   if (!(std::abs(twice_area) > 1e-6)) return;  // no inside to fade out from
-  std::size_t rims = 0;
-  for (std::size_t i = 0; i < n; ++i) rims += needs_rim(p[i], p[(i + 1) % n], feather) ? 1 : 0;
-  if (rims == 0) return;
   // With y pointing down, (dy, -dx) points out of an outline of positive area.
   const float side = twice_area > 0 ? 1.0F : -1.0F;
   directions_.resize(n);
@@ -189,6 +198,7 @@ void Tessellator::feather_ring(const Point* p, std::size_t n, Feather feather, T
     }
     return;
   }
+  with_coverage(out);
   const std::uint32_t first = base(out);
   for (std::size_t i = 0; i < n; ++i) {
     out.vertices.insert(out.vertices.end(), {p[i], miters_[i]});
@@ -309,6 +319,14 @@ void Tessellator::stroke(const Path& path, const StrokeShape& shape, Triangles& 
   if (!std::isfinite(shape.width) || shape.width <= 0) return;
   const auto& points = path.points();
   for (const auto& sub : path.sub_paths()) {
+    // Most chart lines are lone segments between two points: straight to their run.
+    if (sub.count == 2) {
+      const Point* pair = &points[sub.first];
+      if (finite(pair[0]) && finite(pair[1]) && !(pair[0] == pair[1])) {
+        stroke_run(pair, 2, false, shape, out);
+        continue;
+      }
+    }
     // A point that is not finite breaks the line in two; neither piece is closed.
     run_.clear();
     bool broken = false;
@@ -328,16 +346,53 @@ void Tessellator::stroke(const Path& path, const StrokeShape& shape, Triangles& 
   }
 }
 
+namespace {
+
+// One segment of a stroke from `a` to `b` along the unit `d`: its body and, where asked, the rims
+// along its sides.
+[[gnu::always_inline]] inline void stroke_segment(Triangles& out, Point a, Point b, Point d,
+                                                  float hw, Feather feather) {
+  const float nx = -d.y * hw, ny = d.x * hw;
+  const Point a_left = add(a, nx, ny), b_left = add(b, nx, ny);
+  const Point b_right = add(b, -nx, -ny), a_right = add(a, -nx, -ny);
+  quad(out, a_left, b_left, b_right, a_right);
+  const float f = feather.width;
+  if (!(f > 0)) return;
+  const float fx = -d.y * f, fy = d.x * f;
+  if (needs_rim(a_left, b_left, feather))
+    rim(out, a_left, b_left, add(b_left, fx, fy), add(a_left, fx, fy));
+  if (needs_rim(a_right, b_right, feather))
+    rim(out, a_right, b_right, add(b_right, -fx, -fy), add(a_right, -fx, -fy));
+}
+
+}  // namespace
+
 void Tessellator::stroke_run(const Point* p, std::size_t count, bool closed,
                              const StrokeShape& shape, Triangles& out) {
   if (count < 2) return;
-  if (count == 2) closed = false;  // a closed two-point line is the same segment twice
   const float hw = shape.width / 2;
   Feather feather = shape.feather;
   if (!std::isfinite(feather.width) || feather.width < 0) feather.width = 0;
-  const float f = feather.width;
-  const std::size_t segments = closed ? count : count - 1;
 
+  // A lone segment, as most chart lines are: no joins.
+  if (count == 2) {  // also when closed: a closed two-point line is the same segment twice
+    const Point d = unit(p[1].x - p[0].x, p[1].y - p[0].y);
+    if (d.x == 0 && d.y == 0) return;
+    Point a = p[0], b = p[1];
+    if (shape.cap == LineCap::Square) {
+      a = add(a, -d.x * hw, -d.y * hw);
+      b = add(b, d.x * hw, d.y * hw);
+    }
+    stroke_segment(out, a, b, d, hw, feather);
+    if (shape.cap == LineCap::Round) {
+      const float pi = std::numbers::pi_v<float>;
+      fan(out, a, hw, std::atan2(d.x, -d.y), pi);
+      fan(out, b, hw, std::atan2(-d.x, d.y), pi);
+    }
+    return;
+  }
+
+  const std::size_t segments = closed ? count : count - 1;
   // Each segment's direction, once: its sides, its rims and the joins at its ends all use it.
   directions_.resize(segments);
   for (std::size_t i = 0; i < segments; ++i) {
@@ -354,17 +409,7 @@ void Tessellator::stroke_run(const Point* p, std::size_t count, bool closed,
       if (i == 0) a = add(a, -d.dx * hw, -d.dy * hw);
       if (i + 1 == segments) b = add(b, d.dx * hw, d.dy * hw);
     }
-    const float nx = -d.dy * hw, ny = d.dx * hw;
-    const Point a_left = add(a, nx, ny), b_left = add(b, nx, ny);
-    const Point b_right = add(b, -nx, -ny), a_right = add(a, -nx, -ny);
-    quad(out, a_left, b_left, b_right, a_right);
-    if (f > 0) {
-      const float fx = -d.dy * f, fy = d.dx * f;
-      if (needs_rim(a_left, b_left, feather))
-        rim(out, a_left, b_left, add(b_left, fx, fy), add(a_left, fx, fy));
-      if (needs_rim(a_right, b_right, feather))
-        rim(out, a_right, b_right, add(b_right, -fx, -fy), add(a_right, -fx, -fy));
-    }
+    stroke_segment(out, a, b, {d.dx, d.dy}, hw, feather);
   }
 
   // Joins fill the wedge on the outer side of each bend.

@@ -15,13 +15,16 @@ enum class LineJoin : std::uint8_t { Miter, Round, Bevel };
 // 1 inside the shape, falling to 0 across a feathered rim around it.
 struct Triangles {
   std::vector<Point> vertices;
-  std::vector<float> coverage;  // one per vertex
+  // One per vertex once a rim has been added; empty while every vertex takes all of its colour,
+  // so that shapes without a rim cost nothing for it.
+  std::vector<float> coverage;
   std::vector<std::uint32_t> indices;
   void clear() {
     vertices.clear();
     coverage.clear();
     indices.clear();
   }
+  float coverage_of(std::size_t vertex) const { return coverage.empty() ? 1.0F : coverage[vertex]; }
 };
 
 // The rim a shape may get around its edges, so that they look smooth where the renderer does not
@@ -30,14 +33,14 @@ struct Triangles {
 // sharp.
 struct Feather {
   float width = 0;  // 0 for none
-  // Whether whole coordinates are pixel boundaries (nothing moves the drawing by a fraction of a
-  // pixel). An edge along one then gets no rim: a fade narrower than a pixel that starts on a
-  // pixel boundary reaches no pixel's centre, and a straight edge there shows no steps.
-  bool whole_pixels = false;
+  // Whether edges that run along an axis get a rim too. Such an edge shows no steps without one:
+  // its fade, narrower than a pixel, lies within one row or column of pixels and only moves the
+  // edge by a fraction of a pixel (not at all where the edge lies on a pixel boundary).
+  bool along_axes = true;
 
   constexpr Feather() = default;
-  constexpr Feather(float width, bool whole_pixels = false)  // NOLINT: a width is a rim
-      : width(width), whole_pixels(whole_pixels) {}
+  constexpr Feather(float width, bool along_axes = true)  // NOLINT: a width is a rim
+      : width(width), along_axes(along_axes) {}
 };
 
 struct StrokeShape {
