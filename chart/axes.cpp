@@ -60,13 +60,15 @@ float label_row(const RowScale& scale, double value) {
 
 template <class A>
 Text value_text(const Chart<A>& chart, std::string content, Point at) {
-  return {.content = std::move(content),
-          .position = at,
-          .color = chart.text_color,
-          .size = kTextSize,
-          .font = chart.font,
-          .horizontal_alignment = ui::HorizontalAlignment::Left,
-          .vertical_alignment = ui::VerticalAlignment::Center};
+  Text text{.content = {},
+            .position = at,
+            .color = chart.text_color,
+            .size = kTextSize,
+            .font = chart.font,
+            .horizontal_alignment = ui::HorizontalAlignment::Left,
+            .vertical_alignment = ui::VerticalAlignment::Center};
+  text.content = std::move(content);
+  return text;
 }
 
 template <class A>
