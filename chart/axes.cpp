@@ -214,10 +214,12 @@ class AxesPainter {
     placed_.push_back({yv, 14.0f});
   }
 
-  // A coloured tag: a box with the value's text, drawn whole or not at all. A text too wide for
-  // the axis is written short where it has a short form ("8.77T").
+  // A coloured tag: a box with the value's text, drawn whole or not at all, and only in a row
+  // that holds its box (one lower would push it over the separator and the next row's tags). A
+  // text too wide for the axis is written short where it has a short form ("8.77T").
   void tag(const RowScale& scale, double value, std::string content, Color color,
            const Limits& limits, bool keep_measure) {
+    if (limits.lo > limits.hi) return;
     const float yv = scale.y_f32(value);
     const float u = std::floor(yv) + 0.5f;
     if (!(limits.upper < u && u < limits.lower)) return;

@@ -236,26 +236,34 @@ TEST(Axes, AFlatRowWritesItsValueWithTheDecimalsItNeeds) {
 TEST(Axes, ATagShowsItsWholeTextOrNothing) {
   struct Case {
     const char* name;
-    float width;
+    Size size;
     std::optional<std::string> text;
     double value;
     const char* shown;  // none: no tag at all
+    std::size_t row = 0;
   };
   const Case cases[] = {
-      {"fits", 600, std::nullopt, 160, "160.000"},
-      {"fits in a narrow chart", 100, std::nullopt, 160, "160.000"},  // 12 + 56 px <= 100
-      {"a narrower chart cuts it", 60, std::nullopt, 160, nullptr},
-      {"its own text, too long", 600, "a label far too long", 160, nullptr},
-      {"a large value written short", 600, std::nullopt, 160.123456789e9, "160.12B"},
+      {"fits", {600, 435}, std::nullopt, 160, "160.000"},
+      {"fits in a narrow chart", {100, 435}, std::nullopt, 160, "160.000"},  // 12 + 56 <= 100
+      {"a narrower chart cuts it", {60, 435}, std::nullopt, 160, nullptr},
+      {"its own text, too long", {600, 435}, "a label far too long", 160, nullptr},
+      {"a large value written short", {600, 435}, std::nullopt, 160.123456789e9, "160.12B"},
+      // The volume row 15 px high (60 to 75): its text would fit, its 16-px box would not.
+      {"a row lower than the box", {600, 110}, std::nullopt, 10, nullptr, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Fixture f;
     if (c.value > 1000) f.price->y = ValueRange{100e9, 200e9};
-    f.price->labels = {{c.value, c.text, kRed}};
-    const Size size{c.width, 435};
-    const float u = std::floor(f.chart.layout(size)->scales[0].y_f32(c.value)) + 0.5f;
-    const RecordingSurface s = f.draw(size, 8);
+    if (c.row == 0) {
+      f.price->labels = {{c.value, c.text, kRed}};
+    } else {
+      auto volume = fake<TimeAxis>(f.price->x, ValueRange{0, 20});
+      volume->labels = {{c.value, c.text, kRed}};
+      f.chart.rows[1].elements.push_back(std::move(volume));
+    }
+    const float u = std::floor(f.chart.layout(c.size)->scales[c.row].y_f32(c.value)) + 0.5f;
+    const RecordingSurface s = f.draw(c.size, 8);
     const auto rects = s.all<Rect>();
     const auto strokes = s.all<Stroked>();
     const bool tag_tick = std::any_of(strokes.begin(), strokes.end(), [&](const Stroked& st) {
@@ -264,9 +272,9 @@ TEST(Axes, ATagShowsItsWholeTextOrNothing) {
     if (!c.shown) {
       EXPECT_TRUE(rects.empty());
       EXPECT_FALSE(tag_tick);
-      EXPECT_FALSE(text_of(s, c.text ? *c.text : "160.000"));
-      if (c.width == 600) {
-        EXPECT_TRUE(text_of(s, "160.000"));
+      EXPECT_FALSE(text_of(s, c.text ? *c.text : scale::floating::fixed(c.value, 3)));
+      if (c.text) {
+        EXPECT_TRUE(text_of(s, "160.000"));  // the tick the tag would have hidden
       }
       continue;
     }

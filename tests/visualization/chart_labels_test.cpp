@@ -160,6 +160,7 @@ TEST(ChartLabels, ATagShowsItsWholeTextOrNothing) {
           const auto drawn = p.draw({width, height});
           const auto texts = drawn.drawn();
           const ui::Rectangle pane{0, 0, width, height};
+          std::vector<ui::Rectangle> boxes;
           for (const Painted& painted_tag : painted(drawn.list(), p.tag_boxes())) {
             if (painted_tag.box.width < 80) continue;  // a tag's tick alone, not its box
             // The box (90 wide, its tick merged on its left) lies in the pane, and a text stands
@@ -174,6 +175,12 @@ TEST(ChartLabels, ATagShowsItsWholeTextOrNothing) {
                      middle <= box.bottom() && t.visible == t.box && t.box.right() <= pane.right();
             });
             EXPECT_TRUE(labelled) << "an empty tag at y " << box.y;
+            for (const ui::Rectangle& other : boxes) {
+              const ui::Rectangle both = other.intersection(box);
+              EXPECT_FALSE(both.width > 0 && both.height > 0)
+                  << "tags at y " << other.y << " and " << box.y << " overlap";
+            }
+            boxes.push_back(box);
           }
         }
       }
