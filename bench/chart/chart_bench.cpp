@@ -4,8 +4,9 @@
 // and the value and time scales over ordinary and extreme ranges. The plain writes are the floor:
 // a build that stops inlining the canvas's appends shows as a larger "plain_write_ratio" at once.
 // Each iteration also draws the chart as the canvas drew it before edges were feathered (no rim,
-// no text measured): "full_vs_unfeathered" stays at or below 1.1 and "crosshair_vs_unfeathered"
-// at or below 1.05. The chart measures its texts with the fonts the panes use.
+// no text measured, meshes written in place): "full_vs_unfeathered" stays at or below 1.1 and
+// "crosshair_vs_unfeathered" at or below 1.15, as the crosshair measures the text of the value
+// it shows, which the old drawing did not. The chart measures its texts with the panes' fonts.
 #include <benchmark/benchmark.h>
 
 #include <chrono>

@@ -4,9 +4,10 @@
 //   CandlesTessellate and PaneGridLayout30 are absolute (<= 1 ms and <= 0.1 ms);
 //   PaneGridWidgetLayout30 adds the widget's own work (title bars and bodies of fixed size).
 // CandlesTessellate also draws the same candles as the canvas drew them before edges were
-// feathered, in turn within each iteration: "vs_unfeathered" (with the rims the software
-// renderer gets) stays at or below 1.2, "hardware_vs_unfeathered" (no rims, as where the
-// renderer multisamples) at or below 1.05.
+// feathered, in turn within each iteration: "vs_unfeathered" (as the software renderer gets
+// them) and "hardware_vs_unfeathered" (no rims, as where the renderer multisamples) stay at or
+// below 1.2. The baseline writes its meshes in place as the canvas does, so it is the old
+// algorithm at its best: against the old tree itself the ratios come out lower.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
