@@ -114,7 +114,6 @@ struct Step {
     bool refused = false;
     auto apply = [&](data::MarketUpdate& update) {
       refused |= data::snapshot_outcome(update) == data::SnapshotOutcome::SessionRefused;
-      invalidate_panes(loaded.board.grid, update);
       loaded.market_data.update(std::move(update));
     };
     if (auto* one = std::get_if<stream::StreamEvent::Update>(&event)) apply(one->update);
