@@ -11,6 +11,9 @@ class Cache {
   template <typename F>
   Geometry draw(Size size, F&& fill) {
     if (filled_ && size_ == size && feathered_ == feathered_edges()) return geometry_;
+    // The old drawing goes first: where nothing else holds it, the new one takes its memory
+    // instead of memory fresh from the system, which costs a page fault per page.
+    geometry_ = {};
     Frame frame(size, room_);
     fill(frame);
     geometry_ = frame.into_geometry();
