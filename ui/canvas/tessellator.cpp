@@ -107,6 +107,7 @@ void Tessellator::rectangle(Point p, Size s, Triangles& out, Feather feather) {
       p, {p.x + s.width, p.y}, {p.x + s.width, p.y + s.height}, {p.x, p.y + s.height}};
   quad(out, corners[0], corners[1], corners[2], corners[3]);
   const float f = feather.width;
+  // Its sides run along the axes: they take a rim only where those do.
   if (!(f > 0) || !std::isfinite(f) || !feather.along_axes) return;
   if (!(std::abs(2.0 * s.width * s.height) > 1e-6)) return;  // no inside to fade out from
   // The sides run along the axes, so each corner's mitred offset is the rim's width on both.
@@ -115,19 +116,7 @@ void Tessellator::rectangle(Point p, Size s, Triangles& out, Feather feather) {
   Point outer[4];
   for (int i = 0; i < 4; ++i)
     outer[i] = add(corners[i], corners[i].x == left ? -f : f, corners[i].y == top ? -f : f);
-  bool needed[4];
-  int sides = 0;
-  for (int i = 0; i < 4; ++i)
-    sides += (needed[i] = needs_rim(corners[i], corners[(i + 1) % 4], feather)) ? 1 : 0;
-  if (sides < 4) {
-    for (int i = 0; i < 4; ++i)
-      if (needed[i]) {
-        const int j = (i + 1) % 4;
-        rim(out, corners[i], corners[j], outer[j], outer[i]);
-      }
-    return;
-  }
-  // All four: one ring whose corners the sides share.
+  // One ring whose corners the four sides share.
   with_coverage(out);
   const std::uint32_t first = base(out);
   for (int i = 0; i < 4; ++i) {
