@@ -110,13 +110,9 @@ class WholeParts final : public ui::Widget<M> {
 
   ui::MouseInteraction draw(ui::Renderer& renderer, const ui::Defaults& defaults, ui::Layout layout,
                             ui::Point cursor, const ui::Rectangle& viewport) override {
-    constexpr float kLeeway = 0.5f;  // rounding, never a glyph
-    const float first = along_point(viewport) - kLeeway;
-    const float last = along_point(viewport) + along(viewport.size()) + kLeeway;
     ui::MouseInteraction interaction = ui::MouseInteraction::Idle;
     for (std::size_t i = 0; i < layout.child_count(); ++i) {
-      const ui::Rectangle b = layout.child(i).bounds();
-      if (along_point(b) < first || along_point(b) + along(b.size()) > last) continue;
+      if (!in_sight(layout.child(i).bounds(), viewport)) continue;
       interaction = std::max(interaction,
                              part(i)->draw(renderer, defaults, layout.child(i), cursor, viewport));
     }
@@ -140,10 +136,16 @@ class WholeParts final : public ui::Widget<M> {
   ui::Status on_event(const ui::Event& event, ui::Layout layout, ui::Point cursor,
                       ui::Renderer& renderer, ui::Clipboard& clipboard,
                       ui::Shell<M>& shell) override {
+    // A part left out of the drawing hears the pointer nowhere: a click on the blank it left does
+    // nothing, and a press it took before it went out of sight cannot click it on release.
+    const auto viewport = renderer.event_viewport();
     ui::Status status = ui::Status::Ignored;
-    for (std::size_t i = 0; i < layout.child_count(); ++i)
-      status = ui::merge(
-          status, part(i)->on_event(event, layout.child(i), cursor, renderer, clipboard, shell));
+    for (std::size_t i = 0; i < layout.child_count(); ++i) {
+      const bool drawn = !viewport || in_sight(layout.child(i).bounds(), *viewport);
+      status = ui::merge(status,
+                         part(i)->on_event(event, layout.child(i), drawn ? cursor : ui::kNoCursor,
+                                           renderer, clipboard, shell));
+    }
     return status;
   }
 
@@ -155,6 +157,13 @@ class WholeParts final : public ui::Widget<M> {
 
  private:
   static constexpr bool kVertical = A == ui::flex::Axis::Vertical;
+  // Whether a part lies wholly inside the viewport along the axis, give or take a rounding.
+  static bool in_sight(const ui::Rectangle& bounds, const ui::Rectangle& viewport) {
+    constexpr float kLeeway = 0.5f;  // rounding, never a glyph
+    return along_point(bounds) >= along_point(viewport) - kLeeway &&
+           along_point(bounds) + along(bounds.size()) <=
+               along_point(viewport) + along(viewport.size()) + kLeeway;
+  }
   static float along(ui::Size s) { return kVertical ? s.height : s.width; }
   static float across(ui::Size s) { return kVertical ? s.width : s.height; }
   static ui::Size pack(float along, float across) {

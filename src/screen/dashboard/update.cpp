@@ -255,7 +255,12 @@ struct Step {
     return none();
   }
   Update operator()(M::CloseOverlay&) {
-    if (screen.loaded) screen.loaded->mode.value = ScreenMode::Normal{};
+    if (!screen.loaded) return none();
+    // The name field has let the focus go (its own Escape): this one ends the naming, as
+    // "Cancel" does, before it closes anything else.
+    if (std::holds_alternative<BoardEditor::Naming>(screen.loaded->board_editor.state))
+      return update_board(screen, BoardMessage{BoardMessage::CancelName{}});
+    screen.loaded->mode.value = ScreenMode::Normal{};
     return none();
   }
   Update operator()(M::Configure& m) {
