@@ -167,7 +167,19 @@ void Chart<A>::draw_axes(Surface& frame, const ChartLayout<A>& layout) const {
 }
 
 template <class A>
+std::vector<ui::canvas::Geometry> Chart<A>::draw(const ui::Renderer& renderer, ui::Rectangle bounds,
+                                                 ui::Point) const {
+  return draw_layers(&renderer, bounds);
+}
+
+template <class A>
 std::vector<ui::canvas::Geometry> Chart<A>::draw(ui::Rectangle bounds, ui::Point) const {
+  return draw_layers(nullptr, bounds);
+}
+
+template <class A>
+std::vector<ui::canvas::Geometry> Chart<A>::draw_layers(const ui::Renderer* renderer,
+                                                        ui::Rectangle bounds) const {
   const Size size = bounds.size();
   const bool all_empty = std::ranges::all_of(rows, [](const Row<A>& row) {
     return std::ranges::all_of(row.elements, [](const auto& e) { return e->is_empty(); });
@@ -197,12 +209,12 @@ std::vector<ui::canvas::Geometry> Chart<A>::draw(ui::Rectangle bounds, ui::Point
   computed.view.axis = &axis;
   const auto layer = [&](ui::canvas::Cache& cache, Items items) {
     return cache.draw(size, [&](ui::canvas::Frame& frame) {
-      FrameSurface surface(frame);
+      FrameSurface surface(frame, renderer);
       draw_elements(surface, computed, items);
     });
   };
   ui::canvas::Geometry axes = state.axes.draw(size, [&](ui::canvas::Frame& frame) {
-    FrameSurface surface(frame);
+    FrameSurface surface(frame, renderer);
     draw_axes(surface, computed);
   });
   if (!apart) return {std::move(axes), layer(state.elements, Items::All)};

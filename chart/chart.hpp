@@ -14,6 +14,7 @@
 #include "ui/canvas/geometry.hpp"
 #include "ui/event.hpp"
 #include "ui/font.hpp"
+#include "ui/renderer.hpp"
 
 namespace chart {
 
@@ -42,7 +43,11 @@ struct Chart {
   bool newest_apart = false;
 
   // [axes, elements], [axes, elements, newest items] when drawn apart, or nothing when every
-  // element is empty.
+  // element is empty. Texts are measured with the renderer's fonts: a tag whose text would not
+  // show whole is left out, and tick texts too wide for the value axis are written short. The
+  // form without a renderer measures nothing and takes every text to fit.
+  std::vector<ui::canvas::Geometry> draw(const ui::Renderer& renderer, ui::Rectangle bounds,
+                                         ui::Point cursor) const;
   std::vector<ui::canvas::Geometry> draw(ui::Rectangle bounds, ui::Point cursor) const;
   ui::MouseInteraction mouse_interaction(ui::Rectangle bounds, ui::Point cursor) const;
   // Hover, drag, wheel and keys. A cursor with a negative coordinate is unavailable.
@@ -60,6 +65,8 @@ struct Chart {
   bool draws_newest_apart() const;
 
  private:
+  std::vector<ui::canvas::Geometry> draw_layers(const ui::Renderer* renderer,
+                                                ui::Rectangle bounds) const;
   using Update = std::pair<ui::Status, std::optional<Message>>;
   // The steps of `update`: keys zoom (time charts also take control with Up or Down), the
   // pointer moves the crosshair, a left-button drag pans and the wheel zooms.

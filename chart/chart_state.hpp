@@ -1,6 +1,8 @@
 #pragma once
 // A chart pane's two geometry caches and its hover point; the pane keeps it across views.
 #include <optional>
+#include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -22,7 +24,14 @@ struct ChartState {
   struct AxesMarks {
     ui::Size size;
     scale::time::TimeMarks time;
+    // Each row's ticks with the texts they show (written short where their digits are too wide
+    // for the value axis).
     std::vector<scale::floating::TickLabels> rows;
+    // Where those texts and the time labels reach, measured once (none where the surface does
+    // not measure), and the texts of element tags measured since.
+    std::vector<std::vector<std::optional<ui::canvas::TextExtent>>> tick_extents;
+    std::vector<std::optional<ui::canvas::TextExtent>> minor_extents, major_extents;
+    std::vector<std::pair<std::string, ui::canvas::TextExtent>> tag_extents;
   };
   std::optional<AxesMarks> axes_marks;
 

@@ -21,9 +21,13 @@ double RowScale::value_at(double y) const {
 
 RowScale make_row_scale(double min, double max, float top, float bottom, float max_padding,
                         bool logarithmic) {
-  const float p = std::fmin(std::floor(0.1f * std::fabs(top - bottom)), max_padding);
-  const float padding = p * static_cast<float>(sign_of(max - min)) * sign_of(top - bottom);
   const double denominator = logarithmic ? std::log10(max / min) : max - min;
+  const float p = std::fmin(std::floor(0.1f * std::fabs(top - bottom)), max_padding);
+  // A flat row (one value throughout) has no span to spread over: its value sits in the middle
+  // of the row, clear of the separators at its edges.
+  const float padding = denominator == 0
+                            ? (top - bottom) / 2
+                            : p * static_cast<float>(sign_of(max - min)) * sign_of(top - bottom);
   const double numerator = static_cast<double>(top - bottom - 2 * padding);
   double scale = numerator / denominator;
   double inverse = 1 / scale;

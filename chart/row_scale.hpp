@@ -11,7 +11,8 @@ struct RowScale {
   double inverse = 0;  // 1 / scale; 0 when not finite
   float bottom = 0;    // y of the lower edge
   float top = 0;       // y of the upper edge
-  float padding = 0;   // signed: -p for a row of positive height with max >= min
+  float padding = 0;   // signed: -p for a row of positive height with max > min; half the
+                       // height for a flat row (min = max), whose value sits in the middle
   bool logarithmic = false;
 
   // y of a value before any rounding: (bottom + padding) in f32, widened, plus scale x d(v).

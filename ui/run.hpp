@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "ui/application.hpp"
+#include "ui/canvas/frame.hpp"
 #include "ui/frame_times.hpp"
 #include "ui/gl/backend.hpp"
 #include "ui/live_view.hpp"
@@ -228,6 +229,9 @@ class Runner {
       const auto timing = times_.measure(FrameTimes::Step::Draw);
       const float physical = window_->content_scale() * static_cast<float>(scale_);
       backend_->draw(list_, *text_, window_->framebuffer_size(), physical, app_.background_color());
+      // Canvas edges need a rim of their own only where the drawing takes one sample per pixel;
+      // the backend knows that once it has drawn.
+      canvas::set_feathered_edges(backend_->samples() == 0);
       if (backend_->shows_parts())
         window_->show_parts(backend_->redrawn());
       else

@@ -3,18 +3,25 @@
 // into vectors, measured side by side in each iteration so that their ratios come from one run;
 // and the value and time scales over ordinary and extreme ranges. The plain writes are the floor:
 // a build that stops inlining the canvas's appends shows as a larger "plain_write_ratio" at once.
+// Each iteration also draws the chart as the canvas drew it before edges were feathered (no rim,
+// no text measured, meshes written in place): "full_vs_unfeathered" stays at or below 1.1 and
+// "crosshair_vs_unfeathered" at or below 1.15, as the crosshair measures the text of the value
+// it shows, which the old drawing did not. The chart measures its texts with the panes' fonts.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cmath>
 
+#include "assets/embedded.hpp"
+#include "bench/support/alternating.hpp"
+#include "bench/support/unfeathered_canvas.hpp"
 #include "chart/scale/time_scale.hpp"
 #include "chart/scale/value_ticks.hpp"
 #include "tests/chart/sample_charts.hpp"
+#include "ui/typeset/engine.hpp"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 constexpr std::int64_t kHour = 3600;
 constexpr std::int64_t kLast = 1611144000;
 const ui::Rectangle kPane{0, 0, 1200, 600};
@@ -49,6 +56,57 @@ void write_plainly(std::vector<ui::MeshVertex>& out_vertices,
   benchmark::DoNotOptimize(out_indices.data());
 }
 
+// The chart's texts are measured with the fonts the panes pass.
+const ui::Renderer& renderer() {
+  static ui::typeset::Engine engine;
+  static ui::DisplayList list;
+  static const ui::Renderer r = [] {
+    (void)engine.register_font("", assets::iosevka());
+    (void)engine.register_font("DM Sans Regular", assets::dm_sans_regular());
+    return ui::Renderer(engine, list);
+  }();
+  return r;
+}
+
+// Draws onto the canvas as it was before edges were feathered; measures no text.
+class UnfeatheredSurface final : public chart::Surface {
+ public:
+  explicit UnfeatheredSurface(bench::unfeathered::Frame& frame) : frame_(frame) {}
+  ui::Size size() const override { return frame_.size(); }
+  void stroke(const chart::Path& path, chart::Color color) override {
+    if (!path.empty()) frame_.stroke(path, {}, color);
+  }
+  void fill(const chart::Path& path, chart::Color color) override {
+    if (!path.empty()) frame_.fill(path, color);
+  }
+  void fill_rectangle(chart::Point top_left, ui::Size size, chart::Color color) override {
+    frame_.fill_rectangle(top_left, size, color);
+  }
+  void fill_text(chart::Text text) override { frame_.fill_text(std::move(text)); }
+  std::optional<chart::TextExtent> measure(const chart::Text&) const override {
+    return std::nullopt;
+  }
+
+ private:
+  bench::unfeathered::Frame& frame_;
+};
+
+// One layer drawn the old way, keeping its last drawing until it draws again as a cache does.
+struct UnfeatheredLayer {
+  ui::canvas::Geometry drawn;
+  ui::canvas::MeshSize room;
+  template <class Draw>
+  void draw(ui::Size size, Draw&& fill) {
+    drawn = {};
+    bench::unfeathered::Frame frame(size, room);
+    UnfeatheredSurface surface(frame);
+    fill(surface);
+    drawn = frame.into_geometry();
+    room = ui::canvas::Frame::recorded(drawn);
+    benchmark::DoNotOptimize(drawn);
+  }
+};
+
 // Arguments: candles, bar spacing in pixels.
 void CandleChartRedraw(benchmark::State& state) {
   const auto series =
@@ -58,39 +116,59 @@ void CandleChartRedraw(benchmark::State& state) {
   chart::DragState drag;
   auto chart = chart::samples::candle_chart(cache, modifiers, drag, series, kHour,
                                             static_cast<float>(state.range(1)), 3);
-  double full = 0, crosshair = 0, plain = 0;
-  std::size_t drawn = 0, axes = 0;
-  const auto first = chart.draw(kPane, {});
+  enum Variant : std::size_t { kFull, kCrosshair, kPlain, kOldFull, kOldCrosshair };
+  bench::Alternating timed(5);
+  std::size_t drawn = 0, axes = 0, old_vertices = 0;
+  const auto first = chart.draw(renderer(), kPane, {});
   const std::size_t drawn_indices = indices(first);
   std::vector<ui::MeshVertex> plain_vertices;
   std::vector<std::uint32_t> plain_indices;
+  UnfeatheredLayer old_axes, old_elements;
   float y = 100;
-  for (auto _ : state) {
-    cache.clear();
-    const auto start = Clock::now();
-    auto layers = chart.draw(kPane, {});
-    const auto redrawn = Clock::now();
-    benchmark::DoNotOptimize(layers);
+  const auto hover = [&] {
     y = y > 400 ? 100 : y + 1;
     chart.update(ui::mouse::Event{ui::mouse::CursorMoved{{500, y}}}, kPane, {500, y});
-    auto moved = chart.draw(kPane, {});
-    const auto end = Clock::now();
+  };
+  for (auto _ : state) {
+    std::vector<ui::canvas::Geometry> layers, moved;
+    const double full = timed.time(kFull, [&] {
+      cache.clear();
+      layers = chart.draw(renderer(), kPane, {});
+    });
+    benchmark::DoNotOptimize(layers);
+    hover();
+    timed.time(kCrosshair, [&] { moved = chart.draw(renderer(), kPane, {}); });
     benchmark::DoNotOptimize(moved);
-    write_plainly(plain_vertices, plain_indices, vertices(first), drawn_indices);
-    const auto written = Clock::now();
-    full += std::chrono::duration<double>(redrawn - start).count();
-    crosshair += std::chrono::duration<double>(end - redrawn).count();
-    plain += std::chrono::duration<double>(written - end).count();
-    state.SetIterationTime(std::chrono::duration<double>(redrawn - start).count());
+    timed.time(kPlain, [&] {
+      write_plainly(plain_vertices, plain_indices, vertices(first), drawn_indices);
+    });
+    // The old way: the layout and both layers, then the axes again after the crosshair moved.
+    timed.time(kOldFull, [&] {
+      cache.clear();
+      const auto layout = chart.layout(kPane.size());
+      old_axes.draw(kPane.size(), [&](chart::Surface& s) { chart.draw_axes(s, *layout); });
+      old_elements.draw(kPane.size(), [&](chart::Surface& s) { chart.draw_elements(s, *layout); });
+      cache.last_layout = chart::ChartState::LastLayout{kPane.size(), *layout};
+    });
+    hover();
+    timed.time(kOldCrosshair, [&] {
+      const auto& layout = std::get<chart::ChartLayout<chart::TimeAxis>>(cache.last_layout->layout);
+      old_axes.draw(kPane.size(), [&](chart::Surface& s) { chart.draw_axes(s, layout); });
+    });
+    state.SetIterationTime(full);
     drawn = vertices(layers);
     axes = ui::canvas::Frame::recorded(moved[0]).vertices;
+    old_vertices = old_axes.room.vertices + old_elements.room.vertices;
   }
-  const double n = static_cast<double>(state.iterations());
-  state.counters["full_us"] = full / n * 1e6;
-  state.counters["crosshair_us"] = crosshair / n * 1e6;
-  state.counters["crosshair_ratio"] = crosshair / full;
-  state.counters["plain_write_ratio"] = full / plain;
+  state.counters["full_us"] = timed.median(kFull) * 1e6;
+  state.counters["crosshair_us"] = timed.median(kCrosshair) * 1e6;
+  state.counters["crosshair_ratio"] = timed.ratio(kCrosshair, kFull);
+  state.counters["plain_write_ratio"] = timed.ratio(kFull, kPlain);
+  state.counters["full_vs_unfeathered"] = timed.ratio(kFull, kOldFull);
+  state.counters["crosshair_vs_unfeathered"] = timed.ratio(kCrosshair, kOldCrosshair);
   state.counters["vertices"] = static_cast<double>(drawn);
+  state.counters["vertices_vs_unfeathered"] =
+      static_cast<double>(drawn) / static_cast<double>(old_vertices);
   state.counters["axes_vertices"] = static_cast<double>(axes);
 }
 BENCHMARK(CandleChartRedraw)
@@ -176,7 +254,7 @@ void CandleChartCrosshair(benchmark::State& state) {
   for (auto _ : state) {
     y = y > 400 ? 100 : y + 1;
     chart.update(ui::mouse::Event{ui::mouse::CursorMoved{{500, y}}}, kPane, {500, y});
-    benchmark::DoNotOptimize(chart.draw(kPane, {}));
+    benchmark::DoNotOptimize(chart.draw(renderer(), kPane, {}));
   }
 }
 BENCHMARK(CandleChartCrosshair)->Unit(benchmark::kMicrosecond);

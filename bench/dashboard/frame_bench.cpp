@@ -15,6 +15,9 @@
 // Both run with a market list of 5,000 markets, as long as a real one, indexed for the panel's
 // market search once when it arrives. Moving the focus to a neighbouring pane with the panel
 // closed (the editor follows the focus) is timed the same way, without a budget.
+// Both answers also run, in turn within each iteration, with the charts' edges drawn without
+// their feathered rims (as where the renderer multisamples, and as the canvas drew before rims):
+// "vs_without_rims", the ratio of the medians, stays at or below 1.05.
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -22,11 +25,13 @@
 
 #include "bench/dashboard/fed_screen.hpp"
 #include "bench/dashboard/thirty_pane_board.hpp"
+#include "bench/support/alternating.hpp"
 #include "bench/support/budget_report.hpp"
 #include "bench/support/heap_allocations.hpp"
 #include "data/dashboard/starting_dashboard.hpp"
 #include "tests/visualization/drawing.hpp"
 #include "tests/visualization/market_fixture.hpp"
+#include "ui/canvas/frame.hpp"
 #include "ui/user_interface.hpp"
 
 namespace {
@@ -96,18 +101,23 @@ dashboard::Dashboard with_selected(dashboard::Board board) {
 template <class Body>
 void frames(benchmark::State& state, Frame& frame, Body body) {
   std::size_t updates = 0, allocated = 0, left_out = 0;
-  // Pauses the timing for as long as it lives and counts the allocations made meanwhile.
+  // Pauses the timing for as long as it lives and counts the allocations made meanwhile; one
+  // made while paused already leaves both to the outer one.
+  int depth = 0;
   struct Paused {
     benchmark::State& state;
     std::size_t& left_out;
-    const std::size_t before = (state.PauseTiming(), bench::heap_allocations());
+    int& depth;
+    const bool outer = depth++ == 0;
+    const std::size_t before = (outer ? state.PauseTiming() : void(), bench::heap_allocations());
     ~Paused() {
+      if (--depth > 0) return;
       left_out += bench::heap_allocations() - before;
       state.ResumeTiming();
     }
   };
   auto untimed = [&](auto block) -> decltype(auto) {
-    const Paused paused{state, left_out};
+    const Paused paused{state, left_out, depth};
     return block();
   };
   for (auto _ : state) {
@@ -191,18 +201,48 @@ dashboard::BoardChoice the_other_board(const dashboard::LoadedState& loaded) {
   return {};
 }
 
+// An answer timed as the software renderer draws it, then again without rims, by `timed_` in
+// both cases (the rimless one untimed by the benchmark); the ratio of their medians is the
+// "vs_without_rims" counter. `reset` (untimed) undoes the answer where it must be undone.
+class AgainstRimless {
+ public:
+  enum Variant : std::size_t { kFeathered, kRimless };
+  template <class Untimed, class Answer, class Reset>
+  void run(Untimed& untimed, Answer&& answer, Reset&& reset) {
+    timed_.time(kFeathered, answer);
+    untimed([&] {
+      reset();
+      ui::canvas::set_feathered_edges(false);
+      timed_.time(kRimless, answer);
+      ui::canvas::set_feathered_edges(true);
+      reset();
+    });
+  }
+  void report(benchmark::State& state) const {
+    state.counters["vs_without_rims"] = timed_.ratio(kFeathered, kRimless);
+  }
+
+ private:
+  bench::Alternating timed_{2};
+};
+
 // Selects the other 30-pane board and draws its first frame: its panes are built from the saved
 // board, their caches cold.
 void BoardSwitch(benchmark::State& state) {
   Frame& frame = two_boards();
+  AgainstRimless against;
   frames(state, frame, [&](auto, auto& untimed) {
-    M select = untimed([&] {
-      return M{M::Board{dashboard::BoardMessage{
-          dashboard::BoardMessage::Select{the_other_board(*frame.screen().loaded)}}}};
-    });
-    frame.send(std::move(select));
-    frame.draw();
+    const auto select = [&] {
+      M message = untimed([&] {
+        return M{M::Board{dashboard::BoardMessage{
+            dashboard::BoardMessage::Select{the_other_board(*frame.screen().loaded)}}}};
+      });
+      frame.send(std::move(message));
+      frame.draw();
+    };
+    against.run(untimed, select, [] {});
   });
+  against.report(state);
 }
 
 // Moves the focus to the right-hand neighbour and back again on alternate calls, so that every
@@ -225,15 +265,20 @@ class FocusSwing {
 void OpenConfiguration(benchmark::State& state) {
   Frame& frame = two_boards();
   FocusSwing focus;
+  AgainstRimless against;
   frames(state, frame, [&](auto, auto& untimed) {
-    frame.send(focus.next());
-    frame.send(M{M::Configure{*frame.screen().loaded->board.grid.idle_focus()}});
-    frame.draw();
-    untimed([&] {
+    const auto open = [&] {
+      frame.send(focus.next());
+      frame.send(M{M::Configure{*frame.screen().loaded->board.grid.idle_focus()}});
+      frame.draw();
+    };
+    const auto close = [&] {
       frame.send(M{M::CloseOverlay{}});
       frame.draw();
-    });
+    };
+    against.run(untimed, open, close);
   });
+  against.report(state);
 }
 
 // The focus moves with the panel closed; the panel's editor follows it in the frame that shows

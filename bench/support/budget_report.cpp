@@ -29,7 +29,7 @@ void print_against_budgets(const RatioReporter& reporter, std::span<const Budget
     auto it = reporter.times.find(e.name);
     if (it == reporter.times.end() || &e == &entries.front()) continue;
     const char* verdict = e.budget_us == 0 ? "    " : it->second <= e.budget_us ? "ok  " : "OVER";
-    std::printf("  %-*s %8.1f us (budget %6.0f us) %s  ratio %.1f\n", width + 4, e.name, it->second,
+    std::printf("  %-*s %8.1f us (budget %6g us) %s  ratio %.1f\n", width + 4, e.name, it->second,
                 e.budget_us, verdict, base > 0 ? it->second / base : 0.0);
   }
 }

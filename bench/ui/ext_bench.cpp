@@ -3,12 +3,19 @@
 //   the display list; CandlesWarmCache is the hit alone);
 //   CandlesTessellate and PaneGridLayout30 are absolute (<= 1 ms and <= 0.1 ms);
 //   PaneGridWidgetLayout30 adds the widget's own work (title bars and bodies of fixed size).
+// CandlesTessellate also draws the same candles as the canvas drew them before edges were
+// feathered, in turn within each iteration: "vs_unfeathered" (as the software renderer gets
+// them) and "hardware_vs_unfeathered" (no rims, as where the renderer multisamples) stay at or
+// below 1.2. The baseline writes its meshes in place as the canvas does, so it is the old
+// algorithm at its best: against the old tree itself the ratios come out lower.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <string>
 #include <vector>
 
+#include "bench/support/alternating.hpp"
+#include "bench/support/unfeathered_canvas.hpp"
 #include "ui/canvas/cache.hpp"
 #include "ui/canvas/canvas.hpp"
 #include "ui/pane_grid/pane_grid.hpp"
@@ -35,32 +42,80 @@ std::vector<Candle> candles(int n) {
   return out;
 }
 
-// A chart's elements layer: a wick line and a body rectangle per candle.
-void draw_candles(Frame& frame, const std::vector<Candle>& data) {
+// A chart's elements layer: a wick line and a body rectangle per candle, through `rectangle`
+// and `stroke`.
+template <class Rectangle, class Stroke>
+void draw_candles(float frame_width, const std::vector<Candle>& data, Rectangle&& rectangle,
+                  Stroke&& stroke) {
   const Color up{0.2F, 0.8F, 0.4F, 1}, down{0.9F, 0.3F, 0.3F, 1};
   Path wicks;
-  const float width = frame.width() / static_cast<float>(data.size());
+  const float width = frame_width / static_cast<float>(data.size());
   for (std::size_t i = 0; i < data.size(); ++i) {
     const Candle& c = data[i];
     const float x = std::floor(static_cast<float>(i) * width) + 0.5F;
     wicks.move_to({x, 300 - c.high}).line_to({x, 300 - c.low});
     const float top = 300 - std::max(c.open, c.close);
-    frame.fill_rectangle({x - 1, top}, {3, std::abs(c.open - c.close) + 1},
-                         c.close >= c.open ? up : down);
+    rectangle(ui::Point{x - 1, top}, ui::Size{3, std::abs(c.open - c.close) + 1},
+              c.close >= c.open ? up : down);
   }
-  frame.stroke(wicks, Stroke{}.with_color({0.7F, 0.7F, 0.7F, 1}));
+  stroke(wicks, Color{0.7F, 0.7F, 0.7F, 1});
 }
 
-// A chart's cache cleared by new data and drawn again.
+void draw_candles(Frame& frame, const std::vector<Candle>& data) {
+  draw_candles(
+      frame.width(), data,
+      [&](ui::Point at, ui::Size size, Color color) { frame.fill_rectangle(at, size, color); },
+      [&](const Path& path, Color color) { frame.stroke(path, Stroke{}.with_color(color)); });
+}
+
+void draw_candles(bench::unfeathered::Frame& frame, const std::vector<Candle>& data) {
+  draw_candles(
+      frame.size().width, data,
+      [&](ui::Point at, ui::Size size, Color color) { frame.fill_rectangle(at, size, color); },
+      [&](const Path& path, Color color) { frame.stroke(path, {}, color); });
+}
+
+// A chart's cache cleared by new data and drawn again; beside it, in turn, the same without rims
+// and the canvas as it drew before rims, each keeping its last drawing until it draws again.
 void CandlesTessellate(benchmark::State& state) {
   const auto data = candles(2000);
-  Cache cache;
+  const ui::Size size{4000, 400};
+  enum Variant : std::size_t { kFeathered, kPlain, kBefore };
+  bench::Alternating timed(3);
+  Cache cache, plain_cache;
+  Geometry old_drawn;
+  ui::canvas::MeshSize before_room;
+  std::size_t vertices = 0;
   for (auto _ : state) {
-    cache.clear();
-    benchmark::DoNotOptimize(cache.draw({4000, 400}, [&](Frame& f) { draw_candles(f, data); }));
+    const double seconds = timed.time(kFeathered, [&] {
+      cache.clear();
+      benchmark::DoNotOptimize(cache.draw(size, [&](Frame& f) { draw_candles(f, data); }));
+    });
+    timed.time(kPlain, [&] {
+      set_feathered_edges(false);
+      plain_cache.clear();
+      benchmark::DoNotOptimize(plain_cache.draw(size, [&](Frame& f) { draw_candles(f, data); }));
+      set_feathered_edges(true);
+    });
+    timed.time(kBefore, [&] {
+      old_drawn = {};
+      bench::unfeathered::Frame old(size, before_room);
+      draw_candles(old, data);
+      old_drawn = old.into_geometry();
+      benchmark::DoNotOptimize(old_drawn);
+    });
+    before_room = Frame::recorded(old_drawn);
+    vertices = Frame::recorded(cache.draw(size, [](Frame&) {})).vertices;
+    state.SetIterationTime(seconds);
   }
+  state.counters["median_us"] = timed.median(kFeathered) * 1e6;
+  state.counters["unfeathered_us"] = timed.median(kBefore) * 1e6;
+  state.counters["vs_unfeathered"] = timed.ratio(kFeathered, kBefore);
+  state.counters["hardware_vs_unfeathered"] = timed.ratio(kPlain, kBefore);
+  state.counters["vertices_vs_unfeathered"] =
+      static_cast<double>(vertices) / static_cast<double>(before_room.vertices);
 }
-BENCHMARK(CandlesTessellate)->Unit(benchmark::kMicrosecond);
+BENCHMARK(CandlesTessellate)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 void CandlesWarmCache(benchmark::State& state) {
   const auto data = candles(2000);

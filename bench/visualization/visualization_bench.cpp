@@ -6,8 +6,11 @@
 //   time and sales view pass, 1,000 trades, 400 x 800                       <= 0.2 ms
 //   watch list of 50 rows, sort and view pass                               <= 0.2 ms
 //   30 panes of mixed modules, warm caches                                  <= 2 ms
+//   candle chart of 250 or 2,500 candles, warm caches, 640 x 400            <= 1.5 us
 // A view pass is what the dashboard does per frame: view_module, layout and draw into a display
-// list. "allocations_per_pass" of the warm candle chart is the same for 250 and 2,500 candles.
+// list. "allocations_per_pass" of the warm candle chart is the same for 250 and 2,500 candles: 8,
+// all of them building the chart's view (rows, elements, widgets, the list of layers); drawing
+// its cached layers, texts included, allocates nothing.
 #include <benchmark/benchmark.h>
 
 #include "bench/support/budget_report.hpp"
@@ -171,13 +174,13 @@ CandleChart chart_of(MarketId market) {
   return chart;
 }
 
-void CandleChartWarm(benchmark::State& state) {
+void CandleChartWarm(benchmark::State& state, std::size_t candles) {
   static const fixture::Market small = [] {
     fixture::Market m;
     fixture::fill_demo_market(m, kMarket, 10, 10, 250, 43'250, 7);
     return m;
   }();
-  const fixture::Market& m = state.range(0) == 250 ? small : big_market();
+  const fixture::Market& m = candles == 250 ? small : big_market();
   ThemeHandle theme = fixture::default_theme();
   PaneState pane{chart_of(kMarket)};
   Pass pass;
@@ -188,6 +191,9 @@ void CandleChartWarm(benchmark::State& state) {
   state.counters["allocations_per_pass"] = static_cast<double>(bench::heap_allocations() - before) /
                                            static_cast<double>(state.iterations());
 }
+
+void CandleChartWarm250(benchmark::State& state) { CandleChartWarm(state, 250); }
+void CandleChartWarm2500(benchmark::State& state) { CandleChartWarm(state, 2500); }
 
 std::vector<PaneState> mixed_panes() {
   std::vector<PaneState> panes;
@@ -279,12 +285,10 @@ int main(int argc, char** argv) {
       {"OrderBook/view_1000_levels_grouped_400x800", OrderBookView, 300},
       {"TimeSales/view_1000_trades_400x800", TimeSalesView, 200},
       {"WatchList/sort_and_view_50_rows", WatchListView, 200},
-      {"Dashboard/30_mixed_panes_warm", ThirtyPanesWarm, 2000}};
+      {"Dashboard/30_mixed_panes_warm", ThirtyPanesWarm, 2000},
+      {"CandleChart/warm_pass/250", CandleChartWarm250, 1.5},
+      {"CandleChart/warm_pass/2500", CandleChartWarm2500, 1.5}};
   bench::register_budgeted(entries);
-  benchmark::RegisterBenchmark("CandleChart/warm_pass", CandleChartWarm)
-      ->Arg(250)
-      ->Arg(2500)
-      ->Unit(benchmark::kMicrosecond);
 
   benchmark::Initialize(&argc, argv);
   bench::RatioReporter reporter;

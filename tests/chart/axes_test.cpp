@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <optional>
+#include <string>
 
 #include "chart/scale/calendar.hpp"
 #include "tests/chart/fakes.hpp"
@@ -46,9 +49,10 @@ struct Fixture {
     chart.rows.push_back(portion_row<TimeAxis>(1, 1));
   }
 
-  RecordingSurface draw() {
-    RecordingSurface surface({600, 435});
-    chart.draw_axes(surface, *chart.layout({600, 435}));
+  // Texts are measured where a width per character is given.
+  RecordingSurface draw(Size size = {600, 435}, std::optional<float> char_width = std::nullopt) {
+    RecordingSurface surface(size, char_width);
+    chart.draw_axes(surface, *chart.layout(size));
     return surface;
   }
 };
@@ -222,6 +226,95 @@ TEST(Axes, AFlatRowWritesItsValueWithTheDecimalsItNeeds) {
         if (text.position.y < 320) texts.push_back(text.content);  // the flat row's
       EXPECT_EQ(texts, std::vector<std::string>{c.text});
     }
+  }
+}
+
+// A tag is drawn with its whole text or not at all: where its text would reach past the canvas,
+// neither its box, nor its tick, nor its text is drawn, and the tick label it would have hidden
+// shows. A value too wide for the axis is written short where it has a short form. Texts are 8
+// px per character.
+TEST(Axes, ATagShowsItsWholeTextOrNothing) {
+  struct Case {
+    const char* name;
+    Size size;
+    std::optional<std::string> text;
+    double value;
+    const char* shown;  // none: no tag at all
+    std::size_t row = 0;
+  };
+  const Case cases[] = {
+      {"fits", {600, 435}, std::nullopt, 160, "160.000"},
+      {"fits in a narrow chart", {100, 435}, std::nullopt, 160, "160.000"},  // 12 + 56 <= 100
+      {"a narrower chart cuts it", {60, 435}, std::nullopt, 160, nullptr},
+      {"its own text, too long", {600, 435}, "a label far too long", 160, nullptr},
+      {"a large value written short", {600, 435}, std::nullopt, 160.123456789e9, "160.12B"},
+      // The volume row 15 px high (60 to 75): its text would fit, its 16-px box would not.
+      {"a row lower than the box", {600, 110}, std::nullopt, 10, nullptr, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fixture f;
+    if (c.value > 1000) f.price->y = ValueRange{100e9, 200e9};
+    if (c.row == 0) {
+      f.price->labels = {{c.value, c.text, kRed}};
+    } else {
+      auto volume = fake<TimeAxis>(f.price->x, ValueRange{0, 20});
+      volume->labels = {{c.value, c.text, kRed}};
+      f.chart.rows[1].elements.push_back(std::move(volume));
+    }
+    const float u = std::floor(f.chart.layout(c.size)->scales[c.row].y_f32(c.value)) + 0.5f;
+    const RecordingSurface s = f.draw(c.size, 8);
+    const auto rects = s.all<Rect>();
+    const auto strokes = s.all<Stroked>();
+    const bool tag_tick = std::any_of(strokes.begin(), strokes.end(), [&](const Stroked& st) {
+      return !(st.color == kLines) && st.lines.size() == 1 && st.lines[0].points[0].y == u;
+    });
+    if (!c.shown) {
+      EXPECT_TRUE(rects.empty());
+      EXPECT_FALSE(tag_tick);
+      EXPECT_FALSE(text_of(s, c.text ? *c.text : scale::floating::fixed(c.value, 3)));
+      if (c.text) {
+        EXPECT_TRUE(text_of(s, "160.000"));  // the tick the tag would have hidden
+      }
+      continue;
+    }
+    ASSERT_EQ(rects.size(), 1u);
+    EXPECT_TRUE(tag_tick);
+    const auto* text = text_of(s, c.shown);
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->position.y, u);
+  }
+}
+
+// Ticks whose digits are too wide for the value axis are all written short, in one unit and
+// with the decimals that tell them apart; those that fit stay as they are.
+TEST(Axes, TicksTooWideForTheAxisAreWrittenShort) {
+  struct Case {
+    double low, high;
+    std::vector<std::string> ticks;  // the row's tick texts, bottom up
+  };
+  const Case cases[] = {
+      {100, 200, {"100.000", "120.000", "140.000", "160.000", "180.000", "200.000"}},
+      {0, 17.4e12, {"0", "2T", "4T", "6T", "8T", "10T", "12T", "14T", "16T", "18T"}},
+      {1.0e10,
+       1.25e10,
+       {"10000000000", "10500000000", "11000000000", "11500000000", "12000000000",
+        "12500000000"}},  // 88 px: they fit
+      {1.0e11, 1.25e11, {"100B", "105B", "110B", "115B", "120B", "125B"}},
+      {1.0e12, 1.025e12, {"1.000T", "1.005T", "1.010T", "1.015T", "1.020T", "1.025T"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.low << ".." << c.high);
+    Fixture f;
+    f.price->y = ValueRange{c.low, c.high};
+    std::vector<std::pair<float, std::string>> texts;
+    for (const auto& text : f.draw({600, 435}, 8).all<ui::canvas::Text>())
+      if (text.position.y < 320 && text.position.x == 512)
+        texts.emplace_back(-text.position.y, text.content);
+    std::sort(texts.begin(), texts.end());
+    std::vector<std::string> contents;
+    for (const auto& [y, content] : texts) contents.push_back(content);
+    EXPECT_EQ(contents, c.ticks);
   }
 }
 

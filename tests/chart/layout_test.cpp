@@ -35,7 +35,7 @@ TEST(ChartLayout, TwoPortionRowsShareTheHeightAboveTheTimeBand) {
   EXPECT_EQ(volume.top, 320);
   EXPECT_EQ(volume.bottom, 400);
   EXPECT_EQ(price.padding, -20);
-  EXPECT_EQ(volume.padding, -1);
+  EXPECT_EQ(volume.padding, -40);  // a flat row: its one value in the middle
   EXPECT_DOUBLE_EQ(price.scale, -2.8);
   EXPECT_DOUBLE_EQ(price.y(100), 300);
   EXPECT_DOUBLE_EQ(price.y(200), 20);
@@ -134,8 +134,9 @@ TEST(RowScale, ScalesAndPaddingByTable) {
   const Case cases[] = {
       {100, 200, 0, 320, 20, false, -20, -2.8, 1 / -2.8},
       {100, 10000, 0, 320, 20, true, -20, -140, 1 / -140.0},
-      {5, 5, 0, 320, 20, false, -20, 0, 0},  // a single value
-      {0, 10, 0, 320, 20, true, -20, 0, 0},  // log row with min 0
+      {5, 5, 0, 320, 20, false, -160, 0, 0},  // a single value: in the middle of the row
+      {5, 5, 320, 400, 1, true, -40, 0, 0},   // also on a logarithmic row
+      {0, 10, 0, 320, 20, true, -20, 0, 0},   // log row with min 0
       {100, 200, 320, 400, 1, false, -1, -0.78, 1 / -0.78},
       {100, 200, 0, 320, nan, false, -32, -2.56, 1 / -2.56},  // NaN max_padding
       {200, 100, 0, 320, 20, false, 20, 3.6, 1 / 3.6},        // max below min

@@ -1,5 +1,6 @@
 #pragma once
 // A surface that keeps what the chart draws as plain records, for display-list tests.
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -43,8 +44,22 @@ inline std::vector<Line> lines_of(const Path& path) {
 
 class RecordingSurface final : public Surface {
  public:
-  explicit RecordingSurface(Size size) : size_(size) {}
+  // Texts are measured only where a width per character is given: each line of a text is that
+  // wide per byte, 18 pixels high with its baseline 14 below its top, as a 14-pixel font.
+  explicit RecordingSurface(Size size, std::optional<float> char_width = std::nullopt)
+      : size_(size), char_width_(char_width) {}
   Size size() const override { return size_; }
+  std::optional<TextExtent> measure(const Text& text) const override {
+    if (!char_width_) return std::nullopt;
+    const float width = *char_width_ * static_cast<float>(text.content.size());
+    constexpr float kLine = 18, kAscent = 14;
+    float left = 0, top = 0;
+    if (text.horizontal_alignment == ui::HorizontalAlignment::Center) left = -width / 2;
+    if (text.horizontal_alignment == ui::HorizontalAlignment::Right) left = -width;
+    if (text.vertical_alignment == ui::VerticalAlignment::Center) top = -kLine / 2;
+    if (text.vertical_alignment == ui::VerticalAlignment::Bottom) top = -kLine;
+    return TextExtent{left, top, left + width, top + kAscent};
+  }
   void stroke(const Path& path, Color color) override {
     ops.push_back(Stroked{lines_of(path), color});
   }
@@ -73,6 +88,7 @@ class RecordingSurface final : public Surface {
 
  private:
   Size size_;
+  std::optional<float> char_width_;
 };
 
 // A line from `a` to `b`.

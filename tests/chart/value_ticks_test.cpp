@@ -6,6 +6,9 @@
 #include <cmath>
 #include <limits>
 
+#include "chart/scale/short_numbers.hpp"
+#include "tests/chart/test_values.hpp"
+
 namespace chart::scale::floating {
 namespace {
 
@@ -140,6 +143,38 @@ TEST(ExtremeTicks, EndForEveryRange) {
     const auto all = drain(floating::ticks(row(c.min, c.max, c.log, c.top, c.bottom)));
     EXPECT_LE(all.size(), 200000u);
   }
+}
+
+// Values too wide for an axis are written in powers of a thousand: one value with two decimals,
+// a row of ticks in the unit of its largest with the decimals that tell them apart.
+TEST(ShortNumbers, ValuesAndTicksByTable) {
+  struct Case {
+    double value;
+    const char* text;
+  };
+  const Case values[] = {
+      {8'765'432'109'876, "8.77T"},
+      {17.4e12, "17.40T"},
+      {1'234, "1.23K"},
+      {999'999, "1.00M"},
+      {-2'500'000, "-2.50M"},
+      {1.5e15, "1.50e15"},
+      {3.2e20, "320.00e18"},
+      {0, "0.00"},
+      {999.5, "999.50"},
+  };
+  for (const Case& c : values)
+    EXPECT_EQ(short_text(c.value, short_form(c.value)), c.text) << c.value;
+  EXPECT_EQ(short_form(999.5).exponent, 0);  // below a thousand: no short form
+  EXPECT_EQ(short_form(kNaN).exponent, 0);
+
+  const std::vector<double> trillions = {0, 2.5e12, 5e12, 7.5e12};
+  const ShortForm form = short_form(trillions);
+  std::vector<std::string> texts;
+  for (double v : trillions) texts.push_back(short_text(v, form));
+  EXPECT_EQ(texts, (std::vector<std::string>{"0", "2.5T", "5.0T", "7.5T"}));
+  const std::vector<double> fine = {1'000'000'001, 1'000'000'002};
+  EXPECT_EQ(short_form(fine).decimals, 3);  // at most three
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 
 #include "tests/support/library_symbols.hpp"
@@ -14,21 +15,21 @@ constexpr Color kBlue{0, 0, 1, 0.5F};
 TEST(CanvasFrame, RecordsInOrderAndMergesNeighbouringMeshes) {
   Frame frame({100, 50});
   frame.fill_rectangle({0, 0}, {10, 10}, kRed);
-  frame.stroke(Path::line({0, 20}, {10, 20}), Stroke{}.with_color(kBlue));
+  frame.stroke(Path::line({0, 20}, {10, 25}), Stroke{}.with_color(kBlue));
   frame.fill_text({.content = "1.5", .position = {5, 5}});
   frame.fill(Path::rectangle_path({0, 0}, {1, 1}), Fill{kRed, FillRule::EvenOdd});
   const Geometry geometry = frame.into_geometry();
   const auto& items = geometry.items();
   ASSERT_EQ(items.size(), 3U);
-  // Each shape comes with its feathered rim: the rectangle 4 corners and 8 rim vertices (6 + 24
-  // indices), the line a quad of 4 and a rim of 4 along each side (6 + 12 indices).
+  // Slanted edges come with their feathered rim: the rectangle is its 4 corners (6 indices), the
+  // slanted line a quad of 4 and a rim of 4 along each side (6 + 12 indices).
   const MeshData& first = *std::get<ui::Mesh>(items[0]).data;
-  EXPECT_EQ(first.vertices.size(), 24U);
-  EXPECT_EQ(first.indices.size(), 48U);
+  EXPECT_EQ(first.vertices.size(), 16U);
+  EXPECT_EQ(first.indices.size(), 24U);
   EXPECT_EQ(first.vertices.front().color, kRed);
-  EXPECT_EQ(first.vertices[12].color, kBlue);
+  EXPECT_EQ(first.vertices[4].color, kBlue);
   EXPECT_EQ(first.vertices.back().color, kBlue.with_alpha(0));  // the rim's outer side
-  EXPECT_EQ(first.indices.back(), 23U);  // the stroke's indices follow the rectangle's vertices
+  EXPECT_EQ(first.indices.back(), 15U);  // the stroke's indices follow the rectangle's vertices
   EXPECT_EQ(std::get<Text>(items[1]).content, "1.5");
   EXPECT_TRUE(std::holds_alternative<ui::Mesh>(items[2]));
 }
@@ -95,8 +96,8 @@ TEST(CanvasCache, KeepsGeometryForItsSizeUntilCleared) {
 
 TEST(CanvasCache, ARedrawReservesEveryMeshAndItem) {
   Cache cache;
-  // Three rectangles (36 vertices with their rims), a text, then five rectangles (60 vertices):
-  // the text splits the meshes, and neither count is what doubling growth would reserve.
+  // Three rectangles (12 vertices), a text, then five rectangles (20 vertices): the text splits
+  // the meshes, and neither count is what doubling growth would reserve.
   auto draw = [](Frame& f) {
     for (int i = 0; i < 3; ++i) f.fill_rectangle({0, 0}, {1, 1}, kRed);
     f.fill_text({.content = "split", .position = {1, 1}});
@@ -108,10 +109,32 @@ TEST(CanvasCache, ARedrawReservesEveryMeshAndItem) {
   const auto& items = again.items();
   ASSERT_EQ(items.size(), 3U);
   const MeshData& second = *std::get<ui::Mesh>(items[2]).data;
-  EXPECT_EQ(second.vertices.size(), 60U);
-  EXPECT_EQ(second.vertices.capacity(), 60U);
+  EXPECT_EQ(second.vertices.size(), 20U);
+  EXPECT_EQ(second.vertices.capacity(), 20U);
   EXPECT_EQ(second.indices.capacity(), second.indices.size());
   EXPECT_EQ(Frame::recorded(again).items, 3U);
+}
+
+// Where the renderer smooths edges itself (several samples per pixel), shapes get no rim; a cache
+// drawn the other way is drawn again.
+TEST(CanvasCache, EdgesFeatheredOnlyWhileAsked) {
+  Cache cache;
+  int draws = 0;
+  const auto draw = [&](Frame& f) {
+    ++draws;
+    f.stroke(Path::line({0, 0}, {10, 7}), Stroke{}.with_color(kRed));
+  };
+  const auto rim = [](const Geometry& g) {
+    const auto& vertices = std::get<ui::Mesh>(g.items()[0]).data->vertices;
+    return std::ranges::any_of(vertices, [](const MeshVertex& v) { return v.color.a < 1; });
+  };
+  ASSERT_TRUE(feathered_edges());
+  EXPECT_TRUE(rim(cache.draw({10, 10}, draw)));
+  set_feathered_edges(false);
+  const Geometry plain = cache.draw({10, 10}, draw);
+  set_feathered_edges(true);
+  EXPECT_EQ(draws, 2);
+  EXPECT_FALSE(rim(plain));
 }
 
 // Every vertex drawn passes through the append of a fill or stroke: a call per vertex (a growing

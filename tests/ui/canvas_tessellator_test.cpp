@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <numbers>
+#include <string_view>
 #include <utility>
 
 #include "ui/canvas/tessellator.hpp"
@@ -51,7 +53,7 @@ float coverage_at(const Triangles& t, Point p) {
     const float w = 1 - u - v;
     constexpr float kSlack = -1e-4F;
     if (u < kSlack || v < kSlack || w < kSlack) continue;
-    best = std::max(best, u * t.coverage[ia] + v * t.coverage[ib] + w * t.coverage[ic]);
+    best = std::max(best, u * t.coverage_of(ia) + v * t.coverage_of(ib) + w * t.coverage_of(ic));
   }
   return best;
 }
@@ -241,11 +243,82 @@ TEST(CanvasFeather, NoRimWithoutAFeather) {
   Tessellator::rectangle({0, 0}, {10, 10}, rectangle);
   const Triangles line = stroke(Path::line({0, 0}, {10, 0}), {2, LineCap::Round, LineJoin::Round});
   for (const Triangles* t : {&std::as_const(rectangle), &line}) {
-    ASSERT_EQ(t->coverage.size(), t->vertices.size());
-    for (float c : t->coverage) EXPECT_EQ(c, 1);
+    for (std::size_t i = 0; i < t->vertices.size(); ++i) EXPECT_EQ(t->coverage_of(i), 1);
   }
   EXPECT_EQ(rectangle.vertices.size(), 4U);
   EXPECT_EQ(coverage_at(rectangle, {5, -0.25F}), 0);
+}
+
+// Edges along the axes can go without a rim: they show no steps, and their fade lies within one
+// row or column of pixels. Slanted edges keep theirs.
+TEST(CanvasFeather, NoRimAlongTheAxesWhereAsked) {
+  const Feather slanted_only{0.5F, false};
+  Tessellator tessellator;
+  struct Case {
+    const char* name;
+    std::function<void(Triangles&)> draw;
+    Point outside;  // a quarter pixel out from an edge
+    float coverage;
+  };
+  const StrokeShape line{.width = 1, .feather = slanted_only};
+  const Case cases[] = {
+      {"a line on a pixel centre",
+       [&](Triangles& t) {
+         tessellator.stroke(Path::line({10.5F, 0}, {10.5F, 20}), line, t);
+       },
+       {11.25F, 10},
+       0},
+      {"a line between pixel centres",
+       [&](Triangles& t) {
+         tessellator.stroke(Path::line({10.25F, 0}, {10.25F, 20}), line, t);
+       },
+       {11, 10},
+       0},
+      {"a slanted line",
+       [&](Triangles& t) {
+         tessellator.stroke(Path::line({0, 0}, {20, 20}), line, t);
+       },
+       {10.53F, 9.47F},
+       0.25F},
+      {"a box at fractions",
+       [&](Triangles& t) {
+         Tessellator::rectangle({2.5F, 3.2F}, {10, 5}, t, slanted_only);
+       },
+       {12.75F, 5},
+       0},
+      {"a filled outline along the axes",
+       [&](Triangles& t) {
+         tessellator.fill(Path::rectangle_path({2, 3}, {10, 5}), FillRule::NonZero, t,
+                          slanted_only);
+       },
+       {1.75F, 5},
+       0},
+      {"a filled diamond",
+       [&](Triangles& t) {
+         tessellator.fill(
+             Path{}.move_to({10, 0}).line_to({20, 10}).line_to({10, 20}).line_to({0, 10}).close(),
+             FillRule::NonZero, t, slanted_only);
+       },
+       {15.176777F, 4.823223F},
+       0.25F},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Triangles t;
+    c.draw(t);
+    EXPECT_NEAR(coverage_at(t, c.outside), c.coverage, 1e-3);
+    // No rim vertex at all where no edge takes one, and then no coverage kept either.
+    const bool rim = std::ranges::any_of(t.coverage, [](float v) { return v < 1; });
+    EXPECT_EQ(rim, c.coverage > 0);
+    EXPECT_EQ(t.coverage.empty(), !rim);
+  }
+  // A path with both: the slanted edges alone get a rim.
+  Triangles both;
+  tessellator.fill(Path{}.move_to({0, 0}).line_to({10, 0}).line_to({0, 10}).close(),
+                   FillRule::NonZero, both, slanted_only);
+  EXPECT_NEAR(coverage_at(both, {5.176777F, 5.176777F}), 0.25F, 1e-3);
+  EXPECT_EQ(coverage_at(both, {5, -0.25F}), 0);
+  EXPECT_EQ(coverage_at(both, {-0.25F, 5}), 0);
 }
 
 }  // namespace

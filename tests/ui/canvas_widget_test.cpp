@@ -143,5 +143,26 @@ TEST_F(CanvasWidget, ATextShowsWholeOrNotAtAll) {
   EXPECT_FALSE(harness.find_text("cut by the clip").has_value());
 }
 
+// A text recorded with its measure is placed by that measure where the geometry is drawn, frame
+// after frame, without being laid out again: here a measure that claims a long text fits.
+TEST_F(CanvasWidget, ATextRecordedWithItsMeasureIsNotMeasuredAgain) {
+  struct Measured {
+    Cache* cache;
+    std::vector<Geometry> draw(Rectangle bounds, Point) {
+      return {cache->draw(bounds.size(), [&](Frame& f) {
+        f.fill_text({.content = "far wider than the canvas",
+                     .position = {90, 20},
+                     .extent = TextExtent{0, -5, 10, 5}});
+        f.fill_text({.content = "also far wider than the canvas", .position = {90, 30}});
+      })};
+    }
+  };
+  test::Harness<int> harness(*engine, {100, 50}, [&] {
+    return Element<int>(canvas<int>(Measured{&cache}).width(100).height(50));
+  });
+  EXPECT_TRUE(harness.find_text("far wider than the canvas").has_value());
+  EXPECT_FALSE(harness.find_text("also far wider than the canvas").has_value());
+}
+
 }  // namespace
 }  // namespace ui::canvas

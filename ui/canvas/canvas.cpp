@@ -1,39 +1,44 @@
 #include "ui/canvas/canvas.hpp"
 
+#include <algorithm>
 #include <vector>
 
 #include "ui/typeset/engine.hpp"
 
 namespace ui::canvas {
 
-namespace {
-
-// Whether a text fits whole in `room` (both in the canvas's coordinates): across, its glyph
-// advances; down, from the top of its line to its baseline, where digits and capitals are.
-bool fits_whole(Renderer& renderer, const Text& text, Rectangle room) {
-  constexpr float kLeeway = 0.5f;  // rounding, never a glyph
+TextExtent text_extent(const Renderer& renderer, const Text& text) {
   const auto block = renderer.text_engine().layout(text.content, renderer.font_id(text.font),
                                                    text.size, kUnbounded);
-  if (block->lines.empty()) return true;
-  const Rectangle anchor{text.position.x, text.position.y, 0, 0};
+  if (block->lines.empty()) return {};
+  const Rectangle anchor{0, 0, 0, 0};
+  TextExtent out{.left = kUnbounded, .top = 0, .right = -kUnbounded, .bottom = 0};
   for (std::size_t i = 0; i < block->lines.size(); ++i) {
     const Point origin =
         typeset::line_origin(*block, i, anchor, text.horizontal_alignment, text.vertical_alignment);
-    const float top = i == 0 ? origin.y - block->ascent : origin.y;
-    if (origin.x < room.x - kLeeway || origin.x + block->lines[i].width > room.right() + kLeeway ||
-        top < room.y - kLeeway || origin.y > room.bottom() + kLeeway)
-      return false;
+    out.left = std::min(out.left, origin.x);
+    out.right = std::max(out.right, origin.x + block->lines[i].width);
+    if (i == 0) out.top = origin.y - block->ascent;
+    out.bottom = origin.y;
   }
-  return true;
+  return out;
 }
 
-}  // namespace
+bool fits_whole(const TextExtent& extent, Point position, Rectangle room) {
+  constexpr float kLeeway = 0.5f;  // rounding, never a glyph
+  return position.x + extent.left >= room.x - kLeeway &&
+         position.x + extent.right <= room.right() + kLeeway &&
+         position.y + extent.top >= room.y - kLeeway &&
+         position.y + extent.bottom <= room.bottom() + kLeeway;
+}
 
 void draw_geometry(Renderer& renderer, const Geometry& geometry, Rectangle bounds) {
   const Vector origin{bounds.x, bounds.y};
   // Where texts may go: the bounds, then each clip in force. A text that does not fit whole is
-  // left out; cut at an edge, what shows of it would read as another word or number.
-  std::vector<Rectangle> rooms{Rectangle{0, 0, bounds.width, bounds.height}};
+  // left out; cut at an edge, what shows of it would read as another word or number. The list
+  // keeps its storage from one draw to the next.
+  thread_local std::vector<Rectangle> rooms;
+  rooms.assign(1, Rectangle{0, 0, bounds.width, bounds.height});
   // Clips are placed outside the translation, so their bounds never depend on how the display
   // list's consumer combines the two.
   renderer.push_translate(origin);
@@ -41,7 +46,8 @@ void draw_geometry(Renderer& renderer, const Geometry& geometry, Rectangle bound
     if (const auto* mesh = std::get_if<ui::Mesh>(&item)) {
       renderer.draw_mesh(mesh->data);
     } else if (const auto* text = std::get_if<Text>(&item)) {
-      if (!fits_whole(renderer, *text, rooms.back())) continue;
+      const TextExtent extent = text->extent ? *text->extent : text_extent(renderer, *text);
+      if (!fits_whole(extent, text->position, rooms.back())) continue;
       // A box of no size: the alignments anchor the text at its position.
       renderer.fill_text({.content = text->content,
                           .bounds = {text->position.x, text->position.y, 0, 0},

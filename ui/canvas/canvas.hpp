@@ -12,13 +12,22 @@
 
 namespace ui::canvas {
 
-// What a program needs: draw(bounds, cursor) -> geometries in drawing order. Optional:
+// What a program needs: draw(bounds, cursor) -> geometries in drawing order, or
+// draw(renderer, bounds, cursor) for one that measures its texts while it draws. Optional:
 // update(event, bounds, cursor) -> (status, optional message) and
 // mouse_interaction(bounds, cursor) -> MouseInteraction.
 template <class P>
 concept Program = requires(P& p, Rectangle bounds, Point cursor) {
   { p.draw(bounds, cursor) } -> std::convertible_to<std::vector<Geometry>>;
+}
+|| requires(P& p, const Renderer& renderer, Rectangle bounds, Point cursor) {
+  { p.draw(renderer, bounds, cursor) } -> std::convertible_to<std::vector<Geometry>>;
 };
+
+// Where `text`'s glyphs reach from its position at the renderer's fonts.
+TextExtent text_extent(const Renderer& renderer, const Text& text);
+// Whether a text of `extent` at `position` lies whole inside `room` (rounding aside).
+bool fits_whole(const TextExtent& extent, Point position, Rectangle room);
 
 // Puts recorded geometry into the display list at the top left of `bounds`. A text is drawn only
 // where it fits whole inside the bounds and the geometry's clips in force.
@@ -55,7 +64,7 @@ class Canvas final : public Widget<M> {
     const Rectangle bounds = layout.bounds();
     // Strokes on the edges and long labels stay inside the widget.
     renderer.with_clip(bounds, [&] {
-      for (const Geometry& geometry : program_.draw(bounds, cursor))
+      for (const Geometry& geometry : layers(renderer, bounds, cursor))
         draw_geometry(renderer, geometry, bounds);
     });
     if constexpr (requires { program_.mouse_interaction(bounds, cursor); }) {
@@ -89,6 +98,13 @@ class Canvas final : public Widget<M> {
   }
 
  private:
+  std::vector<Geometry> layers(const Renderer& renderer, Rectangle bounds, Point cursor) {
+    if constexpr (requires { program_.draw(renderer, bounds, cursor); })
+      return program_.draw(renderer, bounds, cursor);
+    else
+      return program_.draw(bounds, cursor);
+  }
+
   P program_;
   Length width_ = Length::Fill;
   Length height_ = Length::Fill;

@@ -1,16 +1,19 @@
 #include "ui/canvas/frame.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
-#include <ranges>
 
 namespace ui::canvas {
 
 namespace {
 
-// The rim that fades fills and strokes out, half a pixel wide: edges look smooth where the
-// renderer takes one sample per pixel, and stay sharp where they lie on pixel boundaries.
-constexpr float kFeather = 0.5F;
+// The rim that fades the slanted edges of fills and strokes out, half a pixel wide: they look
+// smooth where the renderer takes one sample per pixel. Edges along the axes show no steps and
+// stay sharp without one; charts draw most of theirs so.
+constexpr Feather kFeather{0.5F, false};
+
+std::atomic<bool> feathered{true};
 
 // Scratch space shared by the frames of a thread, so redrawing allocates only while it grows.
 struct Scratch {
@@ -26,7 +29,13 @@ Scratch& scratch() {
 
 }  // namespace
 
-Frame::Frame(Size size, MeshSize room) : size_(size), room_(room) { items_.reserve(room.items); }
+void set_feathered_edges(bool on) { feathered.store(on, std::memory_order_relaxed); }
+bool feathered_edges() { return feathered.load(std::memory_order_relaxed); }
+
+Frame::Frame(Size size, MeshSize room)
+    : size_(size), room_(room), feather_(feathered_edges() ? kFeather : Feather{}) {
+  items_.reserve(room.items);
+}
 
 MeshSize Frame::recorded(const Geometry& geometry) {
   MeshSize total;
@@ -61,10 +70,17 @@ void Frame::append(const Triangles& triangles, Color color) {
   const std::size_t first_vertex = mesh.vertices.size();
   mesh.vertices.resize(first_vertex + triangles.vertices.size());
   MeshVertex* vertex = mesh.vertices.data() + first_vertex;
-  for (std::size_t i = 0; i < triangles.vertices.size(); ++i) {
-    const Point& p = triangles.vertices[i];
-    vertex[i] = {p.x + offset_.x, p.y + offset_.y,
-                 color.with_alpha(color.a * triangles.coverage[i])};
+  if (triangles.coverage.empty()) {
+    for (std::size_t i = 0; i < triangles.vertices.size(); ++i) {
+      const Point& p = triangles.vertices[i];
+      vertex[i] = {p.x + offset_.x, p.y + offset_.y, color};
+    }
+  } else {
+    for (std::size_t i = 0; i < triangles.vertices.size(); ++i) {
+      const Point& p = triangles.vertices[i];
+      vertex[i] = {p.x + offset_.x, p.y + offset_.y,
+                   color.with_alpha(color.a * triangles.coverage[i])};
+    }
   }
   const std::size_t first_index = mesh.indices.size();
   mesh.indices.resize(first_index + triangles.indices.size());
@@ -74,7 +90,7 @@ void Frame::append(const Triangles& triangles, Color color) {
 
 void Frame::fill(const Path& path, const Fill& fill) {
   Scratch& s = scratch();
-  s.tessellator.fill(path, fill.rule, s.triangles, kFeather);
+  s.tessellator.fill(path, fill.rule, s.triangles, feather_);
   append(s.triangles, fill.color);
 }
 
@@ -84,14 +100,14 @@ void Frame::stroke(const Path& path, const Stroke& stroke) {
                        {.width = stroke.width,
                         .cap = stroke.line_cap,
                         .join = stroke.line_join,
-                        .feather = kFeather},
+                        .feather = feather_},
                        s.triangles);
   append(s.triangles, stroke.color);
 }
 
 void Frame::fill_rectangle(Point top_left, Size size, const Fill& fill) {
   Scratch& s = scratch();
-  Tessellator::rectangle(top_left, size, s.triangles, kFeather);
+  Tessellator::rectangle(top_left, size, s.triangles, feather_);
   append(s.triangles, fill.color);
 }
 

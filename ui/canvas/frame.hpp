@@ -8,6 +8,13 @@
 
 namespace ui::canvas {
 
+// Whether fills and strokes get a feathered rim. It smooths their edges where the renderer takes
+// one sample per pixel; where it takes several, it smooths them itself and the rim is only cost.
+// On until the program knows its renderer; set before anything is drawn (caches drawn the other
+// way are drawn again).
+void set_feathered_edges(bool feathered);
+bool feathered_edges();
+
 // How many vertices and indices a drawing's meshes hold, and how many items it recorded.
 struct MeshSize {
   std::size_t vertices = 0;
@@ -71,6 +78,7 @@ class Frame {
 
   Size size_;
   MeshSize room_;
+  Feather feather_;
   Point offset_;
   std::vector<Item> items_;
   MeshData* mesh_ = nullptr;  // the last item while it is a mesh still taking triangles

@@ -1,5 +1,6 @@
 #pragma once
 #include <memory>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -11,6 +12,16 @@
 
 namespace ui::canvas {
 
+// Where a text's glyphs reach from its position, as its alignments place its lines: across,
+// their advances; down, from the top of its first line to the baseline of its last (the height
+// of its digits and capitals).
+struct TextExtent {
+  float left = 0;
+  float top = 0;
+  float right = 0;
+  float bottom = 0;
+};
+
 // A text anchored by its alignment: Right puts the text's right edge at `position`, Center
 // its middle, and likewise vertically.
 struct Text {
@@ -21,6 +32,9 @@ struct Text {
   Font font = Font::DEFAULT;
   HorizontalAlignment horizontal_alignment = HorizontalAlignment::Left;
   VerticalAlignment vertical_alignment = VerticalAlignment::Top;
+  // Measured when it was recorded, so that redrawing the recording lays nothing out again;
+  // without it the text is measured wherever it is drawn.
+  std::optional<TextExtent> extent = std::nullopt;
 };
 
 // The items between a Clip and its EndClip are cut to the clip's bounds.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 namespace ui::canvas {
@@ -18,64 +19,66 @@ Point add(Point p, float dx, float dy) { return {p.x + dx, p.y + dy}; }
 // covered.
 constexpr float kEdgeCoverage = 0.5F;
 
+// Whole coverage for `count` vertices added, where the triangles keep coverage at all.
+void covered(Triangles& out, std::size_t count) {
+  if (!out.coverage.empty()) out.coverage.resize(out.coverage.size() + count, 1);
+}
+
+// Makes room for coverage that is not whole: the vertices before it take all of their colour.
+void with_coverage(Triangles& out) {
+  if (out.coverage.empty()) out.coverage.assign(out.vertices.size(), 1);
+}
+
 void quad(Triangles& out, Point a, Point b, Point c, Point d) {
   const std::uint32_t i = base(out);
   out.vertices.insert(out.vertices.end(), {a, b, c, d});
-  out.coverage.insert(out.coverage.end(), {1, 1, 1, 1});
+  covered(out, 4);
   out.indices.insert(out.indices.end(), {i, i + 1, i + 2, i, i + 2, i + 3});
 }
 
 void triangle(Triangles& out, Point a, Point b, Point c) {
   const std::uint32_t i = base(out);
   out.vertices.insert(out.vertices.end(), {a, b, c});
-  out.coverage.insert(out.coverage.end(), {1, 1, 1});
+  covered(out, 3);
   out.indices.insert(out.indices.end(), {i, i + 1, i + 2});
 }
 
 // The rim outside the edge from `a` to `b`: from the edge's coverage on it to none at `a_out`
 // and `b_out`.
 void rim(Triangles& out, Point a, Point b, Point b_out, Point a_out) {
+  with_coverage(out);
   const std::uint32_t i = base(out);
   out.vertices.insert(out.vertices.end(), {a, b, b_out, a_out});
   out.coverage.insert(out.coverage.end(), {kEdgeCoverage, kEdgeCoverage, 0, 0});
   out.indices.insert(out.indices.end(), {i, i + 1, i + 2, i, i + 2, i + 3});
 }
 
-// The rim around the closed outline `p[0..n)`, `width` wide, its corners mitred so that it has no
-// gaps.
-void feather_ring(Triangles& out, const Point* p, std::size_t n, float width) {
-  if (n < 3) return;
-  double twice_area = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    const Point a = p[i], b = p[(i + 1) % n];
-    twice_area += static_cast<double>(a.x) * b.y - static_cast<double>(b.x) * a.y;
+// Whether the edge from `a` to `b` gets its rim.
+bool needs_rim(Point a, Point b, Feather feather) {
+  return feather.along_axes || !(a.x == b.x || a.y == b.y);
+}
+
+// The unit vector along `dx, dy` where its square overflows a float: the slower way.
+[[gnu::noinline]] Point unit_of_huge(float dx, float dy) {
+  const float length = std::hypot(dx, dy);
+  return length > 0 && std::isfinite(length) ? Point{dx / length, dy / length} : Point{0, 0};
+}
+
+// The unit vector along `dx, dy`, from one square root; none for no length or what is not
+// finite.
+inline Point unit(float dx, float dy) {
+  if (dx == 0 || dy == 0) {  // along an axis, as most chart lines run: exact
+    const float length = std::fabs(dx + dy);
+    if (length > 0 && length <= std::numeric_limits<float>::max())
+      return {dx / length, dy / length};
+    return {0, 0};
   }
-  if (!(std::abs(twice_area) > 1e-6)) return;  // no inside to fade out from
-  // With y pointing down, (dy, -dx) points out of an outline of positive area.
-  const float side = twice_area > 0 ? 1.0F : -1.0F;
-  auto normal = [&](Point a, Point b) {
-    const float dx = b.x - a.x, dy = b.y - a.y;
-    const float len = std::hypot(dx, dy);
-    return len > 0 && std::isfinite(len) ? Point{side * dy / len, -side * dx / len} : Point{0, 0};
-  };
-  const std::uint32_t first = base(out);
-  for (std::size_t i = 0; i < n; ++i) {
-    const Point n0 = normal(p[(i + n - 1) % n], p[i]);
-    const Point n1 = normal(p[i], p[(i + 1) % n]);
-    const float dot = n0.x * n1.x + n0.y * n1.y;
-    Point m{0, 0};
-    if (1 + dot > 1e-3F) m = {(n0.x + n1.x) / (1 + dot), (n0.y + n1.y) / (1 + dot)};
-    // A sharp corner's miter would reach far out: at most four widths.
-    const float length = std::hypot(m.x, m.y);
-    if (length > 4) m = {m.x * 4 / length, m.y * 4 / length};
-    out.vertices.insert(out.vertices.end(), {p[i], add(p[i], m.x * width, m.y * width)});
-    out.coverage.insert(out.coverage.end(), {kEdgeCoverage, 0});
+  const float squared = dx * dx + dy * dy;
+  if (squared > 0 && squared <= std::numeric_limits<float>::max()) {
+    const float inverse = 1 / std::sqrt(squared);
+    return {dx * inverse, dy * inverse};
   }
-  for (std::uint32_t i = 0; i < n; ++i) {
-    const std::uint32_t a = first + 2 * i,
-                        b = first + 2 * ((i + 1) % static_cast<std::uint32_t>(n));
-    out.indices.insert(out.indices.end(), {a, b, b + 1, a, b + 1, a + 1});
-  }
+  return unit_of_huge(dx, dy);
 }
 
 // A fan around `center` from angle `from` through `sweep` radians at `radius`.
@@ -88,26 +91,45 @@ void fan(Triangles& out, Point center, float radius, float from, float sweep) {
   }
   const std::uint32_t c = base(out);
   out.vertices.push_back(center);
-  out.coverage.push_back(1);
   for (int i = 0; i <= n; ++i) {
     const float angle = from + sweep * static_cast<float>(i) / static_cast<float>(n);
     out.vertices.push_back(add(center, radius * std::cos(angle), radius * std::sin(angle)));
-    out.coverage.push_back(1);
     if (i > 0) out.indices.insert(out.indices.end(), {c, c + i, c + i + 1});
   }
+  covered(out, static_cast<std::size_t>(n) + 2);
 }
 
 }  // namespace
 
-void Tessellator::rectangle(Point p, Size s, Triangles& out, float feather) {
+void Tessellator::rectangle(Point p, Size s, Triangles& out, Feather feather) {
   if (!finite(p) || !std::isfinite(s.width) || !std::isfinite(s.height)) return;
   const Point corners[] = {
       p, {p.x + s.width, p.y}, {p.x + s.width, p.y + s.height}, {p.x, p.y + s.height}};
   quad(out, corners[0], corners[1], corners[2], corners[3]);
-  if (feather > 0) feather_ring(out, corners, 4, feather);
+  const float f = feather.width;
+  // Its sides run along the axes: they take a rim only where those do.
+  if (!(f > 0) || !std::isfinite(f) || !feather.along_axes) return;
+  if (!(std::abs(2.0 * s.width * s.height) > 1e-6)) return;  // no inside to fade out from
+  // The sides run along the axes, so each corner's mitred offset is the rim's width on both.
+  const float left = std::fmin(corners[0].x, corners[2].x);
+  const float top = std::fmin(corners[0].y, corners[2].y);
+  Point outer[4];
+  for (int i = 0; i < 4; ++i)
+    outer[i] = add(corners[i], corners[i].x == left ? -f : f, corners[i].y == top ? -f : f);
+  // One ring whose corners the four sides share.
+  with_coverage(out);
+  const std::uint32_t first = base(out);
+  for (int i = 0; i < 4; ++i) {
+    out.vertices.insert(out.vertices.end(), {corners[i], outer[i]});
+    out.coverage.insert(out.coverage.end(), {kEdgeCoverage, 0});
+  }
+  for (std::uint32_t i = 0; i < 4; ++i) {
+    const std::uint32_t a = first + 2 * i, b = first + 2 * ((i + 1) % 4);
+    out.indices.insert(out.indices.end(), {a, b, b + 1, a, b + 1, a + 1});
+  }
 }
 
-void Tessellator::feather_outlines(const Path& path, float feather, Triangles& out) {
+void Tessellator::feather_outlines(const Path& path, Feather feather, Triangles& out) {
   const auto& points = path.points();
   for (const auto& sub : path.sub_paths()) {
     // The outline the fill closed: its finite points, without repeats.
@@ -117,7 +139,64 @@ void Tessellator::feather_outlines(const Path& path, float feather, Triangles& o
       if (finite(p) && (run_.empty() || !(run_.back() == p))) run_.push_back(p);
     }
     if (run_.size() > 2 && run_.back() == run_.front()) run_.pop_back();
-    feather_ring(out, run_.data(), run_.size(), feather);
+    feather_ring(run_.data(), run_.size(), feather, out);
+  }
+}
+
+// The rim around the closed outline `p[0..n)`, its corners mitred so that it has no gaps. Each
+// edge's outward normal is worked out once; a corner's offset comes from the normals of the
+// edges that meet there.
+void Tessellator::feather_ring(const Point* p, std::size_t n, Feather feather, Triangles& out) {
+  if (n < 3) return;
+  std::size_t rims = 0;
+  for (std::size_t i = 0; i < n; ++i) rims += needs_rim(p[i], p[(i + 1) % n], feather) ? 1 : 0;
+  if (rims == 0) return;
+  double twice_area = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const Point a = p[i], b = p[(i + 1) % n];
+    twice_area += static_cast<double>(a.x) * b.y - static_cast<double>(b.x) * a.y;
+  }
+  if (!(std::abs(twice_area) > 1e-6)) return;  // no inside to fade out from
+  // With y pointing down, (dy, -dx) points out of an outline of positive area.
+  const float side = twice_area > 0 ? 1.0F : -1.0F;
+  directions_.resize(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    const Point a = p[i], b = p[(i + 1) % n];
+    const Point u = unit(b.x - a.x, b.y - a.y);
+    directions_[i] = {side * u.y, -side * u.x};
+  }
+  const float width = feather.width;
+  miters_.resize(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    const Direction n0 = directions_[(i + n - 1) % n], n1 = directions_[i];
+    const float dot = n0.dx * n1.dx + n0.dy * n1.dy;
+    Point m{0, 0};
+    if (1 + dot > 1e-3F) m = {(n0.dx + n1.dx) / (1 + dot), (n0.dy + n1.dy) / (1 + dot)};
+    // A sharp corner's miter would reach far out: at most four widths.
+    const float squared = m.x * m.x + m.y * m.y;
+    if (squared > 16) {
+      const float k = 4 / std::sqrt(squared);
+      m = {m.x * k, m.y * k};
+    }
+    miters_[i] = {p[i].x + m.x * width, p[i].y + m.y * width};
+  }
+  if (rims < n) {
+    for (std::size_t i = 0; i < n; ++i) {
+      const std::size_t j = (i + 1) % n;
+      if (needs_rim(p[i], p[j], feather)) rim(out, p[i], p[j], miters_[j], miters_[i]);
+    }
+    return;
+  }
+  with_coverage(out);
+  const std::uint32_t first = base(out);
+  for (std::size_t i = 0; i < n; ++i) {
+    out.vertices.insert(out.vertices.end(), {p[i], miters_[i]});
+    out.coverage.insert(out.coverage.end(), {kEdgeCoverage, 0});
+  }
+  for (std::uint32_t i = 0; i < n; ++i) {
+    const std::uint32_t a = first + 2 * i,
+                        b = first + 2 * ((i + 1) % static_cast<std::uint32_t>(n));
+    out.indices.insert(out.indices.end(), {a, b, b + 1, a, b + 1, a + 1});
   }
 }
 
@@ -146,7 +225,7 @@ void Tessellator::add_edges(const Path& path) {
   }
 }
 
-void Tessellator::fill(const Path& path, FillRule rule, Triangles& out, float feather) {
+void Tessellator::fill(const Path& path, FillRule rule, Triangles& out, Feather feather) {
   edges_.clear();
   add_edges(path);
   if (edges_.size() < 2) return;
@@ -170,7 +249,7 @@ void Tessellator::fill(const Path& path, FillRule rule, Triangles& out, float fe
     }
     if (active_.size() >= 2) sweep_slab(top, ys_[k + 1], rule, out);
   }
-  if (feather > 0 && std::isfinite(feather)) feather_outlines(path, feather, out);
+  if (feather.width > 0 && std::isfinite(feather.width)) feather_outlines(path, feather, out);
 }
 
 void Tessellator::sweep_slab(double top, double bottom, FillRule rule, Triangles& out) {
@@ -229,6 +308,14 @@ void Tessellator::stroke(const Path& path, const StrokeShape& shape, Triangles& 
   if (!std::isfinite(shape.width) || shape.width <= 0) return;
   const auto& points = path.points();
   for (const auto& sub : path.sub_paths()) {
+    // Most chart lines are lone segments between two points: straight to their run.
+    if (sub.count == 2) {
+      const Point* pair = &points[sub.first];
+      if (finite(pair[0]) && finite(pair[1]) && !(pair[0] == pair[1])) {
+        stroke_run(pair, 2, false, shape, out);
+        continue;
+      }
+    }
     // A point that is not finite breaks the line in two; neither piece is closed.
     run_.clear();
     bool broken = false;
@@ -248,48 +335,78 @@ void Tessellator::stroke(const Path& path, const StrokeShape& shape, Triangles& 
   }
 }
 
+namespace {
+
+// One segment of a stroke from `a` to `b` along the unit `d`: its body and, where asked, the rims
+// along its sides.
+[[gnu::always_inline]] inline void stroke_segment(Triangles& out, Point a, Point b, Point d,
+                                                  float hw, Feather feather) {
+  const float nx = -d.y * hw, ny = d.x * hw;
+  const Point a_left = add(a, nx, ny), b_left = add(b, nx, ny);
+  const Point b_right = add(b, -nx, -ny), a_right = add(a, -nx, -ny);
+  quad(out, a_left, b_left, b_right, a_right);
+  const float f = feather.width;
+  if (!(f > 0)) return;
+  const float fx = -d.y * f, fy = d.x * f;
+  if (needs_rim(a_left, b_left, feather))
+    rim(out, a_left, b_left, add(b_left, fx, fy), add(a_left, fx, fy));
+  if (needs_rim(a_right, b_right, feather))
+    rim(out, a_right, b_right, add(b_right, -fx, -fy), add(a_right, -fx, -fy));
+}
+
+}  // namespace
+
 void Tessellator::stroke_run(const Point* p, std::size_t count, bool closed,
                              const StrokeShape& shape, Triangles& out) {
   if (count < 2) return;
-  if (count == 2) closed = false;  // a closed two-point line is the same segment twice
   const float hw = shape.width / 2;
-  const float feather = std::isfinite(shape.feather) ? std::max(shape.feather, 0.0F) : 0;
-  const std::size_t segments = closed ? count : count - 1;
+  Feather feather = shape.feather;
+  if (!std::isfinite(feather.width) || feather.width < 0) feather.width = 0;
 
-  struct Dir {
-    float dx, dy;  // unit direction
-  };
-  auto direction = [&](std::size_t i) {
+  // A lone segment, as most chart lines are: no joins.
+  if (count == 2) {  // also when closed: a closed two-point line is the same segment twice
+    const Point d = unit(p[1].x - p[0].x, p[1].y - p[0].y);
+    if (d.x == 0 && d.y == 0) return;
+    Point a = p[0], b = p[1];
+    if (shape.cap == LineCap::Square) {
+      a = add(a, -d.x * hw, -d.y * hw);
+      b = add(b, d.x * hw, d.y * hw);
+    }
+    stroke_segment(out, a, b, d, hw, feather);
+    if (shape.cap == LineCap::Round) {
+      const float pi = std::numbers::pi_v<float>;
+      fan(out, a, hw, std::atan2(d.x, -d.y), pi);
+      fan(out, b, hw, std::atan2(-d.x, d.y), pi);
+    }
+    return;
+  }
+
+  const std::size_t segments = closed ? count : count - 1;
+  // Each segment's direction, once: its sides, its rims and the joins at its ends all use it.
+  directions_.resize(segments);
+  for (std::size_t i = 0; i < segments; ++i) {
     const Point a = p[i], b = p[(i + 1) % count];
-    const float dx = b.x - a.x, dy = b.y - a.y;
-    const float len = std::hypot(dx, dy);
-    return len > 0 && std::isfinite(len) ? Dir{dx / len, dy / len} : Dir{0, 0};
-  };
+    const Point u = unit(b.x - a.x, b.y - a.y);
+    directions_[i] = {u.x, u.y};
+  }
 
   for (std::size_t i = 0; i < segments; ++i) {
-    const Dir d = direction(i);
+    const Direction d = directions_[i];
     if (d.dx == 0 && d.dy == 0) continue;
     Point a = p[i], b = p[(i + 1) % count];
     if (!closed && shape.cap == LineCap::Square) {
       if (i == 0) a = add(a, -d.dx * hw, -d.dy * hw);
       if (i + 1 == segments) b = add(b, d.dx * hw, d.dy * hw);
     }
-    const float nx = -d.dy * hw, ny = d.dx * hw;
-    quad(out, add(a, nx, ny), add(b, nx, ny), add(b, -nx, -ny), add(a, -nx, -ny));
-    if (feather > 0) {
-      const float fx = -d.dy * feather, fy = d.dx * feather;
-      rim(out, add(a, nx, ny), add(b, nx, ny), add(b, nx + fx, ny + fy), add(a, nx + fx, ny + fy));
-      rim(out, add(a, -nx, -ny), add(b, -nx, -ny), add(b, -nx - fx, -ny - fy),
-          add(a, -nx - fx, -ny - fy));
-    }
+    stroke_segment(out, a, b, {d.dx, d.dy}, hw, feather);
   }
 
   // Joins fill the wedge on the outer side of each bend.
   const std::size_t first_join = closed ? 0 : 1;
   const std::size_t last_join = closed ? count : count - 1;
   for (std::size_t v = first_join; v < last_join; ++v) {
-    const Dir d0 = direction((v + count - 1) % count);
-    const Dir d1 = direction(v);
+    const Direction d0 = directions_[(v + count - 1) % count];
+    const Direction d1 = directions_[v];
     const float cross = d0.dx * d1.dy - d0.dy * d1.dx;
     const float dot = d0.dx * d1.dx + d0.dy * d1.dy;
     if (std::abs(cross) < 1e-6F && dot > 0) continue;  // straight on
@@ -330,8 +447,8 @@ void Tessellator::stroke_run(const Point* p, std::size_t count, bool closed,
 
   if (!closed && shape.cap == LineCap::Round) {
     const float pi = std::numbers::pi_v<float>;
-    const Dir start = direction(0);
-    const Dir end = direction(count - 2);
+    const Direction start = directions_[0];
+    const Direction end = directions_[count - 2];
     fan(out, p[0], hw, std::atan2(start.dx, -start.dy), pi);
     fan(out, p[count - 1], hw, std::atan2(-end.dx, end.dy), pi);
   }

@@ -15,26 +15,41 @@ enum class LineJoin : std::uint8_t { Miter, Round, Bevel };
 // 1 inside the shape, falling to 0 across a feathered rim around it.
 struct Triangles {
   std::vector<Point> vertices;
-  std::vector<float> coverage;  // one per vertex
+  // One per vertex once a rim has been added; empty while every vertex takes all of its colour,
+  // so that shapes without a rim cost nothing for it.
+  std::vector<float> coverage;
   std::vector<std::uint32_t> indices;
   void clear() {
     vertices.clear();
     coverage.clear();
     indices.clear();
   }
+  float coverage_of(std::size_t vertex) const { return coverage.empty() ? 1.0F : coverage[vertex]; }
 };
 
 // The rim a shape may get around its edges, so that they look smooth where the renderer does not
 // smooth them itself (one sample per pixel): half the edge's pixel is covered on the edge, none
-// `feather` further out. The shape itself is drawn as before, so edges on pixel boundaries stay
+// `width` further out. The shape itself is drawn as before, so edges on pixel boundaries stay
 // sharp.
+struct Feather {
+  float width = 0;  // 0 for none
+  // Whether edges that run along an axis get a rim too. Such an edge shows no steps without one:
+  // its fade, narrower than a pixel, lies within one row or column of pixels and only moves the
+  // edge by a fraction of a pixel (not at all where the edge lies on a pixel boundary).
+  bool along_axes = true;
+
+  constexpr Feather() = default;
+  constexpr Feather(float width, bool along_axes = true)  // NOLINT: a width is a rim
+      : width(width), along_axes(along_axes) {}
+};
+
 struct StrokeShape {
   float width = 1;
   LineCap cap = LineCap::Butt;
   LineJoin join = LineJoin::Miter;
   // Beyond this ratio of miter length to half the width a miter join becomes a bevel.
   float miter_limit = 4;
-  float feather = 0;  // the rim's width along the line's sides; 0 for none
+  Feather feather = {};  // the rim along the line's sides
 };
 
 // Turns paths into triangles. Keeps its scratch buffers between calls, so a frame that
@@ -42,12 +57,15 @@ struct StrokeShape {
 // Points that are not finite are left out: a fill skips them, a stroke breaks its line there.
 class Tessellator {
  public:
-  // `feather`: the width of the rim around each closed outline; 0 for none.
-  void fill(const Path& path, FillRule rule, Triangles& out, float feather = 0);
+  // `feather`: the rim around each closed outline.
+  void fill(const Path& path, FillRule rule, Triangles& out, Feather feather = {});
   void stroke(const Path& path, const StrokeShape& shape, Triangles& out);
-  static void rectangle(Point top_left, Size size, Triangles& out, float feather = 0);
+  static void rectangle(Point top_left, Size size, Triangles& out, Feather feather = {});
 
  private:
+  struct Direction {
+    float dx, dy;  // unit length; both 0 for a segment of no length
+  };
   struct Edge {
     double x0, y0, x1, y1;
     int winding;  // +1 for an edge that ran downwards, -1 for upwards
@@ -62,13 +80,16 @@ class Tessellator {
   void emit_spans(double top, double bottom, FillRule rule, Triangles& out);
   void stroke_run(const Point* points, std::size_t count, bool closed, const StrokeShape& shape,
                   Triangles& out);
-  void feather_outlines(const Path& path, float feather, Triangles& out);
+  void feather_outlines(const Path& path, Feather feather, Triangles& out);
+  void feather_ring(const Point* points, std::size_t count, Feather feather, Triangles& out);
 
   std::vector<Edge> edges_;
   std::vector<double> ys_;
   std::vector<std::uint32_t> active_;
   std::vector<Crossing> crossings_;
   std::vector<Point> run_;
+  std::vector<Direction> directions_;  // of a run's segments, or an outline's outward normals
+  std::vector<Point> miters_;          // an outline's corner offsets, one rim width long
 };
 
 }  // namespace ui::canvas

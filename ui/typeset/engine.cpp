@@ -409,22 +409,27 @@ std::size_t Engine::font_count() const { return impl_->faces.size(); }
 
 std::shared_ptr<const Block> Engine::layout(std::string_view content, FontId font, float size,
                                             float max_width, bool secret) {
-  if (!secret) block(content, font, size, max_width);
+  if (!secret) return shared_block(content, font, size, max_width);
   if (font >= impl_->faces.size()) font = impl_->default_face;
   size = sane_size(size);
   if (std::isnan(max_width)) max_width = kUnbounded;
   max_width = std::max(max_width, 0.0f);
-  if (secret) return impl_->wrap(*impl_->shape_uncached(content, font), font, size, max_width);
-  return *impl_->blocks.find(KeyView{content, font, size, max_width});
+  return impl_->wrap(*impl_->shape_uncached(content, font), font, size, max_width);
 }
 
 const Block& Engine::block(std::string_view content, FontId font, float size, float max_width) {
+  return *shared_block(content, font, size, max_width);
+}
+
+// One look-up in the cache for a block met before.
+const std::shared_ptr<const Block>& Engine::shared_block(std::string_view content, FontId font,
+                                                         float size, float max_width) {
   if (font >= impl_->faces.size()) font = impl_->default_face;
   size = sane_size(size);
   if (std::isnan(max_width)) max_width = kUnbounded;
   max_width = std::max(max_width, 0.0f);
   KeyView key{content, font, size, max_width};
-  if (auto* hit = impl_->blocks.find(key)) return **hit;
+  if (auto* hit = impl_->blocks.find(key)) return *hit;
   auto shaped = impl_->shape(content, font);
   // A text that fits unwrapped is the same block at any wider width.
   if (std::isfinite(max_width) && shaped->widest * size <= max_width) {
@@ -432,9 +437,9 @@ const Block& Engine::block(std::string_view content, FontId font, float size, fl
     auto* hit = impl_->blocks.find(unbounded);
     auto block =
         hit ? *hit : impl_->blocks.insert(unbounded, impl_->wrap(*shaped, font, size, kUnbounded));
-    return *impl_->blocks.insert(key, block);
+    return impl_->blocks.insert(key, block);
   }
-  return *impl_->blocks.insert(key, impl_->wrap(*shaped, font, size, max_width));
+  return impl_->blocks.insert(key, impl_->wrap(*shaped, font, size, max_width));
 }
 
 const AtlasGlyph* Engine::glyph(FontId face, std::uint32_t index, float pixel_size) {

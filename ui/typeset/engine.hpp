@@ -99,6 +99,8 @@ class Engine {
 
  private:
   const Block& block(std::string_view content, FontId font, float size, float max_width);
+  const std::shared_ptr<const Block>& shared_block(std::string_view content, FontId font,
+                                                   float size, float max_width);
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };
