@@ -110,7 +110,8 @@ class Runner {
         updated |= update(queue_->take());
       }
       if (closing_ && finished()) break;
-      if (events.empty() && !updated) continue;
+      // A frame shows what the batch changed, or what the window lost of the last one.
+      if (events.empty() && !updated && window_->keeps_frame()) continue;
       rebuild();
       render();
     }
@@ -227,7 +228,9 @@ class Runner {
     {
       const auto timing = times_.measure(FrameTimes::Step::Draw);
       const float physical = window_->content_scale() * static_cast<float>(scale_);
-      backend_->draw(list_, *text_, window_->framebuffer_size(), physical, app_.background_color());
+      const Window::FrameStart frame = window_->begin_frame();
+      if (!frame.kept) backend_->window_lost_frame();
+      backend_->draw(list_, *text_, frame.framebuffer, physical, app_.background_color());
       if (backend_->shows_parts())
         window_->show_parts(backend_->redrawn());
       else

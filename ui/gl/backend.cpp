@@ -174,6 +174,7 @@ struct Backend::Impl {
   Mode mode = Mode::WholeFrames;
   Target target;                        // the own framebuffer's
   int kept_width = 0, kept_height = 0;  // the size of the frame kept where it is drawn
+  bool window_lost = false;             // the window's back buffer lost the frame kept there
 
   // The frame being recorded: its instances, meshes and batches.
   std::vector<QuadInstance> quads;
@@ -632,7 +633,10 @@ void Backend::draw(const DisplayList& list, typeset::Engine& text, Size framebuf
   d.kept_height = height;
 
   d.record(list, text, background);
-  const bool keep = d.has_previous && !resized && d.mode != Mode::WholeFrames;
+  const bool lost =
+      d.mode == Mode::WholeFrames || (d.mode == Mode::WindowBackBuffer && d.window_lost);
+  const bool keep = d.has_previous && !resized && !lost;
+  d.window_lost = false;
   damage(keep ? &d.previous : nullptr, d.summary, PixelRect{0, 0, width, height}, d.damaged);
   std::swap(d.previous, d.summary);
   d.has_previous = true;
@@ -645,6 +649,8 @@ void Backend::draw(const DisplayList& list, typeset::Engine& text, Size framebuf
   }
   d.present();
 }
+
+void Backend::window_lost_frame() { impl_->window_lost = true; }
 
 int Backend::samples() const {
   return impl_->mode == Mode::OwnFramebuffer ? impl_->target.samples : 0;

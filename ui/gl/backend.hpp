@@ -10,7 +10,7 @@
 // frame and is copied to the window's. A software renderer draws one sample per pixel
 // (ui/gl/software_renderer.hpp) straight into the window's back buffer: where the window can show
 // parts of it without swapping, the back buffer keeps the frame and only the redrawn parts are
-// shown; elsewhere every frame is drawn whole.
+// shown, for as long as the window says it keeps it; elsewhere every frame is drawn whole.
 #include <expected>
 #include <memory>
 #include <optional>
@@ -46,6 +46,10 @@ class Backend {
   // the result to the window's framebuffer. `scale` turns logical pixels into framebuffer pixels.
   void draw(const DisplayList& list, typeset::Engine& text, Size framebuffer, float scale,
             Color background);
+
+  // The window's back buffer no longer holds the last frame (Window::begin_frame): where frames
+  // are drawn there, the next one is drawn whole.
+  void window_lost_frame();
 
   // The samples per pixel of the drawing (0: not multisampled).
   int samples() const;
