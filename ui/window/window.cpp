@@ -144,12 +144,12 @@ struct Window::Impl {
   std::unique_ptr<detail::BackBufferParts> parts;
   // The driver draws on the processor (see ui/gl/software_renderer.hpp).
   bool software = false;
-  // The driver's back buffer: its size, as far as known. A swap lets the driver take up the
-  // window's size at the next drawing (`buffer_follows`); until then a software driver keeps the
-  // old size, and a copy of parts of it at the new size would ask for pixels it does not have,
-  // which the X server refuses and the program dies of.
+  // The driver's back buffer: its size, as far as known. The driver takes it up when the context
+  // is made current, and after a swap at the next drawing (`buffer_follows`); until then a
+  // software driver keeps the old size, and a copy of parts of it at the new size would ask for
+  // pixels it does not have, which the X server refuses and the program dies of.
   PixelSize buffer;
-  bool buffer_follows = true;
+  bool buffer_follows = false;
   // The frame being drawn or last shown, and whether the back buffer still holds it.
   PixelSize frame;
   bool frame_kept = false;
@@ -311,6 +311,7 @@ std::expected<std::unique_ptr<Window>, StartError> Window::create(const WindowSe
         graphics ? StartError::Kind::Graphics : StartError::Kind::Window, last_error_text});
   }
   glfwMakeContextCurrent(impl->window);
+  impl->buffer = framebuffer_pixels(impl->window);
   glfwSwapInterval(1);
   auto limit = [](std::optional<Size> s, bool w) {
     return s ? static_cast<int>(w ? s->width : s->height) : GLFW_DONT_CARE;
