@@ -9,6 +9,7 @@
 #include <expected>
 #include <mutex>
 #include <optional>
+#include <span>
 
 #include "ui/application.hpp"
 #include "ui/frame_times.hpp"
@@ -51,6 +52,9 @@ class MessageQueue {
 // Clamps the application's scale factor to what the interface supports (kMinScaleFactor to
 // kMaxScaleFactor; anything not finite counts as 1).
 double clamp_scale(double scale);
+
+// The share of a window of `size` pixels that these parts cover (each part lies inside it).
+double share(std::span<const gl::PixelRect> parts, Size size);
 
 // Ends the process after `limit` unless it ended before: the bound on what stopping the workers
 // may take once the window has closed.
@@ -235,6 +239,7 @@ class Runner {
       const Window::FrameStart frame = window_->begin_frame();
       if (!frame.kept) backend_->window_lost_frame();
       backend_->draw(list_, *text_, frame.framebuffer, physical, app_.background_color());
+      times_.redrawn(share(backend_->redrawn(), frame.framebuffer));
       if (backend_->shows_parts())
         window_->show_parts(backend_->redrawn());
       else

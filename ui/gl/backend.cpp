@@ -184,12 +184,13 @@ struct Backend::Impl {
   std::vector<Batch> batches;
   bool batch_open = false;  // whether what follows may join the last batch
 
-  // What the frame draws, summarised for the next one.
+  // What the frame draws, summarised for the next one: the item being recorded (a quad, a text
+  // run or a mesh) and the segment it goes in.
   FrameSummary summary, previous;
   bool has_previous = false;
-  Digest rest, region;
-  Digest* digest = &rest;
-  bool in_region = false;
+  Digest item, segment;
+  PixelRect item_bounds;
+  bool segment_open = false;
   std::vector<PixelRect> damaged;
 
   // Drawing state while walking a list.
@@ -265,10 +266,38 @@ struct Backend::Impl {
     b.translation = offset;
     batches.push_back(b);
     batch_open = true;
-    // The order of batches and their clips is part of what a region draws.
-    digest->add(b.kind);
-    digest->add(b.clip);
     return batches.back();
+  }
+
+  // ---- the frame's summary ----
+
+  void open_segment(bool region, PixelRect bounds) {
+    close_segment();
+    summary.segments.push_back(
+        {region, bounds, static_cast<std::uint32_t>(summary.items.size()), 0, 0});
+    segment = Digest{};
+    segment_open = true;
+  }
+
+  void close_segment() {
+    if (!segment_open) return;
+    summary.segments.back().digest = segment.value();
+    segment_open = false;
+  }
+
+  // An item draws under the clip in force when it begins.
+  void begin_item() {
+    item = Digest{};
+    item_bounds = {};
+    if (!clips.empty()) item.add(clips.back());
+  }
+
+  void end_item() {
+    if (!segment_open) open_segment(false, {});
+    const PixelRect bounds = clips.empty() ? item_bounds : item_bounds.intersection(clips.back());
+    summary.items.push_back({item.value(), bounds});
+    segment.add(summary.items.back());
+    ++summary.segments.back().count;
   }
 
   void add_quad(const Quad& q) {
@@ -287,11 +316,15 @@ struct Backend::Impl {
     if (!std::isfinite(i.radius_width[1])) i.radius_width[1] = 0;
     Batch& batch = batch_for(Batch::Kind::Quads);
     // The shader draws a pixel of room around the quad for its smoothed edge.
-    batch.bounds = batch.bounds.united(
-        covering(i.rect[0], i.rect[1], i.rect[0] + i.rect[2], i.rect[1] + i.rect[3], 1));
+    const PixelRect touched =
+        covering(i.rect[0], i.rect[1], i.rect[0] + i.rect[2], i.rect[1] + i.rect[3], 1);
+    batch.bounds = batch.bounds.united(touched);
     ++batch.count;
     quads.push_back(i);
-    digest->add(i);
+    begin_item();
+    item.add(i);
+    item_bounds = touched;
+    end_item();
   }
 
   void add_text(const DisplayList& list, const TextRun& run, typeset::Engine& text) {
@@ -299,6 +332,7 @@ struct Backend::Impl {
     auto block = text.layout(list.text(run), run.font, run.size, max_width, run.secret);
     const Rectangle box = run.bounds.translate(translation());
     const float pixel_size = run.size * scale;
+    begin_item();
     for (std::size_t li = 0; li < block->lines.size(); ++li) {
       const auto& line = block->lines[li];
       const Point origin = typeset::line_origin(*block, li, box, run.horizontal, run.vertical);
@@ -319,16 +353,25 @@ struct Backend::Impl {
         i.uv[3] = image->height;
         copy_color(i.tint, run.color);
         Batch& batch = batch_for(Batch::Kind::Glyphs);
-        batch.bounds = batch.bounds.united(
-            covering(i.rect[0], i.rect[1], i.rect[0] + i.rect[2], i.rect[1] + i.rect[3], 0));
+        const PixelRect touched =
+            covering(i.rect[0], i.rect[1], i.rect[0] + i.rect[2], i.rect[1] + i.rect[3], 0);
+        batch.bounds = batch.bounds.united(touched);
         ++batch.count;
         glyphs.push_back(i);
-        digest->add(i);
+        item.add(i);
+        item_bounds = item_bounds.united(touched);
       }
     }
+    end_item();
   }
 
   void add_mesh(const MeshData& data) {
+    begin_item();
+    record_mesh(data);
+    end_item();
+  }
+
+  void record_mesh(const MeshData& data) {
     // Indices pointing past the vertices would read out of bounds on some drivers.
     for (auto index : data.indices)
       if (index >= data.vertices.size()) return;
@@ -346,26 +389,13 @@ struct Backend::Impl {
       bottom = std::max(bottom, v.y);
     }
     for (auto index : data.indices) indices.push_back(base + index);
-    batch.bounds = batch.bounds.united(covering((left + t.x) * scale, (top + t.y) * scale,
-                                                (right + t.x) * scale, (bottom + t.y) * scale, 1));
+    item_bounds = covering((left + t.x) * scale, (top + t.y) * scale, (right + t.x) * scale,
+                           (bottom + t.y) * scale, 1);
+    batch.bounds = batch.bounds.united(item_bounds);
     batch.count += static_cast<std::uint32_t>(data.indices.size());
-    digest->add(t);
-    digest->add(data.vertices.data(), data.vertices.size() * sizeof(MeshVertex));
-    digest->add(data.indices.data(), data.indices.size() * sizeof(std::uint32_t));
-  }
-
-  void begin_region(PixelRect bounds) {
-    in_region = true;
-    region = Digest{};
-    digest = &region;
-    summary.regions.push_back({bounds, 0});
-  }
-
-  void end_region() {
-    if (!in_region) return;
-    summary.regions.back().digest = region.value();
-    in_region = false;
-    digest = &rest;
+    item.add(t);
+    item.add(data.vertices.data(), data.vertices.size() * sizeof(MeshVertex));
+    item.add(data.indices.data(), data.indices.size() * sizeof(std::uint32_t));
   }
 
   void record_layer(const DisplayList& list, Layer layer, typeset::Engine& text) {
@@ -385,12 +415,12 @@ struct Backend::Impl {
                                       std::floor(b.x * scale) + std::ceil(b.width * scale),
                                       std::floor(b.y * scale) + std::ceil(b.height * scale), 0);
         clips.push_back(clips.empty() ? px : clips.back().intersection(px));
-        // The base layer's top-level clips are the regions a frame can keep.
-        if (layer == Layer::Base && clips.size() == 1) begin_region(clips.back());
+        // A top-level clip opens a region: a pane, a bar.
+        if (clips.size() == 1) open_segment(true, clips.back());
         batch_open = false;
       } else if (std::holds_alternative<PopClip>(p)) {
         if (!clips.empty()) clips.pop_back();
-        if (clips.empty()) end_region();
+        if (clips.empty()) close_segment();
         batch_open = false;
       } else if (const auto* tr = std::get_if<PushTranslate>(&p)) {
         translations.push_back(translation() + tr->offset);
@@ -398,7 +428,8 @@ struct Backend::Impl {
         if (!translations.empty()) translations.pop_back();
       }
     }
-    end_region();
+    // A region left open ends with its layer.
+    if (!clips.empty()) close_segment();
   }
 
   void record(const DisplayList& list, typeset::Engine& text, Color background) {
@@ -411,18 +442,20 @@ struct Backend::Impl {
       vertices.clear();
       indices.clear();
       batches.clear();
-      summary.regions.clear();
-      rest = Digest{};
-      digest = &rest;
-      in_region = false;
-      rest.add(framebuffer);
-      rest.add(scale);
-      rest.add(background);
+      summary.clear();
+      segment_open = false;
       record_layer(list, Layer::Base, text);
       record_layer(list, Layer::Overlay, text);
       if (text.atlas().restarts == restarts) break;
     }
-    summary.rest = rest.value();
+    close_segment();
+    // A restarted atlas may hold another glyph where an unchanged item reads one.
+    Digest whole;
+    whole.add(framebuffer);
+    whole.add(scale);
+    whole.add(background);
+    whole.add(text.atlas().restarts);
+    summary.whole = whole.value();
   }
 
   // ---- drawing ----
