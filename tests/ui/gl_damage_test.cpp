@@ -30,16 +30,31 @@ FrameSummary summary(std::vector<Pane> panes, std::uint64_t whole = 7) {
   return s;
 }
 
-using Item = FrameSummary::Item;
+using Piece = FrameSummary::Piece;
+
+// An item of a pane: a quad or a mesh, or a text run with its glyphs.
+struct PaneItem {
+  std::uint64_t digest;
+  PixelRect bounds;
+  std::vector<Piece> glyphs = {};
+};
 
 // A frame of one pane over the window, drawing `items`.
-FrameSummary pane_of(std::vector<Item> items) {
+FrameSummary pane_of(std::vector<PaneItem> items) {
   FrameSummary s;
   Digest digest;
-  for (const Item& item : items) digest.add(item);
+  for (const PaneItem& item : items) {
+    FrameSummary::Item recorded;
+    recorded.digest = item.digest;
+    recorded.bounds = item.bounds;
+    recorded.first_piece = static_cast<std::uint32_t>(s.pieces.size());
+    recorded.piece_count = static_cast<std::uint32_t>(item.glyphs.size());
+    s.pieces.insert(s.pieces.end(), item.glyphs.begin(), item.glyphs.end());
+    s.items.push_back(recorded);
+    digest.add(static_cast<const Piece&>(recorded));
+  }
   s.segments.push_back(
       {true, kWindow, 0, static_cast<std::uint32_t>(items.size()), digest.value()});
-  s.items = std::move(items);
   return s;
 }
 
@@ -102,10 +117,38 @@ TEST(GlDamage, RedrawsOnlyTheItemsThatChangedInAPane) {
        pane_of({{1, kRow1}, {2, kRow2}, {4, kTagMoved}, {3, kTag}, {9, kRow9}}),
        {kTagMoved}},
       {"an item taken away", pane_of({{1, kRow1}, {3, kTag}, {9, kRow9}}), {kRow2}},
+      // The item added no longer lines the items after it up with the wrong ones.
+      {"an item added and a row changed",
+       pane_of({{1, kRow1}, {4, kTagMoved}, {2, kRow2}, {3, kTag}, {8, kRow9}}),
+       {kTagMoved, kRow9}},
   };
   for (const auto& c : cases) {
     std::vector<PixelRect> out;
     damage(&rows, c.after, kWindow, out);
+    EXPECT_EQ(out, c.expected) << c.what;
+  }
+}
+
+// Of a text run that kept its number of glyphs, only the glyphs that changed are drawn again.
+TEST(GlDamage, RedrawsOnlyTheGlyphsThatChangedInAText) {
+  constexpr PixelRect kOne{100, 0, 8, 12}, kTwo{108, 0, 8, 12}, kThree{116, 0, 8, 12},
+      kFour{124, 0, 8, 12};
+  const PixelRect run = kOne.united(kThree);
+  const FrameSummary price = pane_of({{1, run, {{11, kOne}, {12, kTwo}, {13, kThree}}}});
+  struct Case {
+    const char* what;
+    FrameSummary after;
+    std::vector<PixelRect> expected;
+  };
+  const Case cases[] = {
+      {"the last digit", pane_of({{2, run, {{11, kOne}, {12, kTwo}, {14, kThree}}}}), {kThree}},
+      {"a glyph more",
+       pane_of({{3, run.united(kFour), {{11, kOne}, {12, kTwo}, {13, kThree}, {15, kFour}}}}),
+       {run.united(kFour)}},
+  };
+  for (const auto& c : cases) {
+    std::vector<PixelRect> out;
+    damage(&price, c.after, kWindow, out);
     EXPECT_EQ(out, c.expected) << c.what;
   }
 }

@@ -3,6 +3,7 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
@@ -93,13 +94,13 @@ PixelRect covering(float left, float top, float right, float bottom, int margin)
   return {x, y, hi(right) + margin - x, hi(bottom) + margin - y};
 }
 
-// A run of primitives of one kind under one clip, drawn with one call.
+// A run of primitives of one kind under one clip, drawn with one call where the whole window is
+// drawn.
 struct Batch {
   enum class Kind : std::uint8_t { Quads, Glyphs, Mesh };
   Kind kind = Kind::Quads;
   bool clipped = false;
   PixelRect clip;
-  PixelRect bounds;         // what its primitives can touch
   std::uint32_t first = 0;  // the first instance (quads, glyphs) or index (mesh)
   std::uint32_t count = 0;
   Vector translation;  // mesh: the logical offset of its vertices
@@ -165,6 +166,7 @@ struct Backend::Impl {
   GLuint quad_vao = 0, glyph_vao = 0, mesh_vao = 0;
   GLuint corner_buffer = 0, quad_buffer = 0, glyph_buffer = 0;
   GLuint mesh_vertices = 0, mesh_indices = 0;
+  std::size_t capacities[4] = {};  // of the quad, glyph, vertex and index buffers, in bytes
   GLuint atlas_texture = 0;
   GLint quad_viewport = -1, glyph_viewport = -1, mesh_viewport = -1;
   GLint glyph_atlas = -1, glyph_atlas_size = -1, mesh_transform = -1;
@@ -183,6 +185,15 @@ struct Backend::Impl {
   std::vector<std::uint32_t> indices;
   std::vector<Batch> batches;
   bool batch_open = false;  // whether what follows may join the last batch
+  // Where each item of the summary lies among its batch's instances (quads, glyphs) or indices
+  // (meshes): a part of the window is drawn with the instances of the items that reach it.
+  struct Span {
+    std::uint32_t batch = 0;
+    std::uint32_t first = 0;
+    std::uint32_t count = 0;
+  };
+  std::vector<Span> spans;
+  Span span;  // the item being recorded
 
   // What the frame draws, summarised for the next one: the item being recorded (a quad, a text
   // run or a mesh) and the segment it goes in.
@@ -192,6 +203,7 @@ struct Backend::Impl {
   PixelRect item_bounds;
   bool segment_open = false;
   std::vector<PixelRect> damaged;
+  std::vector<std::uint16_t> damage_scratch;
 
   // Drawing state while walking a list.
   Size framebuffer;
@@ -281,7 +293,12 @@ struct Backend::Impl {
 
   void close_segment() {
     if (!segment_open) return;
-    summary.segments.back().digest = segment.value();
+    auto& closed = summary.segments.back();
+    closed.digest = segment.value();
+    // A run between regions reaches as far as its items do.
+    if (!closed.region)
+      for (std::uint32_t k = closed.first; k < closed.first + closed.count; ++k)
+        closed.bounds = closed.bounds.united(summary.items[k].bounds);
     segment_open = false;
   }
 
@@ -289,14 +306,31 @@ struct Backend::Impl {
   void begin_item() {
     item = Digest{};
     item_bounds = {};
+    span = {};
     if (!clips.empty()) item.add(clips.back());
   }
 
-  void end_item() {
+  // The item's instances (or indices) from `first` on, in the last batch.
+  void spans_to(std::size_t first, std::size_t end) {
+    span = {static_cast<std::uint32_t>(batches.size() - 1), static_cast<std::uint32_t>(first),
+            static_cast<std::uint32_t>(end - first)};
+  }
+
+  PixelRect clipped(PixelRect bounds) const {
+    return clips.empty() ? bounds : bounds.intersection(clips.back());
+  }
+
+  // Ends the item begun last; a text run's glyphs are the pieces from `first_piece` on.
+  void end_item(std::size_t first_piece) {
     if (!segment_open) open_segment(false, {});
-    const PixelRect bounds = clips.empty() ? item_bounds : item_bounds.intersection(clips.back());
-    summary.items.push_back({item.value(), bounds});
-    segment.add(summary.items.back());
+    FrameSummary::Item done;
+    done.digest = item.value();
+    done.bounds = clipped(item_bounds);
+    done.first_piece = static_cast<std::uint32_t>(first_piece);
+    done.piece_count = static_cast<std::uint32_t>(summary.pieces.size() - first_piece);
+    summary.items.push_back(done);
+    spans.push_back(span);
+    segment.add(static_cast<const FrameSummary::Piece&>(done));
     ++summary.segments.back().count;
   }
 
@@ -318,13 +352,13 @@ struct Backend::Impl {
     // The shader draws a pixel of room around the quad for its smoothed edge.
     const PixelRect touched =
         covering(i.rect[0], i.rect[1], i.rect[0] + i.rect[2], i.rect[1] + i.rect[3], 1);
-    batch.bounds = batch.bounds.united(touched);
     ++batch.count;
     quads.push_back(i);
     begin_item();
+    spans_to(quads.size() - 1, quads.size());
     item.add(i);
     item_bounds = touched;
-    end_item();
+    end_item(summary.pieces.size());
   }
 
   void add_text(const DisplayList& list, const TextRun& run, typeset::Engine& text) {
@@ -333,6 +367,8 @@ struct Backend::Impl {
     const Rectangle box = run.bounds.translate(translation());
     const float pixel_size = run.size * scale;
     begin_item();
+    const std::size_t first_piece = summary.pieces.size();
+    const std::size_t first_glyph = glyphs.size();
     for (std::size_t li = 0; li < block->lines.size(); ++li) {
       const auto& line = block->lines[li];
       const Point origin = typeset::line_origin(*block, li, box, run.horizontal, run.vertical);
@@ -355,20 +391,24 @@ struct Backend::Impl {
         Batch& batch = batch_for(Batch::Kind::Glyphs);
         const PixelRect touched =
             covering(i.rect[0], i.rect[1], i.rect[0] + i.rect[2], i.rect[1] + i.rect[3], 0);
-        batch.bounds = batch.bounds.united(touched);
         ++batch.count;
         glyphs.push_back(i);
-        item.add(i);
+        Digest glyph;
+        glyph.add(i);
+        summary.pieces.push_back({glyph.value(), clipped(touched)});
+        item.add(glyph.value());
         item_bounds = item_bounds.united(touched);
       }
     }
-    end_item();
+    // A run's glyphs join one batch: nothing else comes between them.
+    if (glyphs.size() > first_glyph) spans_to(first_glyph, glyphs.size());
+    end_item(first_piece);
   }
 
   void add_mesh(const MeshData& data) {
     begin_item();
     record_mesh(data);
-    end_item();
+    end_item(summary.pieces.size());
   }
 
   void record_mesh(const MeshData& data) {
@@ -389,9 +429,9 @@ struct Backend::Impl {
       bottom = std::max(bottom, v.y);
     }
     for (auto index : data.indices) indices.push_back(base + index);
+    spans_to(indices.size() - data.indices.size(), indices.size());
     item_bounds = covering((left + t.x) * scale, (top + t.y) * scale, (right + t.x) * scale,
                            (bottom + t.y) * scale, 1);
-    batch.bounds = batch.bounds.united(item_bounds);
     batch.count += static_cast<std::uint32_t>(data.indices.size());
     item.add(t);
     item.add(data.vertices.data(), data.vertices.size() * sizeof(MeshVertex));
@@ -442,6 +482,7 @@ struct Backend::Impl {
       vertices.clear();
       indices.clear();
       batches.clear();
+      spans.clear();
       summary.clear();
       segment_open = false;
       record_layer(list, Layer::Base, text);
@@ -479,12 +520,20 @@ struct Backend::Impl {
     atlas.dirty_top = atlas.dirty_bottom = 0;
   }
 
+  // Puts `data` at the start of `buffer`, whose storage holds `capacity` bytes. The storage is
+  // made again only when the data outgrows it or needs less than a quarter of it: a software
+  // renderer makes new storage of fresh pages, which costs more than writing the data.
   template <class T>
-  static void upload(GLenum kind, GLuint buffer, const std::vector<T>& data) {
+  static void upload(GLenum kind, GLuint buffer, std::size_t& capacity,
+                     const std::vector<T>& data) {
     if (data.empty()) return;
+    const std::size_t bytes = data.size() * sizeof(T);
     glBindBuffer(kind, buffer);
-    glBufferData(kind, static_cast<GLsizeiptr>(data.size() * sizeof(T)), data.data(),
-                 GL_STREAM_DRAW);
+    if (bytes > capacity || bytes < capacity / 4) {
+      capacity = std::bit_ceil(bytes);
+      glBufferData(kind, static_cast<GLsizeiptr>(capacity), nullptr, GL_STREAM_DRAW);
+    }
+    glBufferSubData(kind, 0, static_cast<GLsizeiptr>(bytes), data.data());
   }
 
   // The state every frame starts from, and the frame's instances and meshes in their buffers.
@@ -512,11 +561,11 @@ struct Backend::Impl {
                   static_cast<float>(atlas_height));
     }
     program_bound = glyph_program;
-    upload(GL_ARRAY_BUFFER, quad_buffer, quads);
-    upload(GL_ARRAY_BUFFER, glyph_buffer, glyphs);
-    upload(GL_ARRAY_BUFFER, mesh_vertices, vertices);
+    upload(GL_ARRAY_BUFFER, quad_buffer, capacities[0], quads);
+    upload(GL_ARRAY_BUFFER, glyph_buffer, capacities[1], glyphs);
+    upload(GL_ARRAY_BUFFER, mesh_vertices, capacities[2], vertices);
     glBindVertexArray(mesh_vao);
-    upload(GL_ELEMENT_ARRAY_BUFFER, mesh_indices, indices);
+    upload(GL_ELEMENT_ARRAY_BUFFER, mesh_indices, capacities[3], indices);
   }
 
   void scissor(const PixelRect& r) {
@@ -531,39 +580,60 @@ struct Backend::Impl {
     program_bound = program;
   }
 
-  void draw_batch(const Batch& b) {
+  // Draws `count` of the batch's instances (or indices) from `first` on.
+  void draw_batch(const Batch& b, std::uint32_t first, std::uint32_t count) {
     switch (b.kind) {
       case Batch::Kind::Quads:
         use(quad_program);
-        point_instances(quad_vao, quad_buffer, {4, 4, 4, 2}, sizeof(QuadInstance), b.first);
-        glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(b.count));
+        point_instances(quad_vao, quad_buffer, {4, 4, 4, 2}, sizeof(QuadInstance), first);
+        glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(count));
         break;
       case Batch::Kind::Glyphs:
         use(glyph_program);
         glBindTexture(GL_TEXTURE_2D, atlas_texture);
-        point_instances(glyph_vao, glyph_buffer, {4, 4, 4}, sizeof(GlyphInstance), b.first);
-        glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(b.count));
+        point_instances(glyph_vao, glyph_buffer, {4, 4, 4}, sizeof(GlyphInstance), first);
+        glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(count));
         break;
       case Batch::Kind::Mesh:
         use(mesh_program);
         glUniform3f(mesh_transform, b.translation.x, b.translation.y, scale);
         glBindVertexArray(mesh_vao);
-        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(b.count), GL_UNSIGNED_INT,
-                       reinterpret_cast<const void*>(std::size_t{b.first} * sizeof(std::uint32_t)));
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count), GL_UNSIGNED_INT,
+                       reinterpret_cast<const void*>(std::size_t{first} * sizeof(std::uint32_t)));
         break;
     }
   }
 
-  // Clears `area` and draws into it every batch that reaches it, in order.
+  // Clears `area` and draws into it, in order, the items that reach it: of each batch, the run of
+  // instances from the first such item's to the last's. The renderer then processes the vertices
+  // of what shows in the area, not of every batch that touches it.
   void redraw(const PixelRect& area) {
     scissor(area);
     glClear(GL_COLOR_BUFFER_BIT);
-    for (const Batch& b : batches) {
+    const auto& items = summary.items;
+    Span run{};
+    const auto flush = [&] {
+      if (run.count == 0) return;
+      const Batch& b = batches[run.batch];
       const PixelRect cut = b.clipped ? b.clip.intersection(area) : area;
-      if (cut.empty() || cut.intersection(b.bounds).empty()) continue;
+      if (cut.empty()) return;
       scissor(cut);
-      draw_batch(b);
+      draw_batch(b, run.first, run.count);
+    };
+    for (const auto& segment : summary.segments) {
+      if (segment.bounds.intersection(area).empty()) continue;
+      for (std::uint32_t k = segment.first; k < segment.first + segment.count; ++k) {
+        const Span& s = spans[k];
+        if (s.count == 0 || items[k].bounds.intersection(area).empty()) continue;
+        if (run.count > 0 && s.batch == run.batch) {
+          run.count = s.first + s.count - run.first;
+        } else {
+          flush();
+          run = s;
+        }
+      }
     }
+    flush();
   }
 
   // Copies the drawing to the window's framebuffer (resolving its samples).
@@ -670,9 +740,8 @@ void Backend::draw(const DisplayList& list, typeset::Engine& text, Size framebuf
       d.mode == Mode::WholeFrames || (d.mode == Mode::WindowBackBuffer && d.window_lost);
   const bool keep = d.has_previous && !resized && !lost;
   d.window_lost = false;
-  damage(keep ? &d.previous : nullptr, d.summary, PixelRect{0, 0, width, height}, d.damaged);
-  std::swap(d.previous, d.summary);
-  d.has_previous = true;
+  damage(keep ? &d.previous : nullptr, d.summary, PixelRect{0, 0, width, height}, d.damaged,
+         d.damage_scratch);
 
   glBindFramebuffer(GL_FRAMEBUFFER, d.mode == Mode::OwnFramebuffer ? d.target.framebuffer : 0);
   if (!d.damaged.empty()) {
@@ -681,6 +750,8 @@ void Backend::draw(const DisplayList& list, typeset::Engine& text, Size framebuf
     glBindVertexArray(0);
   }
   d.present();
+  std::swap(d.previous, d.summary);
+  d.has_previous = true;
 }
 
 void Backend::window_lost_frame() { impl_->window_lost = true; }

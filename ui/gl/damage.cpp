@@ -25,23 +25,71 @@ void add(std::vector<PixelRect>& out, PixelRect rect, PixelRect window) {
   if (!rect.empty()) out.push_back(rect);
 }
 
+// The pixels of two items that differ: of two text runs of as many glyphs, the glyphs that do.
+void changed_item(const FrameSummary& before, const Item& old, const FrameSummary& after,
+                  const Item& now, PixelRect window, std::vector<PixelRect>& out) {
+  if (old.piece_count > 0 && old.piece_count == now.piece_count) {
+    const auto* o = &before.pieces[old.first_piece];
+    const auto* n = &after.pieces[now.first_piece];
+    for (std::uint32_t k = 0; k < now.piece_count; ++k) {
+      if (o[k] == n[k]) continue;
+      add(out, o[k].bounds, window);
+      add(out, n[k].bounds, window);
+    }
+    return;
+  }
+  add(out, old.bounds, window);
+  add(out, now.bounds, window);
+}
+
 // The pixels of one segment's items that differ between two frames, where each was and is: the
 // items both share at the start and at the end are kept (an item added or taken away in between
-// moves no other), those in between are compared in order.
-void changed_items(std::span<const Item> old, std::span<const Item> now, PixelRect window,
-                   std::vector<PixelRect>& out) {
+// moves no other); those in between are matched as their longest common run where the two are
+// short enough, else in order.
+void changed_items(const FrameSummary& before, std::span<const Item> old, const FrameSummary& after,
+                   std::span<const Item> now, PixelRect window, std::vector<PixelRect>& out,
+                   std::vector<std::uint16_t>& scratch) {
   const std::size_t shorter = std::min(old.size(), now.size());
   std::size_t head = 0;
   while (head < shorter && old[head] == now[head]) ++head;
   std::size_t tail = 0;
   while (tail < shorter - head && old[old.size() - 1 - tail] == now[now.size() - 1 - tail]) ++tail;
-  const std::size_t old_end = old.size() - tail, now_end = now.size() - tail;
-  for (std::size_t i = head; i < std::max(old_end, now_end); ++i) {
-    const bool in_old = i < old_end, in_now = i < now_end;
-    if (in_old && in_now && old[i] == now[i]) continue;
-    if (in_old) add(out, old[i].bounds, window);
-    if (in_now) add(out, now[i].bounds, window);
+  old = old.subspan(head, old.size() - head - tail);
+  now = now.subspan(head, now.size() - head - tail);
+  const std::size_t rows = old.size() + 1, columns = now.size() + 1;
+  if (old.size() == now.size() || old.empty() || now.empty() ||
+      old.size() * now.size() > kMatchedPairs) {
+    for (std::size_t i = 0; i < std::max(old.size(), now.size()); ++i) {
+      if (i < old.size() && i < now.size()) {
+        if (!(old[i] == now[i])) changed_item(before, old[i], after, now[i], window, out);
+      } else {
+        add(out, i < old.size() ? old[i].bounds : now[i].bounds, window);
+      }
+    }
+    return;
   }
+  // common[i][j]: the longest common run of old[i..] and now[j..].
+  scratch.assign(rows * columns, 0);
+  const auto common = [&](std::size_t i, std::size_t j) -> std::uint16_t& {
+    return scratch[i * columns + j];
+  };
+  for (std::size_t i = old.size(); i-- > 0;)
+    for (std::size_t j = now.size(); j-- > 0;)
+      common(i, j) = old[i] == now[j] ? static_cast<std::uint16_t>(common(i + 1, j + 1) + 1)
+                                      : std::max(common(i + 1, j), common(i, j + 1));
+  std::size_t i = 0, j = 0;
+  while (i < old.size() && j < now.size()) {
+    if (old[i] == now[j]) {
+      ++i;
+      ++j;
+    } else if (common(i + 1, j) >= common(i, j + 1)) {
+      add(out, old[i++].bounds, window);
+    } else {
+      add(out, now[j++].bounds, window);
+    }
+  }
+  for (; i < old.size(); ++i) add(out, old[i].bounds, window);
+  for (; j < now.size(); ++j) add(out, now[j].bounds, window);
 }
 
 }  // namespace
@@ -80,7 +128,7 @@ void merge(std::vector<PixelRect>& rects, std::size_t first, int cost, std::size
 }
 
 void damage(const FrameSummary* before, const FrameSummary& after, PixelRect window,
-            std::vector<PixelRect>& out) {
+            std::vector<PixelRect>& out, std::vector<std::uint16_t>& scratch) {
   const std::size_t first = out.size();
   const auto whole = [&] {
     out.resize(first);
@@ -102,8 +150,8 @@ void damage(const FrameSummary* before, const FrameSummary& after, PixelRect win
     }
     if (old.digest == now.digest && old.count == now.count) continue;
     const std::size_t segment = out.size();
-    changed_items(old_items.subspan(old.first, old.count), new_items.subspan(now.first, now.count),
-                  window, out);
+    changed_items(*before, old_items.subspan(old.first, old.count), after,
+                  new_items.subspan(now.first, now.count), window, out, scratch);
     // Within a pane first: its rectangles are few and most of them neighbours.
     merge(out, segment, kRectangleCost, std::numeric_limits<std::size_t>::max());
   }

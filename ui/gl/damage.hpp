@@ -7,9 +7,11 @@
 //
 // Where the segments of two frames match one for one, only the pixels of the items that differ
 // are drawn again (where an item was and where it now is): the items both frames share at the
-// start and at the end of a segment are kept, and those in between are compared in order. Any
-// other change draws the whole window. The changed pixels are gathered into a few rectangles,
-// as many as pay for themselves: each rectangle costs a redraw pass of its own.
+// start and at the end of a segment are kept, and those in between are matched in order, as the
+// longest run of items the two have in common where that is cheap to find. Of a text run that
+// changed but kept its number of glyphs, only the glyphs that differ count (a price whose last
+// digit moved). Any other change draws the whole window. The changed pixels are gathered into a few
+// rectangles, as many as pay for themselves: each rectangle costs a redraw pass of its own.
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -49,11 +51,17 @@ class Digest {
 };
 
 struct FrameSummary {
-  // One quad, text run or mesh: what it draws, and the pixels it can touch.
-  struct Item {
+  // What something draws, and the pixels it can touch.
+  struct Piece {
     std::uint64_t digest = 0;
     PixelRect bounds;
-    friend bool operator==(const Item&, const Item&) = default;
+    friend bool operator==(const Piece&, const Piece&) = default;
+  };
+  // One quad, text run or mesh; a text run's glyphs are its pieces.
+  struct Item : Piece {
+    std::uint32_t first_piece = 0;  // in `pieces`
+    std::uint32_t piece_count = 0;
+    // Items compare as pieces: where their pieces lie in a frame's list says nothing.
   };
   struct Segment {
     bool region = false;  // a top-level clip, `bounds` its rectangle; else a run between them
@@ -63,11 +71,13 @@ struct FrameSummary {
     std::uint64_t digest = 0;  // of its items
   };
   std::vector<Item> items;
+  std::vector<Piece> pieces;
   std::vector<Segment> segments;
   std::uint64_t whole = 0;  // what every pixel depends on
 
   void clear() {
     items.clear();
+    pieces.clear();
     segments.clear();
     whole = 0;
   }
@@ -76,15 +86,24 @@ struct FrameSummary {
 // The redraw's cost of one more rectangle, as the pixels that cost as much to draw: its pass
 // over the frame's batches, the calls that draw the batches reaching it (each processing all of
 // the batch's vertices), and its copy to the screen.
-inline constexpr int kRectangleCost = 6000;
+inline constexpr int kRectangleCost = 3000;
 // At most this many rectangles a frame.
-inline constexpr std::size_t kMaxRectangles = 12;
+inline constexpr std::size_t kMaxRectangles = 24;
+
+// Where the items in between are matched as their longest common run: at most this many pairs.
+inline constexpr std::size_t kMatchedPairs = std::size_t{64} * 64;
 
 // Appends to `out` the rectangles of `window` that going from `before` to `after` must be drawn
 // again (none when nothing changed); the whole window when there is no earlier frame or the two
-// do not match segment for segment.
+// do not match segment for segment. `scratch` is working storage, kept by the caller from frame
+// to frame.
 void damage(const FrameSummary* before, const FrameSummary& after, PixelRect window,
-            std::vector<PixelRect>& out);
+            std::vector<PixelRect>& out, std::vector<std::uint16_t>& scratch);
+inline void damage(const FrameSummary* before, const FrameSummary& after, PixelRect window,
+                   std::vector<PixelRect>& out) {
+  std::vector<std::uint16_t> scratch;
+  damage(before, after, window, out, scratch);
+}
 
 // Merges the rectangles of `rects` from `first` on where one rectangle over both costs less to
 // draw than the two (`cost`: see kRectangleCost), then the cheapest pairs until at most `most`
