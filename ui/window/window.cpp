@@ -153,8 +153,11 @@ struct Window::Impl {
   // The frame being drawn or last shown, and whether the back buffer still holds it.
   PixelSize frame;
   bool frame_kept = false;
+  std::vector<gl::PixelRect> shown;  // the parts of the frame being shown, cut to the window
 
   ~Impl() {
+    // Its image in the server goes with the connection that glfwTerminate closes.
+    parts.reset();
     for (auto* c : cursors)
       if (c) glfwDestroyCursor(c);
     if (window) glfwDestroyWindow(window);
@@ -428,13 +431,15 @@ bool Window::can_show_parts() const { return impl_->parts != nullptr; }
 void Window::show_parts(std::span<const gl::PixelRect> parts) {
   auto& d = *impl_;
   // Where the window changed size while the frame was drawn, it is shown whole, which also lets
-  // the driver take up the new size.
-  if (!d.parts || d.buffer != framebuffer_pixels(d.window)) return swap_buffers();
+  // the driver take up the new size; so is a frame drawn whole, which the driver sends as it is.
   const gl::PixelRect whole{0, 0, d.buffer.width, d.buffer.height};
-  for (const gl::PixelRect& part : parts) {
-    const gl::PixelRect p = part.intersection(whole);
-    if (!p.empty()) d.parts->show(p.x, d.buffer.height - p.bottom(), p.width, p.height);
-  }
+  if (!d.parts || d.buffer != framebuffer_pixels(d.window) ||
+      (parts.size() == 1 && parts[0] == whole))
+    return swap_buffers();
+  d.shown.clear();
+  for (const gl::PixelRect& part : parts)
+    if (const gl::PixelRect p = part.intersection(whole); !p.empty()) d.shown.push_back(p);
+  if (!d.parts->show(d.shown, whole.width, whole.height)) return swap_buffers();
   d.frame_kept = true;
 }
 Clipboard& Window::clipboard() { return *impl_->clipboard; }
