@@ -153,8 +153,8 @@ TEST(GlDamage, RedrawsOnlyTheGlyphsThatChangedInAText) {
   }
 }
 
-// Rectangles are merged where one over both costs less than the two, and never left more than
-// the most a frame affords.
+// Rectangles are merged where one over both costs less than the two, never left more than the
+// most a frame affords, and never left overlapping.
 TEST(GlDamage, MergesRectanglesByWhatTheyCost) {
   struct Case {
     const char* what;
@@ -177,6 +177,12 @@ TEST(GlDamage, MergesRectanglesByWhatTheyCost) {
        0,
        2,
        {{0, 0, 40, 10}, {100, 0, 10, 10}}},
+      // A cross costs more as one rectangle, but its middle would be drawn twice.
+      {"overlapping whatever it costs",
+       {{0, 40, 100, 10}, {45, 0, 10, 100}},
+       0,
+       8,
+       {{0, 0, 100, 100}}},
   };
   for (const auto& c : cases) {
     std::vector<PixelRect> rects = c.rects;

@@ -193,7 +193,8 @@ struct Backend::Impl {
     std::uint32_t count = 0;
   };
   std::vector<Span> spans;
-  Span span;  // the item being recorded
+  Span span;   // the item being recorded
+  Span fills;  // the indices of the triangles that set the parts drawn again to the background
 
   // What the frame draws, summarised for the next one: the item being recorded (a quad, a text
   // run or a mesh) and the segment it goes in.
@@ -604,12 +605,41 @@ struct Backend::Impl {
     }
   }
 
-  // Clears `area` and draws into it, in order, the items that reach it: of each batch, the run of
-  // instances from the first such item's to the last's. The renderer then processes the vertices
-  // of what shows in the area, not of every batch that touches it.
+  // Appends to the meshes two triangles over each part to draw again, in the background's colour
+  // (in framebuffer pixels); `fills` names their indices.
+  void add_fills(const std::vector<PixelRect>& parts, Color background) {
+    fills = {0, static_cast<std::uint32_t>(indices.size()), 0};
+    for (const PixelRect& r : parts) {
+      const auto base = static_cast<std::uint32_t>(vertices.size() / kMeshFloats);
+      const float left = static_cast<float>(r.x), top = static_cast<float>(r.y);
+      const float right = static_cast<float>(r.right()), bottom = static_cast<float>(r.bottom());
+      for (const auto& [x, y] : {std::pair{left, top}, std::pair{right, top},
+                                 std::pair{right, bottom}, std::pair{left, bottom}})
+        vertices.insert(vertices.end(),
+                        {x, y, background.r, background.g, background.b, background.a});
+      indices.insert(indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+    }
+    fills.count = static_cast<std::uint32_t>(indices.size()) - fills.first;
+  }
+
+  // Sets the parts to draw again to the background, in one call: a clear of each costs more on a
+  // software renderer, which clears a part of the window by drawing it. Their edges lie on pixel
+  // edges, so the triangles cover their pixels exactly.
+  void fill() {
+    scissor({0, 0, static_cast<int>(framebuffer.width), static_cast<int>(framebuffer.height)});
+    use(mesh_program);
+    glUniform3f(mesh_transform, 0, 0, 1);
+    glBindVertexArray(mesh_vao);
+    glDisable(GL_BLEND);
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(fills.count), GL_UNSIGNED_INT,
+                   reinterpret_cast<const void*>(std::size_t{fills.first} * sizeof(std::uint32_t)));
+    glEnable(GL_BLEND);
+  }
+
+  // Draws into `area`, in order, the items that reach it: of each batch, the run of instances from
+  // the first such item's to the last's. The renderer then processes the vertices of what shows
+  // in the area, not of every batch that touches it.
   void redraw(const PixelRect& area) {
-    scissor(area);
-    glClear(GL_COLOR_BUFFER_BIT);
     const auto& items = summary.items;
     Span run{};
     const auto flush = [&] {
@@ -745,7 +775,16 @@ void Backend::draw(const DisplayList& list, typeset::Engine& text, Size framebuf
 
   glBindFramebuffer(GL_FRAMEBUFFER, d.mode == Mode::OwnFramebuffer ? d.target.framebuffer : 0);
   if (!d.damaged.empty()) {
+    const PixelRect window{0, 0, width, height};
+    const bool whole = d.damaged.size() == 1 && d.damaged.front() == window;
+    if (!whole) d.add_fills(d.damaged, background);
     d.prepare(text, background);
+    if (whole) {
+      d.scissor(window);
+      glClear(GL_COLOR_BUFFER_BIT);
+    } else {
+      d.fill();
+    }
     for (const PixelRect& area : d.damaged) d.redraw(area);
     glBindVertexArray(0);
   }

@@ -113,17 +113,55 @@ void merge(std::vector<PixelRect>& rects, std::size_t first, int cost, std::size
         }
       }
   }
-  while (rects.size() - first > most) {
-    std::size_t best_i = first, best_j = first + 1;
-    std::int64_t least = std::numeric_limits<std::int64_t>::max();
+  // Too many: in rounds, each rectangle with the partner it costs least with, the cheapest pairs
+  // first, each rectangle once a round, until few enough are left. A round halves them at most.
+  if (rects.size() - first > most) {
+    struct Pair {
+      std::int64_t waste;
+      std::size_t a, b;
+    };
+    std::vector<Pair> pairs;
+    std::vector<char> merged;
+    while (rects.size() - first > most) {
+      pairs.clear();
+      for (std::size_t i = first; i < rects.size(); ++i) {
+        Pair best{std::numeric_limits<std::int64_t>::max(), i, i};
+        for (std::size_t j = first; j < rects.size(); ++j)
+          if (const std::int64_t w = waste(rects[i], rects[j]); j != i && w < best.waste)
+            best = {w, i, j};
+        pairs.push_back(best);
+      }
+      std::sort(pairs.begin(), pairs.end(),
+                [](const Pair& x, const Pair& y) { return x.waste < y.waste; });
+      merged.assign(rects.size(), 0);
+      const std::size_t before = rects.size() - first;
+      std::size_t left = before;
+      for (const Pair& p : pairs) {
+        if (left <= most) break;
+        if (p.a == p.b || merged[p.a] || merged[p.b]) continue;
+        rects[p.a] = rects[p.a].united(rects[p.b]);
+        rects[p.b] = {};  // taken in
+        merged[p.a] = merged[p.b] = 1;
+        --left;
+      }
+      rects.erase(std::remove_if(rects.begin() + static_cast<std::ptrdiff_t>(first), rects.end(),
+                                 [](const PixelRect& r) { return r.empty(); }),
+                  rects.end());
+      if (left == before) break;  // a single rectangle: nothing to pair
+    }
+  }
+  // None overlap: each pixel is drawn once.
+  for (bool merged = true; merged;) {
+    merged = false;
     for (std::size_t i = first; i < rects.size(); ++i)
-      for (std::size_t j = i + 1; j < rects.size(); ++j)
-        if (const std::int64_t w = waste(rects[i], rects[j]); w < least) {
-          least = w;
-          best_i = i;
-          best_j = j;
+      for (std::size_t j = i + 1; j < rects.size();) {
+        if (!rects[i].intersection(rects[j]).empty()) {
+          take(i, j);
+          merged = true;
+        } else {
+          ++j;
         }
-    take(best_i, best_j);
+      }
   }
 }
 

@@ -84,19 +84,21 @@ struct FrameSummary {
 };
 
 // The redraw's cost of one more rectangle, as the pixels that cost as much to draw: its pass
-// over the frame's batches, the calls that draw the batches reaching it (each processing all of
-// the batch's vertices), and its copy to the screen.
-inline constexpr int kRectangleCost = 3000;
+// over the items that reach it and the calls that draw them, its read-back and its copy to the
+// screen. Measured on a software renderer with the 30-pane board (the GL frame benchmark in
+// bench/dashboard): from 18 to 36 rectangles a frame the frame costs the same, about 1,000
+// pixels a rectangle.
+inline constexpr int kRectangleCost = 1000;
 // At most this many rectangles a frame.
-inline constexpr std::size_t kMaxRectangles = 24;
+inline constexpr std::size_t kMaxRectangles = 64;
 
 // Where the items in between are matched as their longest common run: at most this many pairs.
 inline constexpr std::size_t kMatchedPairs = std::size_t{64} * 64;
 
-// Appends to `out` the rectangles of `window` that going from `before` to `after` must be drawn
-// again (none when nothing changed); the whole window when there is no earlier frame or the two
-// do not match segment for segment. `scratch` is working storage, kept by the caller from frame
-// to frame.
+// Appends to `out` the rectangles of `window`, none overlapping another, that going from `before`
+// to `after` must be drawn again (none when nothing changed); the whole window when there is no
+// earlier frame or the two do not match segment for segment. `scratch` is working storage, kept by
+// the caller from frame to frame.
 void damage(const FrameSummary* before, const FrameSummary& after, PixelRect window,
             std::vector<PixelRect>& out, std::vector<std::uint16_t>& scratch);
 inline void damage(const FrameSummary* before, const FrameSummary& after, PixelRect window,
@@ -107,7 +109,7 @@ inline void damage(const FrameSummary* before, const FrameSummary& after, PixelR
 
 // Merges the rectangles of `rects` from `first` on where one rectangle over both costs less to
 // draw than the two (`cost`: see kRectangleCost), then the cheapest pairs until at most `most`
-// are left.
+// are left, then any that still overlap.
 void merge(std::vector<PixelRect>& rects, std::size_t first, int cost, std::size_t most);
 
 }  // namespace ui::gl
