@@ -101,8 +101,6 @@ struct Batch {
   Kind kind = Kind::Quads;
   bool clipped = false;
   PixelRect clip;
-  std::uint32_t first = 0;  // the first instance (quads, glyphs) or index (mesh)
-  std::uint32_t count = 0;
   Vector translation;  // mesh: the logical offset of its vertices
 };
 
@@ -261,25 +259,20 @@ struct Backend::Impl {
 
   Vector translation() const { return translations.empty() ? Vector{} : translations.back(); }
 
-  // The batch the next primitive of `kind` goes in: the last one when it is of that kind under
-  // the same clip (and, for meshes, the same offset), else a new one.
-  Batch& batch_for(Batch::Kind kind, Vector offset = {}) {
+  // Puts the next primitive of `kind` in the last batch when it is of that kind under the same
+  // clip (and, for meshes, the same offset), else in a new one.
+  void join_batch(Batch::Kind kind, Vector offset = {}) {
     if (batch_open && !batches.empty()) {
-      Batch& last = batches.back();
-      if (last.kind == kind && (kind != Batch::Kind::Mesh || last.translation == offset))
-        return last;
+      const Batch& last = batches.back();
+      if (last.kind == kind && (kind != Batch::Kind::Mesh || last.translation == offset)) return;
     }
     Batch b;
     b.kind = kind;
     b.clipped = !clips.empty();
     if (b.clipped) b.clip = clips.back();
-    b.first = static_cast<std::uint32_t>(kind == Batch::Kind::Quads    ? quads.size()
-                                         : kind == Batch::Kind::Glyphs ? glyphs.size()
-                                                                       : indices.size());
     b.translation = offset;
     batches.push_back(b);
     batch_open = true;
-    return batches.back();
   }
 
   // ---- the frame's summary ----
@@ -349,11 +342,10 @@ struct Backend::Impl {
     i.radius_width[1] = std::max(0.0f, q.border_width) * scale;
     if (!std::isfinite(i.radius_width[0])) i.radius_width[0] = 0;
     if (!std::isfinite(i.radius_width[1])) i.radius_width[1] = 0;
-    Batch& batch = batch_for(Batch::Kind::Quads);
+    join_batch(Batch::Kind::Quads);
     // The shader draws a pixel of room around the quad for its smoothed edge.
     const PixelRect touched =
         covering(i.rect[0], i.rect[1], i.rect[0] + i.rect[2], i.rect[1] + i.rect[3], 1);
-    ++batch.count;
     quads.push_back(i);
     begin_item();
     spans_to(quads.size() - 1, quads.size());
@@ -389,10 +381,9 @@ struct Backend::Impl {
         i.uv[2] = image->width;
         i.uv[3] = image->height;
         copy_color(i.tint, run.color);
-        Batch& batch = batch_for(Batch::Kind::Glyphs);
+        join_batch(Batch::Kind::Glyphs);
         const PixelRect touched =
             covering(i.rect[0], i.rect[1], i.rect[0] + i.rect[2], i.rect[1] + i.rect[3], 0);
-        ++batch.count;
         glyphs.push_back(i);
         Digest glyph;
         glyph.add(i);
@@ -418,7 +409,7 @@ struct Backend::Impl {
       if (index >= data.vertices.size()) return;
     if (data.indices.empty()) return;
     const Vector t = translation();
-    Batch& batch = batch_for(Batch::Kind::Mesh, t);
+    join_batch(Batch::Kind::Mesh, t);
     const auto base = static_cast<std::uint32_t>(vertices.size() / kMeshFloats);
     float left = std::numeric_limits<float>::infinity(), top = left;
     float right = -left, bottom = -left;
@@ -433,7 +424,6 @@ struct Backend::Impl {
     spans_to(indices.size() - data.indices.size(), indices.size());
     item_bounds = covering((left + t.x) * scale, (top + t.y) * scale, (right + t.x) * scale,
                            (bottom + t.y) * scale, 1);
-    batch.count += static_cast<std::uint32_t>(data.indices.size());
     item.add(t);
     item.add(data.vertices.data(), data.vertices.size() * sizeof(MeshVertex));
     item.add(data.indices.data(), data.indices.size() * sizeof(std::uint32_t));
