@@ -121,6 +121,7 @@ struct Rows {
   float line_end = 60;      // how far right the line reaches in the pane
   bool extra_band = false;  // a band more between the rows and the tag
   bool menu = false;        // a menu over both panes, in the overlay
+  friend bool operator==(const Rows&, const Rows&) = default;
 };
 
 DisplayList rows_board(const Rows& r) {
@@ -211,6 +212,64 @@ TEST_F(GlBackend, RedrawsOnlyWhatChangedInAPane) {
       whole->draw(rows_board(c.then), *fonts, kSize, 1, kBackground);
       glFinish();
       EXPECT_TRUE(kept == pixels());
+    }
+  }
+}
+
+// Frame after frame drawn in parts, each step changing something else (and one changing nothing),
+// the window shows at every frame what that frame drawn whole shows; also at a fractional scale,
+// where the items' edges fall between pixels.
+TEST_F(GlBackend, AFrameDrawnInPartsEqualsItDrawnWhole) {
+  const auto fonts = test_fonts::make_engine();
+  std::vector<Rows> frames(1);
+  auto next = [&](auto change) {
+    frames.push_back(frames.back());
+    change(frames.back());
+  };
+  next([](Rows& r) { r.texts[2] = "40,977.9"; });
+  next([](Rows& r) { r.tag_y = 60; });
+  next([](Rows&) {});
+  next([](Rows& r) {
+    r.texts[0] = "40,980.0";
+    r.texts[4] = "40,9";
+    r.extra_band = true;
+  });
+  next([](Rows& r) {
+    r.line_end = 90;
+    r.tag_y = 52;
+  });
+  next([](Rows& r) { r.menu = true; });
+  next([](Rows& r) { r.texts[1] = "40,974.85"; });
+  next([](Rows& r) {
+    r.menu = false;
+    r.extra_band = false;
+  });
+  next([](Rows& r) { r.line_end = 20; });
+  for (std::optional<bool> software : {std::optional<bool>{}, std::optional<bool>{false}}) {
+    for (const float scale : {1.0F, 0.75F}) {
+      SCOPED_TRACE(std::string(software ? "taken for hardware" : "software") + " at scale " +
+                   std::to_string(scale));
+      std::vector<std::vector<std::uint8_t>> whole_frames;
+      {
+        auto whole = backend(software);
+        ASSERT_TRUE(whole);
+        for (const Rows& frame : frames) {
+          whole->window_lost_frame();
+          whole->draw(rows_board(frame), *fonts, kSize, scale, kBackground);
+          glFinish();
+          whole_frames.push_back(pixels());
+        }
+      }
+      auto drawn = backend(software);
+      ASSERT_TRUE(drawn);
+      for (std::size_t i = 0; i < frames.size(); ++i) {
+        drawn->draw(rows_board(frames[i]), *fonts, kSize, scale, kBackground);
+        if (i > 0) {
+          EXPECT_EQ(drawn->redrawn().empty(), frames[i] == frames[i - 1]) << "frame " << i;
+        }
+        glFinish();
+        EXPECT_TRUE(whole_frames[i] == pixels()) << "frame " << i;
+      }
     }
   }
 }

@@ -157,6 +157,17 @@ struct Target {
   }
 };
 
+// The colour as the framebuffer's 8 bits a channel hold it. A channel halfway between two of
+// those values may round either way, depending on how the renderer sets a pixel: a software one
+// fills a block of pixels a triangle covers whole by another path than a clear or a block's
+// edge, so the parts drawn again would be set to a background a shade off the rest.
+Color in_eight_bits(Color c) {
+  const auto channel = [](float v) {
+    return std::round(std::clamp(std::isfinite(v) ? v : 0.0f, 0.0f, 1.0f) * 255) / 255;
+  };
+  return {channel(c.r), channel(c.g), channel(c.b), channel(c.a)};
+}
+
 }  // namespace
 
 struct Backend::Impl {
@@ -739,8 +750,9 @@ std::expected<std::unique_ptr<Backend>, std::string> Backend::create(const Optio
 }
 
 void Backend::draw(const DisplayList& list, typeset::Engine& text, Size framebuffer, float scale,
-                   Color background) {
+                   Color wanted_background) {
   auto& d = *impl_;
+  const Color background = in_eight_bits(wanted_background);
   d.framebuffer = framebuffer;
   d.scale = std::isfinite(scale) && scale > 0 ? scale : 1;
   d.damaged.clear();
