@@ -2,7 +2,8 @@
 // under a private X server): a batch of the local service's markets applied, the display list
 // made (neither timed), then the frame drawn where it changed and shown (timed, until the
 // renderer is done), and the same frame drawn whole and shown, the baseline, within the same
-// iteration so that load on the machine weighs on both alike. Printed as counters:
+// iteration so that load on the machine weighs on both alike. Printed as counters, and the first
+// two on a line of their own that says "OVER" where one misses its target:
 //   ratio      the changed parts' frame over the whole frame (process CPU)   <= 0.5
 //   redrawn    the share of the window drawn again, on average              <= 0.15
 //   parts      the rectangles drawn and shown a frame, on average
@@ -35,6 +36,9 @@ using M = dashboard::DashboardMessage;
 constexpr ui::Size kWindow{1920, 1080};
 constexpr int kBatchesPerSecond = 10;
 constexpr int kWarmFrames = 3 * kBatchesPerSecond;
+// The figures the frame drawn in parts is held to (see the top of the file).
+constexpr double kMostRatio = 0.5;
+constexpr double kMostRedrawn = 0.15;
 
 std::chrono::nanoseconds process_cpu() {
   timespec t{};
@@ -159,6 +163,12 @@ void ThirtyPanesChangedParts(benchmark::State& state) {
   state.counters["parts"] = parts / n;
   state.counters["whole_cpu_ms"] = std::chrono::duration<double, std::milli>(whole_cpu).count() / n;
   state.counters["parts_cpu_ms"] = std::chrono::duration<double, std::milli>(parts_cpu).count() / n;
+  const double ratio = state.counters["ratio"], share = redrawn / n;
+  std::printf(
+      "changed parts against the whole frame: process CPU ratio %.2f (at most %.2f) %s, "
+      "window redrawn %.1f %% (at most %.0f %%) %s\n",
+      ratio, kMostRatio, ratio <= kMostRatio ? "ok" : "OVER", 100 * share, 100 * kMostRedrawn,
+      share <= kMostRedrawn ? "ok" : "OVER");
 }
 BENCHMARK(ThirtyPanesChangedParts)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(100);
 
