@@ -23,8 +23,10 @@ target_sources(vantorra_ui PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/run.cpp
   ${CMAKE_CURRENT_LIST_DIR}/frame_times.cpp
 )
+# The window shows the parts of a frame through the X server's shared memory (MIT-SHM).
+find_package(X11 REQUIRED)
 target_link_libraries(vantorra_ui PUBLIC glfw PkgConfig::EPOXY Freetype::Freetype PkgConfig::HARFBUZZ Boost::headers Threads::Threads
-  PRIVATE vantorra_thread_start PkgConfig::UTF8PROC)
+  PRIVATE vantorra_thread_start PkgConfig::UTF8PROC X11::X11 X11::Xext)
 # The X headers' names (Window, Font, None...) clash with the toolkit's in a shared batch.
 set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/window/back_buffer_parts.cpp
   PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)

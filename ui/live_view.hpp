@@ -18,6 +18,12 @@
 // character would cost more than a frame for a few dozen of them. Tab, Enter and the other keys
 // end a run, and meet a view built from the state the run left.
 //
+// After a batch the view is built again only where it may no longer show the state: messages
+// were applied since it was built, or an event other than a pointer motion reached its widgets
+// (a press may move the focus of a pane, which the view is built from). A pointer motion changes
+// only what the widgets read as they draw (the cursor, a hovered row, a dragged scroller), so a
+// batch whose last message came before its last pointer motions lays the view out once.
+//
 // The runner and the test harness both deliver batches through `deliver`.
 #include <concepts>
 #include <functional>
@@ -78,6 +84,14 @@ constexpr bool typing(const Event& event) {
   }
 }
 
+// Whether an event only moves the pointer over the window, into it or out of it.
+constexpr bool pointer_motion(const Event& event) {
+  const auto* m = std::get_if<mouse::Event>(&event);
+  return m != nullptr && (std::holds_alternative<mouse::CursorMoved>(*m) ||
+                          std::holds_alternative<mouse::CursorEntered>(*m) ||
+                          std::holds_alternative<mouse::CursorLeft>(*m));
+}
+
 }  // namespace detail
 
 // What the owner of a live view does around each event of a batch.
@@ -91,6 +105,7 @@ concept BatchHooks = requires(H& hooks, Event& event, const Event& routed_event,
   { hooks.size() } -> std::same_as<Size>;
   // Takes the event after the widgets (the subscriptions see it, with what the widgets made of
   // it) and applies the widgets' messages with any others now due; true when the state changed.
+  // The messages' vector stays the live view's: its storage serves the next batch.
   { hooks.settle(routed_event, routed, messages) } -> std::same_as<bool>;
 };
 
@@ -106,7 +121,7 @@ class LiveView {
     Renderer renderer(*text_, scratch_);
     ui_.emplace(view_(), size, renderer);
     scratch_.clear();
-    stale_ = false;
+    stale_ = touched_ = false;
   }
 
   // Draws the built view into `list` with the cursor where the last event left it; returns the
@@ -136,9 +151,10 @@ class LiveView {
 
   // Has the view built again before the next event is routed (its size changed, say).
   void invalidate() { stale_ = true; }
-  // Whether the state changed since the view was built (or it never was).
-  bool stale() const { return stale_; }
-  Point cursor() const { return cursor_; }
+  // Whether the view is to be built again before it is drawn: the state changed since it was
+  // built (or it never was), or events other than pointer motions reached it (see the top of
+  // this file).
+  bool stale() const { return stale_ || touched_; }
   UserInterface<M>& built() { return *ui_; }
   const UserInterface<M>& built() const { return *ui_; }
 
@@ -176,6 +192,7 @@ class LiveView {
 
   Routed route(const Event& event, Clipboard& clipboard, std::vector<M>& messages) {
     track_cursor(cursor_, event);
+    if (!detail::pointer_motion(event)) touched_ = true;
     Renderer renderer(*text_, scratch_);
     const Routed routed = ui_->route(event, cursor_, renderer, clipboard, messages);
     scratch_.clear();
@@ -185,10 +202,11 @@ class LiveView {
   typeset::Engine* text_;
   std::function<Element<M>()> view_;
   std::optional<UserInterface<M>> ui_;
-  std::vector<Step> steps_;   // reused from batch to batch
+  std::vector<Step> steps_;   // reused from batch to batch, with their messages' storage
   DisplayList scratch_;       // routing and layout draw nothing, but a renderer needs a list
   Point cursor_ = kNoCursor;  // in the view's coordinates
-  bool stale_ = true;         // nothing built yet
+  bool stale_ = true;         // the state changed since the build (nothing built yet)
+  bool touched_ = false;      // an event other than a pointer motion reached the built view
 };
 
 }  // namespace ui

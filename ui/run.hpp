@@ -3,12 +3,13 @@
 // then the window, GL context and renderer; then, per batch of window events: each event routed
 // to the widgets and the subscriptions in turn, its messages updated in arrival order before the
 // next event (commands started, subscriptions diffed, title/mode/scale followed, the view rebuilt
-// when the next event needs it); then what tasks and streams sent, and the view laid out and drawn
-// once. An idle window waits without spinning.
+// when the next event needs it); then what tasks and streams sent, and the view laid out (when
+// the batch left it stale) and drawn once. An idle window waits without spinning.
 #include <chrono>
 #include <expected>
 #include <mutex>
 #include <optional>
+#include <span>
 
 #include "ui/application.hpp"
 #include "ui/canvas/frame.hpp"
@@ -52,6 +53,9 @@ class MessageQueue {
 // Clamps the application's scale factor to what the interface supports (kMinScaleFactor to
 // kMaxScaleFactor; anything not finite counts as 1).
 double clamp_scale(double scale);
+
+// The share of a window of `size` pixels that these parts cover (each part lies inside it).
+double share(std::span<const gl::PixelRect> parts, Size size);
 
 // Ends the process after `limit` unless it ended before: the bound on what stopping the workers
 // may take once the window has closed.
@@ -102,16 +106,17 @@ class Runner {
       std::optional<std::chrono::milliseconds> timeout;
       if (closing_) timeout = std::chrono::milliseconds(20);
       std::vector<Event> events = window_->wait(timeout);
-      bool updated;
       {
         // Views rebuilt between the events of a batch count as part of its update.
         const auto timing = times_.measure(FrameTimes::Step::Update);
         Steps steps{*this};
-        updated = view_->deliver(events, window_->clipboard(), steps);
-        updated |= update(queue_->take());
+        view_->deliver(events, window_->clipboard(), steps);
+        std::vector<M> sent = queue_->take();
+        if (update(sent)) view_->invalidate();
       }
       if (closing_ && finished()) break;
-      if (events.empty() && !updated) continue;
+      // A frame shows what the batch changed, or what the window lost of the last one.
+      if (events.empty() && !view_->stale() && window_->keeps_frame()) continue;
       rebuild();
       render();
     }
@@ -180,14 +185,16 @@ class Runner {
   bool settle(const Event& event, Routed routed, std::vector<M>& messages) {
     bus_.publish(event, routed.status, routed.text_input_focused);
     for (auto& m : queue_->take()) messages.push_back(std::move(m));
-    return update(std::move(messages));
+    return update(messages);
   }
 
   // Updates in arrival order, starts the commands, keeps the subscriptions in step and follows
-  // the application's window properties. Returns whether there was anything to update.
-  bool update(std::vector<M> messages) {
+  // the application's window properties. Returns whether there was anything to update; the
+  // messages are used up, their vector is left to its owner.
+  bool update(std::vector<M>& messages) {
     if (messages.empty()) return false;
     for (auto& m : messages) start(app_.update(std::move(m)));
+    messages.clear();
     subscriptions_.update(app_.subscription());
     follow_application();
     return true;
@@ -215,11 +222,13 @@ class Runner {
             window_size_.height / static_cast<float>(scale_)};
   }
 
-  // Builds the view at the window's size and draws it into the display list.
+  // Builds the view at the window's size where it is stale, and draws it into the display list.
   void rebuild() {
     const auto timing = times_.measure(FrameTimes::Step::View);
-    window_size_ = window_->logical_size();
-    view_->rebuild(view_size());
+    const Size size = window_->logical_size();
+    if (size != window_size_) view_->invalidate();
+    window_size_ = size;
+    if (view_->stale()) view_->rebuild(view_size());
     list_.clear();
     interaction_ = view_->draw(list_, defaults_);
   }
@@ -228,7 +237,10 @@ class Runner {
     {
       const auto timing = times_.measure(FrameTimes::Step::Draw);
       const float physical = window_->content_scale() * static_cast<float>(scale_);
-      backend_->draw(list_, *text_, window_->framebuffer_size(), physical, app_.background_color());
+      const Window::FrameStart frame = window_->begin_frame();
+      if (!frame.kept) backend_->window_lost_frame();
+      backend_->draw(list_, *text_, frame.framebuffer, physical, app_.background_color());
+      times_.redrawn(share(backend_->redrawn(), frame.framebuffer));
       // Canvas edges need a rim of their own only where the drawing takes one sample per pixel;
       // the backend knows that once it has drawn.
       canvas::set_feathered_edges(backend_->samples() == 0);

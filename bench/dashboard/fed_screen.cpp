@@ -6,8 +6,11 @@
 namespace bench {
 
 FedScreen::FedScreen(dashboard::Dashboard saved,
-                     const std::function<data::Catalogue(data::Catalogue)>& listing)
-    : stream_(kBoardMarkets, kBatchesPerSecond), theme_(fixture::default_theme()) {
+                     const std::function<data::Catalogue(data::Catalogue)>& listing,
+                     int batches_per_second)
+    : batches_per_second_(batches_per_second),
+      stream_(kBoardMarkets, batches_per_second),
+      theme_(fixture::default_theme()) {
   saved.update_rate = kBatchesPerSecond;
   data::Catalogue catalogue = stream_.catalogue();
   if (listing) catalogue = listing(std::move(catalogue));
@@ -17,7 +20,7 @@ FedScreen::FedScreen(dashboard::Dashboard saved,
 }
 
 void FedScreen::warm(const std::function<void()>& frame) {
-  for (int i = 0; i < 3 * kBatchesPerSecond; ++i) {
+  for (int i = 0; i < 3 * batches_per_second_; ++i) {
     apply(stream_.next_batch());
     frame();
   }

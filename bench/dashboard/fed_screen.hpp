@@ -20,9 +20,11 @@ class FedScreen {
   using M = dashboard::DashboardMessage;
 
   // The screen loaded with `saved` (at the top update rate) and the stream's market list, which
-  // `listing` may grow; then the markets' snapshots.
+  // `listing` may grow; then the markets' snapshots. The stream is cut into `batches_per_second`
+  // batches a second of its time.
   explicit FedScreen(dashboard::Dashboard saved,
-                     const std::function<data::Catalogue(data::Catalogue)>& listing = {});
+                     const std::function<data::Catalogue(data::Catalogue)>& listing = {},
+                     int batches_per_second = kBatchesPerSecond);
 
   // Three seconds of batches, each followed by `frame` (the caller's view and drawing).
   void warm(const std::function<void()>& frame);
@@ -36,6 +38,7 @@ class FedScreen {
   const visualization::ThemeHandle& theme() const { return theme_; }
 
  private:
+  int batches_per_second_;
   fixture::RecordedStream stream_;
   visualization::ThemeHandle theme_;
   data::ClientIdentity identity_;

@@ -36,6 +36,11 @@ TEST(FrameTimes, LineNamesTheFrameAndEachStepInMilliseconds) {
   };
   for (const Row& row : rows)
     EXPECT_EQ(FrameTimes::line(row.frame, row.update, row.view, row.draw), row.expected);
+  // With the share of the window drawn again.
+  EXPECT_EQ(FrameTimes::line(7, 410us, 3'204us, 18'716us, 0.1234),
+            "frame 7: update 0.41 ms, view 3.20 ms, draw 18.72 ms, redrawn 12.3 %");
+  EXPECT_EQ(FrameTimes::line(8, 0ns, 0ns, 0ns, 1.0),
+            "frame 8: update 0.00 ms, view 0.00 ms, draw 0.00 ms, redrawn 100.0 %");
 }
 
 TEST(FrameTimes, PrintsOneLinePerFrameWithTheTimeOfItsSteps) {

@@ -85,7 +85,7 @@ TEST(RunClose, FinishesTheLastWorkBeforeReturning) {
 }
 
 // With a stream for the frame times, the loop prints one line for every frame it draws, the
-// first one drawn before any event.
+// first one drawn before any event, with the share of the window it drew again.
 TEST(RunClose, PrintsTheTimesOfEveryFrameWhenAsked) {
   auto xvfb = test_support::Xvfb::start(800, 600);
   ASSERT_TRUE(xvfb) << xvfb.error();
@@ -103,7 +103,8 @@ TEST(RunClose, PrintsTheTimesOfEveryFrameWhenAsked) {
   std::fflush(times);
   std::rewind(times);
   const std::regex line(
-      R"(frame (\d+): update \d+\.\d\d ms, view \d+\.\d\d ms, draw \d+\.\d\d ms)");
+      R"(frame (\d+): update \d+\.\d\d ms, view \d+\.\d\d ms, draw \d+\.\d\d ms, )"
+      R"(redrawn \d+\.\d %)");
   char buffer[256];
   int frames = 0;
   while (std::fgets(buffer, sizeof buffer, times)) {

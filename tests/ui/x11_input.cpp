@@ -49,3 +49,34 @@ void drop_focus(const std::string& display) {
   XSync(d, False);
   XCloseDisplay(d);
 }
+
+bool send_key_and_moves(const std::string& display, const std::string& title,
+                        const std::string& key, const std::vector<std::pair<int, int>>& moves) {
+  Display* d = XOpenDisplay(display.c_str());
+  if (d == nullptr) return false;
+  const Window target = find_window(d, title);
+  if (target != 0) {
+    XEvent press{};
+    press.xkey.type = KeyPress;
+    press.xkey.display = d;
+    press.xkey.window = target;
+    press.xkey.root = DefaultRootWindow(d);
+    press.xkey.same_screen = True;
+    press.xkey.keycode = XKeysymToKeycode(d, XStringToKeysym(key.c_str()));
+    XSendEvent(d, target, True, KeyPressMask, &press);
+    for (const auto& [x, y] : moves) {
+      XEvent motion{};
+      motion.xmotion.type = MotionNotify;
+      motion.xmotion.display = d;
+      motion.xmotion.window = target;
+      motion.xmotion.root = DefaultRootWindow(d);
+      motion.xmotion.same_screen = True;
+      motion.xmotion.x = x;
+      motion.xmotion.y = y;
+      XSendEvent(d, target, True, PointerMotionMask, &motion);
+    }
+    XSync(d, False);
+  }
+  XCloseDisplay(d);
+  return target != 0;
+}

@@ -3,6 +3,7 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
@@ -93,15 +94,13 @@ PixelRect covering(float left, float top, float right, float bottom, int margin)
   return {x, y, hi(right) + margin - x, hi(bottom) + margin - y};
 }
 
-// A run of primitives of one kind under one clip, drawn with one call.
+// A run of primitives of one kind under one clip, drawn with one call where the whole window is
+// drawn.
 struct Batch {
   enum class Kind : std::uint8_t { Quads, Glyphs, Mesh };
   Kind kind = Kind::Quads;
   bool clipped = false;
   PixelRect clip;
-  PixelRect bounds;         // what its primitives can touch
-  std::uint32_t first = 0;  // the first instance (quads, glyphs) or index (mesh)
-  std::uint32_t count = 0;
   Vector translation;  // mesh: the logical offset of its vertices
 };
 
@@ -158,6 +157,17 @@ struct Target {
   }
 };
 
+// The colour as the framebuffer's 8 bits a channel hold it. A channel halfway between two of
+// those values may round either way, depending on how the renderer sets a pixel: a software one
+// fills a block of pixels a triangle covers whole by another path than a clear or a block's
+// edge, so the parts drawn again would be set to a background a shade off the rest.
+Color in_eight_bits(Color c) {
+  const auto channel = [](float v) {
+    return std::round(std::clamp(std::isfinite(v) ? v : 0.0f, 0.0f, 1.0f) * 255) / 255;
+  };
+  return {channel(c.r), channel(c.g), channel(c.b), channel(c.a)};
+}
+
 }  // namespace
 
 struct Backend::Impl {
@@ -165,6 +175,7 @@ struct Backend::Impl {
   GLuint quad_vao = 0, glyph_vao = 0, mesh_vao = 0;
   GLuint corner_buffer = 0, quad_buffer = 0, glyph_buffer = 0;
   GLuint mesh_vertices = 0, mesh_indices = 0;
+  std::size_t capacities[4] = {};  // of the quad, glyph, vertex and index buffers, in bytes
   GLuint atlas_texture = 0;
   GLint quad_viewport = -1, glyph_viewport = -1, mesh_viewport = -1;
   GLint glyph_atlas = -1, glyph_atlas_size = -1, mesh_transform = -1;
@@ -174,6 +185,7 @@ struct Backend::Impl {
   Mode mode = Mode::WholeFrames;
   Target target;                        // the own framebuffer's
   int kept_width = 0, kept_height = 0;  // the size of the frame kept where it is drawn
+  bool window_lost = false;             // the window's back buffer lost the frame kept there
 
   // The frame being recorded: its instances, meshes and batches.
   std::vector<QuadInstance> quads;
@@ -182,14 +194,26 @@ struct Backend::Impl {
   std::vector<std::uint32_t> indices;
   std::vector<Batch> batches;
   bool batch_open = false;  // whether what follows may join the last batch
+  // Where each item of the summary lies among its batch's instances (quads, glyphs) or indices
+  // (meshes): a part of the window is drawn with the instances of the items that reach it.
+  struct Span {
+    std::uint32_t batch = 0;
+    std::uint32_t first = 0;
+    std::uint32_t count = 0;
+  };
+  std::vector<Span> spans;
+  Span span;   // the item being recorded
+  Span fills;  // the indices of the triangles that set the parts drawn again to the background
 
-  // What the frame draws, summarised for the next one.
+  // What the frame draws, summarised for the next one: the item being recorded (a quad, a text
+  // run or a mesh) and the segment it goes in.
   FrameSummary summary, previous;
   bool has_previous = false;
-  Digest rest, region;
-  Digest* digest = &rest;
-  bool in_region = false;
+  Digest item, segment;
+  PixelRect item_bounds;
+  bool segment_open = false;
   std::vector<PixelRect> damaged;
+  std::vector<std::uint16_t> damage_scratch;
 
   // Drawing state while walking a list.
   Size framebuffer;
@@ -246,28 +270,73 @@ struct Backend::Impl {
 
   Vector translation() const { return translations.empty() ? Vector{} : translations.back(); }
 
-  // The batch the next primitive of `kind` goes in: the last one when it is of that kind under
-  // the same clip (and, for meshes, the same offset), else a new one.
-  Batch& batch_for(Batch::Kind kind, Vector offset = {}) {
+  // Puts the next primitive of `kind` in the last batch when it is of that kind under the same
+  // clip (and, for meshes, the same offset), else in a new one.
+  void join_batch(Batch::Kind kind, Vector offset = {}) {
     if (batch_open && !batches.empty()) {
-      Batch& last = batches.back();
-      if (last.kind == kind && (kind != Batch::Kind::Mesh || last.translation == offset))
-        return last;
+      const Batch& last = batches.back();
+      if (last.kind == kind && (kind != Batch::Kind::Mesh || last.translation == offset)) return;
     }
     Batch b;
     b.kind = kind;
     b.clipped = !clips.empty();
     if (b.clipped) b.clip = clips.back();
-    b.first = static_cast<std::uint32_t>(kind == Batch::Kind::Quads    ? quads.size()
-                                         : kind == Batch::Kind::Glyphs ? glyphs.size()
-                                                                       : indices.size());
     b.translation = offset;
     batches.push_back(b);
     batch_open = true;
-    // The order of batches and their clips is part of what a region draws.
-    digest->add(b.kind);
-    digest->add(b.clip);
-    return batches.back();
+  }
+
+  // ---- the frame's summary ----
+
+  void open_segment(bool region, PixelRect bounds) {
+    close_segment();
+    summary.segments.push_back(
+        {region, bounds, static_cast<std::uint32_t>(summary.items.size()), 0, 0});
+    segment = Digest{};
+    segment_open = true;
+  }
+
+  void close_segment() {
+    if (!segment_open) return;
+    auto& closed = summary.segments.back();
+    closed.digest = segment.value();
+    // A run between regions reaches as far as its items do.
+    if (!closed.region)
+      for (std::uint32_t k = closed.first; k < closed.first + closed.count; ++k)
+        closed.bounds = closed.bounds.united(summary.items[k].bounds);
+    segment_open = false;
+  }
+
+  // An item draws under the clip in force when it begins.
+  void begin_item() {
+    item = Digest{};
+    item_bounds = {};
+    span = {};
+    if (!clips.empty()) item.add(clips.back());
+  }
+
+  // The item's instances (or indices) from `first` on, in the last batch.
+  void spans_to(std::size_t first, std::size_t end) {
+    span = {static_cast<std::uint32_t>(batches.size() - 1), static_cast<std::uint32_t>(first),
+            static_cast<std::uint32_t>(end - first)};
+  }
+
+  PixelRect clipped(PixelRect bounds) const {
+    return clips.empty() ? bounds : bounds.intersection(clips.back());
+  }
+
+  // Ends the item begun last; a text run's glyphs are the pieces from `first_piece` on.
+  void end_item(std::size_t first_piece) {
+    if (!segment_open) open_segment(false, {});
+    FrameSummary::Item done;
+    done.digest = item.value();
+    done.bounds = clipped(item_bounds);
+    done.first_piece = static_cast<std::uint32_t>(first_piece);
+    done.piece_count = static_cast<std::uint32_t>(summary.pieces.size() - first_piece);
+    summary.items.push_back(done);
+    spans.push_back(span);
+    segment.add(static_cast<const FrameSummary::Piece&>(done));
+    ++summary.segments.back().count;
   }
 
   void add_quad(const Quad& q) {
@@ -284,13 +353,16 @@ struct Backend::Impl {
     i.radius_width[1] = std::max(0.0f, q.border_width) * scale;
     if (!std::isfinite(i.radius_width[0])) i.radius_width[0] = 0;
     if (!std::isfinite(i.radius_width[1])) i.radius_width[1] = 0;
-    Batch& batch = batch_for(Batch::Kind::Quads);
+    join_batch(Batch::Kind::Quads);
     // The shader draws a pixel of room around the quad for its smoothed edge.
-    batch.bounds = batch.bounds.united(
-        covering(i.rect[0], i.rect[1], i.rect[0] + i.rect[2], i.rect[1] + i.rect[3], 1));
-    ++batch.count;
+    const PixelRect touched =
+        covering(i.rect[0], i.rect[1], i.rect[0] + i.rect[2], i.rect[1] + i.rect[3], 1);
     quads.push_back(i);
-    digest->add(i);
+    begin_item();
+    spans_to(quads.size() - 1, quads.size());
+    item.add(i);
+    item_bounds = touched;
+    end_item(summary.pieces.size());
   }
 
   void add_text(const DisplayList& list, const TextRun& run, typeset::Engine& text) {
@@ -298,6 +370,9 @@ struct Backend::Impl {
     auto block = text.layout(list.text(run), run.font, run.size, max_width, run.secret);
     const Rectangle box = run.bounds.translate(translation());
     const float pixel_size = run.size * scale;
+    begin_item();
+    const std::size_t first_piece = summary.pieces.size();
+    const std::size_t first_glyph = glyphs.size();
     for (std::size_t li = 0; li < block->lines.size(); ++li) {
       const auto& line = block->lines[li];
       const Point origin = typeset::line_origin(*block, li, box, run.horizontal, run.vertical);
@@ -317,23 +392,35 @@ struct Backend::Impl {
         i.uv[2] = image->width;
         i.uv[3] = image->height;
         copy_color(i.tint, run.color);
-        Batch& batch = batch_for(Batch::Kind::Glyphs);
-        batch.bounds = batch.bounds.united(
-            covering(i.rect[0], i.rect[1], i.rect[0] + i.rect[2], i.rect[1] + i.rect[3], 0));
-        ++batch.count;
+        join_batch(Batch::Kind::Glyphs);
+        const PixelRect touched =
+            covering(i.rect[0], i.rect[1], i.rect[0] + i.rect[2], i.rect[1] + i.rect[3], 0);
         glyphs.push_back(i);
-        digest->add(i);
+        Digest glyph;
+        glyph.add(i);
+        summary.pieces.push_back({glyph.value(), clipped(touched)});
+        item.add(glyph.value());
+        item_bounds = item_bounds.united(touched);
       }
     }
+    // A run's glyphs join one batch: nothing else comes between them.
+    if (glyphs.size() > first_glyph) spans_to(first_glyph, glyphs.size());
+    end_item(first_piece);
   }
 
   void add_mesh(const MeshData& data) {
+    begin_item();
+    record_mesh(data);
+    end_item(summary.pieces.size());
+  }
+
+  void record_mesh(const MeshData& data) {
     // Indices pointing past the vertices would read out of bounds on some drivers.
     for (auto index : data.indices)
       if (index >= data.vertices.size()) return;
     if (data.indices.empty()) return;
     const Vector t = translation();
-    Batch& batch = batch_for(Batch::Kind::Mesh, t);
+    join_batch(Batch::Kind::Mesh, t);
     const auto base = static_cast<std::uint32_t>(vertices.size() / kMeshFloats);
     float left = std::numeric_limits<float>::infinity(), top = left;
     float right = -left, bottom = -left;
@@ -345,26 +432,12 @@ struct Backend::Impl {
       bottom = std::max(bottom, v.y);
     }
     for (auto index : data.indices) indices.push_back(base + index);
-    batch.bounds = batch.bounds.united(covering((left + t.x) * scale, (top + t.y) * scale,
-                                                (right + t.x) * scale, (bottom + t.y) * scale, 1));
-    batch.count += static_cast<std::uint32_t>(data.indices.size());
-    digest->add(t);
-    digest->add(data.vertices.data(), data.vertices.size() * sizeof(MeshVertex));
-    digest->add(data.indices.data(), data.indices.size() * sizeof(std::uint32_t));
-  }
-
-  void begin_region(PixelRect bounds) {
-    in_region = true;
-    region = Digest{};
-    digest = &region;
-    summary.regions.push_back({bounds, 0});
-  }
-
-  void end_region() {
-    if (!in_region) return;
-    summary.regions.back().digest = region.value();
-    in_region = false;
-    digest = &rest;
+    spans_to(indices.size() - data.indices.size(), indices.size());
+    item_bounds = covering((left + t.x) * scale, (top + t.y) * scale, (right + t.x) * scale,
+                           (bottom + t.y) * scale, 1);
+    item.add(t);
+    item.add(data.vertices.data(), data.vertices.size() * sizeof(MeshVertex));
+    item.add(data.indices.data(), data.indices.size() * sizeof(std::uint32_t));
   }
 
   void record_layer(const DisplayList& list, Layer layer, typeset::Engine& text) {
@@ -384,12 +457,12 @@ struct Backend::Impl {
                                       std::floor(b.x * scale) + std::ceil(b.width * scale),
                                       std::floor(b.y * scale) + std::ceil(b.height * scale), 0);
         clips.push_back(clips.empty() ? px : clips.back().intersection(px));
-        // The base layer's top-level clips are the regions a frame can keep.
-        if (layer == Layer::Base && clips.size() == 1) begin_region(clips.back());
+        // A top-level clip opens a region: a pane, a bar.
+        if (clips.size() == 1) open_segment(true, clips.back());
         batch_open = false;
       } else if (std::holds_alternative<PopClip>(p)) {
         if (!clips.empty()) clips.pop_back();
-        if (clips.empty()) end_region();
+        if (clips.empty()) close_segment();
         batch_open = false;
       } else if (const auto* tr = std::get_if<PushTranslate>(&p)) {
         translations.push_back(translation() + tr->offset);
@@ -397,7 +470,8 @@ struct Backend::Impl {
         if (!translations.empty()) translations.pop_back();
       }
     }
-    end_region();
+    // A region left open ends with its layer.
+    if (!clips.empty()) close_segment();
   }
 
   void record(const DisplayList& list, typeset::Engine& text, Color background) {
@@ -410,18 +484,21 @@ struct Backend::Impl {
       vertices.clear();
       indices.clear();
       batches.clear();
-      summary.regions.clear();
-      rest = Digest{};
-      digest = &rest;
-      in_region = false;
-      rest.add(framebuffer);
-      rest.add(scale);
-      rest.add(background);
+      spans.clear();
+      summary.clear();
+      segment_open = false;
       record_layer(list, Layer::Base, text);
       record_layer(list, Layer::Overlay, text);
       if (text.atlas().restarts == restarts) break;
     }
-    summary.rest = rest.value();
+    close_segment();
+    // A restarted atlas may hold another glyph where an unchanged item reads one.
+    Digest whole;
+    whole.add(framebuffer);
+    whole.add(scale);
+    whole.add(background);
+    whole.add(text.atlas().restarts);
+    summary.whole = whole.value();
   }
 
   // ---- drawing ----
@@ -445,12 +522,20 @@ struct Backend::Impl {
     atlas.dirty_top = atlas.dirty_bottom = 0;
   }
 
+  // Puts `data` at the start of `buffer`, whose storage holds `capacity` bytes. The storage is
+  // made again only when the data outgrows it or needs less than a quarter of it: a software
+  // renderer makes new storage of fresh pages, which costs more than writing the data.
   template <class T>
-  static void upload(GLenum kind, GLuint buffer, const std::vector<T>& data) {
+  static void upload(GLenum kind, GLuint buffer, std::size_t& capacity,
+                     const std::vector<T>& data) {
     if (data.empty()) return;
+    const std::size_t bytes = data.size() * sizeof(T);
     glBindBuffer(kind, buffer);
-    glBufferData(kind, static_cast<GLsizeiptr>(data.size() * sizeof(T)), data.data(),
-                 GL_STREAM_DRAW);
+    if (bytes > capacity || bytes < capacity / 4) {
+      capacity = std::bit_ceil(bytes);
+      glBufferData(kind, static_cast<GLsizeiptr>(capacity), nullptr, GL_STREAM_DRAW);
+    }
+    glBufferSubData(kind, 0, static_cast<GLsizeiptr>(bytes), data.data());
   }
 
   // The state every frame starts from, and the frame's instances and meshes in their buffers.
@@ -478,11 +563,11 @@ struct Backend::Impl {
                   static_cast<float>(atlas_height));
     }
     program_bound = glyph_program;
-    upload(GL_ARRAY_BUFFER, quad_buffer, quads);
-    upload(GL_ARRAY_BUFFER, glyph_buffer, glyphs);
-    upload(GL_ARRAY_BUFFER, mesh_vertices, vertices);
+    upload(GL_ARRAY_BUFFER, quad_buffer, capacities[0], quads);
+    upload(GL_ARRAY_BUFFER, glyph_buffer, capacities[1], glyphs);
+    upload(GL_ARRAY_BUFFER, mesh_vertices, capacities[2], vertices);
     glBindVertexArray(mesh_vao);
-    upload(GL_ELEMENT_ARRAY_BUFFER, mesh_indices, indices);
+    upload(GL_ELEMENT_ARRAY_BUFFER, mesh_indices, capacities[3], indices);
   }
 
   void scissor(const PixelRect& r) {
@@ -497,39 +582,89 @@ struct Backend::Impl {
     program_bound = program;
   }
 
-  void draw_batch(const Batch& b) {
+  // Draws `count` of the batch's instances (or indices) from `first` on.
+  void draw_batch(const Batch& b, std::uint32_t first, std::uint32_t count) {
     switch (b.kind) {
       case Batch::Kind::Quads:
         use(quad_program);
-        point_instances(quad_vao, quad_buffer, {4, 4, 4, 2}, sizeof(QuadInstance), b.first);
-        glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(b.count));
+        point_instances(quad_vao, quad_buffer, {4, 4, 4, 2}, sizeof(QuadInstance), first);
+        glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(count));
         break;
       case Batch::Kind::Glyphs:
         use(glyph_program);
         glBindTexture(GL_TEXTURE_2D, atlas_texture);
-        point_instances(glyph_vao, glyph_buffer, {4, 4, 4}, sizeof(GlyphInstance), b.first);
-        glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(b.count));
+        point_instances(glyph_vao, glyph_buffer, {4, 4, 4}, sizeof(GlyphInstance), first);
+        glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(count));
         break;
       case Batch::Kind::Mesh:
         use(mesh_program);
         glUniform3f(mesh_transform, b.translation.x, b.translation.y, scale);
         glBindVertexArray(mesh_vao);
-        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(b.count), GL_UNSIGNED_INT,
-                       reinterpret_cast<const void*>(std::size_t{b.first} * sizeof(std::uint32_t)));
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count), GL_UNSIGNED_INT,
+                       reinterpret_cast<const void*>(std::size_t{first} * sizeof(std::uint32_t)));
         break;
     }
   }
 
-  // Clears `area` and draws into it every batch that reaches it, in order.
-  void redraw(const PixelRect& area) {
-    scissor(area);
-    glClear(GL_COLOR_BUFFER_BIT);
-    for (const Batch& b : batches) {
-      const PixelRect cut = b.clipped ? b.clip.intersection(area) : area;
-      if (cut.empty() || cut.intersection(b.bounds).empty()) continue;
-      scissor(cut);
-      draw_batch(b);
+  // Appends to the meshes two triangles over each part to draw again, in the background's colour
+  // (in framebuffer pixels); `fills` names their indices.
+  void add_fills(const std::vector<PixelRect>& parts, Color background) {
+    fills = {0, static_cast<std::uint32_t>(indices.size()), 0};
+    for (const PixelRect& r : parts) {
+      const auto base = static_cast<std::uint32_t>(vertices.size() / kMeshFloats);
+      const float left = static_cast<float>(r.x), top = static_cast<float>(r.y);
+      const float right = static_cast<float>(r.right()), bottom = static_cast<float>(r.bottom());
+      for (const auto& [x, y] : {std::pair{left, top}, std::pair{right, top},
+                                 std::pair{right, bottom}, std::pair{left, bottom}})
+        vertices.insert(vertices.end(),
+                        {x, y, background.r, background.g, background.b, background.a});
+      indices.insert(indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
     }
+    fills.count = static_cast<std::uint32_t>(indices.size()) - fills.first;
+  }
+
+  // Sets the parts to draw again to the background, in one call: a clear of each costs more on a
+  // software renderer, which clears a part of the window by drawing it. Their edges lie on pixel
+  // edges, so the triangles cover their pixels exactly.
+  void fill() {
+    scissor({0, 0, static_cast<int>(framebuffer.width), static_cast<int>(framebuffer.height)});
+    use(mesh_program);
+    glUniform3f(mesh_transform, 0, 0, 1);
+    glBindVertexArray(mesh_vao);
+    glDisable(GL_BLEND);
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(fills.count), GL_UNSIGNED_INT,
+                   reinterpret_cast<const void*>(std::size_t{fills.first} * sizeof(std::uint32_t)));
+    glEnable(GL_BLEND);
+  }
+
+  // Draws into `area`, in order, the items that reach it: of each batch, the run of instances from
+  // the first such item's to the last's. The renderer then processes the vertices of what shows
+  // in the area, not of every batch that touches it.
+  void redraw(const PixelRect& area) {
+    const auto& items = summary.items;
+    Span run{};
+    const auto flush = [&] {
+      if (run.count == 0) return;
+      const Batch& b = batches[run.batch];
+      const PixelRect cut = b.clipped ? b.clip.intersection(area) : area;
+      if (cut.empty()) return;
+      scissor(cut);
+      draw_batch(b, run.first, run.count);
+    };
+    for (const auto& segment : summary.segments) {
+      if (segment.bounds.intersection(area).empty()) continue;
+      for (std::uint32_t k = segment.first; k < segment.first + segment.count; ++k) {
+        const Span& s = spans[k];
+        if (s.count == 0 || items[k].bounds.intersection(area).empty()) continue;
+        if (run.count > 0 && s.batch == run.batch) {
+          run.count = s.first + s.count - run.first;
+        } else {
+          flush();
+          run = s;
+        }
+      }
+    }
+    flush();
   }
 
   // Copies the drawing to the window's framebuffer (resolving its samples).
@@ -615,8 +750,9 @@ std::expected<std::unique_ptr<Backend>, std::string> Backend::create(const Optio
 }
 
 void Backend::draw(const DisplayList& list, typeset::Engine& text, Size framebuffer, float scale,
-                   Color background) {
+                   Color wanted_background) {
   auto& d = *impl_;
+  const Color background = in_eight_bits(wanted_background);
   d.framebuffer = framebuffer;
   d.scale = std::isfinite(scale) && scale > 0 ? scale : 1;
   d.damaged.clear();
@@ -632,19 +768,34 @@ void Backend::draw(const DisplayList& list, typeset::Engine& text, Size framebuf
   d.kept_height = height;
 
   d.record(list, text, background);
-  const bool keep = d.has_previous && !resized && d.mode != Mode::WholeFrames;
-  damage(keep ? &d.previous : nullptr, d.summary, PixelRect{0, 0, width, height}, d.damaged);
-  std::swap(d.previous, d.summary);
-  d.has_previous = true;
+  const bool lost =
+      d.mode == Mode::WholeFrames || (d.mode == Mode::WindowBackBuffer && d.window_lost);
+  const bool keep = d.has_previous && !resized && !lost;
+  d.window_lost = false;
+  damage(keep ? &d.previous : nullptr, d.summary, PixelRect{0, 0, width, height}, d.damaged,
+         d.damage_scratch);
 
   glBindFramebuffer(GL_FRAMEBUFFER, d.mode == Mode::OwnFramebuffer ? d.target.framebuffer : 0);
   if (!d.damaged.empty()) {
+    const PixelRect window{0, 0, width, height};
+    const bool whole = d.damaged.size() == 1 && d.damaged.front() == window;
+    if (!whole) d.add_fills(d.damaged, background);
     d.prepare(text, background);
+    if (whole) {
+      d.scissor(window);
+      glClear(GL_COLOR_BUFFER_BIT);
+    } else {
+      d.fill();
+    }
     for (const PixelRect& area : d.damaged) d.redraw(area);
     glBindVertexArray(0);
   }
   d.present();
+  std::swap(d.previous, d.summary);
+  d.has_previous = true;
 }
+
+void Backend::window_lost_frame() { impl_->window_lost = true; }
 
 int Backend::samples() const {
   return impl_->mode == Mode::OwnFramebuffer ? impl_->target.samples : 0;

@@ -3,14 +3,15 @@
 // for glyphs from the atlas, one for meshes. Consecutive primitives of one kind under one clip go
 // in one batch.
 //
-// Where the frame is kept from one draw to the next, only what changed is drawn again: a region the
-// base layer clips at the top level (a pane, a bar) that draws exactly what it drew in the
-// previous frame keeps its pixels; any other change draws the whole window (ui/gl/damage.hpp).
+// Where the frame is kept from one draw to the next, only what changed is drawn again: the quads,
+// text runs (down to their glyphs) and meshes that differ from the previous frame's, where they
+// were and where they are, gathered in a few rectangles (ui/gl/damage.hpp). Each rectangle is set
+// to the background and drawn with the instances of the items that reach it.
 // A hardware renderer draws in a multisampled framebuffer of the backend's own, which keeps the
 // frame and is copied to the window's. A software renderer draws one sample per pixel
 // (ui/gl/software_renderer.hpp) straight into the window's back buffer: where the window can show
 // parts of it without swapping, the back buffer keeps the frame and only the redrawn parts are
-// shown; elsewhere every frame is drawn whole.
+// shown, for as long as the window says it keeps it; elsewhere every frame is drawn whole.
 #include <expected>
 #include <memory>
 #include <optional>
@@ -46,6 +47,10 @@ class Backend {
   // the result to the window's framebuffer. `scale` turns logical pixels into framebuffer pixels.
   void draw(const DisplayList& list, typeset::Engine& text, Size framebuffer, float scale,
             Color background);
+
+  // The window's back buffer no longer holds the last frame (Window::begin_frame): where frames
+  // are drawn there, the next one is drawn whole.
+  void window_lost_frame();
 
   // The samples per pixel of the drawing (0: not multisampled).
   int samples() const;

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <utility>
 
+#include "ui/gl/software_renderer.hpp"
 #include "ui/window/back_buffer_parts.hpp"
 #include "ui/window/initial_size.hpp"
 #include "ui/window/modifier_keys.hpp"
@@ -117,6 +118,18 @@ class GlfwClipboard final : public Clipboard {
   GLFWwindow* window_;
 };
 
+struct PixelSize {
+  int width = 0;
+  int height = 0;
+  friend bool operator==(const PixelSize&, const PixelSize&) = default;
+};
+
+PixelSize framebuffer_pixels(GLFWwindow* window) {
+  PixelSize size;
+  glfwGetFramebufferSize(window, &size.width, &size.height);
+  return size;
+}
+
 }  // namespace
 
 struct Window::Impl {
@@ -129,18 +142,22 @@ struct Window::Impl {
   ModifierKeys modifier_keys;
   std::unique_ptr<GlfwClipboard> clipboard;
   std::unique_ptr<detail::BackBufferParts> parts;
-  bool showing_parts = false;  // frames reach the screen through `parts`, not swaps
-  // The size of the frame last shown. The driver's back buffer follows a new window size only
-  // once a frame is drawn at it: a copy of parts of it at the new size would ask for pixels it
-  // does not have, which the X server refuses and the program dies of.
-  int shown_width = 0;
-  int shown_height = 0;
-
-  bool shown_at(int width, int height) const {
-    return width == shown_width && height == shown_height;
-  }
+  // The driver draws on the processor (see ui/gl/software_renderer.hpp).
+  bool software = false;
+  // The driver's back buffer: its size, as far as known. The driver takes it up when the context
+  // is made current, and after a swap at the next drawing (`buffer_follows`); until then a
+  // software driver keeps the old size, and a copy of parts of it at the new size would ask for
+  // pixels it does not have, which the X server refuses and the program dies of.
+  PixelSize buffer;
+  bool buffer_follows = false;
+  // The frame being drawn or last shown, and whether the back buffer still holds it.
+  PixelSize frame;
+  bool frame_kept = false;
+  std::vector<gl::PixelRect> shown;  // the parts of the frame being shown, cut to the window
 
   ~Impl() {
+    // Its image in the server goes with the connection that glfwTerminate closes.
+    parts.reset();
     for (auto* c : cursors)
       if (c) glfwDestroyCursor(c);
     if (window) glfwDestroyWindow(window);
@@ -193,8 +210,15 @@ struct Window::Impl {
       self.events.push_back(mouse::Event{mouse::CursorMoved{self.logical(x, y)}});
     });
     glfwSetCursorEnterCallback(window, [](GLFWwindow* w, int entered) {
-      of(w).events.push_back(entered ? mouse::Event{mouse::CursorEntered{}}
-                                     : mouse::Event{mouse::CursorLeft{}});
+      auto& self = of(w);
+      self.events.push_back(entered ? mouse::Event{mouse::CursorEntered{}}
+                                    : mouse::Event{mouse::CursorLeft{}});
+      // A pointer back where it left (another window passed over it) reports no move of its own.
+      if (entered) {
+        double x = 0, y = 0;
+        glfwGetCursorPos(w, &x, &y);
+        self.events.push_back(mouse::Event{mouse::CursorMoved{self.logical(x, y)}});
+      }
     });
     glfwSetMouseButtonCallback(window, [](GLFWwindow* w, int button, int action, int) {
       MouseButton b = button == GLFW_MOUSE_BUTTON_LEFT     ? MouseButton::Left
@@ -211,6 +235,8 @@ struct Window::Impl {
     });
     glfwSetFramebufferSizeCallback(window, [](GLFWwindow* w, int width, int height) {
       auto& self = of(w);
+      // Whatever the size now is, the driver may have let go of what its buffer held.
+      self.frame_kept = false;
       float s = self.scale();
       self.events.push_back(window::Event{window::Resized{
           static_cast<std::uint32_t>(std::lround(static_cast<float>(std::max(0, width)) / s)),
@@ -224,14 +250,9 @@ struct Window::Impl {
           self.events.push_back(keyboard::Event{keyboard::ModifiersChanged{*changed}});
     });
     glfwSetWindowRefreshCallback(window, [](GLFWwindow* w) {
-      // The screen lost what it showed of the window; the back buffer still holds the frame.
-      auto& self = of(w);
-      if (!self.showing_parts) return;
-      int width = 0, height = 0;
-      glfwGetFramebufferSize(w, &width, &height);
-      // At another size a frame drawn at that size follows, shown whole.
-      if (width > 0 && height > 0 && self.shown_at(width, height))
-        self.parts->show(0, 0, width, height);
+      // The screen lost what it showed of the window: the next frame draws and shows it whole,
+      // which does not rest on what the back buffer may still hold.
+      of(w).frame_kept = false;
     });
     glfwSetWindowCloseCallback(window, [](GLFWwindow* w) {
       // The runner decides when to close: it lets the application finish its work first.
@@ -293,6 +314,7 @@ std::expected<std::unique_ptr<Window>, StartError> Window::create(const WindowSe
         graphics ? StartError::Kind::Graphics : StartError::Kind::Window, last_error_text});
   }
   glfwMakeContextCurrent(impl->window);
+  impl->buffer = framebuffer_pixels(impl->window);
   glfwSwapInterval(1);
   auto limit = [](std::optional<Size> s, bool w) {
     return s ? static_cast<int>(w ? s->width : s->height) : GLFW_DONT_CARE;
@@ -315,6 +337,8 @@ std::expected<std::unique_ptr<Window>, StartError> Window::create(const WindowSe
     impl->cursors[i] = glfwCreateStandardCursor(shapes[i]);
   impl->clipboard = std::make_unique<GlfwClipboard>(impl->window);
   impl->parts = detail::BackBufferParts::find(impl->window);
+  const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  impl->software = gl::is_software_renderer(renderer ? renderer : "");
   impl->install_callbacks();
   auto window = std::unique_ptr<Window>(new Window(std::move(impl)));
   window->set_mode(mode);
@@ -376,26 +400,47 @@ std::vector<Event> Window::wait(std::optional<std::chrono::milliseconds> timeout
   return std::exchange(impl_->events, {});
 }
 
+Window::FrameStart Window::begin_frame() {
+  auto& d = *impl_;
+  const PixelSize size = framebuffer_pixels(d.window);
+  if (d.buffer_follows) {
+    d.buffer = size;
+    d.buffer_follows = false;
+  } else if (d.buffer != size && d.software) {
+    glfwSwapBuffers(d.window);
+    d.buffer = size;
+  }
+  const bool kept = d.frame_kept && d.frame == size && d.buffer == size;
+  d.frame = size;
+  d.frame_kept = false;  // until this frame is shown
+  return {
+      {static_cast<float>(std::max(0, size.width)), static_cast<float>(std::max(0, size.height))},
+      kept};
+}
+
+bool Window::keeps_frame() const { return impl_->frame_kept; }
+
 void Window::swap_buffers() {
-  impl_->showing_parts = false;
-  glfwGetFramebufferSize(impl_->window, &impl_->shown_width, &impl_->shown_height);
   glfwSwapBuffers(impl_->window);
+  impl_->buffer_follows = true;
+  impl_->frame_kept = true;
 }
 
 bool Window::can_show_parts() const { return impl_->parts != nullptr; }
 
 void Window::show_parts(std::span<const gl::PixelRect> parts) {
-  if (!impl_->parts) return swap_buffers();
-  int width = 0, height = 0;
-  glfwGetFramebufferSize(impl_->window, &width, &height);
-  // The first frame at a new size is shown whole, which also lets the driver take up that size.
-  if (!impl_->shown_at(width, height)) return swap_buffers();
-  impl_->showing_parts = true;
-  const gl::PixelRect whole{0, 0, width, height};
-  for (const gl::PixelRect& part : parts) {
-    const gl::PixelRect p = part.intersection(whole);
-    if (!p.empty()) impl_->parts->show(p.x, height - p.bottom(), p.width, p.height);
-  }
+  auto& d = *impl_;
+  // Where the window changed size while the frame was drawn, it is shown whole, which also lets
+  // the driver take up the new size; so is a frame drawn whole, which the driver sends as it is.
+  const gl::PixelRect whole{0, 0, d.buffer.width, d.buffer.height};
+  if (!d.parts || d.buffer != framebuffer_pixels(d.window) ||
+      (parts.size() == 1 && parts[0] == whole))
+    return swap_buffers();
+  d.shown.clear();
+  for (const gl::PixelRect& part : parts)
+    if (const gl::PixelRect p = part.intersection(whole); !p.empty()) d.shown.push_back(p);
+  if (!d.parts->show(d.shown, whole.width, whole.height)) return swap_buffers();
+  d.frame_kept = true;
 }
 Clipboard& Window::clipboard() { return *impl_->clipboard; }
 void Window::wake() { glfwPostEmptyEvent(); }

@@ -62,6 +62,24 @@ class Window {
   // Waits for input, a wake-up or the time-out (none: wait as long as it takes), then returns
   // the events that arrived, in order.
   std::vector<Event> wait(std::optional<std::chrono::milliseconds> timeout);
+
+  // A frame draws into the back buffer, then shows it with a swap or, where the driver allows,
+  // shows only the parts it drew again (show_parts): the back buffer then keeps the whole frame
+  // for the next one to draw on. Whether it still holds the last frame shown, at the window's
+  // present size, only the window can tell: not once the window system changed the window's size
+  // (even back to the size it had) or asked for its pixels again (an expose), nor while the
+  // driver's buffer still has another size.
+  struct FrameStart {
+    Size framebuffer;   // the size to draw at
+    bool kept = false;  // the back buffer holds the last frame shown; else draw it whole
+  };
+  // Readies the back buffer for a frame at the window's present size. A software driver takes up
+  // a new window size only at the first drawing after a swap: a frame drawn before would land in
+  // a buffer of the old size, so the window swaps first (showing the last frame once more).
+  FrameStart begin_frame();
+  // Whether the back buffer still holds the last frame shown; when not, a frame is due even if
+  // nothing changed.
+  bool keeps_frame() const;
   void swap_buffers();
   // Whether show_parts works here: the driver shows parts of the back buffer and leaves it as it
   // is (see ui/window/back_buffer_parts.hpp).
