@@ -37,6 +37,8 @@ constexpr int kFullScreenRoundTrips = 3;
 
 // What a user waits after the change before reading the screen.
 constexpr auto kSettle = 2s;
+// Long enough for the board's batches (five a second) already received to be drawn.
+constexpr auto kBatchesDrawn = 1s;
 
 // Stops a process for as long as it lives: the service's updates stop, so the screen holds still.
 class Stopped {
@@ -95,11 +97,16 @@ class RedrawEndToEnd : public ::testing::Test {
     }
     std::this_thread::sleep_for(kSettle);
     const Stopped still(sim->pid());
-    // The updates already on their way are drawn: two screenshots alike in a row.
+    // The updates already on their way are drawn: two screenshots alike in a row, taken further
+    // apart than the board's batches (five a second), so that no batch falls between them unseen.
+    std::this_thread::sleep_for(kBatchesDrawn);
     std::optional<test_support::Image> drawn, previous;
     test_support::eventually(10s, [&] {
       previous = std::exchange(drawn, test_support::screenshot(*x));
-      return drawn && previous && differing_pixels(*drawn, *previous) == 0;
+      if (!previous) return false;
+      if (drawn && differing_pixels(*drawn, *previous) == 0) return true;
+      std::this_thread::sleep_for(kBatchesDrawn / 2);
+      return false;
     });
     const auto window = e2e::window_bounds(*x, kTitle);
     if (!drawn || !window) return ::testing::AssertionFailure() << name << ": no screenshot";
