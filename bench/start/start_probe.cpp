@@ -13,8 +13,9 @@
 namespace {
 
 struct Moment {
-  std::int64_t wall_ns = -1;  // since the launcher's exec
-  std::int64_t cpu_ns = -1;   // this thread's CPU time (the main thread's, where the calls are)
+  std::int64_t wall_ns = -1;     // since the launcher's exec
+  std::int64_t cpu_ns = -1;      // this thread's CPU time (the main thread's, where the calls are)
+  std::int64_t process_ns = -1;  // the CPU time of all the process's threads
 };
 
 std::int64_t clock_ns(clockid_t clock) {
@@ -27,7 +28,10 @@ std::int64_t exec_ns = 0;
 Moment loaded, init_begin, init_end, create_begin, create_end, swap_begin, swap_end;
 bool reported = false;
 
-Moment now() { return {clock_ns(CLOCK_MONOTONIC) - exec_ns, clock_ns(CLOCK_THREAD_CPUTIME_ID)}; }
+Moment now() {
+  return {clock_ns(CLOCK_MONOTONIC) - exec_ns, clock_ns(CLOCK_THREAD_CPUTIME_ID),
+          clock_ns(CLOCK_PROCESS_CPUTIME_ID)};
+}
 
 __attribute__((constructor)) void on_load() {
   if (const char* t0 = std::getenv("VANTORRA_START_EXEC_NS")) exec_ns = std::atoll(t0);
@@ -43,14 +47,15 @@ void report() {
   reported = true;
   const char* fd_text = std::getenv("VANTORRA_START_PROBE_FD");
   if (!fd_text) return;
-  char line[512];
+  char line[1024];
   const Moment* moments[] = {&loaded,     &init_begin, &init_end, &create_begin,
                              &create_end, &swap_begin, &swap_end};
   int length = 0;
   for (const Moment* m : moments)
     length +=
-        std::snprintf(line + length, sizeof line - static_cast<std::size_t>(length), "%lld %lld ",
-                      static_cast<long long>(m->wall_ns), static_cast<long long>(m->cpu_ns));
+        std::snprintf(line + length, sizeof line - static_cast<std::size_t>(length),
+                      "%lld %lld %lld ", static_cast<long long>(m->wall_ns),
+                      static_cast<long long>(m->cpu_ns), static_cast<long long>(m->process_ns));
   line[length - 1] = '\n';
   (void)!write(std::atoi(fd_text), line, static_cast<std::size_t>(length));
 }

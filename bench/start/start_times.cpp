@@ -2,9 +2,9 @@
 // time from exec to the first frame's swap returned and the steps before it: the loader, the
 // program's own start, the window system's start (glfwInit), the window with its GL context
 // (glfwCreateWindow), what follows up to the swap, and the swap; wall time and the main thread's
-// CPU time. Each start is ended once its first frame is shown. Ratios compare each program with
-// the first one started in the same round, so a busy machine weighs on both alike.
-// Usage: start_times PROBE ROUNDS PROGRAM [PROGRAM...]
+// CPU time, and the CPU time of all its threads by the first frame. Each start is ended once its
+// first frame is shown. Ratios compare each program with the first one started in the same round,
+// so a busy machine weighs on both alike. Usage: start_times PROBE ROUNDS PROGRAM [PROGRAM...]
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -27,7 +27,8 @@ namespace {
 // The moments the probe reports, in its order: wall and CPU nanoseconds each.
 enum Moment { kLoaded, kInitBegin, kInitEnd, kCreateBegin, kCreateEnd, kSwapBegin, kSwapEnd };
 constexpr int kMoments = 7;
-using Start = std::array<std::array<double, 2>, kMoments>;  // milliseconds
+// Milliseconds: wall time since exec, the main thread's CPU time, all threads' CPU time.
+using Start = std::array<std::array<double, 3>, kMoments>;
 
 struct Step {
   const char* name;
@@ -67,12 +68,22 @@ std::optional<Start> start_once(const std::string& probe, const std::string& pro
   std::string line;
   pollfd p{fds[0], POLLIN, 0};
   while (line.find('\n') == std::string::npos && poll(&p, 1, 30'000) > 0) {
-    char buffer[512];
+    char buffer[1024];
     const ssize_t n = read(fds[0], buffer, sizeof buffer);
     if (n <= 0) break;
     line.append(buffer, static_cast<std::size_t>(n));
   }
   close(fds[0]);
+  int status = 0;
+  if (line.find('\n') == std::string::npos) {
+    if (waitpid(child, &status, WNOHANG) == child) {
+      std::fprintf(stderr, "%s ended before its first frame (%s %d)\n", program.c_str(),
+                   WIFSIGNALED(status) ? "signal" : "status",
+                   WIFSIGNALED(status) ? WTERMSIG(status) : WEXITSTATUS(status));
+      return std::nullopt;
+    }
+    std::fprintf(stderr, "%s showed no first frame within 30 s\n", program.c_str());
+  }
   kill(child, SIGKILL);
   waitpid(child, nullptr, 0);
   std::istringstream in(line);
@@ -116,24 +127,27 @@ int main(int argc, char** argv) {
   for (int round = 0; round < rounds; ++round) {
     for (std::size_t i = 0; i < programs.size(); ++i) {
       auto start = start_once(probe, programs[i]);
-      if (!start) {
-        std::fprintf(stderr, "%s: no first frame reported\n", programs[i].c_str());
-        return 1;
-      }
+      if (!start) return 1;
       starts[i].push_back(*start);
-      std::printf("round %d %-40s first frame %.1f ms (main thread CPU %.1f ms)\n", round + 1,
-                  programs[i].c_str(), (*start)[kSwapEnd][0], (*start)[kSwapEnd][1]);
+      std::printf("round %d %-40s first frame %.1f ms (CPU: main thread %.1f ms, all %.1f ms)\n",
+                  round + 1, programs[i].c_str(), (*start)[kSwapEnd][0], (*start)[kSwapEnd][1],
+                  (*start)[kSwapEnd][2]);
       std::fflush(stdout);
       // The keyring and the X server settle before the next start.
       std::this_thread::sleep_for(std::chrono::milliseconds(500));
     }
   }
   for (std::size_t i = 0; i < programs.size(); ++i) {
-    std::vector<double> totals;
-    for (const Start& s : starts[i]) totals.push_back(s[kSwapEnd][0]);
-    const Spread t = spread(totals);
+    std::vector<double> totals, process;
+    for (const Start& s : starts[i]) {
+      totals.push_back(s[kSwapEnd][0]);
+      process.push_back(s[kSwapEnd][2]);
+    }
+    const Spread t = spread(totals), p = spread(process);
     std::printf("\n%s: exec to first frame shown min %.1f / median %.1f / max %.1f ms\n",
                 programs[i].c_str(), t.min, t.median, t.max);
+    std::printf("  CPU time of all its threads by then: min %.1f / median %.1f / max %.1f ms\n",
+                p.min, p.median, p.max);
     std::printf("  %-36s %22s %22s\n", "step (median, min-max)", "wall ms", "main thread CPU ms");
     for (const Step& step : kSteps) {
       std::vector<double> wall, cpu;
