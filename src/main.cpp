@@ -1,6 +1,6 @@
 // The program's entry: no core files, crash reports first, then the single-instance guard, the
-// window settings read from "settings.json", and the run loop, which creates the application and
-// its window.
+// thread that gives freed memory back, the window settings read from "settings.json", and the run
+// loop, which creates the application and its window.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +15,7 @@
 #include "platform/core_files.hpp"
 #include "platform/error_dialog.hpp"
 #include "platform/folders.hpp"
+#include "platform/free_memory.hpp"
 #include "platform/single_instance.hpp"
 #include "src/app/app.hpp"
 #include "src/crash/crash_report.hpp"
@@ -28,6 +29,8 @@ constexpr const char* kSingleInstanceText =
     "In order to avoid unintended overwrites of dashboard settings, this application is limited "
     "to a single instance. First-class multi-window support is coming soon!";
 constexpr int kIconSide = 32;
+// How often the memory the program freed goes back to the system (platform/free_memory.hpp).
+constexpr std::chrono::seconds kFreeMemoryPeriod{30};
 
 crash::Config crash_config() {
   crash::Config config;
@@ -118,6 +121,7 @@ int main() {
     return 0;  // the guard closes the crash-report client, sending what it holds
   }
 
+  const platform::FreeMemoryReleaser free_memory(kFreeMemoryPeriod);
   const dashboard::Local local = dashboard::Local::read();
   auto result = ui::run<app::App>(settings(local));
   if (!result) {
