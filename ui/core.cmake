@@ -25,7 +25,7 @@ target_sources(vantorra_ui PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/frame_times.cpp
 )
 target_link_libraries(vantorra_ui PUBLIC glfw PkgConfig::EPOXY Freetype::Freetype PkgConfig::HARFBUZZ Boost::headers Threads::Threads
-  PRIVATE vantorra_thread_start PkgConfig::UTF8PROC X11::X11 ${CMAKE_DL_LIBS})
+  PRIVATE vantorra_thread_start PkgConfig::UTF8PROC ${CMAKE_DL_LIBS})
 # The X headers' names (Window, Font, None...) clash with the toolkit's in a shared batch.
 set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/window/back_buffer_parts.cpp
   ${CMAKE_CURRENT_LIST_DIR}/window/driver_warm_up.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)

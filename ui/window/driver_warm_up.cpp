@@ -2,11 +2,15 @@
 
 #include <dlfcn.h>
 #include <link.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <fstream>
+#include <memory>
+#include <string_view>
 #include <system_error>
 
 #include "platform/thread_start.hpp"
@@ -17,6 +21,18 @@ namespace {
 // A list longer than any driver brings is not one this program wrote.
 constexpr std::size_t kMaxListed = 256;
 constexpr std::size_t kMaxPath = 4096;
+
+// The folders the dynamic loader searches by default and where the system's packages put their
+// libraries (a multiarch folder or a driver's subfolder lies below one of them). /usr/local is
+// left out: what an administrator built by hand has no place in a head start.
+constexpr std::array<std::string_view, 8> kLibraryFolders = {
+    "/lib/",     "/lib32/",     "/lib64/",     "/libx32/",
+    "/usr/lib/", "/usr/lib32/", "/usr/lib64/", "/usr/libx32/"};
+
+bool in_library_folder(std::string_view path) {
+  return std::ranges::any_of(kLibraryFolders,
+                             [&](std::string_view folder) { return path.starts_with(folder); });
+}
 
 // The shared objects the process has loaded, by path, in the order they were loaded.
 std::vector<std::string> loaded_objects() {
@@ -31,21 +47,27 @@ std::vector<std::string> loaded_objects() {
   return names;
 }
 
-// Loads each listed system library and keeps it: the window's context needs it for as long as
-// the process runs. Bound now, as the drivers' own loader binds them, where that works. Returns
-// what came with them, in the order it came.
-std::vector<std::string> load_listed(const std::vector<std::string>& listed) {
-  const std::vector<std::string> before = loaded_objects();
-  for (const std::string& path : listed) {
-    if (!is_system_library(path)) continue;
-    if (dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL) == nullptr)
-      (void)dlopen(path.c_str(), RTLD_LAZY | RTLD_LOCAL);
-  }
-  std::vector<std::string> loaded;
+// What is loaded now and was not in `before`, system libraries only.
+std::vector<std::string> loaded_since(const std::vector<std::string>& before) {
+  std::vector<std::string> since;
   for (std::string& name : loaded_objects())
     if (std::ranges::find(before, name) == before.end() && is_system_library(name))
-      loaded.push_back(std::move(name));
-  return loaded;
+      since.push_back(std::move(name));
+  return since;
+}
+
+// Loads each listed system library and keeps it: the window's context needs it for as long as
+// the process runs. Bound now, as the drivers' own loader binds them, where that works. Returns
+// whether any loaded.
+bool load_listed(const std::vector<std::string>& listed) {
+  bool any = false;
+  for (const std::string& path : listed) {
+    if (!is_system_library(path)) continue;
+    if (dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL) != nullptr ||
+        dlopen(path.c_str(), RTLD_LAZY | RTLD_LOCAL) != nullptr)
+      any = true;
+  }
+  return any;
 }
 
 // Writes the list beside its place and renames it over, so that a reader never sees half of it.
@@ -74,9 +96,16 @@ std::vector<std::string> read_library_list(const std::filesystem::path& list) {
 }
 
 bool is_system_library(const std::string& path) {
-  if (path.empty() || path.front() != '/') return false;
+  // Spelled plainly (no "..", ".", or doubled separators) and inside a library folder, and so is
+  // the file it names once every link is followed.
+  if (path.size() > kMaxPath || !in_library_folder(path) ||
+      std::filesystem::path(path).lexically_normal().native() != path)
+    return false;
+  const std::unique_ptr<char, decltype(&::free)> real(::realpath(path.c_str(), nullptr), &::free);
+  if (real == nullptr || !in_library_folder(real.get())) return false;
+  // A regular file owned by the administrator that no one else may change.
   struct stat info {};
-  return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == 0 &&
+  return ::stat(real.get(), &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == 0 &&
          (info.st_mode & (S_IWGRP | S_IWOTH)) == 0;
 }
 
@@ -104,18 +133,22 @@ DriverWarmUp::~DriverWarmUp() {
 void DriverWarmUp::wait() {
   if (thread_.joinable()) thread_.join();
   before_context_ = loaded_objects();
+  waited_ = true;
 }
 
 void DriverWarmUp::context_made() {
-  if (before_context_.empty()) return;  // not asked for through wait()
-  // What the context loaded itself, and what the warm-up loaded for it.
-  std::vector<std::string> brought = preloaded_;
-  for (std::string& name : loaded_objects())
-    if (std::ranges::find(before_context_, name) == before_context_.end() &&
-        is_system_library(name))
-      brought.push_back(std::move(name));
-  if (brought.size() > kMaxListed) brought.resize(kMaxListed);
-  if (brought != listed_) write_list(list_, brought);
+  if (!waited_) return;
+  std::vector<std::string> brought = loaded_since(before_context_);
+  if (!preloaded_) {
+    // Nothing usable was listed: what the context loaded itself is the whole list.
+    if (brought.size() > kMaxListed) brought.resize(kMaxListed);
+    if (!brought.empty() && brought != listed_) write_list(list_, brought);
+  } else if (!brought.empty()) {
+    // The list was stale (another driver, an update): what it named and the context did not
+    // need cannot be told apart, so the next start goes without and lists afresh.
+    std::error_code ec;
+    std::filesystem::remove(list_, ec);
+  }
 }
 
 }  // namespace ui::detail

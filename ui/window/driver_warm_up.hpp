@@ -8,10 +8,11 @@
 // a thread of its own while the main thread starts the run time, the application and the window
 // system. The context then finds the libraries in memory and sets up only its screen.
 //
-// It is only a head start: without a list (the first start), with a stale one, or where a listed
-// library fails to load, the window's context loads what it needs itself. Only system libraries
-// are taken from the list: absolute paths of regular files owned by the administrator that no one
-// else may change.
+// It is only a head start: without a list (the first start), with a stale or garbled one, or where
+// a listed library fails to load, the window's context loads what it needs itself, and a stale
+// list is dropped so that the next start lists afresh. The list lives in the user's cache folder,
+// which anything the user runs may write: only system libraries are taken from it (see
+// is_system_library); every other line is ignored.
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -33,23 +34,26 @@ class DriverWarmUp {
   // Returns once the listed libraries are loaded; the window's context is made after this, so
   // that a driver's set-up never runs on two threads at once.
   void wait();
-  // Called once the window's context is current: keeps in the list what the context brought
-  // (and what the warm-up loaded for it), when that differs from what was read.
+  // Called once the window's context is current: without a usable list, keeps what the context
+  // loaded as the list; when the context needed more than the list gave, drops the list.
   void context_made();
 
  private:
   explicit DriverWarmUp(std::filesystem::path list);
   std::filesystem::path list_;
   std::vector<std::string> listed_;          // read from the list
-  std::vector<std::string> preloaded_;       // what the warm-up loaded of it
+  bool preloaded_ = false;                   // whether any of it loaded
   std::vector<std::string> before_context_;  // what was loaded when the context was asked for
+  bool waited_ = false;
   std::thread thread_;
 };
 
 // The libraries a list file names, one absolute path a line (a bounded read).
 std::vector<std::string> read_library_list(const std::filesystem::path& list);
-// Whether the warm-up may load the file: an absolute path to a regular file owned by the
-// administrator that neither its group nor others may write.
+// Whether the warm-up may load the file: a plainly spelled absolute path inside the folders where
+// the dynamic loader finds the system's libraries (/lib, /usr/lib and their 32- and 64-bit
+// siblings, with their subfolders), also once its links are followed, to a regular file owned by
+// the administrator that neither its group nor others may write.
 bool is_system_library(const std::string& path);
 
 }  // namespace ui::detail
