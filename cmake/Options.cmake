@@ -22,9 +22,19 @@ endif()
 # Unity builds: each target compiles its sources in batches, so the heavy headers (Asio, Beast,
 # GoogleTest) are parsed once per batch instead of once per file, and a cold build takes markedly
 # less time. A source file's private names therefore must not clash with those of the other files
-# of its target. -DCMAKE_UNITY_BUILD=OFF compiles file by file.
+# of its batch (today several targets clash when a whole target is one batch).
+# -DCMAKE_UNITY_BUILD=OFF compiles file by file; a target whose sources compile slower together
+# sets UNITY_BUILD OFF (sim/CMakeLists.txt).
 set(CMAKE_UNITY_BUILD ON CACHE BOOL "Compile each target's sources in batches")
 set(CMAKE_UNITY_BUILD_BATCH_SIZE 8 CACHE STRING "Source files per unity batch")
+
+# LLVM's linker, where present (scripts/packages.txt installs it): it links the test programs in
+# about a quarter of the processor time GNU ld takes, and a build links some sixty of them.
+include(CheckLinkerFlag)
+check_linker_flag(CXX -fuse-ld=lld VANTORRA_HAVE_LLD)
+if(VANTORRA_HAVE_LLD)
+  add_link_options(-fuse-ld=lld)
+endif()
 
 # The arithmetic of prices and chart scales is fixed to separate multiply and add.
 add_compile_options(-ffp-contract=off -Wall -Wextra)

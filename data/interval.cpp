@@ -9,7 +9,7 @@ struct IntervalInfo {
   std::int64_t seconds;
 };
 
-constexpr std::array<IntervalInfo, kIntervalCount> kInfo = {{
+constexpr auto kInfo = std::to_array<IntervalInfo>({
     {"1m", "1M", 60},
     {"3m", "3M", 180},
     {"5m", "5M", 300},
@@ -23,7 +23,8 @@ constexpr std::array<IntervalInfo, kIntervalCount> kInfo = {{
     {"1d", "1D", 86400},
     {"3d", "3D", 259200},
     {"1w", "1W", 604800},
-}};
+});
+static_assert(kInfo.size() == kIntervalCount, "every interval needs its key, label and length");
 
 }  // namespace
 

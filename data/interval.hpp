@@ -5,6 +5,8 @@
 #include <optional>
 #include <string_view>
 
+#include "data/enum_count.hpp"
+
 namespace data {
 
 enum class Interval : std::uint8_t {
@@ -23,19 +25,21 @@ enum class Interval : std::uint8_t {
   OneWeek,
 };
 
-inline constexpr std::size_t kIntervalCount = 13;
+inline constexpr std::size_t kIntervalCount = enumerator_count<Interval>();
 
 // Every interval in index order.
-inline constexpr std::array<Interval, kIntervalCount> kIntervals = {
-    Interval::OneMinute,    Interval::ThreeMinute, Interval::FiveMinute, Interval::FifteenMinute,
-    Interval::ThirtyMinute, Interval::OneHour,     Interval::TwoHour,    Interval::FourHour,
-    Interval::SixHour,      Interval::TwelveHour,  Interval::OneDay,     Interval::ThreeDay,
-    Interval::OneWeek};
+inline constexpr auto kIntervals = std::to_array<Interval>(
+    {Interval::OneMinute, Interval::ThreeMinute, Interval::FiveMinute, Interval::FifteenMinute,
+     Interval::ThirtyMinute, Interval::OneHour, Interval::TwoHour, Interval::FourHour,
+     Interval::SixHour, Interval::TwelveHour, Interval::OneDay, Interval::ThreeDay,
+     Interval::OneWeek});
 
 // The saved names, in index order: the dashboard's file and `interval_name` read them here.
-inline constexpr std::array<std::string_view, kIntervalCount> kIntervalNames = {
-    "OneMinute", "ThreeMinute", "FiveMinute", "FifteenMinute", "ThirtyMinute", "OneHour", "TwoHour",
-    "FourHour",  "SixHour",     "TwelveHour", "OneDay",        "ThreeDay",     "OneWeek"};
+inline constexpr auto kIntervalNames = std::to_array<std::string_view>(
+    {"OneMinute", "ThreeMinute", "FiveMinute", "FifteenMinute", "ThirtyMinute", "OneHour",
+     "TwoHour", "FourHour", "SixHour", "TwelveHour", "OneDay", "ThreeDay", "OneWeek"});
+// Sized by their entries, so that an interval added without its entries does not compile.
+static_assert(kIntervals.size() == kIntervalCount && kIntervalNames.size() == kIntervalCount);
 
 constexpr std::size_t interval_index(Interval interval) {
   return static_cast<std::size_t>(interval);

@@ -1,5 +1,6 @@
 #include "data/market_data.hpp"
 
+#include <algorithm>
 #include <cstdio>
 #include <source_location>
 
@@ -97,9 +98,17 @@ void MarketData::update(MarketUpdate&& update) {
       }
       auto [it, created] = store.spreads_.try_emplace(market);
       SpreadList& spreads = it->second;
-      if (created) spreads.mark.generation = store.new_generation();
+      if (spreads.end) {
+        // The first spread since the connection was lost: the quotes before the loss stay
+        // behind.
+        spreads.list.clear();
+        spreads.end.reset();
+        created = true;
+      }
+      if (created) spreads.mark = ListMark{store.new_generation(), 0, 0};
       spreads.list.push_back(*u.result);
       spreads.mark.dropped += keep_newest(spreads.list, kSpreadLimit);
+      ++spreads.mark.revision;
     }
     void operator()(MarketUpdate::Summary& u) {
       store_result(store.report_, store.summaries_, market, u.result);
@@ -107,7 +116,7 @@ void MarketData::update(MarketUpdate&& update) {
     void operator()(MarketUpdate::Trades& u) {
       if (u.result) keep_newest(*u.result, kTradeLimit);
       store_result(store.report_, store.trade_lists_, market, u.result);
-      store.trade_marks_[market] = ListMark{store.new_generation(), 0};
+      store.trade_marks_[market] = ListMark{store.new_generation(), 0, 0};
     }
     void operator()(MarketUpdate::NewTrades& u) {
       if (!u.trades.empty()) {
@@ -120,18 +129,20 @@ void MarketData::update(MarketUpdate&& update) {
       ListMark& mark = store.trade_marks_[market];
       if (created) {
         it->second.state = Loadable<std::vector<Trade>>::Loaded{std::move(u.trades)};
-        mark = ListMark{store.new_generation(), 0};
+        mark = ListMark{store.new_generation(), 0, 0};
       } else if (std::vector<Trade>* list = it->second.loaded()) {
+        if (u.trades.empty()) return;
         list->insert(list->end(), u.trades.begin(), u.trades.end());
       } else {
         return;  // a failed list ignores the stream until the next REST result
       }
       mark.dropped += keep_newest(*it->second.loaded(), kTradeLimit);
+      ++mark.revision;
     }
     void operator()(MarketUpdate::Candles& u) {
       store_result(store.report_, store.candle_sets_, market, u.result);
-      const std::uint64_t generation = store.new_generation();
-      for (ListMark& mark : store.candle_marks_[market]) mark = ListMark{generation, 0};
+      for (ListMark& mark : store.candle_marks_[market])
+        mark = ListMark{store.new_generation(), 0, 0};
     }
     void operator()(MarketUpdate::CandleUpdates& u) {
       auto it = store.candle_sets_.find(market);
@@ -142,7 +153,9 @@ void MarketData::update(MarketUpdate&& update) {
       for (auto& [interval, candle] : u.candles) {
         auto list = set->intervals.find(interval);
         if (list == set->intervals.end()) continue;  // no list is created by the stream
-        marks[interval_index(interval)].dropped += merge_candle(list->second, candle);
+        ListMark& mark = marks[interval_index(interval)];
+        mark.dropped += merge_candle(list->second, candle);
+        ++mark.revision;
       }
     }
     void operator()(MarketUpdate::Liquidity& u) {
@@ -155,7 +168,16 @@ void MarketData::update(MarketUpdate&& update) {
 
 void MarketData::end_spread(MarketId market) { spreads_.erase(market); }
 
-void MarketData::end_spreads() { spreads_.clear(); }
+void MarketData::end_spreads() {
+  for (auto& [market, spreads] : spreads_) {
+    if (spreads.end || spreads.list.empty()) continue;
+    Timestamp end = spreads.list.back().time;
+    if (const auto* trades = this->trades(market).loaded(); trades && !trades->empty())
+      end = std::max(end, trades->back().time);
+    spreads.end = end;
+    ++spreads.mark.revision;
+  }
+}
 
 const Loadable<OrderBook>& MarketData::order_book(MarketId market) const {
   return lookup<OrderBook>(order_books_, market);
@@ -175,6 +197,10 @@ const Loadable<Liquidity>& MarketData::liquidity(MarketId market) const {
 const std::deque<Spread>* MarketData::spread(MarketId market) const {
   auto it = spreads_.find(market);
   return it == spreads_.end() ? nullptr : &it->second.list;
+}
+std::optional<Timestamp> MarketData::spread_end(MarketId market) const {
+  auto it = spreads_.find(market);
+  return it == spreads_.end() ? std::nullopt : it->second.end;
 }
 
 ListMark MarketData::trades_mark(MarketId market) const {

@@ -2,11 +2,13 @@
 // The store of live per-market data: order books, top-of-book history, 24-hour summaries, recent
 // trades, candles and liquidity. Owned by the dashboard, changed by update() and, when a
 // top-of-book stream stops, by end_spread() or end_spreads(); read by the views through lookups
-// that return references (valid until the next change).
+// that return references (valid until the next change). Every change to a list moves its mark
+// (see ListMark), which is how a view that keeps what it derived knows it is stale.
 #include <array>
 #include <cstddef>
 #include <deque>
 #include <functional>
+#include <optional>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -48,7 +50,9 @@ class MarketData {
   // the market has none until the next spread. A list kept across the stop would join the
   // quotes before it to those after it as if nothing had moved in between.
   void end_spread(MarketId market);
-  // Every top-of-book stream stopped (the connection was lost): every spread list goes.
+  // Every top-of-book stream stopped (the connection was lost): every spread list ends where it
+  // is. It is kept, so that what was drawn from it stays, but the next spread begins a new list
+  // instead of joining it.
   void end_spreads();
 
   // A market without an entry reads as Loading (a shared value, no allocation).
@@ -59,6 +63,10 @@ class MarketData {
   const Loadable<Liquidity>& liquidity(MarketId market) const;
   // Oldest first; none when the market has no spread yet.
   const std::deque<Spread>* spread(MarketId market) const;
+  // Where the market's spread list ended when the connection was lost: the time of the newest
+  // spread or trade the market had then. Trades after it came after the loss. None while the
+  // list runs, or when there is none.
+  std::optional<Timestamp> spread_end(MarketId market) const;
 
   // Where the market's lists stand (see ListMark): its trades, its spreads and the candles of one
   // interval. A list the store does not hold has generation 0.
@@ -70,6 +78,7 @@ class MarketData {
   struct SpreadList {
     std::deque<Spread> list;
     ListMark mark;
+    std::optional<Timestamp> end;  // see spread_end()
   };
   using CandleMarks = std::array<ListMark, kIntervalCount>;
 

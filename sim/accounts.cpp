@@ -9,25 +9,50 @@
 namespace sim {
 namespace {
 
-Bytes hash_password(std::string_view password, const Bytes& salt) {
-  Bytes hash(32);
+constexpr std::size_t kSaltBytes = 16;
+constexpr std::size_t kHashBytes = 32;
+// A kept record asking for more work than this is refused rather than stalling every sign-in.
+constexpr std::uint32_t kMostIterations = 10'000'000;
+
+Bytes hash_password(std::string_view password, const Bytes& salt, std::uint32_t iterations) {
+  Bytes hash(kHashBytes);
   PKCS5_PBKDF2_HMAC(password.data(), static_cast<int>(password.size()), salt.data(),
-                    static_cast<int>(salt.size()), 1000, EVP_sha256(),
+                    static_cast<int>(salt.size()), static_cast<int>(iterations), EVP_sha256(),
                     static_cast<int>(hash.size()), hash.data());
   return hash;
 }
 
 }  // namespace
 
-Account& Accounts::add(std::string username, std::string email, std::string_view password) {
+Account& Accounts::add(std::string username, std::string email, std::string_view password,
+                       std::uint32_t iterations) {
   Account account;
   account.id = next_id_++;
   account.username = std::move(username);
   account.email = std::move(email);
-  account.password_salt = random_bytes(16);
-  account.password_hash = hash_password(password, account.password_salt);
+  account.password.salt = random_bytes(kSaltBytes);
+  account.password.iterations = std::clamp<std::uint32_t>(iterations, 1, kMostIterations);
+  account.password.hash =
+      hash_password(password, account.password.salt, account.password.iterations);
   accounts_.push_back(std::move(account));
   return accounts_.back();
+}
+
+Account* Accounts::restore(std::uint64_t id, std::string username, std::string email,
+                           PasswordHash password) {
+  if (find(username)) return nullptr;
+  if (password.hash.size() != kHashBytes || password.salt.empty() || password.iterations == 0 ||
+      password.iterations > kMostIterations)
+    return nullptr;
+  Account account;
+  account.id = id != 0 && !find(id) ? id : next_id_;
+  next_id_ = std::max(next_id_, account.id + 1);
+  account.username = std::move(username);
+  account.email = std::move(email);
+  account.password = std::move(password);
+  account.created = true;
+  accounts_.push_back(std::move(account));
+  return &accounts_.back();
 }
 
 Account* Accounts::find(std::string_view username) {
@@ -43,8 +68,10 @@ Account* Accounts::find(std::uint64_t id) {
 }
 
 bool Accounts::password_matches(const Account& account, std::string_view password) const {
-  const Bytes hash = hash_password(password, account.password_salt);
-  return CRYPTO_memcmp(hash.data(), account.password_hash.data(), hash.size()) == 0;
+  const PasswordHash& kept = account.password;
+  const Bytes hash = hash_password(password, kept.salt, kept.iterations);
+  return kept.hash.size() == hash.size() &&
+         CRYPTO_memcmp(hash.data(), kept.hash.data(), hash.size()) == 0;
 }
 
 Session& Accounts::open_session(const Account& account, std::string client_id, bool complete,

@@ -15,15 +15,24 @@
 
 namespace sim {
 
+// A password as kept: its PBKDF2-HMAC-SHA256 hash with a salt of its own, never the password.
+struct PasswordHash {
+  Bytes salt;
+  Bytes hash;
+  std::uint32_t iterations = 0;
+};
+
 struct Account {
   std::uint64_t id = 0;
   std::string username;
   std::string email;
-  Bytes password_salt;
-  Bytes password_hash;  // PBKDF2-SHA256; passwords are never kept in clear
+  PasswordHash password;
   std::optional<Bytes> totp_secret;
   std::vector<std::string> recovery_codes;
   std::optional<SecurityKey> security_key;
+  // Made with "Create Account": kept in the settings file over restarts (the demo account and
+  // those the control endpoints add come from the command line and the tests each time).
+  bool created = false;
 
   bool mfa_required() const { return totp_secret.has_value() || security_key.has_value(); }
 };
@@ -42,7 +51,18 @@ class Accounts {
  public:
   static constexpr std::int64_t kSessionSeconds = std::int64_t{30} * 86400;
 
-  Account& add(std::string username, std::string email, std::string_view password);
+  // The work factor of password hashes: light for the accounts that live only in memory (their
+  // passwords are on the command line or in the tests anyway), heavy for those written to the
+  // settings file, where each guess against a copy of the file must cost.
+  static constexpr std::uint32_t kPasswordIterations = 1000;
+  static constexpr std::uint32_t kKeptPasswordIterations = 100'000;
+
+  Account& add(std::string username, std::string email, std::string_view password,
+               std::uint32_t iterations = kPasswordIterations);
+  // Takes back an account kept over a restart, under its old id unless another account has it
+  // now; none when its username is taken or its password record is unusable.
+  Account* restore(std::uint64_t id, std::string username, std::string email,
+                   PasswordHash password);
   Account* find(std::string_view username);
   Account* find(std::uint64_t id);
   const std::deque<Account>& all() const { return accounts_; }

@@ -81,8 +81,26 @@ std::expected<void, std::string> Service::start(std::string web_base) {
       demo.security_key = std::move(*created);
     }
   }
+  restore_accounts();
   restore_sessions();
   return {};
+}
+
+void Service::restore_accounts() {
+  settings_.each_account([&](const std::string& username, const StoredAccount& stored) {
+    if (!accounts_.restore(stored.id, username, stored.email,
+                           {stored.salt, stored.hash, stored.iterations}))
+      std::fprintf(stderr, "vantorra-sim: the kept account %s is not taken back\n",
+                   username.c_str());
+  });
+}
+
+Account& Service::create_account(std::string username, std::string email,
+                                 std::string_view password) {
+  Account& account = accounts_.add(std::move(username), std::move(email), password,
+                                   Accounts::kKeptPasswordIterations);
+  account.created = true;
+  return account;
 }
 
 void Service::restore_sessions() {
@@ -103,9 +121,13 @@ void Service::restore_sessions() {
   }
 }
 
-std::expected<void, std::string> Service::keep_sessions() {
+std::expected<void, std::string> Service::keep_accounts_and_sessions() {
   const auto now = now_seconds();
   for (const Account& account : accounts_.all()) {
+    if (account.created)
+      settings_.account_of(account.username) =
+          StoredAccount{account.id, account.email, account.password.salt, account.password.hash,
+                        account.password.iterations};
     auto sessions = accounts_.complete_sessions(account.id, now);
     std::sort(sessions.begin(), sessions.end(),
               [](const Session* a, const Session* b) { return a->expires > b->expires; });
@@ -242,8 +264,9 @@ HttpResponse Service::handle(const HttpRequest& request) {
     reply = HttpResponse::json(404, R"({"error":"not found"})");
   }
   if (accounts_.take_completed()) {
-    if (auto kept = keep_sessions(); !kept)
-      std::fprintf(stderr, "vantorra-sim: the sessions were not kept: %s\n", kept.error().c_str());
+    if (auto kept = keep_accounts_and_sessions(); !kept)
+      std::fprintf(stderr, "vantorra-sim: the accounts and sessions were not kept: %s\n",
+                   kept.error().c_str());
   }
   if (fault) {
     for (const auto& header : fault->headers) reply.headers.push_back(header);

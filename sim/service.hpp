@@ -51,6 +51,8 @@ class Service {
   // The markets move on the stream's thread; everything else reads them under this lock.
   std::mutex& universe_mutex() { return universe_mutex_; }
   Accounts& accounts() { return accounts_; }
+  // Makes an account as "Create Account" does, kept in the settings file from now on.
+  Account& create_account(std::string username, std::string email, std::string_view password);
   SettingsStore& settings() { return settings_; }
   Faults& faults() { return faults_; }
   StreamStats& stream_stats() { return stream_stats_; }
@@ -83,10 +85,12 @@ class Service {
   static std::int64_t now_nanoseconds();
 
  private:
-  // The complete sessions of the known accounts, from the settings file and into it, so that a
-  // restart signs nobody out.
+  // The accounts made with "Create Account" and the complete sessions of the known accounts,
+  // from the settings file and into it, so that a restart forgets no account and signs nobody
+  // out.
+  void restore_accounts();
   void restore_sessions();
-  std::expected<void, std::string> keep_sessions();
+  std::expected<void, std::string> keep_accounts_and_sessions();
 
   Options options_;
   std::string web_base_;

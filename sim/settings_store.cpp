@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <string_view>
@@ -35,6 +36,67 @@ nlohmann::json sessions_json(const std::vector<StoredSession>& sessions) {
                     {"mfa_token", s.mfa_token},
                     {"expires", s.expires}});
   return list;
+}
+
+std::string hex_of(const std::vector<unsigned char>& bytes) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(2 * bytes.size());
+  for (unsigned char b : bytes) {
+    out.push_back(kDigits[b >> 4]);
+    out.push_back(kDigits[b & 15]);
+  }
+  return out;
+}
+
+std::optional<std::vector<unsigned char>> bytes_of_hex(std::string_view text) {
+  if (text.size() % 2 != 0) return std::nullopt;
+  const auto digit = [](char c) -> int {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+  };
+  std::vector<unsigned char> out;
+  for (std::size_t i = 0; i < text.size(); i += 2) {
+    const int high = digit(text[i]), low = digit(text[i + 1]);
+    if (high < 0 || low < 0) return std::nullopt;
+    out.push_back(static_cast<unsigned char>(high << 4 | low));
+  }
+  return out;
+}
+
+constexpr std::string_view kPasswordKdf = "pbkdf2-sha256";
+
+// None for a record this service cannot use (another hash, a field missing or malformed).
+std::optional<StoredAccount> account_from(const nlohmann::json& item) {
+  if (!item.is_object() || !item.contains("password")) return std::nullopt;
+  const nlohmann::json& password = item["password"];
+  if (!password.is_object() || password.value("kdf", "") != kPasswordKdf) return std::nullopt;
+  const auto id = item.find("id");
+  const auto iterations = password.find("iterations");
+  if (id == item.end() || !id->is_number_unsigned() || iterations == password.end() ||
+      !iterations->is_number_unsigned() || *iterations > UINT32_MAX)
+    return std::nullopt;
+  auto salt = bytes_of_hex(password.value("salt", ""));
+  auto hash = bytes_of_hex(password.value("hash", ""));
+  if (!salt || !hash) return std::nullopt;
+  StoredAccount account;
+  account.id = id->get<std::uint64_t>();
+  account.email = item.value("email", "");
+  account.salt = std::move(*salt);
+  account.hash = std::move(*hash);
+  account.iterations = iterations->get<std::uint32_t>();
+  return account;
+}
+
+nlohmann::json account_json(const StoredAccount& account) {
+  return {{"id", account.id},
+          {"email", account.email},
+          {"password",
+           {{"kdf", kPasswordKdf},
+            {"iterations", account.iterations},
+            {"salt", hex_of(account.salt)},
+            {"hash", hex_of(account.hash)}}}};
 }
 
 // Writes `text` to a new file `path` that only its owner may read or write.
@@ -71,6 +133,14 @@ std::expected<void, std::string> SettingsStore::load() {
     if (value.contains("main")) user.buckets.main = value["main"];
     if (value.contains("colorTheme")) user.buckets.color_theme = value["colorTheme"];
     if (value.contains("sessions")) user.sessions = sessions_from(value["sessions"]);
+    if (value.contains("account")) {
+      user.account = account_from(value["account"]);
+      if (!user.account) {
+        user.unreadable_account = value["account"];
+        std::fprintf(stderr, "vantorra-sim: the kept account %s cannot be read\n",
+                     username.c_str());
+      }
+    }
   }
   return {};
 }
@@ -78,11 +148,17 @@ std::expected<void, std::string> SettingsStore::load() {
 std::expected<void, std::string> SettingsStore::save() const {
   if (path_.empty()) return {};
   nlohmann::json document = nlohmann::json::object();
-  for (const auto& [username, user] : users_)
-    document[username] = {{"dashboard", user.buckets.dashboard},
-                          {"main", user.buckets.main},
-                          {"colorTheme", user.buckets.color_theme},
-                          {"sessions", sessions_json(user.sessions)}};
+  for (const auto& [username, user] : users_) {
+    nlohmann::json& entry = document[username];
+    entry = {{"dashboard", user.buckets.dashboard},
+             {"main", user.buckets.main},
+             {"colorTheme", user.buckets.color_theme},
+             {"sessions", sessions_json(user.sessions)}};
+    if (user.account)
+      entry["account"] = account_json(*user.account);
+    else if (!user.unreadable_account.is_null())
+      entry["account"] = user.unreadable_account;
+  }
   const std::string temporary = path_ + ".tmp";
   if (auto written = write_private(temporary, document.dump(1)); !written) return written;
   if (std::rename(temporary.c_str(), path_.c_str()) != 0)

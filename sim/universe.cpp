@@ -170,7 +170,7 @@ Universe::Universe(std::uint64_t seed, std::int64_t now_ns, std::size_t market_c
   }
 
   // Ranking: the well-known markets first, then some others; one id twice and one unknown id.
-  ranking_.assign(ids.begin(), ids.begin() + std::min<std::size_t>(ids.size(), 30));
+  ranking_.assign(ids.begin(), ids.begin() + std::min<std::ptrdiff_t>(std::ssize(ids), 30));
   ranking_.push_back(ids[std::min<std::size_t>(ids.size() - 1, 3)]);
   ranking_.push_back(999'999'999);
 }

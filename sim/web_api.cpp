@@ -202,7 +202,8 @@ HttpResponse create_account(Service& service, const HttpRequest& request) {
   if (username.size() < 3) return error_reply(400, "The username must have at least 3 characters.");
   if (password.size() < 8) return error_reply(400, "The password must have at least 8 characters.");
   if (service.accounts().find(username)) return error_reply(400, "This username is already taken.");
-  Account& account = service.accounts().add(username, email, password);
+  // Kept with the session it signs in, when the reply is made.
+  Account& account = service.create_account(username, email, password);
   Session& session =
       service.accounts().open_session(account, *client_id, true, Service::now_seconds());
   HttpResponse reply = HttpResponse::json(200, "{}");

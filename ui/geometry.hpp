@@ -75,7 +75,8 @@ struct Color {
   float a = 1;
 
   static constexpr Color rgb8(int r, int g, int b, float a = 1) {
-    return {r / 255.0f, g / 255.0f, b / 255.0f, a};
+    return {static_cast<float>(r) / 255.0f, static_cast<float>(g) / 255.0f,
+            static_cast<float>(b) / 255.0f, a};
   }
   constexpr Color with_alpha(float alpha) const { return {r, g, b, alpha}; }
 

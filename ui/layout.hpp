@@ -103,6 +103,10 @@ struct Node {
   // How much more room, along each axis, the widget's content needs than its limits gave it (a
   // text spilling past its box); zero where it fits.
   Size overflow;
+  // Where the widget keeps its ask to be scrolled into view (a field just given the focus, an
+  // error just shown), while it asks: the scrollable list around it answers it by setting it
+  // false. See `ui/widget/reveal.hpp`.
+  bool* reveal = nullptr;
 
   Node() = default;
   explicit Node(Size size) : bounds{0, 0, size.width, size.height} {}

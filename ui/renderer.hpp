@@ -3,7 +3,9 @@
 // display list. It needs no window and no GL, so layout and drawing run in tests as they do on
 // screen.
 #include <memory>
+#include <optional>
 #include <string_view>
+#include <utility>
 
 #include "ui/display_list.hpp"
 #include "ui/font.hpp"
@@ -84,6 +86,21 @@ class Renderer {
   // Whether a text input held the keyboard focus when the event being routed arrived.
   bool text_input_focused() const { return text_focus_ != nullptr && text_focus_->held(); }
 
+  // While an event is routed: the part of the view that shows, in the coordinates the event's
+  // pointer has where it is read (a scrolled list's content's own), as drawing is handed it. A
+  // widget that leaves out what lies partly outside it when drawing routes by it too, so that
+  // nothing it did not draw takes input. None: no bound (outside of routing).
+  std::optional<Rectangle> event_viewport() const { return event_viewport_; }
+  template <class F>
+  auto with_event_viewport(Rectangle viewport, F&& route) {
+    struct Restore {
+      Renderer& renderer;
+      std::optional<Rectangle> before;
+      ~Restore() { renderer.event_viewport_ = before; }
+    } restore{*this, std::exchange(event_viewport_, viewport)};
+    return route();
+  }
+
   // Switches the layer drawing goes to; returns the previous one.
   Layer set_layer(Layer layer) {
     Layer before = layer_;
@@ -96,6 +113,7 @@ class Renderer {
   DisplayList* list_;
   Layer layer_ = Layer::Base;
   TextFocus* text_focus_ = nullptr;
+  std::optional<Rectangle> event_viewport_;
 };
 
 }  // namespace ui

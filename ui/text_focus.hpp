@@ -1,7 +1,8 @@
 #pragma once
 // Whether a text input of the view holds the keyboard focus. While one does, the keys are the
 // field's alone: the pane grid's shortcuts and the window-wide key bindings leave them be (Ctrl+V
-// pastes into the field instead of replacing a pane, a typed R reloads nothing).
+// pastes into the field instead of replacing a pane, a typed R reloads nothing). Only the keys a
+// field can use: the function keys (F11 for full screen) stay the window's.
 //
 // The view's text inputs enrol while it is laid out. Before each event the view routes, `arrive`
 // reads their states afresh, so a click that focuses a field (or leaves it) counts for the keys

@@ -39,7 +39,9 @@ class UserInterface {
       if (overlay_node_.bounds.contains(cursor)) base_cursor = kNoCursor;
     }
     if (status == Status::Ignored)
-      status = root_->on_event(event, Layout(node_), base_cursor, renderer, clipboard, shell);
+      status = renderer.with_event_viewport(Rectangle::with_size(bounds_), [&] {
+        return root_->on_event(event, Layout(node_), base_cursor, renderer, clipboard, shell);
+      });
     const Routed routed{status, text_focus_.held()};
     renderer.lend_text_focus(before);
     return routed;

@@ -20,13 +20,11 @@
 #include <array>
 #include <cstdio>
 
+#include "bench/dashboard/fed_screen.hpp"
 #include "bench/dashboard/thirty_pane_board.hpp"
 #include "bench/support/budget_report.hpp"
 #include "bench/support/heap_allocations.hpp"
 #include "data/dashboard/starting_dashboard.hpp"
-#include "src/screen/dashboard/screen.hpp"
-#include "tests/dashboard/recording_effects.hpp"
-#include "tests/support/recorded_stream.hpp"
 #include "tests/visualization/drawing.hpp"
 #include "tests/visualization/market_fixture.hpp"
 #include "ui/user_interface.hpp"
@@ -36,10 +34,7 @@ namespace {
 using dashboard::DashboardMessage;
 using M = DashboardMessage;
 
-constexpr int kBatchesPerSecond = dashboard::Dashboard::kMaxUpdateRate;
 constexpr ui::Size kWindow{1920, 1080};
-// Three seconds of batches before timing: every pane has drawn and its caches are warm.
-constexpr int kWarmFrames = 3 * kBatchesPerSecond;
 
 // `catalogue` grown to `size` markets with unranked ones of made-up venues, so the markets it
 // holds keep their places in the listing.
@@ -65,48 +60,26 @@ class Frame {
  public:
   // `listed` markets in the catalogue at least: the service's own and made-up ones after them.
   explicit Frame(dashboard::Dashboard saved, std::size_t listed = 0)
-      : stream_(bench::kBoardMarkets, kBatchesPerSecond),
-        theme_(fixture::default_theme()),
+      : fed_(std::move(saved),
+             [listed](data::Catalogue catalogue) { return listing(std::move(catalogue), listed); }),
         renderer_(fixture::text_engine(), list_) {
-    saved.update_rate = kBatchesPerSecond;
-    // No stream client here: the screen offers its subscription set again with every batch, a
-    // little more work than the program does.
-    screen_.update(
-        identity_,
-        M{M::Loaded{dashboard::LoadedDashboard{nullptr, listing(stream_.catalogue(), listed),
-                                               std::move(saved), effects_->clock}}});
-    apply(stream_.snapshots());
-    for (int i = 0; i < kWarmFrames; ++i) {
-      apply(stream_.next_batch());
-      draw();
-    }
+    fed_.warm([this] { draw(); });
   }
 
-  std::vector<data::MarketUpdate> next_batch() { return stream_.next_batch(); }
-
-  void apply(std::vector<data::MarketUpdate> batch) {
-    screen_.update(
-        identity_,
-        M{M::Stream{stream::StreamEvent{stream::StreamEvent::Updates{std::move(batch)}}}});
-  }
-
-  void send(M message) { screen_.update(identity_, std::move(message)); }
-  const dashboard::DashboardScreen& screen() const { return screen_; }
+  std::vector<data::MarketUpdate> next_batch() { return fed_.next_batch(); }
+  void apply(std::vector<data::MarketUpdate> batch) { fed_.apply(std::move(batch)); }
+  void send(M message) { fed_.send(std::move(message)); }
+  const dashboard::DashboardScreen& screen() const { return fed_.screen(); }
 
   void draw() {
     list_.clear();
-    ui::UserInterface<M> ui(screen_.view(theme_), kWindow, renderer_);
+    ui::UserInterface<M> ui(fed_.screen().view(fed_.theme()), kWindow, renderer_);
     benchmark::DoNotOptimize(ui.draw(renderer_, ui::Defaults{}, {-1, -1}));
     benchmark::DoNotOptimize(list_.size());
   }
 
  private:
-  fixture::RecordedStream stream_;
-  visualization::ThemeHandle theme_;
-  data::ClientIdentity identity_;
-  std::shared_ptr<dashboard::testing::RecordingEffects> effects_ =
-      std::make_shared<dashboard::testing::RecordingEffects>();
-  dashboard::DashboardScreen screen_{effects_};
+  bench::FedScreen fed_;
   ui::DisplayList list_;
   ui::Renderer renderer_;
 };

@@ -9,11 +9,9 @@
 // "rebuilds_per_batch" counts the views built for a batch, the one after it included.
 #include <benchmark/benchmark.h>
 
+#include "bench/dashboard/fed_screen.hpp"
 #include "bench/dashboard/thirty_pane_board.hpp"
 #include "bench/support/budget_report.hpp"
-#include "src/screen/dashboard/screen.hpp"
-#include "tests/dashboard/recording_effects.hpp"
-#include "tests/support/recorded_stream.hpp"
 #include "tests/visualization/drawing.hpp"
 #include "tests/visualization/market_fixture.hpp"
 #include "ui/live_view.hpp"
@@ -24,10 +22,7 @@ namespace {
 using dashboard::DashboardMessage;
 using M = DashboardMessage;
 
-constexpr int kBatchesPerSecond = dashboard::Dashboard::kMaxUpdateRate;
 constexpr ui::Size kWindow{1920, 1080};
-// Three seconds of stream batches before timing: every pane has drawn and its caches are warm.
-constexpr int kWarmFrames = 3 * kBatchesPerSecond;
 constexpr std::size_t kTextPane = 8;  // the board's first text pane, in layout order
 constexpr std::size_t kTypedKeys = 50;
 constexpr std::size_t kClicks = 20;
@@ -36,28 +31,15 @@ constexpr std::size_t kClicks = 20;
 class Board {
  public:
   Board()
-      : stream_(bench::kBoardMarkets, kBatchesPerSecond),
-        theme_(fixture::default_theme()),
-        view_(fixture::text_engine(), [this] {
+      : fed_(bench::thirty_pane_dashboard()), view_(fixture::text_engine(), [this] {
           ++builds_;
-          return screen_.view(theme_);
+          return fed_.screen().view(fed_.theme());
         }) {
-    dashboard::Dashboard saved = bench::thirty_pane_dashboard();
-    saved.update_rate = kBatchesPerSecond;
-    send(M{M::Loaded{dashboard::LoadedDashboard{nullptr, stream_.catalogue(), std::move(saved),
-                                                effects_->clock}}});
-    apply(stream_.snapshots());
-    for (int i = 0; i < kWarmFrames; ++i) {
-      apply(stream_.next_batch());
-      frame();
-    }
-    screen_.loaded->board.grid.layout().panes(panes_);
+    fed_.warm([this] { frame(); });
+    fed_.screen().loaded->board.grid.layout().panes(panes_);
   }
 
-  void send(M message) { screen_.update(identity_, std::move(message)); }
-  void apply(std::vector<data::MarketUpdate> batch) {
-    send(M{M::Stream{stream::StreamEvent{stream::StreamEvent::Updates{std::move(batch)}}}});
-  }
+  void send(M message) { fed_.send(std::move(message)); }
 
   // Routes a batch event by event, as the runner does; then builds and draws the frame.
   void deliver(std::vector<ui::Event> events) {
@@ -87,7 +69,7 @@ class Board {
   }
 
   ui::pane_grid::Pane pane(std::size_t i) const { return panes_.at(i); }
-  const dashboard::DashboardScreen& screen() const { return screen_; }
+  const dashboard::DashboardScreen& screen() const { return fed_.screen(); }
   int builds() const { return builds_; }
 
  private:
@@ -107,12 +89,7 @@ class Board {
     for (const auto& child : d.children) collect(child, kind, out);
   }
 
-  fixture::RecordedStream stream_;
-  visualization::ThemeHandle theme_;
-  data::ClientIdentity identity_;
-  std::shared_ptr<dashboard::testing::RecordingEffects> effects_ =
-      std::make_shared<dashboard::testing::RecordingEffects>();
-  dashboard::DashboardScreen screen_{effects_};
+  bench::FedScreen fed_;
   ui::LiveView<M> view_;
   ui::test::MemoryClipboard clipboard_;
   ui::DisplayList list_;

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "data/dashboard/vocabulary.hpp"
+#include "data/enum_count.hpp"
 
 namespace dashboard {
 
@@ -55,9 +56,10 @@ inline constexpr ModulePickLabel kModulePickLabels[] = {{ModulePick::CandleChart
                                                         {ModulePick::TimeSales, "Time & Sales"},
                                                         {ModulePick::Text, "Text"},
                                                         {ModulePick::WatchList, "Watch List"}};
-static_assert(in_enum_order(kModulePickLabels));
+static_assert(in_enum_order(kModulePickLabels) &&
+              std::size(kModulePickLabels) == data::enumerator_count<ModulePick>());
 
-// The saved names of an enumeration's values, in declaration order.
+// The saved names of an enumeration's values, in declaration order, one per value.
 template <typename E>
 struct EnumNames;
 
@@ -67,6 +69,8 @@ struct EnumNames;
     static constexpr std::array<std::string_view,                                            \
                                 std::initializer_list<std::string_view>{__VA_ARGS__}.size()> \
         names{__VA_ARGS__};                                                                  \
+    static_assert(names.size() == data::enumerator_count<E>(),                               \
+                  "every value of " #E " needs its saved name");                             \
   }
 
 template <>

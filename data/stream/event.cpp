@@ -36,6 +36,7 @@ std::string quoted(std::string_view text) {
 std::string_view name(const StreamError& error) {
   constexpr std::string_view kNames[] = {"Disconnected", "ConnectionFailed", "DecodingFailed",
                                          "InvalidFormat", "TokenExpired"};
+  static_assert(std::size(kNames) == std::variant_size_v<decltype(StreamError::value)>);
   return kNames[error.value.index()];
 }
 

@@ -46,11 +46,13 @@ ui::Element<M> actions(session::SignInForm& form, session::SignInForm::Idle& idl
                      .align_items(ui::Alignment::Center);
   auto column = ui::column<M>({std::move(buttons)}).spacing(20).width(ui::Length::Fill);
   if (form.error)
-    column.push(ui::text(std::string(session::login_error_text(*form.error)))
-                    .font(Font::DM_SANS_REGULAR)
-                    .color(palette.negative()));
+    column.push(ui::reveal<M>(form.notice_reveal,
+                              ui::text(std::string(session::login_error_text(*form.error)))
+                                  .font(Font::DM_SANS_REGULAR)
+                                  .color(palette.negative())));
   else if (form.session_ended)
-    column.push(ui::text(kSessionEndedText).font(Font::DM_SANS_REGULAR));
+    column.push(
+        ui::reveal<M>(form.notice_reveal, ui::text(kSessionEndedText).font(Font::DM_SANS_REGULAR)));
   return column;
 }
 

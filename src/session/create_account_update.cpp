@@ -51,6 +51,7 @@ struct CreateAccountApply {
   Update operator()(CreateAccountMessage::Created& m) {
     if (m.result) return {std::move(*m.result), {}};
     form.error = std::move(m.result.error());
+    form.error_reveal.ask();
     form.busy = false;
     return {};
   }

@@ -25,7 +25,9 @@ ui::Element<M> actions(CreateAccountForm& form, const Palette& palette) {
                  .width(ui::Length::Fill)
                  .align_items(ui::Alignment::Center);
   auto column = ui::column<M>({std::move(row)}).spacing(kFormSpacing).width(ui::Length::Fill);
-  if (form.error) column.push(error_line(create_account_error_text(*form.error), palette));
+  if (form.error)
+    column.push(ui::reveal<M>(form.error_reveal,
+                              error_line(create_account_error_text(*form.error), palette)));
   return column;
 }
 

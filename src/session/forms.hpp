@@ -12,6 +12,7 @@
 #include "data/session/login.hpp"
 #include "data/session/token.hpp"
 #include "ui/widget/button.hpp"
+#include "ui/widget/reveal.hpp"
 #include "ui/widget/scrollable.hpp"
 #include "ui/widget/text_input.hpp"
 #include "webauthn/security_key.hpp"
@@ -31,6 +32,9 @@ struct SignInForm {
   std::optional<LoginError> error;
   // The service ended the session the user was signed in with: the page says why it shows.
   bool session_ended = false;
+  // The line under the buttons (the error, or why the page shows) is scrolled into view when it
+  // appears; asked from the start for a page that opens to say the session ended.
+  ui::RevealState notice_reveal{.asked = true};
   ui::ButtonState sign_in_button;
   std::variant<Idle, Submitting> status;
   ui::ScrollableState scroll{};  // the page, in a window lower than it
@@ -77,6 +81,7 @@ struct SecondFactorForm {
     data::Secret code;  // ASCII digits only
     ui::TextInputState code_input = ui::TextInputState::focused();
     std::optional<MfaError> error;
+    ui::RevealState error_reveal;  // asked when an error comes
     SubmitStatus status;
     ui::ButtonState lost_device_button;
     // Whether the code may be sent: six or more characters, all ASCII digits.
@@ -87,6 +92,7 @@ struct SecondFactorForm {
     data::Secret recovery_code;
     ui::TextInputState recovery_input = ui::TextInputState::focused();
     std::optional<MfaError> error;
+    ui::RevealState error_reveal;  // asked when an error comes
     SubmitStatus status;
     bool code_complete() const { return !recovery_code.empty(); }
   };
@@ -102,6 +108,7 @@ struct CreateAccountForm {
   ui::TextInputState user_name_input;
   ui::TextInputState password_input;
   std::optional<CreateAccountError> error;
+  ui::RevealState error_reveal;  // asked when an error comes
   bool marketing = false;
   ui::ButtonState create_account_button;
   ui::ButtonState sign_in_button;

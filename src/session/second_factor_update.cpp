@@ -72,6 +72,7 @@ template <class CodePage>
 Update answered(CodePage& page, std::expected<Token, MfaError>& result) {
   if (result) return {std::move(*result), {}};
   page.error = std::move(result.error());
+  page.error_reveal.ask();
   page.status.value = SubmitStatus::Idle{};
   return {};
 }

@@ -42,7 +42,8 @@ ui::Element<SecurityKeyMessage> security_key_page(SecondFactorForm::SecurityKey&
 // "Validating..." while the request runs, else the "Submit" button and the error below it.
 template <class M>
 ui::Element<M> submit_area(SubmitStatus& status, const std::optional<MfaError>& error,
-                           std::optional<M> submit, const Palette& palette) {
+                           ui::RevealState& error_reveal, std::optional<M> submit,
+                           const Palette& palette) {
   auto* idle = std::get_if<SubmitStatus::Idle>(&status.value);
   if (idle == nullptr) return busy_text<M>("Validating...");
   auto label = ui::text("Submit")
@@ -56,7 +57,9 @@ ui::Element<M> submit_area(SubmitStatus& status, const std::optional<MfaError>& 
   if (submit) button.on_press(std::move(*submit));
   auto row = ui::row<M>({ui::space(ui::Length::Fill), std::move(button)}).width(ui::Length::Fill);
   if (!error) return row;
-  return ui::column<M>({std::move(row), error_line(mfa_error_text(*error), palette).size(16)})
+  return ui::column<M>(
+             {std::move(row),
+              ui::reveal<M>(error_reveal, error_line(mfa_error_text(*error), palette).size(16))})
       .spacing(kFormSpacing);
 }
 
@@ -75,7 +78,7 @@ ui::Element<CodeMessage> code_page(SecondFactorForm::Code& page, const Palette& 
        // refused.
        link_button<M>(page.lost_device_button, "Lost device?", palette,
                       page.status.submitting() ? std::nullopt : std::optional(M{M::LostDevice{}})),
-       submit_area<M>(page.status, page.error, std::move(submit), palette)});
+       submit_area<M>(page.status, page.error, page.error_reveal, std::move(submit), palette)});
 }
 
 ui::Element<RecoveryMessage> recovery_page(SecondFactorForm::Recovery& page,
@@ -96,7 +99,7 @@ ui::Element<RecoveryMessage> recovery_page(SecondFactorForm::Recovery& page,
                 "first set up MFA.")
            .font(Font::DM_SANS_REGULAR)
            .size(14),
-       submit_area<M>(page.status, page.error, std::move(submit), palette)});
+       submit_area<M>(page.status, page.error, page.error_reveal, std::move(submit), palette)});
 }
 
 SecondFactorMessage lift_key(SecurityKeyMessage m) { return {std::move(m)}; }

@@ -45,6 +45,7 @@ struct SignInApply {
   Update operator()(SignInMessage::LoginResult& m) {
     if (!m.result) {
       form.error = std::move(m.result.error());
+      form.notice_reveal.ask();
       form.sign_in_button = {};
       form.status = SignInForm::Idle{};
       return {};

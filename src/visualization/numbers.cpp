@@ -1,5 +1,6 @@
 #include "src/visualization/numbers.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <iterator>
 #include <limits>
@@ -56,6 +57,11 @@ double decimal_scale(unsigned decimals) {
 
 std::string format_number(double value, unsigned decimals) {
   return data::format_float(value, decimals, ",", ".");
+}
+
+std::string price_text(const data::Float& price) {
+  return format_number(price.value,
+                       std::max<unsigned>(price.precision, price_decimals(price.value)));
 }
 
 }  // namespace visualization

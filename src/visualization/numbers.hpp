@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "data/float.hpp"
+
 namespace visualization {
 
 // Decimals of a displayed price: 2 from 1 up (and for NaN), 0 for 0, otherwise enough for four
@@ -27,6 +29,11 @@ double decimal_scale(unsigned decimals);
 
 // `format_float` with the separators every pane body uses.
 std::string format_number(double value, unsigned decimals);
+
+// A single price shown on its own (a last trade, a best bid or ask): in the decimals it came with,
+// and never fewer than `price_decimals` gives, so that a last price and the quotes beside it
+// agree and two prices one tick apart never read the same.
+std::string price_text(const data::Float& price);
 
 // Keeps the larger; a NaN current value is replaced, as nothing is greater than or equal to it.
 template <class T>

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <span>
+#include <utility>
 
 #include "data/number_text.hpp"
 #include "src/visualization/numbers.hpp"
@@ -20,10 +21,10 @@ constexpr float kBarHeight = 12;
 constexpr float kBarInset = 1;
 constexpr float kCentreGap = 3;
 constexpr float kMostMargin = 20;
-constexpr float kTwoColumnSpacing = 40;
-constexpr float kThreeColumnSpacing = 60;
+constexpr float kColumnSpacing = 20;
+constexpr float kTwoColumnSpacing = 2 * kColumnSpacing;
+constexpr float kThreeColumnSpacing = 3 * kColumnSpacing;
 constexpr float kMostColumnWidth = 100;
-constexpr float kWideFrom = 190;
 constexpr float kWideHalf = 142.5f;
 constexpr float kNarrowHalf = 85;
 constexpr float kWideAmountOffset = 20;
@@ -88,10 +89,6 @@ bool inside(ui::Point p, float x, float y, float w, float h) {
 
 ui::Color doubled(ui::Color c) { return c.with_alpha(c.a * 2); }
 
-float text_width(double value, unsigned decimals, float char_width) {
-  return static_cast<float>(format_number(value, decimals).size()) * char_width;
-}
-
 // Where bars go: each side's rows with their tops, the span and the start of a bar.
 struct BarPlan {
   dashboard::BarMode mode;
@@ -153,6 +150,20 @@ void draw_bars(ui::Renderer& r, const BarPlan& plan, Side asks, Side bids, AskTo
   }
 }
 
+// How wide each column's widest number is drawn, and the advance of one character, which also
+// keeps neighbouring numbers apart. The default font is monospaced, so a text's width is its
+// character count times the advance.
+struct ColumnWidths {
+  float advance = 0;
+  float price = 0;
+  float amount = 0;
+  float total = 0;
+};
+
+float text_width(double value, unsigned decimals, float advance) {
+  return static_cast<float>(format_number(value, decimals).size()) * advance;
+}
+
 // What both layouts draw from: the pane's bounds, each side's rows and their statistics.
 struct BookFrame {
   ui::Rectangle b;
@@ -162,14 +173,21 @@ struct BookFrame {
   unsigned price_decimals = 0;
   unsigned amount_decimals = 0;
   unsigned total_decimals = 0;
+  ColumnWidths widths;
 };
 
-BookFrame frame_of(const ui::Rectangle& b, Side asks, Side bids) {
+BookFrame frame_of(ui::Renderer& r, const ui::Rectangle& b, Side asks, Side bids) {
   Statistics stats;
   stats.add_side(asks, stats.ask_total);
   stats.add_side(bids, stats.bid_total);
-  return {
-      b, asks, bids, stats, stats.price_precision, stats.amount_decimals(), stats.total_decimals()};
+  BookFrame f{
+      b, asks, bids, stats, stats.price_precision, stats.amount_decimals(), stats.total_decimals(),
+      {}};
+  const float advance = table_char_width(r);
+  f.widths = {advance, text_width(stats.price, f.price_decimals, advance),
+              text_width(stats.amount, f.amount_decimals, advance),
+              text_width(stats.total, f.total_decimals, advance)};
+  return f;
 }
 
 // The bars as the stacked layout lays them; the side-by-side one narrows the span.
@@ -188,38 +206,48 @@ BarPlan bar_plan(const BookFrame& f, dashboard::BarMode mode, bool side_by_side,
           {}};
 }
 
-// Price, amount and, where the pane is wide enough, the total, placed about the centre line. The
-// texts' widths are measured: where the widest of a column would meet its neighbour (one advance
-// apart at least) or pass the pane's edge, the narrow form without the total is tried, then the
-// price alone, then nothing, so that no number is drawn over another or cut at the edge.
-OrderBookColumns stacked_columns(ui::Renderer& r, const BookFrame& f, const Palette& palette) {
+// Price, amount and total, placed about the centre line: the price left-aligned at the table's
+// left edge, the total right-aligned at its right edge and the amount right-aligned 20 px right
+// of the centre, moved only as far as its neighbours need. The table is 285 px wide (170 without
+// the total), wider where its numbers need more to stand the column spacing apart, and never
+// wider than the pane; in a narrow pane the spacing shrinks to one advance. Where the pane cannot
+// hold every column whole, the total is left out, then the amount, then the price, so that no
+// number is drawn over another or cut.
+OrderBookColumns stacked_columns(const BookFrame& f, const Palette& palette) {
   const ui::Rectangle& b = f.b;
   const float mid_x = b.x + b.width / 2;
-  const float right = b.x + b.width;
-  const float char_width = table_char_width(r);
-  const float p_width = text_width(f.stats.price, f.price_decimals, char_width);
-  const float a_width = text_width(f.stats.amount, f.amount_decimals, char_width);
-  const float t_width = text_width(f.stats.total, f.total_decimals, char_width);
-  const float gap = char_width;
-  OrderBookColumns columns{
-      f.price_decimals, f.amount_decimals, f.total_decimals, &palette, {}, {}, {}};
-  const float wide_price = std::max(b.x, mid_x - kWideHalf);
-  const float wide_amount = mid_x + kWideAmountOffset;
-  const float wide_total = std::min(right, mid_x + kWideHalf);
-  if (b.width >= kWideFrom && wide_price + p_width + gap <= wide_amount - a_width &&
-      wide_amount + gap <= wide_total - t_width) {
-    columns.price_x = wide_price;
-    columns.amount_x = wide_amount;
-    columns.total_x = wide_total;
-    return columns;
-  }
-  const float narrow_price = std::max(b.x, mid_x - kNarrowHalf);
-  const float narrow_amount = std::min(right, mid_x + kNarrowHalf);
-  if (narrow_price + p_width + gap <= narrow_amount - a_width) {
-    columns.price_x = narrow_price;
-    columns.amount_x = narrow_amount;
-  } else if (narrow_price + p_width <= right) {
-    columns.price_x = narrow_price;
+  const ColumnWidths& w = f.widths;
+  OrderBookColumns columns{.price_decimals = f.price_decimals,
+                           .amount_decimals = f.amount_decimals,
+                           .total_decimals = f.total_decimals,
+                           .palette = &palette,
+                           .price_x = {},
+                           .amount_x = {},
+                           .total_x = {},
+                           .price_width = w.price,
+                           .amount_width = w.amount,
+                           .total_width = w.total};
+  // The table's edges for `numbers` px of numbers with `gaps` spaces between them, and the space
+  // each gap gets; none when not even an advance is left per gap.
+  struct Span {
+    float left, right, gap;
+  };
+  auto span = [&](float half, float numbers, float gaps) -> std::optional<Span> {
+    const float width = std::min(b.width, std::max(2 * half, numbers + gaps * kColumnSpacing));
+    const float gap = std::min(kColumnSpacing, (width - numbers) / gaps);
+    if (!(gap >= w.advance)) return std::nullopt;
+    return Span{mid_x - width / 2, mid_x + width / 2, gap};
+  };
+  if (const auto s = span(kWideHalf, w.price + w.amount + w.total, 2)) {
+    columns.price_x = s->left;
+    columns.amount_x = std::clamp(mid_x + kWideAmountOffset, s->left + w.price + s->gap + w.amount,
+                                  s->right - w.total - s->gap);
+    columns.total_x = s->right;
+  } else if (const auto s = span(kNarrowHalf, w.price + w.amount, 1)) {
+    columns.price_x = s->left;
+    columns.amount_x = s->right;
+  } else if (w.price <= b.width) {
+    columns.price_x = std::max(b.x, std::min(mid_x - kNarrowHalf, b.x + b.width - w.price));
   }
   return columns;
 }
@@ -230,7 +258,7 @@ void draw_stacked(ui::Renderer& r, const BookFrame& f, const Palette& palette, u
   const ui::Rectangle& b = f.b;
   const float mid_y = b.y + b.height / 2;
   const float c = std::round(mid_y - kCentreLift);
-  const OrderBookColumns columns = stacked_columns(r, f, palette);
+  const OrderBookColumns columns = stacked_columns(f, palette);
   auto ask_top = [&](std::size_t i) {
     return c - kSideGap - kTableRowHeight * static_cast<float>(i);
   };
@@ -250,65 +278,85 @@ void draw_stacked(ui::Renderer& r, const BookFrame& f, const Palette& palette, u
   draw_bars(r, plan, f.asks, f.bids, ask_top, bid_top);
 }
 
-// The side-by-side layout's rows and columns: as many of price, amount and total as fit in each
-// half, each column's right edge, bids mirrored left of the centre line.
+// The side-by-side layout's rows and columns: as many of price, amount and total as fit whole in
+// each half, each column's right edge, bids mirrored left of the centre line.
 struct SideBySideColumns {
   float top = 0;     // of the first row
   float offset = 0;  // of the first row below the pane's top
-  int count = 1;     // columns shown: the price, then the amount, then the total
+  int count = 0;     // columns shown: the price, then the amount, then the total
   float ask_edges[3] = {};
   float bid_edges[3] = {};
-  bool cut = false;  // a price wider than its half: each half clips its own texts
 
   float row_top(std::size_t i) const { return top + kTableRowHeight * static_cast<float>(i); }
 };
 
-SideBySideColumns side_by_side_columns(ui::Renderer& r, const BookFrame& f) {
+// Columns shown in a half of `room` px: the total goes first, then the amount, then the price.
+int side_by_side_count(float room, const ColumnWidths& w) {
+  if (room >= w.price + w.amount + w.total + kThreeColumnSpacing) return 3;
+  if (room >= w.price + w.amount + kTwoColumnSpacing) return 2;
+  return room >= w.price ? 1 : 0;
+}
+
+SideBySideColumns side_by_side_columns(const BookFrame& f) {
   const ui::Rectangle& b = f.b;
   SideBySideColumns out;
   const float m = static_cast<float>(std::max(f.asks.size(), f.bids.size()));
   out.offset = (b.height - kTableRowHeight * m) / 2;
   out.top = b.y + out.offset;
-  const float char_width = table_char_width(r);
-  const float p_width = text_width(f.stats.price, f.price_decimals, char_width);
-  const float a_width = text_width(f.stats.amount, f.amount_decimals, char_width);
-  const float t_width = text_width(f.stats.total, f.total_decimals, char_width);
+  const ColumnWidths& w = f.widths;
   const float pad = std::min(b.width / 20, kMostMargin);
   const float hw = b.width / 2 - pad;
-  out.count = hw >= p_width + a_width + t_width + kThreeColumnSpacing ? 3
-              : hw >= p_width + a_width + kTwoColumnSpacing           ? 2
-                                                                      : 1;
-  const float colw = std::min(hw / static_cast<float>(out.count), kMostColumnWidth);
+  out.count = side_by_side_count(hw, w);
+  if (out.count == 0) return out;
+  // Cells of one width running outward from the centre, each number centred in its cell: 100 px
+  // wide, or the widest number and the spacing a column is given where that is wider, and never
+  // wider than an equal share of the half. Where a number would then come nearer than an advance
+  // to its cell's edge, each cell is its own number and an equal share of the room the numbers
+  // leave, which is at least the spacing.
+  const float texts[3] = {w.price, w.amount, w.total};
+  const auto count = static_cast<std::size_t>(out.count);
+  const float widest = *std::max_element(texts, texts + count);
+  const float colw =
+      std::min(hw / static_cast<float>(count), std::max(kMostColumnWidth, widest + kColumnSpacing));
+  float cells[3] = {};
+  float numbers = 0;
+  bool crowded = false;
+  for (std::size_t i = 0; i < count; ++i) {
+    cells[i] = colw;
+    numbers += texts[i];
+    crowded = crowded || texts[i] + w.advance > colw;
+  }
+  if (crowded)
+    for (std::size_t i = 0; i < count; ++i)
+      cells[i] = texts[i] + (hw - numbers) / static_cast<float>(count);
   const float mid = b.x + b.width / 2;
-  // Right edges of the three columns on each side: the widest value centred in its cell.
-  out.ask_edges[0] = mid + pad + (colw + p_width) / 2;
-  out.ask_edges[1] = mid + pad + colw + (colw + a_width) / 2;
-  out.ask_edges[2] = mid + pad + 2 * colw + (colw + t_width) / 2;
-  out.bid_edges[0] = mid - pad - (colw - p_width) / 2;
-  out.bid_edges[1] = mid - pad - colw - (colw - a_width) / 2;
-  out.bid_edges[2] = mid - pad - 2 * colw - (colw - t_width) / 2;
-  // A price wider than its cell stays in its own half and keeps its first digits: a bid starts
-  // no further left than the pane's edge, an ask no further left than the centre line. One wider
-  // than the whole half is cut where the half ends, never drawn over the other side.
-  out.bid_edges[0] = std::max(std::min(out.bid_edges[0], mid), b.x + p_width);
-  out.ask_edges[0] = std::max(std::min(out.ask_edges[0], b.x + b.width), mid + p_width);
-  out.cut = p_width > mid - b.x;
+  float from_centre = pad;
+  for (std::size_t i = 0; i < count; ++i) {
+    out.ask_edges[i] = mid + from_centre + (cells[i] + texts[i]) / 2;
+    out.bid_edges[i] = mid - from_centre - (cells[i] - texts[i]) / 2;
+    from_centre += cells[i];
+  }
   return out;
 }
+
+// A text box as wide as the column's widest number, and never narrower than the layout's box.
+float box_for(float widest, float box) { return std::max(box, widest); }
 
 void draw_side_texts(ui::Renderer& r, const BookFrame& f, const SideBySideColumns& columns,
                      Side side, const float (&edges)[3], ui::Color price_color,
                      ui::Color number_color) {
+  if (columns.count == 0) return;
+  const ColumnWidths& w = f.widths;
   each_with_total(side, [&](std::size_t i, const data::Order& level, const data::Float& total) {
     const float y = columns.row_top(i);
-    table_text(r, format_number(level.price.value, f.price_decimals), edges[0], y, kSideBySideBox,
-               price_color, ui::HorizontalAlignment::Right);
+    table_text(r, format_number(level.price.value, f.price_decimals), edges[0], y,
+               box_for(w.price, kSideBySideBox), price_color, ui::HorizontalAlignment::Right);
     if (columns.count >= 2)
       table_text(r, format_number(level.amount.value, f.amount_decimals), edges[1], y,
-                 kSideBySideBox, number_color, ui::HorizontalAlignment::Right);
+                 box_for(w.amount, kSideBySideBox), number_color, ui::HorizontalAlignment::Right);
     if (columns.count >= 3)
-      table_text(r, format_number(total.value, f.total_decimals), edges[2], y, kSideBySideBox,
-                 number_color, ui::HorizontalAlignment::Right);
+      table_text(r, format_number(total.value, f.total_decimals), edges[2], y,
+                 box_for(w.total, kSideBySideBox), number_color, ui::HorizontalAlignment::Right);
   });
 }
 
@@ -316,20 +364,9 @@ void draw_side_texts(ui::Renderer& r, const BookFrame& f, const SideBySideColumn
 void draw_side_by_side(ui::Renderer& r, const BookFrame& f, const Palette& palette,
                        ui::Point cursor, BarPlan plan) {
   const ui::Rectangle& b = f.b;
-  const SideBySideColumns columns = side_by_side_columns(r, f);
-  const float mid = b.x + b.width / 2;
-  auto in_half = [&](float left, auto draw) {
-    if (columns.cut)
-      r.with_clip({left, b.y, b.width / 2, b.height}, draw);
-    else
-      draw();
-  };
-  in_half(mid, [&] {
-    draw_side_texts(r, f, columns, f.asks, columns.ask_edges, palette.negative(), palette.text());
-  });
-  in_half(b.x, [&] {
-    draw_side_texts(r, f, columns, f.bids, columns.bid_edges, palette.positive(), palette.text());
-  });
+  const SideBySideColumns columns = side_by_side_columns(f);
+  draw_side_texts(r, f, columns, f.asks, columns.ask_edges, palette.negative(), palette.text());
+  draw_side_texts(r, f, columns, f.bids, columns.bid_edges, palette.positive(), palette.text());
   plan.span = b.width / 2 - kCentreGap;
   plan.highlight = {true,
                     inside(cursor, b.x, columns.top, b.width, b.height - columns.offset)
@@ -347,13 +384,16 @@ void OrderBookTable::draw_row(ui::Renderer& r, const OrderBookColumns& columns,
   const Palette& palette = *columns.palette;
   if (columns.price_x)
     table_text(r, format_number(row.level.price.value, columns.price_decimals), *columns.price_x,
-               row.top, kStackedBox, side_color, ui::HorizontalAlignment::Left);
+               row.top, box_for(columns.price_width, kStackedBox), side_color,
+               ui::HorizontalAlignment::Left);
   if (columns.amount_x)
     table_text(r, format_number(row.level.amount.value, columns.amount_decimals), *columns.amount_x,
-               row.top, kStackedBox, palette.text(), ui::HorizontalAlignment::Right);
+               row.top, box_for(columns.amount_width, kStackedBox), palette.text(),
+               ui::HorizontalAlignment::Right);
   if (columns.total_x)
     table_text(r, format_number(row.total.value, columns.total_decimals), *columns.total_x, row.top,
-               kStackedBox, palette.text(), ui::HorizontalAlignment::Right);
+               box_for(columns.total_width, kStackedBox), palette.text(),
+               ui::HorizontalAlignment::Right);
 }
 
 ui::MouseInteraction OrderBookTable::draw(ui::Renderer& r, const ui::Defaults&, ui::Layout layout,
@@ -365,7 +405,7 @@ ui::MouseInteraction OrderBookTable::draw(ui::Renderer& r, const ui::Defaults&, 
   const std::size_t per_side = side_by_side ? n : n / 2;
   const PreparedLevels levels =
       prepare_levels(book_->asks, book_->bids, per_side, grouping_, amount_in_quote_units_);
-  const BookFrame frame = frame_of(b, levels.asks.rows(), levels.bids.rows());
+  const BookFrame frame = frame_of(r, b, levels.asks.rows(), levels.bids.rows());
   const Palette& palette = *palette_;
   const BarPlan plan = bar_plan(frame, bar_mode_, side_by_side, palette);
   if (side_by_side)

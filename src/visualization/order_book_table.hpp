@@ -22,6 +22,10 @@ struct OrderBookColumns {
   std::optional<float> price_x;   // left edge of the price text; none hides the column
   std::optional<float> amount_x;  // right edge of the amount text; none hides the column
   std::optional<float> total_x;   // right edge of the total text; none hides the column
+  // The widest number of each column as drawn: a text's box is never narrower.
+  float price_width = 0;
+  float amount_width = 0;
+  float total_width = 0;
 };
 
 struct OrderBookRow {

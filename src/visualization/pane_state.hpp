@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "data/dashboard/module.hpp"
+#include "data/enum_count.hpp"
 #include "data/market.hpp"
 #include "src/visualization/candle_chart/candle_chart.hpp"
 #include "src/visualization/summary/summary_cache.hpp"
@@ -46,7 +47,7 @@ struct TimeSettings {
 };
 
 inline constexpr std::size_t kWatchListLimit = 50;
-inline constexpr std::size_t kColumnCount = 9;
+inline constexpr std::size_t kColumnCount = data::enumerator_count<dashboard::Column>();
 
 struct PaneState {
   struct Empty {

@@ -1,7 +1,5 @@
 #include "src/visualization/view_module.hpp"
 
-#include <algorithm>
-
 #include "data/number_text.hpp"
 #include "src/font.hpp"
 #include "src/style/button.hpp"
@@ -79,7 +77,8 @@ Element view_empty(PaneState::Empty& pane, bool configuring, bool focused, const
 
 Element view_text(const PaneState::Text& pane, bool focused) {
   const bool invite = pane.content.empty() && focused;
-  const float size = invite ? kTextPaneSize : saturate_text_size(kTextPaneSize * pane.scale);
+  const float size =
+      invite ? kTextPaneSize : static_cast<float>(saturate_text_size(kTextPaneSize * pane.scale));
   // Lines that do not fit the pane are left out, the last shown ending in an ellipsis.
   return ui::text(invite ? std::string("This text module is empty...") : pane.content)
       .size(size)
@@ -89,14 +88,6 @@ Element view_text(const PaneState::Text& pane, bool focused) {
       .horizontal_alignment(ui::HorizontalAlignment::Center)
       .vertical_alignment(ui::VerticalAlignment::Center)
       .ellipsis();
-}
-
-std::string price_text(double price) { return format_number(price, price_decimals(price)); }
-
-// A quote keeps the decimals it came with: a bid and an ask one tick apart never read the same.
-std::string quote_text(const data::Float& price) {
-  return format_number(price.value,
-                       std::max<unsigned>(price.precision, price_decimals(price.value)));
 }
 
 Element view_ticker(const PaneState::Ticker& pane, const data::MarketData& data,
@@ -109,7 +100,7 @@ Element view_ticker(const PaneState::Ticker& pane, const data::MarketData& data,
   // Numbers stay on one line: one wider than the pane ends in an ellipsis, never cut bare.
   auto number = [](std::string text) { return ui::text(std::move(text)).wrap(false).ellipsis(); };
   std::vector<Element> lines;
-  lines.push_back(number(trades.empty() ? std::string("-") : price_text(trades.back().price.value))
+  lines.push_back(number(trades.empty() ? std::string("-") : price_text(trades.back().price))
                       .size(scaled(kLastPriceSize)));
   lines.push_back(number(data::format_percent(change))
                       .size(scaled(kChangeSize))
@@ -121,8 +112,8 @@ Element view_ticker(const PaneState::Ticker& pane, const data::MarketData& data,
     // Side by side at their own widths: in a narrow pane the ask is left out, never drawn over
     // the bid.
     lines.push_back(WholeColumns<ModuleMessage>(
-                        {number(quote_text(best.bid.price)).size(size).color(p.positive()),
-                         number(quote_text(best.ask.price)).size(size).color(p.negative())})
+                        {number(price_text(best.bid.price)).size(size).color(p.positive()),
+                         number(price_text(best.ask.price)).size(size).color(p.negative())})
                         .spacing(size));
   }
   // A short pane shows the lines that fit whole, from the largest down.
@@ -161,10 +152,12 @@ struct Dispatch {
   Element operator()(TickChart& pane) const {
     const auto* spreads = data.spread(pane.market);
     const auto* trades = data.trades(pane.market).loaded();
-    // Failed trades also read as loading here: the chart needs both lists.
+    // Failed trades also read as loading here: the chart needs both lists. A spread list the
+    // lost connection ended stays, and the chart with it, up to the loss.
     if (!spreads || !trades) return placeholder(kLoadingText);
-    return view_tick_chart(pane, {*trades, data.trades_mark(pane.market)},
-                           {*spreads, data.spread_mark(pane.market)}, focused, theme);
+    return view_tick_chart(
+        pane, {trades_until(*trades, data.spread_end(pane.market)), data.trades_mark(pane.market)},
+        {*spreads, data.spread_mark(pane.market)}, focused, theme);
   }
   Element operator()(PaneState::Summary& pane) const {
     auto market = catalogue.find(pane.market);
@@ -176,7 +169,8 @@ struct Dispatch {
     const auto& liquidity = data.liquidity(pane.market);
     if (auto p = not_loaded(liquidity)) return *p;
     return view_summary(pane, market->second, *summary.loaded(), *candles.loaded(),
-                        *liquidity.loaded(), theme);
+                        data.candles_mark(pane.market, kSummaryInterval), *liquidity.loaded(),
+                        theme);
   }
   Element operator()(PaneState::Ticker& pane) const {
     const auto& summary = data.summary(pane.market);
@@ -218,12 +212,6 @@ void clear_visualization_cache(PaneState& pane) {
   if (auto* chart = std::get_if<CandleChart>(&pane.state)) chart->clear();
   if (auto* chart = std::get_if<TickChart>(&pane.state)) chart->clear();
   if (auto* summary = std::get_if<PaneState::Summary>(&pane.state)) summary->cache.clear();
-}
-
-void note_market_change(PaneState& pane) {
-  if (auto* chart = std::get_if<CandleChart>(&pane.state)) chart->behind = true;
-  if (auto* chart = std::get_if<TickChart>(&pane.state)) chart->behind = true;
-  if (auto* summary = std::get_if<PaneState::Summary>(&pane.state)) summary->cache.behind = true;
 }
 
 }  // namespace visualization

@@ -2,8 +2,9 @@
 // The body of every dashboard pane, built afresh on every view pass from the pane's state and
 // the live market data. While the data a module needs is loading or has failed, a placeholder
 // text stands in for it. The chart and summary bodies keep what they derive in the pane until
-// clear_visualization_cache drops it; after note_market_change they bring it up to date with
-// the market's data, redrawing only what the new data moved.
+// clear_visualization_cache drops it, with the marks (data::ListMark) of the lists they derived
+// it from; where the store's marks have moved on since, whatever moved them, they bring it up to
+// date with the market's data, redrawing only what the new data moved.
 #include "data/market_data.hpp"
 #include "src/visualization/module_message.hpp"
 #include "src/visualization/pane_state.hpp"
@@ -25,10 +26,6 @@ ui::Element<ModuleMessage> view_module(PaneState& pane, const MarketCatalogue& c
 
 // Drops what the pane derived from market data; the next view pass rebuilds it.
 void clear_visualization_cache(PaneState& pane);
-
-// The pane's market has new stream data (trades, top of book or candles): the next view pass
-// catches up what the pane derived from it, and draws again only what changed.
-void note_market_change(PaneState& pane);
 
 // A text with the default font, size and colour, centred in a container that fills the pane.
 ui::Element<ModuleMessage> placeholder(std::string_view text);

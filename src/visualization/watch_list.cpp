@@ -32,14 +32,15 @@ constexpr float kUnsortedSpace = 14;
 constexpr float kCellTail = 17;
 constexpr std::string_view kNoValue = "--";
 
-constexpr std::array<Column, kColumnCount> kColumns = {
-    Column::Venue,      Column::Instrument,     Column::Last,           Column::Low,
-    Column::High,       Column::ChangeRelative, Column::ChangeAbsolute, Column::VolumeBase,
-    Column::VolumeQuote};
+constexpr auto kColumns = std::to_array<Column>(
+    {Column::Venue, Column::Instrument, Column::Last, Column::Low, Column::High,
+     Column::ChangeRelative, Column::ChangeAbsolute, Column::VolumeBase, Column::VolumeQuote});
+static_assert(kColumns.size() == kColumnCount);
 
 std::string_view header_label(Column c) {
-  static constexpr std::array<std::string_view, kColumnCount> kLabels = {
-      "Venue", "Market", "Price", "Low", "High", "24h %", "24h Chg", "Vol (Base)", "Vol (Quote)"};
+  static constexpr auto kLabels = std::to_array<std::string_view>(
+      {"Venue", "Market", "Price", "Low", "High", "24h %", "24h Chg", "Vol (Base)", "Vol (Quote)"});
+  static_assert(kLabels.size() == kColumnCount, "every column needs its header");
   return kLabels[static_cast<std::size_t>(c)];
 }
 
@@ -124,6 +125,19 @@ struct Cell {
   ui::Font font = ui::Font::DEFAULT;
 };
 
+// Where a narrow list runs out of room, the market and its last price are the last columns to go,
+// after the venue; the others go from the right.
+std::vector<std::size_t> column_ranking(const std::vector<Column>& shown) {
+  std::vector<std::size_t> ranking;
+  ranking.reserve(shown.size());
+  for (const Column first : {Column::Instrument, Column::Last, Column::Venue})
+    if (auto it = std::ranges::find(shown, first); it != shown.end())
+      ranking.push_back(static_cast<std::size_t>(it - shown.begin()));
+  for (std::size_t i = 0; i < shown.size(); ++i)
+    if (std::ranges::find(ranking, i) == ranking.end()) ranking.push_back(i);
+  return ranking;
+}
+
 Cell cell(Column c, const WatchRow& row, unsigned decimals, const Palette& p) {
   if (c == Column::Venue) return {row.market->exchange.name, std::nullopt, ::Font::DM_SANS_REGULAR};
   if (c == Column::Instrument)
@@ -152,6 +166,7 @@ Cell cell(Column c, const WatchRow& row, unsigned decimals, const Palette& p) {
   }
 }
 
+// A figure column shows one count of decimals, the largest of its rows, so its figures align.
 unsigned column_precision(Column c, const std::vector<WatchRow>& rows) {
   unsigned d = 0;
   for (const WatchRow& row : rows)
@@ -191,7 +206,9 @@ ui::Element<Column> view_watch_list(PaneState::WatchList& pane, const MarketCata
   if (pane.sorting) sort_rows(rows, *pane.sorting);
 
   std::vector<Element> columns;
-  std::size_t kept = 0;
+  columns.reserve(kColumns.size());
+  std::vector<Column> kept;
+  kept.reserve(kColumns.size());
   for (Column c : kColumns) {
     if (!shown(pane.visibility, c)) continue;
     const unsigned decimals = column_precision(c, rows);
@@ -214,15 +231,18 @@ ui::Element<Column> view_watch_list(PaneState::WatchList& pane, const MarketCata
     Element body =
         ui::row<Column>({WholeRows<Column>(std::move(cells)).spacing(kSpacing).align_items(align),
                          ui::Space(ui::Length(kCellTail), ui::Length(0))});
-    columns.push_back(
-        ui::column<Column>(
-            {WholeRows<Column>({header(c, pane.headers[kept], pane.sorting, p)}), std::move(body)})
-            .spacing(kSpacing)
-            .align_items(align));
-    ++kept;
+    // The header is part of its column: it goes where the column goes.
+    Element head = WholeRows<Column>({header(c, pane.headers[kept.size()], pane.sorting, p)});
+    columns.push_back(ui::column<Column>({std::move(head), std::move(body)})
+                          .spacing(kSpacing)
+                          .align_items(align));
+    kept.push_back(c);
   }
   return ui::Scrollable<Column>(pane.scroll)
-      .push(WholeColumns<Column>(std::move(columns)).spacing(kSpacing).padding(kPadding))
+      .push(WholeColumns<Column>(std::move(columns))
+                .ranking(column_ranking(kept))
+                .spacing(kSpacing)
+                .padding(kPadding))
       .width(ui::Length::Fill)
       .height(ui::Length::Fill)
       .style(ScrollbarStyle{p});

@@ -31,8 +31,8 @@ ui::MouseInteraction Logo::draw(ui::Renderer& renderer, const ui::Defaults&, ui:
   const int half_unit = unit / 2;  // whole pixels, as the bars' sizes are
   const auto radius = static_cast<float>(half_unit);
   for (const Bar& bar : bars) {
-    ui::Rectangle r{bounds.x + bar.x, bounds.y + bar.y, static_cast<float>(bar.length),
-                    static_cast<float>(unit)};
+    ui::Rectangle r{bounds.x + static_cast<float>(bar.x), bounds.y + static_cast<float>(bar.y),
+                    static_cast<float>(bar.length), static_cast<float>(unit)};
     renderer.fill_quad({r, bar.color, radius, 0, ui::Color::TRANSPARENT});
   }
   return ui::MouseInteraction::Idle;

@@ -3,7 +3,7 @@
 namespace widget {
 
 ui::Node StatusDot::layout(ui::Renderer&, const ui::Limits&) const {
-  const float side = 2.0f * radius;
+  const float side = 2.0f * static_cast<float>(radius);
   return ui::Node(ui::Size{side, side});
 }
 

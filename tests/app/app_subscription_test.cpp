@@ -123,7 +123,8 @@ TEST(AppKeyBindingTest, ReleasesOnlyModifiersIgnored) {
 }
 
 // Keys typed into a field of the sign-in form are the field's: a typed "r" reloads no theme,
-// while Tab still moves on to the next field.
+// while Tab still moves on to the next field, and F11, which no field uses, still toggles full
+// screen.
 TEST(AppKeys, TypingIntoASignInFieldReloadsNoTheme) {
   ui::typeset::Engine engine;
   for (const EmbeddedFont& f : embedded_fonts()) engine.register_font(f.font.name, f.bytes);
@@ -137,6 +138,8 @@ TEST(AppKeys, TypingIntoASignInFieldReloadsNoTheme) {
                                           Key{KeyReleased{KeyCode::R, {}}}};
   const std::vector<ui::Event> tab = {Key{KeyPressed{KeyCode::Tab, {}}},
                                       Key{KeyReleased{KeyCode::Tab, {}}}};
+  const std::vector<ui::Event> f11 = {Key{KeyPressed{KeyCode::F11, {}}},
+                                      Key{KeyReleased{KeyCode::F11, {}}}};
   for (const bool field_focused : {true, false}) {
     SCOPED_TRACE(field_focused ? "the user name field focused" : "no field focused");
     dashboard::Local local;
@@ -167,6 +170,9 @@ TEST(AppKeys, TypingIntoASignInFieldReloadsNoTheme) {
     EXPECT_EQ(any(after_r, reload), !field_focused);
     EXPECT_EQ(any(after_r, form_message), field_focused);  // the typed name
     EXPECT_TRUE(any(send(tab), form_message));
+    EXPECT_TRUE(any(send(f11), [](const auto& v) {
+      return std::holds_alternative<Message::ToggleFullscreen>(v);
+    }));
   }
 }
 

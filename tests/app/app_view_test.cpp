@@ -282,6 +282,96 @@ TEST_F(AppViewTest, SignedOutPagesFitEveryWindowFromTheSmallest) {
   }
 }
 
+// The part of the described tree of kind `kind` (or, for a text, saying `text`), the `nth`.
+std::optional<ui::Rectangle> part(const ui::Description& d, std::string_view kind,
+                                  std::string_view text = {}, std::size_t nth = 0) {
+  std::vector<const ui::Description*> found;
+  std::function<void(const ui::Description&)> walk = [&](const ui::Description& x) {
+    if (x.kind == kind && (text.empty() || x.text == text)) found.push_back(&x);
+    for (const auto& c : x.children) walk(c);
+  };
+  walk(d);
+  if (nth >= found.size()) return std::nullopt;
+  return found[nth]->bounds;
+}
+
+// In the smallest window a signed-out page shows only in part: an error that comes, or the line
+// saying why the page opened, scrolls into view; so does the field Tab moves to, up or down.
+TEST_F(AppViewTest, InTheSmallestWindowAFormScrollsToItsErrorAndToTheFieldTabReaches) {
+  using namespace session;
+  const ui::Size size{426, 240};
+  ui::test::Harness<Message> h(engine, size, [this] { return app->view(); });
+  auto send = [&](SessionMessage m) {
+    app->update(Message{Message::Session{std::move(m)}});
+    h.rebuild();
+  };
+  // Whether the part lies whole in the window at the page's offset (the tree is unscrolled).
+  auto in_view = [&](std::optional<ui::Rectangle> bounds) {
+    const float offset = page_scroll(app->screen).offset;
+    return bounds && bounds->y - offset >= 0 && bounds->bottom() - offset <= size.height;
+  };
+  auto to_bottom = [&] {
+    page_scroll(app->screen).offset = 10000;
+    h.rebuild();
+  };
+  auto form = [&]() -> auto& { return std::get<Screen::Session>(app->screen.value).screen.value; };
+
+  {
+    SCOPED_TRACE("sign-in");
+    send({SignInMessage{SignInMessage::UsernameChanged{"ann"}}});
+    send({SignInMessage{SignInMessage::PasswordChanged{data::Secret(std::string_view("pw"))}}});
+    send({SignInMessage{SignInMessage::Submit{}}});
+    const std::string refused = "Username or password incorrect";
+    EXPECT_FALSE(in_view(part(h.tree(), "text", refused)));
+    send({SignInMessage{SignInMessage::LoginResult{
+        std::unexpected(LoginError{LoginError::InvalidCredentials{}})}}});
+    EXPECT_TRUE(in_view(part(h.tree(), "text", refused)));
+
+    page_scroll(app->screen).offset = 0;
+    std::get<SignInForm>(form()).user_name_input.focus();
+    h.rebuild();
+    ASSERT_TRUE(in_view(part(h.tree(), "text_input", {}, 0)));
+    EXPECT_FALSE(in_view(part(h.tree(), "text_input", {}, 1)));
+    send({SignInMessage{SignInMessage::TabPressed{}}});
+    EXPECT_TRUE(in_view(part(h.tree(), "text_input", {}, 1)));
+  }
+  {
+    SCOPED_TRACE("the session ended");
+    SignInForm ended;
+    ended.session_ended = true;
+    form() = std::move(ended);
+    h.rebuild();
+    EXPECT_TRUE(in_view(part(h.tree(), "text", "Your session has ended. Please sign in again.")));
+  }
+  {
+    SCOPED_TRACE("create account");
+    form() = CreateAccountForm{};
+    h.rebuild();
+    send({CreateAccountMessage{CreateAccountMessage::Created{
+        std::unexpected(CreateAccountError{CreateAccountError::Server{"Email taken"}})}}});
+    EXPECT_TRUE(in_view(part(h.tree(), "text", "Email taken")));
+    // From the password, the last field, Tab goes round to the email at the top.
+    auto& create = std::get<CreateAccountForm>(form());
+    create.email_input.unfocus();
+    create.password_input.focus();
+    to_bottom();
+    ASSERT_FALSE(in_view(part(h.tree(), "text_input", {}, 0)));
+    send({CreateAccountMessage{CreateAccountMessage::TabPressed{}}});
+    EXPECT_TRUE(in_view(part(h.tree(), "text_input", {}, 0)));
+  }
+  {
+    SCOPED_TRACE("one-time code");
+    SecondFactorForm::Code page;
+    page.pending = pending_token();
+    form() = SecondFactorForm{std::move(page)};
+    h.rebuild();
+    const std::string refused(mfa_error_text(MfaError{MfaError::InvalidCode{}}));
+    send({SecondFactorMessage{
+        CodeMessage{CodeMessage::LoggedIn{std::unexpected(MfaError{MfaError::InvalidCode{}})}}}});
+    EXPECT_TRUE(in_view(part(h.tree(), "text", refused)));
+  }
+}
+
 TEST(LoginErrorTextTest, Table) {
   using E = data::RequestError;
   auto failed = [](E::Value v) {

@@ -38,6 +38,13 @@ crash::Config config(std::string destination) {
   return c;
 }
 
+// The settings of a process about to crash: reports spooled to `spool`, sent to a closed port.
+crash::Config spooling_to(std::filesystem::path spool) {
+  auto c = config("http://127.0.0.1:9/crash-report");
+  c.spool = std::move(spool);
+  return c;
+}
+
 TEST(CrashReportTest, EnvelopeCarriesTheConfiguration) {
   auto e = crash::envelope(config("http://x/crash-report"), {"fatal", "SIGSEGV", "fatal signal"},
                            "00ff", 12.5);
@@ -139,9 +146,7 @@ TEST(CrashReportTest, FatalSignalLandsInTheSpool) {
   pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
-    auto c = config("http://127.0.0.1:9/crash-report");
-    c.spool = spool;
-    auto guard = crash::init(c);
+    auto guard = crash::init(spooling_to(spool));
     std::raise(SIGSEGV);
     _exit(0);
   }
@@ -325,9 +330,7 @@ TEST(CrashReportTest, StackOverflowOnAnyThreadIsSpooled) {
     pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-      auto c = config("http://127.0.0.1:9/crash-report");
-      c.spool = spool;
-      auto guard = crash::init(c);
+      auto guard = crash::init(spooling_to(spool));
       kind.run([] { recurse(0); });
     }
     int status = 0;

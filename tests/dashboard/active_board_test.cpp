@@ -105,46 +105,5 @@ TEST(ActiveBoard, WantsEachPairOnceForWhatThePanesShow) {
   }
 }
 
-// Which panes are told their drawings are stale: a spread or new trades mark the tick charts of
-// that market, new candles its candle charts and summaries; snapshots and other markets mark
-// nothing. A marked pane keeps its series and catches them up on its next view pass.
-TEST(ActiveBoard, InvalidatesOnlyThePanesDrawingTheChangedData) {
-  using U = data::MarketUpdate;
-  struct Row {
-    const char* name;
-    U update;
-    bool chart_marked, summary_marked, tick_chart_marked;
-  };
-  const Row rows[] = {
-      {"new trades", U{m(7), U::NewTrades{}}, false, false, true},
-      {"spread", U{m(7), U::Spread{data::Spread{}}}, false, false, true},
-      {"candle updates", U{m(7), U::CandleUpdates{}}, true, true, false},
-      {"trades snapshot", U{m(7), U::Trades{std::vector<data::Trade>{}}}, false, false, false},
-      {"order book delta", U{m(7), U::OrderBookDelta{}}, false, false, false},
-      {"other market", U{m(8), U::CandleUpdates{}}, false, false, false},
-  };
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.name);
-    ActiveBoard board = ActiveBoard::from_board(three_pane_board());
-    visualization::CandleChart* chart = nullptr;
-    visualization::PaneState::Summary* summary = nullptr;
-    visualization::TickChart* ticks = nullptr;
-    for (auto& [id, pane] : board.grid.panes()) {
-      if (auto* c = std::get_if<visualization::CandleChart>(&pane.state.state)) chart = c;
-      if (auto* s = std::get_if<visualization::PaneState::Summary>(&pane.state.state)) summary = s;
-      if (auto* t = std::get_if<visualization::TickChart>(&pane.state.state)) ticks = t;
-    }
-    ASSERT_TRUE(chart && summary && ticks);
-    chart->series.emplace();
-    ticks->series.emplace();
-    invalidate_panes(board.grid, row.update);
-    EXPECT_EQ(chart->behind, row.chart_marked);
-    EXPECT_EQ(summary->cache.behind, row.summary_marked);
-    EXPECT_EQ(ticks->behind, row.tick_chart_marked);
-    EXPECT_TRUE(chart->series.has_value());
-    EXPECT_TRUE(ticks->series.has_value());
-  }
-}
-
 }  // namespace
 }  // namespace dashboard

@@ -261,7 +261,8 @@ TEST(KeysOnScreen, ShortcutsActUnlessATextInputHasTheFocus) {
 }
 
 // Escape in a field lets it go (the module type list closes with it) and does nothing else; the
-// next Escape reaches the window's binding, which closes the panel.
+// next Escape reaches the window's binding, which closes the panel, or ends the naming of a board
+// as "Cancel" does.
 TEST(KeysOnScreen, EscapeLeavesTheFieldThenReachesTheWindow) {
   enum class Field { ModuleSearch, Content, BoardName };
   struct Row {
@@ -296,6 +297,8 @@ TEST(KeysOnScreen, EscapeLeavesTheFieldThenReachesTheWindow) {
     for (const ui::Routed& r : s.h->last_routed()) EXPECT_FALSE(r.text_input_focused);
     s.apply(second);
     EXPECT_TRUE(s.f.screen.loaded->mode.is<ScreenMode::Normal>());
+    EXPECT_TRUE(std::holds_alternative<BoardEditor::Idle>(s.f.screen.loaded->board_editor.state));
+    EXPECT_FALSE(s.h->find_text("Cancel"));
   }
 }
 

@@ -4,6 +4,9 @@
 
 #include <functional>
 #include <string>
+#include <type_traits>
+#include <utility>
+#include <variant>
 #include <vector>
 
 namespace dashboard {
@@ -40,12 +43,22 @@ void add_rows(std::vector<RoundTripRow>& rows, std::string_view kind, const Kind
 
 data::Float decimal(std::string_view text) { return *data::Float::from_str(text); }
 
-std::vector<RoundTripRow> every_kind_every_setting() {
-  const MarketId market{7};
-  std::vector<RoundTripRow> rows;
+const MarketId kMarket{7};
+
+// The rows of each kind: one overload per alternative of Module, so that a kind added without its
+// rows does not compile (every_kind_every_setting asks for each alternative in turn).
+using Rows = std::vector<RoundTripRow>;
+template <class Kind>
+using KindOf = std::type_identity<Kind>;
+
+void add_kind_rows(Rows& rows, KindOf<Module::Empty>) {
   rows.push_back({"empty", Module{Module::Empty{}}});
+}
+void add_kind_rows(Rows& rows, KindOf<Module::Unknown>) {
   rows.push_back({"unknown", Module{Module::Unknown{nlohmann::json{{"Later", {{"x", 1}}}}}}});
-  add_rows<Module::Chart>(rows, "chart", Module::Chart{market},
+}
+void add_kind_rows(Rows& rows, KindOf<Module::Chart>) {
+  add_rows<Module::Chart>(rows, "chart", Module::Chart{kMarket},
                           {{"interval_width", [](auto& m) { m.interval_width = 12.5f; }},
                            {"interval", [](auto& m) { m.interval = Interval::OneWeek; }},
                            {"variant", [](auto& m) { m.variant = ChartStyle::HighLowClose; }},
@@ -53,33 +66,47 @@ std::vector<RoundTripRow> every_kind_every_setting() {
                            {"scale_type", [](auto& m) { m.scale_type = ScaleType::Logarithmic; }},
                            {"reject_outliers", [](auto& m) { m.reject_outliers = true; }},
                            {"heikin_ashi", [](auto& m) { m.heikin_ashi = true; }}});
+}
+void add_kind_rows(Rows& rows, KindOf<Module::OrderBook>) {
   add_rows<Module::OrderBook>(
-      rows, "order book", Module::OrderBook{market, std::nullopt},
+      rows, "order book", Module::OrderBook{kMarket, std::nullopt},
       {{"grouping", [](auto& m) { m.grouping = decimal("0.5"); }},
        {"bar_mode", [](auto& m) { m.bar_mode = BarMode::Individual; }},
        {"orientation", [](auto& m) { m.orientation = Orientation::Horizontal; }},
        {"amount_in_quote_units", [](auto& m) { m.amount_in_quote_units = true; }}});
+}
+void add_kind_rows(Rows& rows, KindOf<Module::TickChart>) {
   add_rows<Module::TickChart>(
-      rows, "tick chart", Module::TickChart{market},
+      rows, "tick chart", Module::TickChart{kMarket},
       {{"draw_mode", [](auto& m) { m.draw_mode = DrawMode::Hidden; }},
        {"spacing", [](auto& m) { m.spacing = 7; }},
        {"spread_mode", [](auto& m) { m.spread_mode = SpreadMode::BasisPoints; }}});
-  add_rows<Module::Ticker>(rows, "ticker", Module::Ticker{market},
+}
+void add_kind_rows(Rows& rows, KindOf<Module::Ticker>) {
+  add_rows<Module::Ticker>(rows, "ticker", Module::Ticker{kMarket},
                            {{"scale", [](auto& m) { m.scale = 1.75f; }},
                             {"show_spread", [](auto& m) { m.show_spread = false; }}});
-  add_rows<Module::Summary>(rows, "summary", Module::Summary{market}, {});
+}
+void add_kind_rows(Rows& rows, KindOf<Module::Summary>) {
+  add_rows<Module::Summary>(rows, "summary", Module::Summary{kMarket}, {});
+}
+void add_kind_rows(Rows& rows, KindOf<Module::TimeSales>) {
   add_rows<Module::TimeSales>(
-      rows, "time & sales", Module::TimeSales{market},
+      rows, "time & sales", Module::TimeSales{kMarket},
       {{"accumulate_at_price", [](auto& m) { m.accumulate_at_price = true; }},
        {"amount_in_quote_units", [](auto& m) { m.amount_in_quote_units = true; }},
        {"minimum_amount_value", [](auto& m) { m.minimum_amount_value = decimal("12.5"); }},
        {"color_mode", [](auto& m) { m.color_mode = ColorMode::FourColor; }},
        {"highlight", [](auto& m) { m.highlight = true; }},
        {"highlight_threshold", [](auto& m) { m.highlight_threshold = decimal("300"); }}});
+}
+void add_kind_rows(Rows& rows, KindOf<Text>) {
   add_rows<Text>(rows, "text", Text{},
                  {{"content", [](auto& m) { m.content = "Notes"; }},
                   {"scale", [](auto& m) { m.scale = 2.5f; }},
                   {"hide_background", [](auto& m) { m.hide_background = true; }}});
+}
+void add_kind_rows(Rows& rows, KindOf<WatchList>) {
   add_rows<WatchList>(rows, "watch list", WatchList{},
                       {{"markets",
                         [](auto& m) {
@@ -99,7 +126,18 @@ std::vector<RoundTripRow> every_kind_every_setting() {
                        {"change_absolute", [](auto& m) { m.visibility.change_absolute = true; }},
                        {"volume_base", [](auto& m) { m.visibility.volume_base = false; }},
                        {"volume_quote", [](auto& m) { m.visibility.volume_quote = true; }}});
+}
+
+template <std::size_t... Index>
+Rows rows_of_kinds(std::index_sequence<Index...>) {
+  Rows rows;
+  (add_kind_rows(rows, KindOf<std::variant_alternative_t<Index, decltype(Module::value)>>{}), ...);
   return rows;
+}
+
+// Every alternative of Module, in order, each with its rows.
+Rows every_kind_every_setting() {
+  return rows_of_kinds(std::make_index_sequence<std::variant_size_v<decltype(Module::value)>>{});
 }
 
 // A failure shows the saved text of both sides, so it names the setting that changed.

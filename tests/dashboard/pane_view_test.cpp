@@ -137,8 +137,8 @@ TEST(PaneView, ALongTitleInANarrowPaneStaysOnOneLine) {
 
 // From a pane as narrow as a board makes one to a wide one, with the title bar's buttons shown and
 // not: the market's name shows whole or ends in an ellipsis ("zentaro QZORV…", never the
-// "zentaro QZORVUS" of another market), and no word or number of the pane shows only in part
-// (the buttons' glyphs, wider together than the narrowest panes, are the buttons' own matter).
+// "zentaro QZORVUS" of another market), and no word, number or button glyph of the pane shows only
+// in part.
 TEST(PaneView, TitlesShowWholeOrEndInAnEllipsis) {
   const std::string name = "zentaro QZORVUSD";
   constexpr std::string_view kEllipsis = "\u2026";
@@ -155,7 +155,7 @@ TEST(PaneView, TitlesShowWholeOrEndInAnEllipsis) {
         return t == kGear || t == kClose || t == kSplitRight || t == kSplitDown;
       };
       for (const auto& t : fixture::partly_shown(fixture::drawn_texts(board.drawn.list()), window))
-        if (!glyph(t.text)) ADD_FAILURE() << '"' << t.text << "\" shows in part";
+        ADD_FAILURE() << '"' << t.text << "\" shows in part";
       // The title bar's texts but its buttons' glyphs: the title, unless not even "…" fits.
       std::vector<std::string> titles;
       for (const auto& t : ui::test::texts(board.drawn.list()))
@@ -171,6 +171,90 @@ TEST(PaneView, TitlesShowWholeOrEndInAnEllipsis) {
       }
       if (HasFailure()) return;
     }
+}
+
+// While its buttons are hidden a title takes their room too; shown, they take it and the title
+// ends in an ellipsis before them.
+TEST(PaneView, ATitleTakesTheRoomOfHiddenButtons) {
+  const std::string name = "mirelle VELTVUSD";
+  DrawnBoard board(leaf(ticker_on(7, false)), {195, 120});
+  board.f.screen.loaded->catalogue = catalogue_of({market(7, "mirelle:veltvusd")});
+  auto& harness = *board.drawn.harness;
+  harness.rebuild();
+  EXPECT_TRUE(board.shows(name));
+  harness.move_cursor({100, 60});
+  const auto gear = harness.find_text(kGear);
+  ASSERT_TRUE(gear);
+  const auto title = ui::test::texts(board.drawn.list()).front();
+  EXPECT_TRUE(title.text.ends_with("\u2026")) << title.text;
+  EXPECT_LE(ui::test::drawn_extent(fixture::text_engine(), title).right(), gear->bounds.x);
+}
+
+// At every pane width a board makes, with the pointer over the pane: the title-bar buttons that
+// show lie whole inside the pane, apart from the title, and each sends its message; those that do
+// not fit are left out from the first, and a click where one would be sends nothing.
+TEST(PaneView, TitleBarButtonsShowWholeOrNotAtAll) {
+  DrawnBoard board(leaf(ticker_on(7, false)), {1600, 120});
+  board.f.screen.loaded->catalogue = catalogue_of({market(7, "zentaro:qzorvusd")});
+  auto& harness = *board.drawn.harness;
+  // In the order they stand, with the message kind each sends.
+  const std::string glyphs[] = {kGear, kSplitRight, kSplitDown, kClose};
+  const std::size_t kinds[] = {M{M::Configure{}}.value.index(), M{M::Split{}}.value.index(),
+                               M{M::Split{}}.value.index(), M{M::Close{}}.value.index()};
+  std::vector<float> widths;
+  for (float width = 40; width < 130; ++width) widths.push_back(width);
+  for (float width = 130; width <= 1600; width += 10) widths.push_back(width);
+  for (const float width : widths) {
+    SCOPED_TRACE(::testing::Message() << width << " px");
+    harness.resize({width, 120});
+    harness.move_cursor({width / 2, 60});
+    const ui::Rectangle pane{0, 0, width, 120};
+    const auto buttons = harness.all_buttons();
+    // 20 px each, 4 apart, inside the padding of 5.
+    const std::size_t fit = std::min<std::size_t>(4, static_cast<std::size_t>((width - 6) / 24));
+    ASSERT_EQ(buttons.size(), fit);
+    const auto texts = ui::test::texts(board.drawn.list());
+    for (std::size_t i = 0; i < 4; ++i) {
+      SCOPED_TRACE(glyphs[i]);
+      const bool shown = i >= 4 - fit;
+      const auto glyph = harness.find_text(glyphs[i]);
+      // The split glyphs are two; the first is the one in its place.
+      const ui::Rectangle place{width - 5 - static_cast<float>(4 - i) * 24 + 4, 5, 20, 20};
+      if (!shown) {
+        EXPECT_FALSE(glyph && place.intersection(glyph->bounds).width > 0);
+        if (place.center().x > 0) {
+          EXPECT_TRUE(harness.click(place.center()).empty());
+        }
+        continue;
+      }
+      const auto& button = buttons[i - (4 - fit)];
+      EXPECT_EQ(button.bounds, place);
+      EXPECT_TRUE(ui::test::lies_within(button.bounds, pane));
+      EXPECT_EQ(button.text, glyphs[i]);
+      if (!texts.empty() && texts.front().text.starts_with("zen")) {
+        EXPECT_LE(ui::test::drawn_extent(fixture::text_engine(), texts.front()).right(),
+                  buttons.front().bounds.x);
+      }
+      const auto sent = harness.click(button.bounds.center());
+      ASSERT_EQ(sent.size(), 1u);
+      EXPECT_EQ(sent[0].value.index(), kinds[i]);
+    }
+    if (HasFailure()) return;
+  }
+}
+
+// A button pressed and then hidden, the pointer having left its pane before the release, is not
+// clicked by a later release over it that no press on it began.
+TEST(PaneView, AHiddenButtonForgetsAPressThatLeftWithThePointer) {
+  DrawnBoard board(split(Axis::Vertical, 0.5f, leaf(summary_on(1)), leaf(summary_on(2))));
+  auto& harness = *board.drawn.harness;
+  harness.move_cursor({250, 300});
+  const auto gear = harness.find_text(kGear);
+  ASSERT_TRUE(gear);
+  harness.press(gear->bounds.center());
+  EXPECT_TRUE(harness.release({750, 300}).empty());  // over the other pane
+  harness.press({250, 300});                         // the first pane's body
+  EXPECT_TRUE(harness.release(gear->bounds.center()).empty());
 }
 
 }  // namespace

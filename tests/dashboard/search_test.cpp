@@ -5,8 +5,10 @@
 #include "src/screen/dashboard/search_input.hpp"
 #include "src/theme/palette.hpp"
 #include "tests/dashboard/market_fixture.hpp"
+#include "tests/visualization/drawing.hpp"
 #include "ui/testing/harness.hpp"
 #include "ui/widget/flex.hpp"
+#include "ui/widget/space.hpp"
 
 namespace dashboard {
 namespace {
@@ -176,6 +178,52 @@ TEST(SearchInput, TheDropDownListTakesClicksAndTheWheelWithoutClosing) {
   EXPECT_EQ(chosen, std::vector{ModulePick::OrderBook});
   EXPECT_FALSE(f.list.input.is_focused());
   EXPECT_EQ(f.list.results().size(), 8U);
+}
+
+// The module type list of a field `top` pixels down a window `height` high: under the field where
+// it fits or the room there is not less, else above it; in whole rows inside the window, never
+// over the field, and as many rows as the larger room holds.
+TEST(SearchInput, TheListOpensWhereItHasRoomAndStaysInTheWindow) {
+  constexpr float kWidth = 300;
+  for (const float height : {240.0f, 320.0f, 400.0f}) {
+    for (const float share : {0.0f, 0.3f, 0.6f, 1.0f}) {
+      SearchList<ModulePick> list = index_module_kinds(kModulePicks);
+      const Palette palette = Palette::from_theme(Theme{});
+      float top = 0;
+      ui::test::Harness<ModulePick> h(text_engine(), {kWidth, height}, [&] {
+        return ui::Element<ModulePick>(ui::column<ModulePick>(
+            {ui::Space(ui::Length::Fill, ui::Length(top)),
+             themed_text_input(search_input<ModulePick>(list, "Choose a module type", "",
+                                                        [](ModulePick p) { return p; })
+                                   .padding(10),
+                               palette)}));
+      });
+      top = std::floor((height - h.layout().children[1].bounds.height) * share);
+      h.rebuild();
+      const ui::Rectangle field = h.layout().children[1].bounds;
+      SCOPED_TRACE(::testing::Message() << "a field at " << field.y << " of " << height);
+      h.click(field.center());
+      ASSERT_TRUE(list.input.is_focused());
+      const ui::Rectangle window{0, 0, kWidth, height};
+      const auto texts = ui::test::texts(h.display_list(), ui::Layer::Overlay);
+      ASSERT_FALSE(texts.empty());
+      const float row_height = texts.front().bounds.height;
+      const float below = height - field.bottom(), above = field.y;
+      const bool upward = 8 * row_height > below && above > below;
+      const auto rows = fixture::drawn_texts(h.display_list(), ui::Layer::Overlay);
+      EXPECT_TRUE(fixture::partly_shown(rows, window).empty());
+      std::size_t shown = 0;
+      for (const auto& row : rows) {
+        if (row.visible.height <= 0) continue;
+        ++shown;
+        EXPECT_TRUE(ui::test::lies_within(row.visible, window)) << row.text;
+        EXPECT_LE(row.visible.intersection(field).height, 0) << row.text;
+        EXPECT_EQ(row.visible.y < field.y, upward) << row.text;
+      }
+      const float room = upward ? above : below;
+      EXPECT_EQ(shown, std::min<std::size_t>(8, static_cast<std::size_t>(room / row_height)));
+    }
+  }
 }
 
 // A catalogue of 5,000 markets on five exchanges, the first thousand ranked in reverse.

@@ -319,6 +319,25 @@ TEST(DashboardUpdate, OverlayModesFollowTheirMessages) {
   EXPECT_EQ(f.screen.changed_at, f.screen.saved_at);
 }
 
+// Escape while a board is being named (its field has let the focus go) ends the naming as
+// "Cancel" does, and leaves the menu open; the next Escape closes the menu.
+TEST(DashboardUpdate, EscapeEndsNamingABoardBeforeItClosesTheMenu) {
+  Fixture f;
+  f.load(f.saved());
+  f.send(M{M::ToggleMenu{}});
+  for (auto start : {BoardMessage{BoardMessage::New{}}, BoardMessage{BoardMessage::SaveAs{}}}) {
+    f.send(M{M::Board{start}});
+    ASSERT_TRUE(std::holds_alternative<BoardEditor::Naming>(f.screen.loaded->board_editor.state));
+    f.send(M{M::CloseOverlay{}});
+    EXPECT_TRUE(std::holds_alternative<BoardEditor::Idle>(f.screen.loaded->board_editor.state));
+    EXPECT_TRUE(f.screen.loaded->mode.is<ScreenMode::Menu>());
+  }
+  EXPECT_TRUE(f.screen.loaded->next.empty());  // no board made
+  EXPECT_EQ(f.screen.changed_at, f.screen.saved_at);
+  f.send(M{M::CloseOverlay{}});
+  EXPECT_TRUE(f.screen.loaded->mode.is<ScreenMode::Normal>());
+}
+
 TEST(DashboardUpdate, TheStreamIsOnlineOnlyWhileTheServiceHasAcceptedIt) {
   using Event = stream::StreamEvent;
   using Error = stream::StreamError;

@@ -6,8 +6,10 @@
 #include <set>
 
 #include "src/font.hpp"
+#include "tests/dashboard/market_fixture.hpp"
 #include "tests/dashboard/quote_stream.hpp"
 #include "tests/dashboard/screen_fixture.hpp"
+#include "tests/visualization/drawing.hpp"
 #include "ui/testing/harness.hpp"
 
 namespace dashboard {
@@ -396,6 +398,111 @@ TEST_F(DashboardView, AnEditLandsOnThePaneThePanelShowed) {
   ASSERT_EQ(modules.size(), 2U);
   EXPECT_EQ(std::get<Text>(modules[0].value).content, "ax");
   EXPECT_EQ(std::get<Text>(modules[1].value).content, "b");
+}
+
+// The market search of the configuration panel, opened in windows from the smallest up: its
+// list of markets shows whole rows, inside the window, none over the field.
+TEST_F(DashboardView, TheMarketSearchListStaysInsideTheWindow) {
+  for (const ui::Size size : {ui::Size{426, 240}, ui::Size{640, 360}, ui::Size{1280, 800}}) {
+    SCOPED_TRACE(::testing::Message() << size.width << " x " << size.height);
+    Fixture g;
+    g.load(g.saved());
+    g.screen.loaded->catalogue.clear();
+    for (std::uint64_t id = 1; id <= 40; ++id)
+      g.screen.loaded->catalogue.emplace(m(id), market(id, "exa:m" + std::to_string(id)));
+    g.screen.loaded->market_index = index_markets(g.screen.loaded->catalogue);
+    g.send(M{M::Configure{g.panes().at(0)}});
+    ui::test::Harness<M> h(engine, size, [&] { return g.screen.view(theme); });
+    std::vector<ui::Description> searches;
+    collect_kinds(h.tree(), "search_input", searches);
+    ASSERT_EQ(searches.size(), 2u);  // the module type's, the market's
+    const ui::Rectangle field = searches[1].bounds;
+    h.click({field.center().x, field.y + 5});  // its top shows in the smallest window
+    const ui::Rectangle window{0, 0, size.width, size.height};
+    const auto rows = fixture::drawn_texts(h.display_list(), ui::Layer::Overlay);
+    EXPECT_TRUE(fixture::partly_shown(rows, window).empty());
+    std::size_t shown = 0;
+    for (const auto& row : rows) {
+      if (row.visible.height <= 0) continue;
+      ++shown;
+      EXPECT_TRUE(ui::test::lies_within(row.visible, window)) << row.text;
+      EXPECT_LE(row.visible.intersection(field).height, 0) << row.text;
+    }
+    EXPECT_GE(shown, 3u);
+  }
+}
+
+// Where a widget leaves a part out of the drawing (a watch-list header scrolled partly out of
+// sight, a title-bar button that does not fit whole in a narrow pane), a click on the spot the
+// part would take sends nothing; drawn, the same part at the same spot of its pane takes it.
+TEST_F(DashboardView, APartLeftOutOfTheDrawingTakesNoClick) {
+  using visualization::PaneState;
+  struct Shown {
+    ui::Size window;
+    float scrolled;  // the first pane's list
+  };
+  struct Row {
+    const char* name;
+    Content board;
+    Shown drawn, left_out;
+    // The spot, from the first pane's bounds and its title bar's.
+    ui::Point (*at)(ui::Rectangle pane, ui::Rectangle bar);
+    bool (*sends)(const M&);
+  };
+  WatchList list;
+  for (std::uint64_t id = 1; id <= 20; ++id) list.markets.push_back(m(id));
+  Content four = leaf(summary_on(4));
+  for (std::uint64_t id = 3; id > 0; --id)
+    four = split(Axis::Vertical, 1.0f / static_cast<float>(5 - id), leaf(summary_on(id)),
+                 std::move(four));
+  const Row rows[] = {
+      {"the Venue header scrolled 6 px up, partly out of sight",
+       leaf(Module{list}),
+       {{800, 400}, 0},
+       {{800, 400}, 6},
+       [](ui::Rectangle, ui::Rectangle bar) {
+         return ui::Point{bar.x + 20, bar.bottom() + 12};
+       },
+       [](const M& message) {
+         const auto* module = std::get_if<M::Module>(&message.value);
+         return module && std::holds_alternative<visualization::ModuleMessage::SortWatchList>(
+                              module->message.value);
+       }},
+      // Four panes side by side: 116 px wide each in a 500 px window, 98 px in one of 426, where
+      // the four buttons (92 px and 10 of padding) do not fit and the first, the gear, goes.
+      {"the gear of a pane too narrow for it",
+       std::move(four),
+       {{500, 400}, 0},
+       {{426, 400}, 0},
+       [](ui::Rectangle pane, ui::Rectangle bar) {
+         return ui::Point{pane.right() - 87, bar.center().y};
+       },
+       [](const M& message) { return std::holds_alternative<M::Configure>(message.value); }},
+  };
+  for (const Row& row : rows) {
+    for (const bool drawn : {true, false}) {
+      SCOPED_TRACE(::testing::Message() << row.name << (drawn ? ", drawn" : ", left out"));
+      const Shown& shown = drawn ? row.drawn : row.left_out;
+      Fixture g;
+      g.load_board(row.board);
+      g.screen.loaded->catalogue.clear();
+      for (std::uint64_t id = 1; id <= 20; ++id)
+        g.screen.loaded->catalogue.emplace(m(id), market(id, "exa:m" + std::to_string(id)));
+      auto& first = *g.board().grid.get(g.panes().at(0));
+      if (auto* watch = std::get_if<PaneState::WatchList>(&first.state.state))
+        watch->scroll.offset = shown.scrolled;
+      ui::test::Harness<M> h(engine, shown.window, [&] { return g.screen.view(theme); });
+      std::vector<ui::Rectangle> panes, bars;
+      collect_kind(h.tree(), "pane", panes);
+      collect_kind(h.tree(), "title_bar", bars);
+      ASSERT_FALSE(panes.empty());
+      ASSERT_FALSE(bars.empty());
+      const ui::Point at = row.at(panes[0], bars[0]);
+      ASSERT_TRUE(panes[0].contains(at));
+      const auto sent = h.click(at);
+      EXPECT_EQ(std::ranges::count_if(sent, row.sends), drawn ? 1 : 0);
+    }
+  }
 }
 
 // Each text of the base layer with the window point it is placed at: a canvas draws its texts

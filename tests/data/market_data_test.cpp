@@ -102,15 +102,48 @@ TEST(MarketData, AStoppedSpreadStreamEndsItsList) {
   ASSERT_NE(store.spread(kMarket), nullptr);
   EXPECT_EQ(store.spread(kMarket)->size(), 1u);
   EXPECT_EQ(store.spread(kMarket)->front().time.time_since_epoch().count(), 60);
+}
+
+// A lost connection ends every spread list where it stands, and keeps it: each says where it
+// ended (its newest quote, or a trade of its market after it), and the next quote begins a list
+// of its own. A list so ended still goes with its stream's topic.
+TEST(MarketData, ALostConnectionEndsEverySpreadListWhereItIs) {
+  constexpr MarketId kOther{7};
+  constexpr MarketId kGivenUp{8};
+  MarketData store;
+  for (MarketId market : {kMarket, kOther, kGivenUp})
+    for (int i = 1; i <= 3; ++i) store.update({market, MarketUpdate::Spread{spread(i)}});
+  store.update({kMarket, MarketUpdate::Trades{std::vector<Trade>{trade("1", 2), trade("1", 5)}}});
+  store.update({kOther, MarketUpdate::Trades{std::vector<Trade>{trade("1", 2)}}});
+  const ListMark running = store.spread_mark(kMarket);
+  EXPECT_EQ(store.spread_end(kMarket), std::nullopt);
 
   store.end_spreads();
-  EXPECT_EQ(store.spread(kMarket), nullptr);
-  EXPECT_EQ(store.spread(kOther), nullptr);
+  for (MarketId market : {kMarket, kOther, kGivenUp}) {
+    ASSERT_NE(store.spread(market), nullptr);
+    EXPECT_EQ(store.spread(market)->size(), 3u);
+  }
+  EXPECT_EQ(store.spread_end(kMarket), Timestamp(std::chrono::nanoseconds(5)));
+  EXPECT_EQ(store.spread_end(kOther), Timestamp(std::chrono::nanoseconds(3)));
+  EXPECT_NE(store.spread_mark(kMarket), running);  // what was drawn from it is looked at again
+  EXPECT_EQ(store.spread_mark(kMarket).generation, running.generation);
+
+  store.update({kMarket, MarketUpdate::Spread{spread(60)}});
+  ASSERT_NE(store.spread(kMarket), nullptr);
+  EXPECT_EQ(store.spread(kMarket)->size(), 1u);
+  EXPECT_EQ(store.spread_end(kMarket), std::nullopt);
+  EXPECT_NE(store.spread_mark(kMarket).generation, running.generation);
+  EXPECT_EQ(store.spread(kOther)->size(), 3u);  // ended until its own next quote
+
+  store.end_spread(kGivenUp);
+  EXPECT_EQ(store.spread(kGivenUp), nullptr);
+  EXPECT_EQ(store.spread_end(kGivenUp), std::nullopt);
 }
 
 // What a reader needs to catch up with a list instead of starting over: appends keep the
 // generation, trims count what left the front, and a list replaced, emptied or made again gets a
-// generation no list had before. Each row runs its steps on a fresh store and reads one mark.
+// generation no list had before; and to know whether it must: any change moves the mark. Each
+// row runs its steps on a fresh store and reads one mark.
 TEST(MarketData, ListMarksTellAppendsAndTrimsFromNewLists) {
   using Steps = std::function<void(MarketData&)>;
   const auto spreads = [](int from, int to) {
@@ -153,6 +186,9 @@ TEST(MarketData, ListMarksTellAppendsAndTrimsFromNewLists) {
     }
     return ListMark{};
   };
+  const auto old_candle = [](MarketData& s) {
+    s.update({kMarket, MarketUpdate::CandleUpdates{{{Interval::OneMinute, candle(60, "2")}}}});
+  };
   struct Row {
     const char* name;
     List list;
@@ -187,6 +223,14 @@ TEST(MarketData, ListMarksTellAppendsAndTrimsFromNewLists) {
       {"another interval's trim", List::Days, candles,
        minutes(60, 60 * static_cast<std::int64_t>(MarketData::kCandleLimit + 3)), true, 0},
       {"candles replaced", List::Minutes, candles, candles, false, 0},
+      {"a candle corrected", List::Minutes,
+       [=](MarketData& s) {
+         candles(s);
+         minutes(60, 600)(s);
+       },
+       old_candle, true, 0},
+      {"one interval's list replaced by the snapshot of all", List::Days, candles, candles, false,
+       0},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -199,6 +243,15 @@ TEST(MarketData, ListMarksTellAppendsAndTrimsFromNewLists) {
     EXPECT_NE(second.generation, 0u);
     EXPECT_EQ(first.generation == second.generation, row.same_generation);
     EXPECT_EQ(second.dropped, row.dropped);
+    // Every change to a list moves its mark; another list's changes leave it.
+    EXPECT_EQ(first == second, row.list == List::Days && row.same_generation);
+  }
+  {
+    // Each interval's list is a list of its own, with a generation no other list has.
+    MarketData store;
+    candles(store);
+    EXPECT_NE(store.candles_mark(kMarket, Interval::OneMinute).generation,
+              store.candles_mark(kMarket, Interval::OneDay).generation);
   }
   MarketData store;
   EXPECT_EQ(store.spread_mark(kMarket), ListMark{});  // no list, no generation

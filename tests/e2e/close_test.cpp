@@ -9,8 +9,6 @@
 #include "tests/e2e/desktop.hpp"
 #include "tests/support/eventually.hpp"
 #include "tests/support/keyring_session.hpp"
-#include "tests/support/sim_process.hpp"
-#include "tests/support/xvfb.hpp"
 #include "tests/ui/x11_close.hpp"
 
 namespace {
@@ -21,19 +19,22 @@ using e2e::kTitle;
 TEST(CloseEndToEnd, EveryCloseWithLiveDataEndsTheProcessWithinFourSeconds) {
   const auto shots = e2e::empty_directory("e2e-close-screens");
   START_KEYRING_SESSION(keyring, test_support::KeyringSession::Service::Keyring);
-  test_support::SimProcess sim({"--port", VANTORRA_E2E_SIM_PORT});
-  auto x = test_support::Xvfb::start(1280, 800);
-  ASSERT_TRUE(x) << x.error();
+  auto desktop = e2e::start_desktop();
+  ASSERT_TRUE(desktop) << desktop.error();
+  const test_support::Xvfb* x = &desktop->x;
   const ui::Rectangle board_bar{640, 0, 640, 48}, panes{0, 48, 1280, 752};
   // The first start signs in; the later ones open the board with the stored session.
   for (int close = 1; close <= 30; ++close) {
     SCOPED_TRACE(close);
-    auto client = e2e::start_client(*x, VANTORRA_E2E_CLIENT, std::getenv("HOME"));
-    ASSERT_TRUE(client) << client.error();
     if (close == 1) {
-      const auto window = e2e::sign_in(*x, sim, shots, kTitle);
-      ASSERT_TRUE(window) << window.error() << client->output();
+      const auto window = e2e::sign_in(*x, *desktop->sim, shots, kTitle);
+      ASSERT_TRUE(window) << window.error() << desktop->client.output();
+    } else {
+      auto next = e2e::start_client(*x, VANTORRA_E2E_CLIENT, std::getenv("HOME"));
+      ASSERT_TRUE(next) << next.error();
+      desktop->client = std::move(*next);
     }
+    e2e::Client* client = &desktop->client;
     const auto board = e2e::wait_for_region_text(*x, shots, "board", board_bar, "Save", 30s);
     ASSERT_TRUE(board) << board.error() << client->output();
     ASSERT_TRUE(test_support::eventually(30s, [&] {

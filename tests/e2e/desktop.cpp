@@ -3,8 +3,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "tests/support/eventually.hpp"
@@ -272,6 +274,58 @@ std::expected<ui::Rectangle, std::string> sign_in(const test_support::Xvfb& x,
   type(x, code);
   key(x, "Return");
   return *window;
+}
+
+std::expected<std::unique_ptr<test_support::SimProcess>, std::string> start_service(
+    const std::optional<dashboard::Dashboard>& board) {
+  auto sim = std::make_unique<test_support::SimProcess>(
+      std::vector<std::string>{"--port", VANTORRA_E2E_SIM_PORT});
+  if (board) {
+    const auto seeded = sim->post(
+        "/_sim/settings",
+        nlohmann::json{{"username", sim->username()}, {"dashboard", board->serialize()}}.dump());
+    if (seeded.status != 200)
+      return std::unexpected("the service refused the board: status " +
+                             std::to_string(seeded.status));
+  }
+  return sim;
+}
+
+std::optional<dashboard::Dashboard> service_board(const test_support::SimProcess& sim) {
+  auto document = nlohmann::json::parse(sim.get("/_sim/settings").body, nullptr, false);
+  if (document.is_discarded() || !document.contains("dashboard")) return std::nullopt;
+  auto read = dashboard::Dashboard::deserialize(document["dashboard"].dump());
+  if (!read || !*read) return std::nullopt;
+  return std::move(**read);
+}
+
+std::expected<Desktop, std::string> start_desktop(const DesktopStart& start) {
+  const fs::path home = std::getenv("HOME");
+  if (start.returning_user) {
+    const fs::path config = home / ".config" / "vantorra";
+    fs::create_directories(config);
+    std::ofstream(config / "settings.json") << R"({"window_size":[1024,768],"fullscreen":false,)"
+                                               R"("logged_in_at":1})";
+  }
+  auto sim = start_service(start.board);
+  if (!sim) return std::unexpected(sim.error());
+  if (!start.faults.empty()) (*sim)->set_faults(start.faults);
+  auto x = test_support::Xvfb::start(1280, 800);
+  if (!x) return std::unexpected(x.error());
+  auto client = start_client(*x, VANTORRA_E2E_CLIENT, home);
+  if (!client) return std::unexpected(client.error());
+  return Desktop{std::move(*sim), std::move(*x), std::move(*client)};
+}
+
+std::expected<ui::Rectangle, std::string> sign_in_to_board(Desktop& desktop, const fs::path& dir,
+                                                           const std::string& board,
+                                                           std::string* typed_code,
+                                                           std::chrono::seconds limit) {
+  const auto window = sign_in(desktop.x, *desktop.sim, dir, kTitle, typed_code);
+  if (!window) return std::unexpected(window.error() + desktop.client.output());
+  if (auto shown = wait_for_text(desktop.x, dir, "board", board, limit); !shown)
+    return std::unexpected(shown.error() + desktop.client.output());
+  return window;
 }
 
 }  // namespace e2e

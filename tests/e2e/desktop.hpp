@@ -6,10 +6,12 @@
 #include <cstddef>
 #include <expected>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "data/dashboard/dashboard.hpp"
 #include "platform/spawn.hpp"
 #include "tests/support/sim_process.hpp"
 #include "tests/support/xvfb.hpp"
@@ -102,5 +104,37 @@ std::expected<ui::Rectangle, std::string> sign_in(const test_support::Xvfb& x,
                                                   const std::filesystem::path& dir,
                                                   const std::string& title,
                                                   std::string* typed_code = nullptr);
+
+// The start the end-to-end tests share, inside the keyring session the test started
+// (START_KEYRING_SESSION), whose HOME is the client's home.
+struct DesktopStart {
+  // The board the service holds for its demo account from the start (none: the service's own).
+  std::optional<dashboard::Dashboard> board{};
+  // The service's fault switches from the start (as SimProcess::set_faults takes them).
+  std::string faults{};
+  // A returning user's window settings, so that the sign-in form comes first.
+  bool returning_user = false;
+};
+
+// The local service on the build's port, a 1280 x 800 X server and the client on it.
+struct Desktop {
+  std::unique_ptr<test_support::SimProcess> sim;
+  test_support::Xvfb x;
+  Client client;
+};
+std::expected<Desktop, std::string> start_desktop(const DesktopStart& start = {});
+
+// The service on the build's port, holding `board` for its demo account when one is given.
+std::expected<std::unique_ptr<test_support::SimProcess>, std::string> start_service(
+    const std::optional<dashboard::Dashboard>& board);
+
+// The board the service holds for its demo account; none when it holds none it can read.
+std::optional<dashboard::Dashboard> service_board(const test_support::SimProcess& sim);
+
+// Signs in on a first start (sign_in) and waits (at most `limit`) until the screen shows
+// `board`, a board's name; the window's bounds.
+std::expected<ui::Rectangle, std::string> sign_in_to_board(
+    Desktop& desktop, const std::filesystem::path& dir, const std::string& board,
+    std::string* typed_code = nullptr, std::chrono::seconds limit = std::chrono::seconds(30));
 
 }  // namespace e2e

@@ -55,15 +55,6 @@ Dashboard seeded() {
   return d;
 }
 
-std::optional<Dashboard> saved_dashboard(const test_support::SimProcess& sim) {
-  const auto reply = sim.get("/_sim/settings");
-  auto document = nlohmann::json::parse(reply.body, nullptr, false);
-  if (document.is_discarded() || !document.contains("dashboard")) return std::nullopt;
-  auto read = Dashboard::deserialize(document["dashboard"].dump());
-  if (!read || !*read) return std::nullopt;
-  return std::move(**read);
-}
-
 // How often `value` occurs in `document`, at any depth.
 std::size_t occurrences(const nlohmann::json& document, const nlohmann::json& value) {
   if (document == value) return 1;
@@ -150,24 +141,16 @@ auto snapshot_and_retried_save(MarketId market) {
 TEST(FaultsEndToEnd, EveryFaultLeavesTheScreenUsableAndLosesNoEdit) {
   const fs::path shots = e2e::empty_directory("e2e-faults-screens");
   START_KEYRING_SESSION(keyring, test_support::KeyringSession::Service::Keyring);
-  test_support::SimProcess sim({"--port", VANTORRA_E2E_SIM_PORT});
   const Dashboard start = seeded();
-  ASSERT_EQ(
-      sim.post(
-             "/_sim/settings",
-             nlohmann::json{{"username", sim.username()}, {"dashboard", start.serialize()}}.dump())
-          .status,
-      200);
-  auto x = test_support::Xvfb::start(1280, 800);
-  ASSERT_TRUE(x) << x.error();
-  auto client = e2e::start_client(*x, VANTORRA_E2E_CLIENT, std::getenv("HOME"));
-  ASSERT_TRUE(client) << client.error();
+  auto desktop = e2e::start_desktop({.board = start});
+  ASSERT_TRUE(desktop) << desktop.error();
+  const test_support::SimProcess& sim = *desktop->sim;
+  const test_support::Xvfb* x = &desktop->x;
+  e2e::Client* client = &desktop->client;
   auto alive = [&] { return !client->child.wait_until(std::chrono::steady_clock::now()); };
 
-  const auto window = e2e::sign_in(*x, sim, shots, kTitle);
-  ASSERT_TRUE(window) << window.error() << client->output();
-  auto board = e2e::wait_for_text(*x, shots, "dashboard", kBoardName, 30s);
-  ASSERT_TRUE(board) << board.error() << client->output();
+  const auto window = e2e::sign_in_to_board(*desktop, shots, kBoardName);
+  ASSERT_TRUE(window) << window.error();
 
   e2e::ScreenTwin twin(start, *window);
   auto pane = [&](Kind kind) {
@@ -267,7 +250,7 @@ TEST(FaultsEndToEnd, EveryFaultLeavesTheScreenUsableAndLosesNoEdit) {
     sim.reset();
     std::optional<Dashboard> saved;
     EXPECT_TRUE(test_support::eventually(15s, [&] {
-      saved = saved_dashboard(sim);
+      saved = e2e::service_board(sim);
       return saved &&
              saved->boards.selected.content == twin.screen().to_dashboard().boards.selected.content;
     })) << sim.get("/_sim/settings").body;

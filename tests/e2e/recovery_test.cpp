@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <nlohmann/json.hpp>
 
 #include "data/dashboard/dashboard.hpp"
 #include "tests/e2e/desktop.hpp"
@@ -33,31 +32,19 @@ Dashboard one_chart_dashboard() {
   return d;
 }
 
-std::unique_ptr<test_support::SimProcess> start_service(const Dashboard& saved) {
-  auto sim = std::make_unique<test_support::SimProcess>(
-      std::vector<std::string>{"--port", VANTORRA_E2E_SIM_PORT});
-  const auto seeded = sim->post(
-      "/_sim/settings",
-      nlohmann::json{{"username", sim->username()}, {"dashboard", saved.serialize()}}.dump());
-  EXPECT_EQ(seeded.status, 200);
-  return sim;
-}
-
 TEST(RecoveryEndToEnd, APaneFillsAfterAFaultAndAForgottenSessionSignsOut) {
   const auto shots = e2e::empty_directory("e2e-recovery-screens");
   START_KEYRING_SESSION(keyring, test_support::KeyringSession::Service::Keyring);
   const Dashboard start = one_chart_dashboard();
-  auto sim = start_service(start);
   // The chart's snapshots fail from the start.
-  sim->set_faults(R"({"routes":[{"path":"/v2/markets/87/*","status":500}]})");
-  auto x = test_support::Xvfb::start(1280, 800);
-  ASSERT_TRUE(x) << x.error();
-  auto client = e2e::start_client(*x, VANTORRA_E2E_CLIENT, std::getenv("HOME"));
-  ASSERT_TRUE(client) << client.error();
-  const auto window = e2e::sign_in(*x, *sim, shots, kTitle);
-  ASSERT_TRUE(window) << window.error() << client->output();
-  auto board = e2e::wait_for_text(*x, shots, "dashboard", kRecoveryBoard, 30s);
-  ASSERT_TRUE(board) << board.error() << client->output();
+  auto desktop = e2e::start_desktop(
+      {.board = start, .faults = R"({"routes":[{"path":"/v2/markets/87/*","status":500}]})"});
+  ASSERT_TRUE(desktop) << desktop.error();
+  std::unique_ptr<test_support::SimProcess>& sim = desktop->sim;
+  const test_support::Xvfb* x = &desktop->x;
+  e2e::Client* client = &desktop->client;
+  const auto window = e2e::sign_in_to_board(*desktop, shots, kRecoveryBoard);
+  ASSERT_TRUE(window) << window.error();
 
   e2e::ScreenTwin twin(start, *window);
   const auto chart = twin.pane(Kind::Chart);
@@ -76,7 +63,9 @@ TEST(RecoveryEndToEnd, APaneFillsAfterAFaultAndAForgottenSessionSignsOut) {
   // The service restarts and forgets every session. The next request of the old one (the save of
   // an edit) is refused: the program shows the sign-in page.
   sim.reset();
-  sim = start_service(start);
+  auto restarted = e2e::start_service(start);
+  ASSERT_TRUE(restarted) << restarted.error();
+  sim = std::move(*restarted);
   const ui::Point body{chart->bounds.x + chart->bounds.width / 2,
                        chart->bounds.y + chart->bounds.height * 0.75f};
   e2e::click(*x, body);
@@ -99,15 +88,13 @@ TEST(RecoveryEndToEnd, TheMenuSaysWhileSavesAreRefused) {
   const auto shots = e2e::empty_directory("e2e-refused-saves-screens");
   START_KEYRING_SESSION(keyring, test_support::KeyringSession::Service::Keyring);
   const Dashboard start = one_chart_dashboard();
-  auto sim = start_service(start);
-  auto x = test_support::Xvfb::start(1280, 800);
-  ASSERT_TRUE(x) << x.error();
-  auto client = e2e::start_client(*x, VANTORRA_E2E_CLIENT, std::getenv("HOME"));
-  ASSERT_TRUE(client) << client.error();
-  const auto window = e2e::sign_in(*x, *sim, shots, kTitle);
-  ASSERT_TRUE(window) << window.error() << client->output();
-  auto board = e2e::wait_for_text(*x, shots, "dashboard", kRecoveryBoard, 30s);
-  ASSERT_TRUE(board) << board.error() << client->output();
+  auto desktop = e2e::start_desktop({.board = start});
+  ASSERT_TRUE(desktop) << desktop.error();
+  const test_support::SimProcess* sim = desktop->sim.get();
+  const test_support::Xvfb* x = &desktop->x;
+  e2e::Client* client = &desktop->client;
+  const auto window = e2e::sign_in_to_board(*desktop, shots, kRecoveryBoard);
+  ASSERT_TRUE(window) << window.error();
 
   sim->set_faults(R"({"routes":[{"path":"/user/settings","method":"POST","status":413}]})");
   e2e::ScreenTwin twin(start, *window);

@@ -32,19 +32,14 @@ TEST(SignInEndToEnd, PasswordAndOneTimeCodeReachTheDashboard) {
   const fs::path shots = fs::current_path() / "e2e-screens";
   fs::create_directories(shots);
   START_KEYRING_SESSION(keyring, test_support::KeyringSession::Service::Keyring);
-  const fs::path home = std::getenv("HOME");
-  const fs::path config = home / ".config" / "vantorra";
-  fs::create_directories(config);
-  // A returning user: the sign-in form comes first.
-  std::ofstream(config / "settings.json") << R"({"window_size":[1024,768],"fullscreen":false,)"
-                                             R"("logged_in_at":1})";
-
-  // The program talks to the service of its build settings.
-  test_support::SimProcess sim({"--port", VANTORRA_E2E_SIM_PORT});
-  auto x = test_support::Xvfb::start(1280, 800);
-  ASSERT_TRUE(x) << x.error();
-  auto client = e2e::start_client(*x, VANTORRA_E2E_CLIENT, home);
-  ASSERT_TRUE(client) << client.error();
+  // A returning user: the sign-in form comes first. The program talks to the service of its build
+  // settings.
+  auto desktop = e2e::start_desktop({.returning_user = true});
+  ASSERT_TRUE(desktop) << desktop.error();
+  const fs::path config = fs::path(std::getenv("HOME")) / ".config" / "vantorra";
+  const test_support::SimProcess& sim = *desktop->sim;
+  const test_support::Xvfb* x = &desktop->x;
+  e2e::Client* client = &desktop->client;
 
   std::string text;
   ASSERT_TRUE(test_support::eventually(30s,

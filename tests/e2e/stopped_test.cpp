@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <nlohmann/json.hpp>
 #include <thread>
 
 #include "data/dashboard/dashboard.hpp"
@@ -43,14 +42,6 @@ Dashboard two_pane_dashboard() {
   return d;
 }
 
-std::optional<Dashboard> service_dashboard(const test_support::SimProcess& sim) {
-  auto document = nlohmann::json::parse(sim.get("/_sim/settings").body, nullptr, false);
-  if (document.is_discarded() || !document.contains("dashboard")) return std::nullopt;
-  auto read = Dashboard::deserialize(document["dashboard"].dump());
-  if (!read || !*read) return std::nullopt;
-  return std::move(**read);
-}
-
 // Whether the process is stopped: the state field of /proc/<pid>/stat.
 bool is_stopped(pid_t pid) {
   std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
@@ -78,24 +69,13 @@ class Stopped {
 TEST(StoppedEndToEnd, InputSentWhileTheProgramIsStoppedActsInOrder) {
   const fs::path shots = e2e::empty_directory("e2e-stopped-screens");
   START_KEYRING_SESSION(keyring, test_support::KeyringSession::Service::Keyring);
-  const fs::path home = std::getenv("HOME");
-  const fs::path config = home / ".config" / "vantorra";
-  fs::create_directories(config);
   // A returning user: the sign-in form comes first.
-  std::ofstream(config / "settings.json") << R"({"window_size":[1024,768],"fullscreen":false,)"
-                                             R"("logged_in_at":1})";
-  test_support::SimProcess sim({"--port", VANTORRA_E2E_SIM_PORT});
   const Dashboard start = two_pane_dashboard();
-  ASSERT_EQ(
-      sim.post(
-             "/_sim/settings",
-             nlohmann::json{{"username", sim.username()}, {"dashboard", start.serialize()}}.dump())
-          .status,
-      200);
-  auto x = test_support::Xvfb::start(1280, 800);
-  ASSERT_TRUE(x) << x.error();
-  auto client = e2e::start_client(*x, VANTORRA_E2E_CLIENT, home);
-  ASSERT_TRUE(client) << client.error();
+  auto desktop = e2e::start_desktop({.board = start, .returning_user = true});
+  ASSERT_TRUE(desktop) << desktop.error();
+  const test_support::SimProcess& sim = *desktop->sim;
+  const test_support::Xvfb* x = &desktop->x;
+  e2e::Client* client = &desktop->client;
   const pid_t pid = client->child.pid();
 
   const auto form = e2e::wait_for_text(*x, shots, "sign-in", "Sign in with your Vantorra", 30s);
@@ -153,7 +133,7 @@ TEST(StoppedEndToEnd, InputSentWhileTheProgramIsStoppedActsInOrder) {
                   leaf(Module{Module::Summary{kChartMarket}})));
   std::optional<Dashboard> saved;
   EXPECT_TRUE(test_support::eventually(15s, [&] {
-    saved = service_dashboard(sim);
+    saved = e2e::service_board(sim);
     return saved && saved->boards.selected.content == expected;
   })) << sim.get("/_sim/settings").body;
   e2e::keep_screen(*x, shots, "pasted");

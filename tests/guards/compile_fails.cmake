@@ -4,7 +4,8 @@
 #
 #   cmake -DCOMPILER=c++ -DROOT=<repo> -DWORK=<scratch dir> -DSOURCE=<file compiled, repo-relative>
 #         -DCHANGED=<file changed, repo-relative> -DFIND=<text> -DREPLACE=<text>
-#         -DINCLUDES=<dirs joined by |> -DDEFINES=<definitions joined by |> -P compile_fails.cmake
+#         -DINCLUDES=<dirs joined by |> -DDEFINES=<definitions joined by |>
+#         -DOPTIONS=<compile options joined by |> -P compile_fails.cmake
 #
 # The changed copy is written under WORK at the same relative path, and WORK is searched before
 # the repository, so every include of the file reaches the copy.
@@ -36,6 +37,8 @@ string(REPLACE "|" ";" defines "${DEFINES}")
 foreach(define IN LISTS defines)
   list(APPEND flags "-D${define}")
 endforeach()
+string(REPLACE "|" ";" options "${OPTIONS}")
+list(APPEND flags ${options})
 
 execute_process(COMMAND "${COMPILER}" ${flags} "${compiled}" RESULT_VARIABLE status
                 OUTPUT_VARIABLE out ERROR_VARIABLE out)

@@ -4,6 +4,8 @@
 #include <openssl/pem.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "sim/security_key.hpp"
 #include "tests/sim/sim_client.hpp"
@@ -294,6 +296,55 @@ TEST(SettingsFile, KeepsSessionsAcrossRestarts) {
   Cookies forged = complete;
   forged.token = std::string(forged.token.size(), '0');
   EXPECT_EQ(sim.get("/desktop/permissions", {forged.header()}).status, 403);
+  std::filesystem::remove_all(dir);
+}
+
+// An account made with "Create Account" is kept in the settings file: after a restart it signs
+// in, its session from before is still signed in, and its name is still taken. The file, its
+// owner's alone, holds a salted hash of the password and never the password.
+TEST(SettingsFile, KeepsCreatedAccountsAcrossRestarts) {
+  const auto dir =
+      std::filesystem::temp_directory_path() / ("sim-accounts-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string file = (dir / "settings.json").string();
+  const std::vector<std::string> args = {"--quiet", "--settings-file", file};
+  const std::string password = "correct horse battery";
+  const auto create = [&](const test_support::SimProcess& sim) {
+    const auto form = sim_test::multipart({{"email", "newcomer@b.invalid"},
+                                           {"username", "newcomer"},
+                                           {"password", password},
+                                           {"platform", "desktop"},
+                                           {"without-trial", "false"}});
+    return sim.post("/account/create", form.body,
+                    {form.content_type, sim_test::sign_in_cookie("newcomer", password, kId)});
+  };
+  Cookies made;
+  {
+    test_support::SimProcess sim(args);
+    const auto reply = create(sim);
+    ASSERT_EQ(reply.status, 200);
+    made = sim_test::cookies_of(reply, kId);
+  }
+  EXPECT_EQ(std::filesystem::status(file).permissions(),
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  std::ifstream in(file);
+  const std::string text{std::istreambuf_iterator<char>(in), {}};
+  EXPECT_NE(text.find("newcomer"), std::string::npos);
+  EXPECT_EQ(text.find(password), std::string::npos);
+
+  for (int restart = 1; restart <= 2; ++restart) {
+    SCOPED_TRACE(restart);
+    test_support::SimProcess sim(args);
+    const auto signed_in = sim_test::sign_in(sim, "newcomer", password, kId);
+    ASSERT_EQ(signed_in.status, 200);
+    const Cookies fresh = sim_test::cookies_of(signed_in, kId);
+    EXPECT_EQ(fresh.account_id, made.account_id);
+    EXPECT_EQ(sim.get("/desktop/permissions", {fresh.header()}).status, 200);
+    EXPECT_EQ(sim.get("/desktop/permissions", {made.header()}).status, 200);
+    EXPECT_EQ(sim_test::sign_in(sim, "newcomer", "wrong horse battery", kId).status, 403);
+    EXPECT_EQ(json_of(create(sim)), nlohmann::json({{"error", "This username is already taken."}}));
+    EXPECT_EQ(sim_test::sign_in(sim, "demo", "vantorra-demo", kId).status, 200);
+  }
   std::filesystem::remove_all(dir);
 }
 

@@ -2,10 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <functional>
+
 #include "tests/ui/fonts.hpp"
 #include "ui/testing/harness.hpp"
 #include "ui/widget/button.hpp"
+#include "ui/widget/reveal.hpp"
 #include "ui/widget/space.hpp"
+#include "ui/widget/text_input.hpp"
 
 namespace ui {
 namespace {
@@ -90,6 +95,62 @@ TEST_F(ScrollableTest, ContentIsClippedAndShiftedAndSnapsToTop) {
 
 // Content shorter than the viewport is as tall as it: a Fill row takes what the fixed ones leave,
 // so the last one sits at the viewport's bottom. Taller content scrolls, the Fill row at nothing.
+// Twenty fields 40 high, 10 apart, in a 200 x 200 list: field i spans 50 i to 50 i + 40. A field
+// given the focus, from outside or by a click, and a part asked to show, are scrolled into view by
+// the least move, once: the list scrolls freely after.
+TEST(ScrollableContent, AFocusedFieldOrAnAskedPartScrollsIntoView) {
+  auto engine = test_fonts::make_engine();
+  ScrollableState scroll;
+  std::array<TextInputState, 20> fields;
+  RevealState last;
+  std::string value;
+  test::Harness<std::string> h(*engine, {200, 200}, [&] {
+    Scrollable<std::string> list(scroll);
+    list.spacing(10);
+    for (auto& field : fields) {
+      Element<std::string> input(
+          text_input(field, "", value, [](std::string t) { return t; }).padding(10).size(20));
+      list.push(&field == &fields.back() ? Element<std::string>(reveal(last, input)) : input);
+    }
+    return std::move(list).width(Length::Fill).height(Length::Fill);
+  });
+  struct Step {
+    const char* name;
+    std::function<void()> act;
+    float offset;
+  };
+  const Step steps[] = {
+      {"a field below the view, focused", [&] { fields[10].focus(); }, 540 - 200},
+      {"a field above it", [&] { fields[2] = TextInputState::focused(); }, 100},
+      {"a field in view stays where it is", [&] { fields[3].focus(); }, 100},
+      {"the last, asked to show", [&] { last.ask(); }, 990 - 200},
+      {"a field clicked where it shows in part",
+       [&] {
+         scroll.offset = 420;  // field 12 shows from 600 to 620
+         h.rebuild();
+         h.click({100, 190});
+         EXPECT_TRUE(fields[12].is_focused());
+       },
+       640 - 200},
+      {"two at once: the later one whole",
+       [&] {
+         fields[0].focus();
+         fields[4].focus();
+       },
+       240 - 200},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    step.act();
+    h.rebuild();
+    EXPECT_EQ(scroll.offset, step.offset);
+    scroll.offset = 500;  // scrolled away by hand
+    h.rebuild();
+    EXPECT_EQ(scroll.offset, 500);
+    scroll.offset = step.offset;
+  }
+}
+
 TEST(ScrollableContent, WhatFillsTheContentReachesTheViewportsBottom) {
   auto engine = test_fonts::make_engine();
   struct Row {

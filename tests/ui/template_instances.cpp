@@ -24,6 +24,7 @@
 #include "ui/widget/flex.hpp"
 #include "ui/widget/menu.hpp"
 #include "ui/widget/pick_list.hpp"
+#include "ui/widget/reveal.hpp"
 #include "ui/widget/scrollable.hpp"
 #include "ui/widget/slider.hpp"
 #include "ui/widget/space.hpp"
@@ -74,6 +75,7 @@ template class ui::Flex<M, ui::flex::Axis::Horizontal>;
 template class ui::Flex<M, ui::flex::Axis::Vertical>;
 template class ui::Menu<M>;
 template class ui::PickList<M, std::string>;
+template class ui::Reveal<M>;
 template class ui::Scrollable<M>;
 template class ui::Slider<M>;
 template class ui::TextInput<M>;

@@ -36,6 +36,12 @@ std::vector<Event> escape() {
   return {keyboard::Event{keyboard::KeyPressed{KeyCode::Escape, {}}},
           keyboard::Event{keyboard::KeyReleased{KeyCode::Escape, {}}}};
 }
+std::vector<Event> function_keys() {
+  return {keyboard::Event{keyboard::KeyPressed{KeyCode::F11, {}}},
+          keyboard::Event{keyboard::KeyReleased{KeyCode::F11, {}}},
+          keyboard::Event{keyboard::KeyPressed{KeyCode::F1, {.alt = true}}},
+          keyboard::Event{keyboard::KeyReleased{KeyCode::F12, {.control = true}}}};
+}
 std::vector<Event> then(std::vector<Event> a, const std::vector<Event>& b) {
   a.insert(a.end(), b.begin(), b.end());
   return a;
@@ -65,6 +71,10 @@ TEST(TextFocus, EachEventOfABatchLearnsWhetherAFieldHadTheKeys) {
        then(escape(), escape()),
        {true, true, false, false}},
       {"Escape without a field focused is nobody's", false, escape(), {false, false}},
+      {"the function keys, which no field uses, are the window's",
+       true,
+       then(function_keys(), key_d()),
+       {false, false, false, false, true, true, true}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);

@@ -91,7 +91,6 @@ TEST(CandleChartView, CaughtUpDrawsWhatABuildAfreshDraws) {
     ASSERT_TRUE(before);
 
     row.change(p.market);
-    note_market_change(p.pane);
     drawn.harness->rebuild();
     const std::vector<std::string> caught_up = fixture::drawing_of(drawn.list());
     const auto after = p.held(p.chart().chart_state.elements);
@@ -104,20 +103,54 @@ TEST(CandleChartView, CaughtUpDrawsWhatABuildAfreshDraws) {
   }
 }
 
-// A series a pane dropped is built again, whatever the pane was told meanwhile; one the pane
-// was not told about stays as it was drawn.
-TEST(CandleChartView, OnlyAToldPaneCatchesUp) {
+// A pane draws what its list holds, whatever changed the list and without being told: a stream
+// candle, candles replaced by a snapshot (here with an older candle's high raised, which moves the
+// price scale), a failed snapshot and the next good one. Nothing changed, nothing is derived again.
+TEST(CandleChartView, DrawsTheListWhateverChangedIt) {
   ChartPane p;
   auto drawn = p.draw();
-  const std::vector<std::string> first = fixture::drawing_of(drawn.list());
+  const auto afresh = [&] {
+    const std::vector<std::string> caught_up = fixture::drawing_of(drawn.list());
+    PaneState fresh = one_minute_chart();
+    auto again = fixture::draw<ModuleMessage>(
+        [&] {
+          return view_module(fresh, p.market.catalogue, p.market.data, false, false, p.theme, {});
+        },
+        kChartSize);
+    return caught_up == fixture::drawing_of(again.list());
+  };
+  const auto replaced = [&](double high) {
+    std::vector<data::Candle> candles;
+    for (std::int64_t n = 0; n < 61; ++n)
+      candles.push_back(minute(n, 100 + static_cast<double>(n % 5) / 10, n == 20 ? high : 0));
+    p.market.set_candles(kChartMarket, data::Interval::OneMinute, std::move(candles));
+  };
+
   p.market.stream_candle(kChartMarket, data::Interval::OneMinute, minute(60, 101));
   drawn.harness->rebuild();
-  EXPECT_EQ(p.chart().series->candles.size(), 60u);
-  EXPECT_EQ(fixture::drawing_of(drawn.list()), first);
-  note_market_change(p.pane);
-  drawn.harness->rebuild();
   EXPECT_EQ(p.chart().series->candles.size(), 61u);
-  EXPECT_FALSE(p.chart().behind);
+  EXPECT_TRUE(afresh());
+
+  replaced(180);
+  drawn.harness->rebuild();
+  EXPECT_EQ(p.chart().series->candles[20].high, 180);
+  EXPECT_TRUE(afresh());
+
+  testing::internal::CaptureStderr();  // the failure is reported
+  p.market.data.update(
+      {kChartMarket, data::MarketUpdate::Candles{std::unexpected(data::FetchError::request_failed(
+                         data::RequestError{data::RequestError::Timeout{}}))}});
+  testing::internal::GetCapturedStderr();
+  drawn.harness->rebuild();
+  replaced(150);
+  drawn.harness->rebuild();
+  EXPECT_EQ(p.chart().series->candles[20].high, 150);
+  EXPECT_TRUE(afresh());
+
+  // Unchanged lists are not read again: a series changed behind the pane's back stays so.
+  p.chart().series->candles[20].high = 1;
+  drawn.harness->rebuild();
+  EXPECT_EQ(p.chart().series->candles[20].high, 1);
 }
 
 }  // namespace

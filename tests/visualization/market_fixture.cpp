@@ -1,7 +1,10 @@
 #include "tests/visualization/market_fixture.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <random>
+
+#include "src/visualization/numbers.hpp"
 
 namespace fixture {
 
@@ -147,6 +150,58 @@ void fill_demo_market(Market& market, MarketId id, std::size_t levels, std::size
   market.set_summary(id, f(last, pp), f(base_price * 0.95, pp), f(base_price * 1.04, pp),
                      f(0.0123, 4), f(last * 0.0123, pp), 1'532'000, 1'532'000 * base_price);
   market.set_liquidity(id, 2'450'000, 1'980'000);
+}
+
+Float number_of_digits(int integer, int decimals) {
+  const double value = 0.98765432109876543 * std::pow(10.0, integer);
+  const double scale = std::pow(10.0, decimals);
+  return f(std::round(value * scale) / scale, static_cast<std::uint8_t>(decimals));
+}
+
+void fill_market_of_numbers(Market& market, MarketId id, Float price, Float amount,
+                            std::uint32_t seed) {
+  std::mt19937 random(seed);
+  std::uniform_real_distribution<double> unit(0.5, 1.5);
+  const double step = 1 / visualization::decimal_scale(price.precision);
+  const double amount_step = 1 / visualization::decimal_scale(amount.precision);
+  auto some_amount = [&] {
+    return f(std::round(amount.value * unit(random) / amount_step) * amount_step, amount.precision);
+  };
+  std::vector<data::Order> asks, bids;
+  for (std::size_t i = 0; i < 30; ++i) {
+    const double k = static_cast<double>(i);
+    asks.push_back({f(price.value + step * (k + 1), price.precision), some_amount()});
+    bids.push_back({f(std::max(price.value - step * k, step), price.precision), some_amount()});
+  }
+  market.set_book(id, std::move(asks), std::move(bids));
+
+  std::vector<data::Trade> trades;
+  const double start = 1'765'000'000;
+  for (std::size_t i = 0; i < 40; ++i) {
+    const double seconds = start + static_cast<double>(i) * 0.5;
+    const double traded = price.value + step * static_cast<double>(i % 5);
+    if (i % 4 == 0)
+      market.add_spread(id, price.value, price.value + step, seconds - 0.1, price.precision);
+    trades.push_back({f(traded, price.precision), some_amount(), at_seconds(seconds),
+                      i % 2 == 0 ? data::Side::Bid : data::Side::Ask});
+  }
+  market.set_trades(id, std::move(trades));
+
+  std::vector<data::Candle> candles;
+  for (std::int64_t i = 0; i < 96; ++i) {
+    data::Candle c =
+        candle(1'700'000'000 + i * 900, price.value, price.value + step * 3, price.value,
+               price.value + step * static_cast<double>(i % 3), amount.value * 50);
+    c.o.precision = c.h.precision = c.l.precision = c.c.precision = price.precision;
+    candles.push_back(c);
+  }
+  market.set_candles(id, data::Interval::FifteenMinute, candles);
+  market.set_candles(id, data::Interval::OneDay, std::move(candles));
+  market.set_summary(id, price, f(price.value, price.precision),
+                     f(price.value + step * 40, price.precision), f(-0.0123, 4),
+                     f(-step * 7, price.precision), amount.value * 900,
+                     amount.value * 900 * price.value);
+  market.set_liquidity(id, amount.value * price.value * 30, amount.value * price.value * 20);
 }
 
 visualization::ThemeHandle default_theme() {

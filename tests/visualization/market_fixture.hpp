@@ -48,6 +48,15 @@ struct Market {
 void fill_demo_market(Market& market, MarketId id, std::size_t levels, std::size_t trades,
                       std::size_t candles, double base_price, std::uint32_t seed);
 
+// A number of `integer` digits before the point (at least one, "0." below 1) and `decimals`
+// after it, led by nines so that each digit counts: 9.8, 98,765.43, ...
+Float number_of_digits(int integer, int decimals);
+
+// A market whose numbers print as long as `price` and `amount` do: a book of 30 levels a side one
+// price step apart, trades and spreads, candles, a summary and liquidity in the same digits.
+void fill_market_of_numbers(Market& market, MarketId id, Float price, Float amount,
+                            std::uint32_t seed);
+
 visualization::ThemeHandle default_theme();
 
 }  // namespace fixture

@@ -50,11 +50,12 @@ TEST(OrderBookTable, RowsFollowTheHeight) {
     float height;
     std::size_t texts;
   };
-  // Side by side with one column per side at this width: a text per row and side.
+  // Side by side with one column per side at this width: a text per row and side; stacked,
+  // three.
   const Row rows[] = {{Orientation::Horizontal, 47, 2}, {Orientation::Vertical, 47, 0},
-                      {Orientation::Vertical, 48, 4},   {Orientation::Horizontal, 33, 0},
-                      {Orientation::Horizontal, 34, 2}, {Orientation::Vertical, 75, 4},
-                      {Orientation::Vertical, 76, 8}};
+                      {Orientation::Vertical, 48, 6},   {Orientation::Horizontal, 33, 0},
+                      {Orientation::Horizontal, 34, 2}, {Orientation::Vertical, 75, 6},
+                      {Orientation::Vertical, 76, 12}};
   for (const auto& row : rows) {
     SCOPED_TRACE(row.height);
     BookView v{deep_book(10)};
@@ -75,24 +76,55 @@ TEST(OrderBookTable, HugeAndInfiniteHeightsTakeTheWholeBook) {
   EXPECT_LE(ui::test::texts(fixture::draw_directly(table, {0, 0, 100, infinite})).size(), 20u);
 }
 
-TEST(OrderBookTable, StackedTotalColumnFromWidth190) {
-  BookView v{book({level(101, 0, 1, 0)}, {level(100, 0, 2, 0)})};
-  v.orientation = Orientation::Vertical;
-  auto narrow = v.draw({189, 100}).texts();
-  ASSERT_EQ(narrow.size(), 4u);
-  EXPECT_FLOAT_EQ(narrow[0].bounds.x, 94.5f - 85);        // price, left-aligned
-  EXPECT_FLOAT_EQ(narrow[1].bounds.right(), 94.5f + 85);  // amount, right-aligned
-  EXPECT_EQ(narrow[1].horizontal, ui::HorizontalAlignment::Right);
-  auto wide = v.draw({190, 100}).texts();
-  ASSERT_EQ(wide.size(), 6u);
-  EXPECT_FLOAT_EQ(wide[0].bounds.x, 0);  // max(x, middle - 142.5)
-  EXPECT_FLOAT_EQ(wide[1].bounds.right(), 95 + 20);
-  EXPECT_FLOAT_EQ(wide[2].bounds.right(), 190);  // min(x + width, middle + 142.5)
-  // Asks climb from the middle, bids descend: c = round(50 - 7).
-  EXPECT_FLOAT_EQ(wide[0].bounds.y, 43 - 10);
-  EXPECT_FLOAT_EQ(wide[3].bounds.y, 43 + 10);
-  EXPECT_EQ(wide[0].text, "101");
-  EXPECT_EQ(wide[3].text, "100");
+// Stacked, the columns take their places about the centre: the price left-aligned 142.5 px left of
+// it, the amount right-aligned 20 px right of it and the total 142.5 px right of it, each drawn
+// nearer where the pane is narrower; without room for the total, the price 85 px left of the
+// centre and the amount 85 px right of it. Numbers too wide for those places widen the table, to
+// keep 20 px between them where the pane has room, and one advance at least.
+TEST(OrderBookTable, StackedColumnsAboutTheCentre) {
+  const data::OrderBook small = book({level(101, 0, 1, 0)}, {level(100, 0, 2, 0)});
+  // Amounts of 15 and 21 characters: "123,456,789,012" and "1,234,567,890,123,456".
+  const data::OrderBook large = book({level(101, 0, 123456789012, 0)}, {level(100, 0, 2, 0)});
+  const data::OrderBook huge = book({level(101, 0, 1234567890123456, 0)}, {level(100, 0, 2, 0)});
+  struct Row {
+    const char* name;
+    const data::OrderBook* book;
+    float width;
+    float price_left, amount_right;
+    std::optional<float> total_right;
+  };
+  const Row rows[] = {
+      {"wide form", &small, 400, 200 - 142.5f, 200 + 20, 200 + 142.5f},
+      {"wide form at 190", &small, 190, 0, 95 + 20, 190},
+      {"every column the pane holds", &small, 120, 0, 60 + 20, 120},
+      {"no room for the total", &large, 189, 94.5f - 85, 94.5f + 85, std::nullopt},
+      {"no room for the total, narrower", &large, 150, 0, 150, std::nullopt},
+      // The amount moves left to stay 20 px from the total.
+      {"a wide total", &large, 400, 200 - 142.5f, 200 + 142.5f - 105 - 20, 200 + 142.5f},
+      // 21 + 147 + 147 px of numbers 20 px apart: 355 px about the centre.
+      {"a wider table", &huge, 400, 200 - 177.5f, 200 - 177.5f + 21 + 20 + 147, 200 + 177.5f},
+      {"the pane's width", &huge, 340, 0, 21 + 12.5f + 147, 340},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    BookView v{*row.book};
+    v.orientation = Orientation::Vertical;
+    const auto texts = v.draw({row.width, 100}).texts();
+    const std::size_t columns = row.total_right ? 3 : 2;
+    ASSERT_EQ(texts.size(), 2 * columns);
+    EXPECT_FLOAT_EQ(texts[0].bounds.x, row.price_left);  // price, left-aligned
+    EXPECT_EQ(texts[0].horizontal, ui::HorizontalAlignment::Left);
+    EXPECT_FLOAT_EQ(texts[1].bounds.right(), row.amount_right);  // amount, right-aligned
+    EXPECT_EQ(texts[1].horizontal, ui::HorizontalAlignment::Right);
+    if (row.total_right) {
+      EXPECT_FLOAT_EQ(texts[2].bounds.right(), *row.total_right);
+    }
+    // Asks climb from the middle, bids descend: c = round(50 - 7).
+    EXPECT_FLOAT_EQ(texts[0].bounds.y, 43 - 10);
+    EXPECT_FLOAT_EQ(texts[columns].bounds.y, 43 + 10);
+    EXPECT_EQ(texts[0].text, "101");
+    EXPECT_EQ(texts[columns].text, "100");
+  }
 }
 
 TEST(OrderBookTable, SideBySideAddsColumnsAsTheWidthGrows) {
@@ -118,16 +150,36 @@ TEST(OrderBookTable, SideBySideAddsColumnsAsTheWidthGrows) {
   EXPECT_FLOAT_EQ(texts[5].bounds.right(), 200 - 20 - 2 * 60 - (60 - 28) / 2.0f);
 }
 
-// Side by side, at every width a pane can take and with prices of every length: no number loses
-// its first digits and none is drawn over another; a price wider than its half is cut where the
-// half ends.
+// Side by side, at every width a pane can take and with prices of every length: every number lies
+// whole in its own half, asks right of the centre line and bids left of it, and none is drawn
+// over another. A price wider than its half is left out with its side's other columns, never cut
+// at the half's edge ("41,141,1" of 41,146.3 and 41,146.2).
 TEST(OrderBookTable, SideBySideNumbersKeepTheirDigitsAndTheirColumnsAtEveryWidth) {
-  fixture::expect_numbers_fit_at_every_width(
-      [](const fixture::PriceOfLength& price) {
-        return BookView{book({level(price.value, price.precision, 1.5, 2)},
-                             {level(price.value / 2, price.precision, 0.25, 2)})};
-      },
-      48, 2);
+  auto& engine = fixture::text_engine();
+  const float advance =
+      engine.measure("0", engine.resolve(ui::Font::DEFAULT), 14, ui::kUnbounded).width;
+  const float height = 48;
+  for (const auto& price : fixture::prices_of_lengths_4_to_15()) {
+    const BookView v{book({level(price.value, price.precision, 1.5, 2)},
+                          {level(price.value / 2, price.precision, 0.25, 2)})};
+    for (float width = 60; width <= 760; ++width) {
+      SCOPED_TRACE(::testing::Message() << price.text << " at " << width << " px");
+      const auto drawn = v.draw({width, height});
+      const auto texts = drawn.drawn();
+      ASSERT_TRUE(fixture::texts_fit(texts, {0, 0, width, height}, false));
+      const std::size_t asks = texts.size() / 2;  // one row per side, asks first
+      for (std::size_t i = 0; i < texts.size(); ++i) {
+        if (i < asks) {
+          ASSERT_GE(texts[i].box.x, width / 2) << texts[i].text;
+        } else {
+          ASSERT_LE(texts[i].box.right(), width / 2) << texts[i].text;
+        }
+      }
+      const float half = width / 2 - std::min(width / 20, 20.0f);
+      const bool fits = static_cast<float>(price.text.size()) * advance <= half;
+      ASSERT_EQ(drawn.harness->find_text(price.text).has_value(), fits);
+    }
+  }
 }
 
 // Stacked, at every width a pane can take and with prices of every length: the columns are placed
@@ -149,6 +201,33 @@ TEST(OrderBookTable, StackedNumbersKeepTheirDigitsAndTheirColumnsAtEveryWidth) {
       ASSERT_TRUE(fixture::texts_fit(drawn.drawn(), {0, 0, width, height}, false));
       const bool fits = static_cast<float>(price.text.size()) * advance <= width;
       ASSERT_EQ(drawn.harness->find_text(price.text).has_value(), fits);
+    }
+  }
+}
+
+// A market priced in hundred-millionths trades billions of units: amounts of 10 to 13 digits
+// and running totals of 15 characters. Each column takes the width of its widest number, so that
+// the amounts never run into their totals ("4,311,435,869129,008,928,222"), and wide panes show
+// every column in both layouts.
+TEST(OrderBookTable, LargeAmountsKeepEveryColumnApartInWidePanes) {
+  std::vector<data::Order> asks, bids;
+  const double amounts[] = {4311435869, 19570564037, 1283306512, 9870065432, 2204511873};
+  for (int i = 0; i < 20; ++i) {
+    asks.push_back(level((11 + i) * 1e-8, 8, amounts[i % 5], 0));
+    bids.push_back(level((10 - i / 2) * 1e-8, 8, std::round(amounts[(i + 2) % 5] / 3), 0));
+  }
+  BookView v{book(asks, bids)};
+  for (const Orientation orientation : {Orientation::Horizontal, Orientation::Vertical}) {
+    v.orientation = orientation;
+    for (const float width : {760.0f, 1010.0f, 1270.0f}) {
+      SCOPED_TRACE(::testing::Message() << static_cast<int>(orientation) << " at " << width);
+      const auto drawn = v.draw({width, 300});
+      const auto texts = drawn.texts();
+      const std::size_t rows = orientation == Orientation::Horizontal ? 2 * 20 : 2 * 10;
+      EXPECT_EQ(texts.size(), 3 * rows);  // price, amount and total on every row
+      EXPECT_TRUE(fixture::texts_fit(drawn.drawn(), {0, 0, width, 300}, false));
+      EXPECT_TRUE(drawn.harness->find_text("0.00000011"));
+      EXPECT_TRUE(drawn.harness->find_text("19,570,564,037"));
     }
   }
 }

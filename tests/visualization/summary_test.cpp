@@ -263,7 +263,6 @@ TEST(SummaryBody, CaughtUpDrawsWhatADrawingAfreshDraws) {
     const ui::canvas::Geometry newest = *s.cache().newest;
 
     s.market.stream_candle(kMarket, data::Interval::FifteenMinute, row.newest);
-    note_market_change(s.pane);
     drawn.harness->rebuild();
     const std::vector<std::string> caught_up = fixture::drawing_of(drawn.list());
     EXPECT_EQ(settled.same(*s.cache().settled), row.rest_kept);

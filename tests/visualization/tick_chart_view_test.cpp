@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "src/visualization/view_module.hpp"
@@ -90,7 +91,6 @@ TEST(TickChartView, CaughtUpDrawsWhatAMergeAfreshDraws) {
     const ui::canvas::Geometry before = held();
 
     row.change(p);
-    note_market_change(p.pane);
     drawn.harness->rebuild();
     const std::vector<std::string> caught_up = fixture::drawing_of(drawn.list());
     const std::uint64_t ticks = p.chart().tick_count;
@@ -101,6 +101,44 @@ TEST(TickChartView, CaughtUpDrawsWhatAMergeAfreshDraws) {
     EXPECT_EQ(caught_up, fixture::drawing_of(drawn.list()));
     EXPECT_EQ(ticks, p.chart().tick_count);
   }
+}
+
+// Offline, a tick chart keeps what it drew up to the lost connection and ends there: trades
+// that come after the loss (from the stream, or in a snapshot fetched on reconnecting) wait for
+// the next quote, which begins the chart's next run. "Loading..." only stands before any data.
+TEST(TickChartView, ALostConnectionKeepsWhatWasDrawnUpToIt) {
+  const auto loading = [](const fixture::Drawn<ModuleMessage>& drawn) {
+    const auto texts = drawn.texts();
+    return std::ranges::any_of(texts, [](const auto& t) { return t.text == kLoadingText; });
+  };
+  {
+    TickPane before_any_quote(0);
+    before_any_quote.trade(100);
+    EXPECT_TRUE(loading(before_any_quote.draw()));
+  }
+  TickPane p(50);
+  auto drawn = p.draw();
+  const std::vector<std::string> online = fixture::drawing_of(drawn.list());
+  ASSERT_FALSE(loading(drawn));
+
+  p.market.data.end_spreads();
+  drawn.harness->rebuild();
+  EXPECT_EQ(fixture::drawing_of(drawn.list()), online);
+
+  p.trade(100.5);  // delivered after the loss
+  drawn.harness->rebuild();
+  EXPECT_EQ(fixture::drawing_of(drawn.list()), online);
+  std::vector<data::Trade> refetched = *p.market.data.trades(kTickMarket).loaded();
+  refetched.push_back(fixture::trade(100.7, 1, 1, 0, p.second + 2));
+  p.market.set_trades(kTickMarket, std::move(refetched));
+  drawn.harness->rebuild();
+  EXPECT_EQ(fixture::drawing_of(drawn.list()), online);
+
+  p.second += 3;
+  p.quote(100.6);
+  drawn.harness->rebuild();
+  EXPECT_NE(fixture::drawing_of(drawn.list()), online);
+  EXPECT_FALSE(loading(drawn));
 }
 
 }  // namespace

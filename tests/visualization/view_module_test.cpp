@@ -1,5 +1,6 @@
 #include "src/visualization/view_module.hpp"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -237,6 +238,44 @@ TEST(ViewModule, TickerQuotesKeepTheirOwnDecimals) {
   }
 }
 
+// The last price agrees with the quotes beside it and the trades below it: the ticker and the
+// summary write it in the decimals it came with, never fewer than a price of its size gets, and
+// the summary its range's ends as well.
+TEST(ViewModule, PricesKeepTheirOwnDecimals) {
+  struct Row {
+    double price;
+    std::uint8_t precision;
+    std::string text;
+  };
+  const Row rows[] = {{5.80974, 5, "5.80974"},    {5.82892, 5, "5.82892"},
+                      {41021.7, 1, "41,021.70"},  {1.0712, 4, "1.0712"},
+                      {0.000123, 6, "0.0001230"}, {0.00001234, 8, "0.00001234"},
+                      {2345.125, 3, "2,345.125"}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.text);
+    Pane ticker({PaneState::Ticker{kMarket, 1, false}});
+    ticker.market.set_trades(kMarket, {trade(row.price, row.precision, 1, 0, 1)});
+    ticker.market.set_summary(kMarket, f(1, 0), f(1, 0), f(1, 0), f(0.01, 4), f(0, 0), 0, 0);
+    EXPECT_EQ(ticker.texts().at(0), row.text);
+
+    Pane summary({PaneState::Summary{kMarket, {}}});
+    fixture::fill_demo_market(summary.market, kMarket, 5, 5, 5, row.price, 3);
+    summary.market.add_catalogue(kMarket, "X", "a", "b", "AB");
+    summary.market.set_summary(kMarket, f(row.price, row.precision), f(row.price, row.precision),
+                               f(row.price, row.precision), f(0.01, 4), f(0, 0), 0, 0);
+    EXPECT_THAT(summary.texts({600, 300}), ::testing::Contains(row.text));
+  }
+  // The summary's range ends beside it read apart as they do in the trades: "5.81" at both ends
+  // of a range from 5.80974 to 5.81014 would read as no range at all.
+  Pane summary({PaneState::Summary{kMarket, {}}});
+  fixture::fill_demo_market(summary.market, kMarket, 5, 5, 5, 5.8, 3);
+  summary.market.add_catalogue(kMarket, "X", "a", "b", "AB");
+  summary.market.set_summary(kMarket, f(5.80992, 5), f(5.80974, 5), f(5.81014, 5), f(0.01, 4),
+                             f(0, 0), 0, 0);
+  EXPECT_THAT(summary.texts({600, 300}),
+              ::testing::IsSupersetOf({"5.80992", "5.80974", "5.81014"}));
+}
+
 // Lowest to highest: the ticker's three lines in a narrow pane, at its own scale and a larger one,
 // each on one line inside the pane, cut with an ellipsis where it does not fit.
 TEST(ViewModule, TickerNumbersStayOnOneLineInNarrowPanes) {
@@ -341,13 +380,6 @@ void fill_markets(fixture::Market& market) {
   market.fail_all({99});
 }
 
-// Side by side, a price wider than its half is cut where the half ends and keeps its leading
-// digits, so it is never read as a number of the other side.
-bool half_cut_price(const fixture::DrawnText& t, float width) {
-  constexpr float kLeeway = 0.5f;
-  return t.box.width > width / 2 && t.visible.x <= t.box.x + kLeeway;
-}
-
 // Over the widths a pane takes on a board and in short panes, every body shows each text whole,
 // cut with a trailing ellipsis, or not at all: never a part that reads as another value.
 TEST(ViewModule, NoBodyShowsAPartOfAText) {
@@ -362,7 +394,6 @@ TEST(ViewModule, NoBodyShowsAPartOfAText) {
       const ui::Rectangle pane{0, 0, width, height};
       bool whole = true;
       for (const auto& t : fixture::partly_shown(p.draw({width, height}).drawn(), pane)) {
-        if (body.name == "side-by-side book" && half_cut_price(t, width)) continue;
         const ui::Rectangle seen = t.visible.intersection(pane);
         ADD_FAILURE() << body.name << " at " << width << " x " << height << ": \"" << t.text
                       << "\" shows " << seen.width << " x " << seen.height << " of " << t.box.width
@@ -377,6 +408,92 @@ TEST(ViewModule, NoBodyShowsAPartOfAText) {
           if (!check(width, height)) return;
     }();
   }
+}
+
+// Markets whose numbers print from one digit before the point to sixteen and from none after it
+// to sixteen, and one priced in hundred-millionths that trades billions of units at a time.
+struct NumberCase {
+  const char* name;
+  data::Float price;
+  data::Float amount;
+};
+std::vector<NumberCase> number_cases() {
+  using fixture::number_of_digits;
+  return {{"hundred-millionths, billions traded", f(0.00000011, 8), f(4311435869, 0)},
+          {"one digit", number_of_digits(1, 0), number_of_digits(1, 0)},
+          {"sixteen decimals", number_of_digits(1, 16), number_of_digits(1, 8)},
+          {"dollars and cents", number_of_digits(5, 1), number_of_digits(1, 5)},
+          {"thirteen-digit amounts", number_of_digits(4, 2), number_of_digits(13, 0)},
+          {"eight and four", number_of_digits(8, 4), number_of_digits(6, 3)},
+          {"twelve digits", number_of_digits(12, 0), number_of_digits(4, 8)},
+          {"sixteen digits", number_of_digits(16, 0), number_of_digits(2, 16)},
+          {"sixteen and sixteen", number_of_digits(16, 16), number_of_digits(16, 16)}};
+}
+
+// Where a drawn text goes wrong: cut by a clip or the pane's edge, outside the pane, or over
+// another text. A text too long for its room ends in an ellipsis, which is whole.
+std::optional<std::string> misplaced_text(const std::vector<fixture::DrawnText>& texts,
+                                          ui::Rectangle pane) {
+  constexpr float kLeeway = 0.5f;  // rounding, never a glyph
+  if (const auto cut = fixture::partly_shown(texts, pane); !cut.empty())
+    return "\"" + cut.front().text + "\" is cut";
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    const ui::Rectangle& box = texts[i].box;
+    if (box.x < pane.x - kLeeway || box.right() > pane.right() + kLeeway ||
+        box.y < pane.y - kLeeway || box.bottom() > pane.bottom() + kLeeway)
+      return "\"" + texts[i].text + "\" lies outside the pane";
+    for (std::size_t j = 0; j < i; ++j) {
+      const ui::Rectangle shared = box.intersection(texts[j].box);
+      if (shared.width > kLeeway && shared.height > kLeeway)
+        return "\"" + texts[i].text + "\" is drawn over \"" + texts[j].text + "\"";
+    }
+  }
+  return std::nullopt;
+}
+
+// Every body that shows numbers, at pane widths from 40 to 1600 px and with numbers of every
+// length: each text shows whole (or ends in an ellipsis), inside the pane, over no other text.
+TEST(ViewModule, NumbersOfEveryLengthFitPanesOfEveryWidth) {
+  const float widths[] = {40,  48,  57,  64,  72,  86,  100, 107, 120,  137,  160, 190,
+                          210, 250, 285, 310, 400, 520, 640, 760, 1010, 1270, 1600};
+  const float height = 300;
+  PaneState::OrderBook side_by_side{kMarket};
+  side_by_side.orientation = dashboard::Orientation::Horizontal;
+  side_by_side.bar_mode = dashboard::BarMode::Combined;
+  const std::vector<Body> bodies = {{"stacked book", {PaneState::OrderBook{kMarket}}},
+                                    {"side-by-side book", {side_by_side}},
+                                    {"ticker", {PaneState::Ticker{kMarket, 1, true}}},
+                                    {"large ticker", {PaneState::Ticker{kMarket, 2.5f, true}}},
+                                    {"summary", {PaneState::Summary{kMarket, {}}}},
+                                    {"time and sales", {PaneState::TimeSales{kMarket}}},
+                                    {"candle chart", chart_pane()},
+                                    {"tick chart", tick_pane()}};
+  // The first width at which a pane fails names the fault; the other panes are still checked.
+  auto check = [&](Pane& p, const std::string& name) {
+    for (const float width : widths) {
+      const ui::Rectangle pane{0, 0, width, height};
+      if (const auto fault = misplaced_text(p.draw(pane.size()).drawn(), pane)) {
+        ADD_FAILURE() << name << " at " << width << " px: " << *fault;
+        return;
+      }
+    }
+  };
+  PaneState::WatchList list;
+  list.visibility = {true, true, true, true, true, true, true, true, true};
+  Pane watch({list});
+  std::uint64_t id = 100;
+  for (const NumberCase& numbers : number_cases()) {
+    for (const Body& body : bodies) {
+      Pane p(body.state);
+      fixture::fill_market_of_numbers(p.market, kMarket, numbers.price, numbers.amount, 5);
+      p.market.add_catalogue(kMarket, "Mirelle Markets", "kesh", "qzor", "KESHQZOR");
+      check(p, body.name + ", " + numbers.name);
+    }
+    fixture::fill_market_of_numbers(watch.market, {id}, numbers.price, numbers.amount, 5);
+    watch.market.add_catalogue({id}, "Mirelle Markets", "kesh", "qzor", numbers.name);
+    std::get<PaneState::WatchList>(watch.pane.state).markets.push_back({id++});
+  }
+  check(watch, "watch list");
 }
 
 TEST(ViewModule, TextPaneAndUnsupportedModule) {
@@ -397,7 +514,9 @@ TEST(ViewModule, TextPaneAndUnsupportedModule) {
             std::vector<std::string>{"This module is not supported in this version."});
 }
 
-TEST(ViewModule, ChartSeriesAreKeptUntilCleared) {
+// The kept series follow their lists, whatever replaced them, without being dropped; a clear
+// drops them with the chart's drawings, and the next view builds them again.
+TEST(ViewModule, ChartSeriesFollowTheirListsAndAreRebuiltWhenCleared) {
   Pane p(chart_pane());
   p.market.set_candles(kMarket, data::Interval::OneDay,
                        {fixture::candle(0, 10, 12, 9, 11), fixture::candle(86400, 11, 13, 10, 12)});
@@ -406,10 +525,10 @@ TEST(ViewModule, ChartSeriesAreKeptUntilCleared) {
   ASSERT_TRUE(chart.series);
   EXPECT_EQ(chart.series->candles.size(), 2u);
   EXPECT_FALSE(chart.chart_state.elements.empty());
-  // New candles without a clear: the kept series is drawn.
+  // New candles from a snapshot, without a clear: the series follow.
   p.market.set_candles(kMarket, data::Interval::OneDay, {fixture::candle(0, 10, 12, 9, 11)});
   drawn.harness->rebuild();
-  EXPECT_EQ(chart.series->candles.size(), 2u);
+  EXPECT_EQ(chart.series->candles.size(), 1u);
   clear_visualization_cache(p.pane);
   EXPECT_FALSE(chart.series);
   EXPECT_TRUE(chart.chart_state.elements.empty());
@@ -424,7 +543,7 @@ TEST(ViewModule, ChartSeriesAreKeptUntilCleared) {
   EXPECT_TRUE(drawn.texts().empty());
 }
 
-TEST(ViewModule, TickSeriesAreKeptUntilCleared) {
+TEST(ViewModule, TickSeriesFollowTheirListsAndAreRebuiltWhenCleared) {
   Pane p(tick_pane());
   p.market.add_spread(kMarket, 100, 101, 1);
   p.market.set_trades(kMarket, {trade(100.5, 1, 1, 0, 2)});
@@ -434,11 +553,15 @@ TEST(ViewModule, TickSeriesAreKeptUntilCleared) {
   EXPECT_EQ(chart.tick_count, 2u);
   p.market.add_spread(kMarket, 100, 102, 3);
   drawn.harness->rebuild();
-  EXPECT_EQ(chart.tick_count, 2u);
+  EXPECT_EQ(chart.tick_count, 3u);
+  // A trade snapshot alone replaces the trades the chart was merged from.
+  p.market.set_trades(kMarket, {trade(100.5, 1, 1, 0, 2), trade(101.5, 1, 1, 0, 4)});
+  drawn.harness->rebuild();
+  EXPECT_EQ(chart.tick_count, 4u);
   clear_visualization_cache(p.pane);
   EXPECT_FALSE(chart.series);
   drawn.harness->rebuild();
-  EXPECT_EQ(chart.tick_count, 3u);
+  EXPECT_EQ(chart.tick_count, 4u);
 }
 
 // A spread that stays put while both prices move is a flat spread row: its value reads whole, in

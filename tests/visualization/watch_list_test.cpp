@@ -129,19 +129,31 @@ TEST(WatchListView, CellsOfRowsWithAndWithoutSummary) {
   EXPECT_EQ(texts[13].color, (*w.theme.palette)[14]);  // a change amount of 0 is red
 }
 
-TEST(WatchListView, PriceColumnSharesItsDecimals) {
+// The rows are different markets: each writes its figures in the decimals they came with, so one
+// priced in hundred-millionths does not stretch the others' figures, and with them every figure
+// column, to eight decimals ("41,016.40000000").
+TEST(WatchListView, AFigureColumnSharesItsDecimals) {
   ListPane w;
   w.market.add_catalogue({1}, "A", "x", "y", "XY");
   w.market.add_catalogue({2}, "B", "x", "y", "XY");
   w.market.set_summary({1}, f(1.5, 1), f(1, 0), f(2, 0), f(0.0123, 4), f(0, 2), 0, 0);
   w.market.set_summary({2}, f(2345.25, 2), f(1, 0), f(2, 0), f(-0.05, 2), f(0, 2), 0, 0);
   w.list().markets = {{1}, {2}};
-  auto texts = w.texts();
-  EXPECT_EQ(texts[7], "1.50");
-  EXPECT_EQ(texts[8], "2,345.25");
-  EXPECT_EQ(texts[10], "+1.23%");
-  EXPECT_EQ(texts[11], "-5.00%");
-  EXPECT_EQ(texts[13], "0 X");
+  w.list().visibility.change_absolute = true;
+  const auto drawn = w.draw();
+  std::vector<std::string> texts;
+  for (const auto& t : drawn.texts()) texts.push_back(t.text);
+  const std::vector<std::string> prices(texts.begin() + 7, texts.begin() + 9);
+  EXPECT_EQ(prices, (std::vector<std::string>{"1.50", "2,345.25"}));
+  const std::vector<std::string> changes(texts.begin() + 10, texts.begin() + 12);
+  EXPECT_EQ(changes, (std::vector<std::string>{"+1.23%", "-5.00%"}));
+  const std::vector<std::string> amounts(texts.begin() + 13, texts.begin() + 15);
+  EXPECT_EQ(amounts, (std::vector<std::string>{"0.00", "0.00"}));
+  // The price column is as wide as its widest figure: its header ends where the figures end.
+  const auto header = drawn.harness->find_text("Price");
+  const auto widest = drawn.harness->find_text("2,345.25");
+  ASSERT_TRUE(header && widest);
+  EXPECT_FLOAT_EQ(header->bounds.right(), widest->bounds.right());
 }
 
 TEST(WatchListView, SortedHeaderIsBoldWithItsGlyph) {
@@ -164,18 +176,34 @@ TEST(WatchListView, SortedHeaderIsBoldWithItsGlyph) {
   EXPECT_FLOAT_EQ(plain[4].bounds.right(), plain[5].bounds.right());
 }
 
+// Each header sorts by its own column, also where a narrow pane has left the venue out and the
+// columns shown are not the first ones.
 TEST(WatchListView, HeaderPressEmitsItsColumn) {
   ListPane w;
-  w.market.add_catalogue({1}, "A", "x", "y", "XY");
+  w.market.add_catalogue({1}, "Quillfen Exchange", "x", "y", "XY");
   w.list().markets = {{1}};
-  auto drawn = w.draw();
-  auto price = drawn.texts()[4];
-  ASSERT_EQ(price.text, "Price");
-  ui::Point at{price.bounds.x + 2, price.bounds.y + 4};
-  drawn.harness->press(at);
-  auto messages = drawn.harness->release(at);
-  ASSERT_EQ(messages.size(), 1u);
-  EXPECT_EQ(messages[0], (ModuleMessage{ModuleMessage::SortWatchList{Column::Last}}));
+  struct Row {
+    float width;
+    const char* header;
+    Column column;
+  };
+  const Row rows[] = {{900, "Price", Column::Last},
+                      {900, "Venue", Column::Venue},
+                      {140, "Market", Column::Instrument},
+                      {140, "Price", Column::Last}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(testing::Message() << row.header << " at " << row.width);
+    w.size = {row.width, 300};
+    auto drawn = w.draw();
+    const auto header = drawn.harness->find_text(row.header);
+    ASSERT_TRUE(header);
+    EXPECT_FALSE(row.width < 200 && drawn.harness->find_text("Venue"));
+    const ui::Point at{header->bounds.x + 2, header->bounds.y + 4};
+    drawn.harness->press(at);
+    const auto messages = drawn.harness->release(at);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], (ModuleMessage{ModuleMessage::SortWatchList{row.column}}));
+  }
 }
 
 TEST(WatchListView, NoColumnsOrNoMarkets) {
@@ -192,7 +220,8 @@ TEST(WatchListView, NoColumnsOrNoMarkets) {
 
 // However narrow the pane, a column shows whole or not at all: none reaches past the pane's edge,
 // where what is left of a number reads as another number ("0.00" of 0.00044769), and none is drawn
-// over its neighbour. The columns after the first that does not fit go.
+// over its neighbour. The market and its price are the last columns to go, after the venue; the
+// others go from the right. A header goes with its column.
 TEST(WatchListView, NarrowPanesShowOnlyWholeColumns) {
   ListPane w;
   w.market.add_catalogue({1}, "Quillfen Exchange", "brax", "usd", "BRAXVUSD-PERP-FUT");
@@ -200,31 +229,39 @@ TEST(WatchListView, NarrowPanesShowOnlyWholeColumns) {
   w.market.set_summary({1}, f(41016.4, 1), f(1, 0), f(2, 0), f(0.0123, 4), f(0, 2), 1.5e6, 0);
   w.market.set_summary({2}, f(0.00044769, 8), f(1, 0), f(2, 0), f(0.0123, 4), f(0, 2), 1.5e6, 0);
   w.list().markets = {{1}, {2}};
-  const std::vector<std::string> all = {"Venue", "Market", "Price", "24h %", "Vol (Base)"};
+  using Headers = std::vector<std::string>;
+  const Headers all = {"Venue", "Market", "Price", "24h %", "Vol (Base)"};
+  struct Row {
+    float width;
+    Headers headers;
+  };
+  const Row rows[] = {{900, all},
+                      {560, {"Venue", "Market", "Price", "24h %"}},
+                      {520, {"Venue", "Market", "Price"}},
+                      {390, {"Market", "Price"}},
+                      {250, {"Market"}},
+                      {160, {}}};
   auto& engine = fixture::text_engine();
-  std::size_t previous = all.size();
-  for (float width : {900.0f, 420.0f, 330.0f, 250.0f, 160.0f, 60.0f}) {
-    SCOPED_TRACE(width);
-    w.size = {width, 300};
-    const auto texts = w.draw().texts();
-    std::vector<std::string> headers;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.width);
+    w.size = {row.width, 300};
+    const auto drawn = w.draw();
+    const auto texts = drawn.texts();
+    Headers headers;
     for (const auto& t : texts)
       if (std::ranges::find(all, t.text) != all.end()) headers.push_back(t.text);
-    EXPECT_TRUE(std::equal(headers.begin(), headers.end(), all.begin()));  // from the left
-    EXPECT_LE(headers.size(), previous);
-    previous = headers.size();
-    if (width >= 420) {
-      EXPECT_GE(headers.size(), 2u);  // the market stays beside its venue
-    }
-    // Each column shows its header and every cell: 41,016.4 and 0.00044769 whole beside "Price".
+    EXPECT_EQ(headers, row.headers);
+    // Each column shows its header and every cell: both prices whole, in the column's decimals.
     const bool price = std::ranges::find(headers, "Price") != headers.end();
-    EXPECT_EQ(w.draw().harness->find_text("0.00044769").has_value(), price);
-    EXPECT_EQ(w.draw().harness->find_text("41,016.40000000").has_value(), price);
+    EXPECT_EQ(drawn.harness->find_text("0.00044769").has_value(), price);
+    EXPECT_EQ(drawn.harness->find_text("41,016.40000000").has_value(), price);
+    const bool market = std::ranges::find(headers, "Market") != headers.end();
+    EXPECT_EQ(drawn.harness->find_text("QZORVUSD").has_value(), market);
     for (const auto& t : texts) {
       SCOPED_TRACE(t.text);
       const float ink = t.bounds.x + engine.measure(t.text, t.font, t.size, ui::kUnbounded).width;
       EXPECT_GE(t.bounds.x, 0);
-      EXPECT_LE(ink, width);
+      EXPECT_LE(ink, row.width);
       // Texts of one line never run into the next text of that line.
       for (const auto& u : texts)
         if (u.bounds.y == t.bounds.y && u.bounds.x > t.bounds.x) {
@@ -232,7 +269,6 @@ TEST(WatchListView, NarrowPanesShowOnlyWholeColumns) {
         }
     }
   }
-  EXPECT_EQ(previous, 0u);  // no column fits whole in the narrowest pane: none shows
 }
 
 }  // namespace

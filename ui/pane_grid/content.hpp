@@ -1,5 +1,7 @@
 #pragma once
+#include <cmath>
 #include <optional>
+#include <vector>
 
 #include "ui/element.hpp"
 #include "ui/style.hpp"
@@ -9,19 +11,29 @@ namespace ui::pane_grid {
 // How a pane takes part in the grid's focus: idle while focused, dragging while carried.
 enum class Focus : std::uint8_t { Idle, Dragging };
 
-// A pane's title bar: a title, and controls shown only while the pointer is over the pane.
+// A pane's title bar: a title, and controls in a row at its right end, shown only while the
+// pointer is over the pane. While they are hidden the title may take their room too. A control
+// that does not fit whole beside the ones after it (in a narrow pane) is left out: not drawn, and
+// deaf to input.
 template <class M>
 class TitleBar {
  public:
   explicit TitleBar(Element<M> title) : title_(std::move(title)) {}
 
-  TitleBar& controls(Element<M> controls) & {
+  // The controls from left to right, `spacing` apart; the leading ones give way first, so the last
+  // stays at the pane's right edge.
+  TitleBar& controls(std::vector<Element<M>> controls, float spacing = 0) & {
     controls_ = std::move(controls);
+    controls_spacing_ = std::isfinite(spacing) && spacing > 0 ? spacing : 0;
     return *this;
   }
-  TitleBar&& controls(Element<M> controls) && {
-    return std::move(this->controls(std::move(controls)));
+  TitleBar&& controls(std::vector<Element<M>> controls, float spacing = 0) && {
+    return std::move(this->controls(std::move(controls), spacing));
   }
+  TitleBar& controls(Element<M> control) & {
+    return controls(std::vector<Element<M>>{std::move(control)});
+  }
+  TitleBar&& controls(Element<M> control) && { return std::move(controls(std::move(control))); }
   TitleBar& padding(Padding p) & {
     padding_ = p.sanitized();
     return *this;
@@ -38,13 +50,15 @@ class TitleBar {
   }
 
   const Element<M>& title() const { return title_; }
-  const std::optional<Element<M>>& controls() const { return controls_; }
+  const std::vector<Element<M>>& controls() const { return controls_; }
+  float controls_spacing() const { return controls_spacing_; }
   const Padding& padding() const { return padding_; }
   const ContainerStyle& style() const { return style_; }
 
  private:
   Element<M> title_;
-  std::optional<Element<M>> controls_;
+  std::vector<Element<M>> controls_;
+  float controls_spacing_ = 0;
   Padding padding_{0};
   ContainerStyle style_;
 };

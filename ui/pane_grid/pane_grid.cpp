@@ -14,12 +14,12 @@ void hash_tree(Hasher& hasher, const Node& node) {
   hash_tree(hasher, *split.b);
 }
 
-std::optional<ui::Rectangle> controls_bounds(Layout pane_layout, bool has_controls) {
-  if (!has_controls || pane_layout.child_count() == 0) return std::nullopt;
-  const Layout bar = pane_layout.child(0);
-  if (bar.child_count() < 2) return std::nullopt;
-  return bar.child(1).bounds();
-}
+TitleBarParts::TitleBarParts(Layout pane)
+    : bar(pane.child(0)),
+      title(bar.child(0)),
+      narrow_title(bar.child(1)),
+      controls(bar.child(2)),
+      left_out(bar.child(3)) {}
 
 void draw_style(Renderer& renderer, const ContainerStyle& style, ui::Rectangle bounds) {
   const bool border = style.border_width > 0 && style.border_color.a > 0;

@@ -2,7 +2,9 @@
 // The pane grid widget: lays the panes of a grid state out with spacing between them, focuses
 // the pane a press lands in, carries panes by their title bars, moves dividers, and hands Ctrl
 // key presses of an idle, focused grid to the application.
+#include <algorithm>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <vector>
 
@@ -15,13 +17,31 @@ namespace ui::pane_grid {
 
 namespace detail {
 
-// Lays one pane out at `region`: the title bar (title left, controls right) above the body.
+// Lays one pane out at `region`: the title bar above the body. The title bar's node holds the
+// title in all of the bar's room, the title in the room the controls leave, and the controls that
+// fit whole at the bar's right end (see `TitleBarParts`).
 template <class M>
 ui::Node layout_pane(Renderer& renderer, const Content<M>& content, Rectangle region);
 // Feeds the split tree into a layout hash.
 void hash_tree(Hasher& hasher, const Node& node);
-// Where the title bar's controls are, when it has any.
-std::optional<ui::Rectangle> controls_bounds(Layout pane_layout, bool has_controls);
+
+// The laid-out parts of a pane's title bar.
+struct TitleBarParts {
+  Layout bar;
+  Layout title;         // in the whole bar: shown while the controls are hidden
+  Layout narrow_title;  // left of the controls that fit
+  Layout controls;      // a child per control that fits whole: the last ones
+  Layout left_out;      // a child per control before them, never drawn
+
+  explicit TitleBarParts(Layout pane);
+  // Index of the first control that fits.
+  std::size_t first_shown() const { return left_out.child_count(); }
+  // The controls that fit show while the pointer is over the pane.
+  bool controls_shown(Layout pane, Point cursor) const {
+    return controls.child_count() > 0 && pane.bounds().contains(cursor);
+  }
+};
+
 void draw_style(Renderer& renderer, const ContainerStyle& style, ui::Rectangle bounds);
 MouseInteraction resize_interaction(Axis axis);
 
@@ -119,16 +139,19 @@ class PaneGrid final : public Widget<M> {
       Defaults inner{content.style().text_color.value_or(defaults.text_color)};
       std::size_t body = 0;
       if (const auto& bar = content.title_bar()) {
-        const Layout bar_layout = pane.child(0);
-        detail::draw_style(renderer, bar->style(), bar_layout.bounds());
+        const detail::TitleBarParts parts(pane);
+        detail::draw_style(renderer, bar->style(), parts.bar.bounds());
         Defaults bar_defaults{bar->style().text_color.value_or(inner.text_color)};
-        interaction = std::max(
-            interaction,
-            bar->title()->draw(renderer, bar_defaults, bar_layout.child(0), cursor, viewport));
-        if (bar->controls() && bounds.contains(cursor))
-          interaction = std::max(interaction, (*bar->controls())
-                                                  ->draw(renderer, bar_defaults,
-                                                         bar_layout.child(1), cursor, viewport));
+        const bool shown = parts.controls_shown(pane, cursor);
+        interaction =
+            std::max(interaction, bar->title()->draw(renderer, bar_defaults,
+                                                     shown ? parts.narrow_title : parts.title,
+                                                     cursor, viewport));
+        if (shown)
+          for (std::size_t c = 0; c < parts.controls.child_count(); ++c)
+            interaction = std::max(interaction, bar->controls()[parts.first_shown() + c]->draw(
+                                                    renderer, bar_defaults, parts.controls.child(c),
+                                                    cursor, viewport));
         if (on_drag_ && grabs_title(pane, content, cursor))
           interaction = std::max(interaction, MouseInteraction::Grab);
         body = 1;
@@ -165,8 +188,9 @@ class PaneGrid final : public Widget<M> {
     for (const auto& c : contents_) {
       if (const auto& bar = c.title_bar()) {
         h.write(bar->padding());
+        h.write(bar->controls_spacing());
         bar->title()->hash_layout(h);
-        if (bar->controls()) (*bar->controls())->hash_layout(h);
+        for (const auto& control : bar->controls()) control->hash_layout(h);
       }
       c.body()->hash_layout(h);
     }
@@ -183,13 +207,20 @@ class PaneGrid final : public Widget<M> {
       d.bounds = pane.bounds();
       std::size_t body = 0;
       if (const auto& bar = content.title_bar()) {
+        // The title in the whole bar, then the controls that fit (the hover shows them).
+        const detail::TitleBarParts parts(pane);
         Description title_bar;
-        title_bar.kind = "title_bar";
-        title_bar.bounds = pane.child(0).bounds();
-        title_bar.children.resize(bar->controls() ? 2 : 1);
-        bar->title()->describe(title_bar.children[0], pane.child(0).child(0));
-        if (bar->controls())
-          (*bar->controls())->describe(title_bar.children[1], pane.child(0).child(1));
+        title_bar.start("title_bar", parts.bar.bounds());
+        title_bar.children.resize(1);
+        bar->title()->describe(title_bar.children[0], parts.title);
+        if (parts.controls.child_count() > 0) {
+          Description& controls = title_bar.children.emplace_back();
+          controls.start("controls", parts.controls.bounds());
+          controls.children.resize(parts.controls.child_count());
+          for (std::size_t c = 0; c < parts.controls.child_count(); ++c)
+            bar->controls()[parts.first_shown() + c]->describe(controls.children[c],
+                                                               parts.controls.child(c));
+        }
         d.children.push_back(std::move(title_bar));
         body = 1;
       }
@@ -278,9 +309,11 @@ class PaneGrid final : public Widget<M> {
       const Layout pane = layout.child(i);
       std::size_t body = 0;
       if (const auto& bar = content.title_bar()) {
-        if (auto o = bar->title()->overlay(pane.child(0).child(0))) return o;
-        if (bar->controls())
-          if (auto o = (*bar->controls())->overlay(pane.child(0).child(1))) return o;
+        const detail::TitleBarParts parts(pane);
+        if (auto o = bar->title()->overlay(parts.title)) return o;
+        for (std::size_t c = 0; c < parts.controls.child_count(); ++c)
+          if (auto o = bar->controls()[parts.first_shown() + c]->overlay(parts.controls.child(c)))
+            return o;
         body = 1;
       }
       if (auto o = content.body()->overlay(pane.child(body))) return o;
@@ -307,15 +340,18 @@ class PaneGrid final : public Widget<M> {
     return std::nullopt;
   }
 
-  // Whether a press at `cursor` would pick the pane up: on its title bar, off its controls.
+  // Whether a press at `cursor` would pick the pane up: on its title bar, off its controls shown.
   static bool grabs_title(Layout pane, const Content<M>& content, Point cursor) {
     const auto& bar = content.title_bar();
     if (!bar || !pane.child(0).bounds().contains(cursor)) return false;
-    const auto controls = detail::controls_bounds(pane, bar->controls().has_value());
-    return !(controls && controls->contains(cursor));
+    const detail::TitleBarParts parts(pane);
+    for (std::size_t c = 0; c < parts.controls.child_count(); ++c)
+      if (parts.controls.child(c).bounds().contains(cursor)) return false;
+    return true;
   }
 
-  // Hands an event to every pane's elements. Title-bar controls take part only while shown.
+  // Hands an event to every pane's elements as they are drawn: the title as shown, and the
+  // pointer to the controls only while they show and only to those that fit.
   Status deliver(const Event& event, Layout layout, Point cursor, Renderer& renderer,
                  Clipboard& clipboard, Shell<M>& shell) {
     Status status = Status::Ignored;
@@ -324,13 +360,21 @@ class PaneGrid final : public Widget<M> {
       const Layout pane = layout.child(i);
       std::size_t body = 0;
       if (const auto& bar = content.title_bar()) {
-        const Layout bar_layout = pane.child(0);
-        status = merge(status, bar->title()->on_event(event, bar_layout.child(0), cursor, renderer,
-                                                      clipboard, shell));
-        if (bar->controls() && pane.bounds().contains(cursor))
-          status = merge(status, (*bar->controls())
-                                     ->on_event(event, bar_layout.child(1), cursor, renderer,
-                                                clipboard, shell));
+        const detail::TitleBarParts parts(pane);
+        const bool shown = parts.controls_shown(pane, cursor);
+        status =
+            merge(status, bar->title()->on_event(event, shown ? parts.narrow_title : parts.title,
+                                                 cursor, renderer, clipboard, shell));
+        // Hidden or left out, a control still hears that the pointer is nowhere near it: a press
+        // it took before it went cannot click it on a later release.
+        for (std::size_t c = 0; c < parts.controls.child_count(); ++c)
+          status = merge(status, bar->controls()[parts.first_shown() + c]->on_event(
+                                     event, parts.controls.child(c), shown ? cursor : kNoCursor,
+                                     renderer, clipboard, shell));
+        for (std::size_t c = 0; c < parts.left_out.child_count(); ++c)
+          status =
+              merge(status, bar->controls()[c]->on_event(event, parts.left_out.child(c), kNoCursor,
+                                                         renderer, clipboard, shell));
         body = 1;
       }
       status = merge(status, content.body()->on_event(event, pane.child(body), cursor, renderer,
@@ -369,21 +413,52 @@ ui::Node layout_pane(Renderer& renderer, const Content<M>& content, Rectangle re
     const Padding& pad = bar->padding();
     const float inner_width = std::max(0.0f, region.width - pad.horizontal());
     const float inner_height = std::max(0.0f, region.height - pad.vertical());
-    std::vector<ui::Node> parts;
-    float controls_width = 0, height = 0;
-    std::optional<ui::Node> controls;
-    if (bar->controls()) {
-      controls = (*bar->controls())->layout(renderer, Limits({0, 0}, {inner_width, inner_height}));
-      controls_width = controls->size().width;
-      controls->move_to({pad.left + inner_width - controls_width, pad.top});
-      height = controls->size().height;
+    // Each control at its own width, never squeezed; from the last one back, those that fit whole
+    // beside the ones after them.
+    const auto& controls = bar->controls();
+    const float spacing = bar->controls_spacing();
+    std::vector<ui::Node> nodes;
+    nodes.reserve(controls.size());
+    for (const auto& control : controls)
+      nodes.push_back(control->layout(renderer, Limits({0, 0}, {kUnbounded, inner_height})));
+    std::size_t first_shown = nodes.size();
+    float height = 0, controls_width = 0;
+    for (std::size_t k = nodes.size(); k-- > 0;) {
+      height = std::max(height, nodes[k].size().height);
+      const float width =
+          controls_width + (k + 1 < nodes.size() ? spacing : 0) + nodes[k].size().width;
+      if (first_shown == k + 1 && width <= inner_width) {
+        first_shown = k;
+        controls_width = width;
+      }
     }
-    ui::Node title = bar->title()->layout(
-        renderer, Limits({0, 0}, {std::max(0.0f, inner_width - controls_width), inner_height}));
+    // Placed from the right end; the controls left out keep their nodes (they hear where the
+    // pointer is not), in a row of their own.
+    float x = controls_width;
+    for (std::size_t k = nodes.size(); k-- > 0;) {
+      x -= nodes[k].size().width;
+      nodes[k].move_to({x, 0});
+      x -= spacing;
+    }
+    const auto split = nodes.begin() + static_cast<std::ptrdiff_t>(first_shown);
+    std::vector<ui::Node> left_out(std::make_move_iterator(nodes.begin()),
+                                   std::make_move_iterator(split));
+    nodes.erase(nodes.begin(), split);
+    ui::Node row(Size{controls_width, height}, std::move(nodes));
+    row.move_to({pad.left + inner_width - controls_width, pad.top});
+    ui::Node left_out_row(Size{0, 0}, std::move(left_out));
+    left_out_row.move_to(row.bounds.position());
+    const float narrow = std::max(0.0f, inner_width - controls_width);
+    ui::Node title = bar->title()->layout(renderer, Limits({0, 0}, {inner_width, inner_height}));
+    ui::Node narrow_title = bar->title()->layout(renderer, Limits({0, 0}, {narrow, inner_height}));
     title.move_to({pad.left, pad.top});
-    height = std::max(height, title.size().height);
+    narrow_title.move_to({pad.left, pad.top});
+    height = std::max({height, title.size().height, narrow_title.size().height});
+    std::vector<ui::Node> parts;
     parts.push_back(std::move(title));
-    if (controls) parts.push_back(std::move(*controls));
+    parts.push_back(std::move(narrow_title));
+    parts.push_back(std::move(row));
+    parts.push_back(std::move(left_out_row));
     top = std::min(region.height, height + pad.vertical());
     children.emplace_back(Size{region.width, top}, std::move(parts));
   }

@@ -171,7 +171,8 @@ struct Engine::Impl {
       if (!hb_font_get_nominal_glyph(faces[id].hb, cp, &index) || index == 0) return false;
       g.index = index;
       g.face = id;
-      g.advance = hb_font_get_glyph_h_advance(faces[id].hb, index) / faces[id].units_per_em;
+      g.advance = static_cast<float>(hb_font_get_glyph_h_advance(faces[id].hb, index)) /
+                  faces[id].units_per_em;
       g.x_offset = g.y_offset = 0;
       return true;
     };
@@ -204,9 +205,12 @@ struct Engine::Impl {
     for (unsigned i = 0; i < count; ++i) {
       std::size_t at = info[i].cluster;
       char32_t cp = at < text.size() ? decode_utf8(text, at) : kReplacement;
-      ShapedGlyph g{info[i].codepoint,     font,
-                    pos[i].x_offset / em,  pos[i].y_offset / em,
-                    pos[i].x_advance / em, cp == U' ' || cp == U'\t'};
+      ShapedGlyph g{info[i].codepoint,
+                    font,
+                    static_cast<float>(pos[i].x_offset) / em,
+                    static_cast<float>(pos[i].y_offset) / em,
+                    static_cast<float>(pos[i].x_advance) / em,
+                    cp == U' ' || cp == U'\t'};
       if (g.index == 0) find_fallback(cp, font, g);
       out.push_back(g);
     }
@@ -380,9 +384,9 @@ std::expected<FontId, FontError> Engine::register_font(std::string_view name,
   face.units_per_em = static_cast<float>(upem);
   hb_font_extents_t extents{};
   if (hb_font_get_h_extents(face.hb, &extents) && extents.ascender > extents.descender) {
-    face.ascender = extents.ascender / face.units_per_em;
-    face.descender = extents.descender / face.units_per_em;
-    face.line_gap = std::max(0, extents.line_gap) / face.units_per_em;
+    face.ascender = static_cast<float>(extents.ascender) / face.units_per_em;
+    face.descender = static_cast<float>(extents.descender) / face.units_per_em;
+    face.line_gap = static_cast<float>(std::max(0, extents.line_gap)) / face.units_per_em;
   }
   faces.push_back(std::move(face));
   auto id = static_cast<FontId>(faces.size() - 1);

@@ -1,22 +1,38 @@
 #include "ui/widget/menu.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 #include "ui/widget/text.hpp"
 
 namespace ui::detail::menu {
 
 Metrics measure(Renderer& renderer, std::size_t rows, float text_size, Font font,
-                const Padding& padding, float max_height, float space_below) {
+                const Padding& padding, float max_height) {
   const float line = renderer.measure("M", text_size, font, {kUnbounded, kUnbounded}, false).height;
   Metrics m;
   m.row_height = std::max(1.0f, line + padding.vertical());
   const float full = m.row_height * static_cast<float>(rows);
-  float limit = std::min(max_height, space_below);
-  // At least one row stays visible when the owner sits at the bottom of the window.
-  if (!(limit >= m.row_height)) limit = m.row_height;
-  m.height = std::min(full, limit);
+  m.height = max_height >= 0 ? std::min(full, max_height) : full;
   return m;
+}
+
+Point place(Metrics& metrics, Size window, Point under, float owner_height, float width) {
+  auto sane = [](float v) { return std::isfinite(v) ? std::max(0.0f, v) : 0.0f; };
+  const float below = sane(window.height - under.y);
+  const float above = sane(under.y - owner_height);
+  const bool upward = metrics.height > below && above > below;
+  const float room = upward ? above : below;
+  // In the room's whole rows, so that no row shows cut at the window's edge; one row, overlapping
+  // the owner if need be, where neither side holds one.
+  const float rows = std::floor(room / metrics.row_height);
+  const float most =
+      rows >= 1 ? rows * metrics.row_height : std::min(metrics.row_height, sane(window.height));
+  metrics.height = std::min(metrics.height, most);
+  float y = upward ? under.y - owner_height - metrics.height : under.y;
+  y = std::clamp(y, 0.0f, std::max(0.0f, window.height - metrics.height));
+  const float x = std::clamp(under.x, 0.0f, std::max(0.0f, window.width - width));
+  return {std::isfinite(x) ? x : 0.0f, std::isfinite(y) ? y : 0.0f};
 }
 
 std::optional<std::size_t> row_at(Rectangle bounds, Point cursor, float row_height, float scroll,
@@ -49,7 +65,7 @@ void draw(Renderer& renderer, const MenuStyle& style, const std::vector<std::str
     const auto first = static_cast<std::size_t>(std::max(0.0f, state.scroll / row_height));
     for (std::size_t i = first; i < labels.size(); ++i) {
       const float y = bounds.y + static_cast<float>(i) * row_height - state.scroll;
-      if (y > bounds.bottom()) break;
+      if (y >= bounds.bottom()) break;
       const Rectangle row{bounds.x, y, bounds.width, row_height};
       const bool selected = highlighted == i;
       if (selected) renderer.fill_quad({row, style.selected_background});

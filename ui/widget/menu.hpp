@@ -2,6 +2,8 @@
 // A drop-down list of labelled rows drawn as an overlay: hover highlights a row, a click picks
 // it, the wheel scrolls a long list. The highlighted index lives with the owner, so a widget can
 // also move it from the keyboard; a pick goes to the owner's callback, which may return a message.
+// The list hangs under its owner, or stands above it where the room below holds less of it than
+// the room above; it never reaches past the window, and scrolls where it is longer than its room.
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -43,7 +45,12 @@ struct Metrics {
 };
 
 Metrics measure(Renderer& renderer, std::size_t rows, float text_size, Font font,
-                const Padding& padding, float max_height, float space_below);
+                const Padding& padding, float max_height);
+// Where the list, `metrics.height` tall, goes in a `window`, `under` being the point under its
+// owner's bottom-left corner and `owner_height` the owner's height: under the owner where the
+// list fits there or the room there is not less than above, else above the owner; in whole rows
+// of the room it takes, and inside the window. Cuts `metrics.height` to the room taken.
+Point place(Metrics& metrics, Size window, Point under, float owner_height, float width);
 // The row under a point of the list's bounds, if any.
 std::optional<std::size_t> row_at(Rectangle bounds, Point cursor, float row_height, float scroll,
                                   std::size_t rows);
@@ -105,16 +112,23 @@ class Menu final : public OverlayWidget<M> {
     return *this;
   }
   Menu&& cut(Cut c) && { return std::move(cut(c)); }
+  // The height of the owner the list hangs from: where it opens above, it stands above that.
+  Menu& owner_height(float h) & {
+    owner_height_ = std::isfinite(h) && h > 0 ? h : 0;
+    return *this;
+  }
+  Menu&& owner_height(float h) && { return std::move(owner_height(h)); }
 
   ui::Node layout(Renderer& renderer, Size bounds, Point position) override {
-    metrics_ = detail::menu::measure(renderer, labels_->size(), text_size_, font_, padding_,
-                                     max_height_, bounds.height - position.y);
+    metrics_ =
+        detail::menu::measure(renderer, labels_->size(), text_size_, font_, padding_, max_height_);
+    const Point at = detail::menu::place(metrics_, bounds, position, owner_height_, width_);
     const bool moved = *highlighted_ != state_->followed;
     state_->followed = *highlighted_;
     detail::menu::keep_visible(*state_, moved ? *highlighted_ : std::nullopt, metrics_,
                                labels_->size());
     ui::Node node(Size{width_, metrics_.height});
-    node.move_to(position);
+    node.move_to(at);
     return node;
   }
 
@@ -165,6 +179,7 @@ class Menu final : public OverlayWidget<M> {
   float max_height_ = kUnbounded;
   MenuStyle style_;
   Cut cut_ = Cut::End;
+  float owner_height_ = 0;
   detail::menu::Metrics metrics_;
 };
 

@@ -1,7 +1,7 @@
 #pragma once
-// A field showing the selected option; a press opens the list of options under it, as wide as the
-// field. Hovering highlights a row, a click picks it and closes the list; Escape or a press
-// anywhere else closes it without a choice.
+// A field showing the selected option; a press opens the list of options under it (above it,
+// where the window has more room there), as wide as the field. Hovering highlights a row, a click
+// picks it and closes the list; Escape or a press anywhere else closes it without a choice.
 #include <concepts>
 #include <functional>
 #include <memory>
@@ -192,7 +192,12 @@ class PickList final : public Widget<M> {
           return shared->on_selected(shared->options[i]);
         },
         bounds.width);
-    list.padding(padding_).text_size(text_size_).font(font_).style(looks_.menu).cut(cut_);
+    list.padding(padding_)
+        .text_size(text_size_)
+        .font(font_)
+        .style(looks_.menu)
+        .cut(cut_)
+        .owner_height(bounds.height);
     return menu_overlay<M>({bounds.x, bounds.bottom()}, std::move(list));
   }
 

@@ -9,6 +9,29 @@ float clamp_offset(float offset, float max_offset) {
   return std::isfinite(offset) ? std::clamp(offset, 0.0f, std::max(0.0f, max_offset)) : 0.0f;
 }
 
+namespace {
+
+void reveal_within(const Node& node, float top, float height, float& offset, bool& asked) {
+  top += node.bounds.y;
+  if (node.reveal != nullptr && *node.reveal) {
+    *node.reveal = false;
+    asked = true;
+    const float bottom = top + node.bounds.height;
+    if (bottom > offset + height) offset = bottom - height;
+    if (top < offset) offset = top;
+  }
+  for (const Node& child : node.children) reveal_within(child, top, height, offset, asked);
+}
+
+}  // namespace
+
+void reveal(const Node& content, float height, float& offset) {
+  bool asked = false;
+  float wanted = offset;
+  reveal_within(content, -content.bounds.y, height, wanted, asked);
+  if (asked) offset = clamp_offset(wanted, content.bounds.height - height);
+}
+
 std::optional<Bar> bar(Rectangle bounds, float content_height, float offset, float bar_width,
                        float scroller_width) {
   if (!(content_height > bounds.height) || !(bounds.height > 0) || !std::isfinite(content_height))

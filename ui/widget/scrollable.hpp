@@ -67,6 +67,10 @@ struct Bar {
 std::optional<Bar> bar(Rectangle bounds, float content_height, float offset, float bar_width,
                        float scroller_width);
 float clamp_offset(float offset, float max_offset);
+// Moves `offset` the least that brings each part of `content` that asks to be seen
+// (`Node::reveal`) into a viewport `height` high, top to bottom, a part taller than it by its
+// top, and answers the asks.
+void reveal(const Node& content, float height, float& offset);
 // The offset that puts the scroller, held at `grabbed_at`, under the pointer.
 float offset_for(const Bar& bar, float pointer_y, float grabbed_at);
 void draw_bar(Renderer& renderer, const Looks& looks, const ScrollableState& state, const Bar& bar,
@@ -145,6 +149,7 @@ class Scrollable final : public Widget<M> {
     ui::Node content = content_.layout(
         renderer, Limits({own.min().width, own.fill().height}, {own.max().width, kUnbounded}));
     const Size size = own.resolve(content.size());
+    detail::scrollable::reveal(content, size.height, state_->offset);
     std::vector<ui::Node> children;
     children.push_back(std::move(content));
     return ui::Node(size, std::move(children));
@@ -208,8 +213,11 @@ class Scrollable final : public Widget<M> {
     }
     const float offset = bar ? state_->offset : 0;
     const Layout content(layout.child(0).node(), Vector{bounds.x, bounds.y});
-    const Status status = content_.on_event(
-        event, content, content_cursor(bounds, bar, cursor, offset), renderer, clipboard, shell);
+    // The part of the content that shows, as drawing is given it.
+    const Status status = renderer.with_event_viewport(bounds.translate({0, offset}), [&] {
+      return content_.on_event(event, content, content_cursor(bounds, bar, cursor, offset),
+                               renderer, clipboard, shell);
+    });
     if (status == Status::Captured || !bar) return status;
     if (const auto* mouse_event = std::get_if<mouse::Event>(&event)) {
       if (const auto* wheel = std::get_if<mouse::WheelScrolled>(mouse_event);

@@ -161,6 +161,9 @@ struct TextInputCore::Handler {
     Rectangle text_bounds = layout.child(0).bounds();
     float scroll = s.focused_ ? offset(renderer, text_bounds) : 0;
     std::size_t at = position_at(core, renderer, cursor.x - text_bounds.x + scroll);
+    // A field clicked where it shows only in part (at the edge of a scrolled list) comes whole
+    // into view.
+    if (!s.focused_) s.reveal_ = true;
     s.focused_ = true;
     if (s.modifiers_.shift) {
       move(at, true);
@@ -357,7 +360,9 @@ Node TextInputCore::layout(Renderer& renderer, const Limits& limits) const {
   Size size = text.size().pad(padding.horizontal(), padding.vertical());
   std::vector<Node> children;
   children.push_back(std::move(text));
-  return Node(size, std::move(children));
+  Node node(size, std::move(children));
+  if (state->reveal_) node.reveal = &state->reveal_;
+  return node;
 }
 
 MouseInteraction TextInputCore::draw(Renderer& renderer, Layout layout, Point cursor) const {

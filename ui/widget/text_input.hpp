@@ -3,7 +3,9 @@
 // every edit publishes the whole new text. A field that holds a secret (a password or a code)
 // never copies to the clipboard, wipes every copy of the text it releases and draws it without
 // the text cache; a secure field also shows dots, and holds a secret by that alone.
-// Escape gives the focus up, so that a second Escape reaches the window's key bindings.
+// Escape gives the focus up, so that a second Escape reaches the window's key bindings. A field
+// given the focus (by a click, or from outside with `TextInputState::focus`, as Tab does) asks the
+// scrollable list around it to scroll it into view.
 #include <cstddef>
 #include <functional>
 #include <optional>
@@ -37,10 +39,12 @@ class TextInputState {
   bool awaits_escape_release() const { return escape_pressed_; }
   void focus() {
     focused_ = true;
+    reveal_ = true;
     move_cursor_to_end();
   }
   void unfocus() {
     focused_ = false;
+    reveal_ = false;
     dragging_ = false;
     anchor_.reset();
   }
@@ -63,6 +67,7 @@ class TextInputState {
   bool focused_ = false;
   bool dragging_ = false;
   bool escape_pressed_ = false;
+  bool reveal_ = false;                // until a scrollable list around it scrolled it into view
   std::size_t position_ = 0;           // byte offset into the value; kEnd = its end
   std::optional<std::size_t> anchor_;  // the other end of the selection
   Modifiers modifiers_;

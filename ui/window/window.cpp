@@ -213,9 +213,9 @@ struct Window::Impl {
     glfwSetFramebufferSizeCallback(window, [](GLFWwindow* w, int width, int height) {
       auto& self = of(w);
       float s = self.scale();
-      self.events.push_back(window::Event{
-          window::Resized{static_cast<std::uint32_t>(std::lround(std::max(0, width) / s)),
-                          static_cast<std::uint32_t>(std::lround(std::max(0, height) / s))}});
+      self.events.push_back(window::Event{window::Resized{
+          static_cast<std::uint32_t>(std::lround(static_cast<float>(std::max(0, width)) / s)),
+          static_cast<std::uint32_t>(std::lround(static_cast<float>(std::max(0, height)) / s))}});
     });
     glfwSetWindowFocusCallback(window, [](GLFWwindow* w, int focused) {
       // Releases of keys held while the focus goes elsewhere never reach this window.

@@ -1,7 +1,6 @@
 #include "src/screen/dashboard/active_board.hpp"
 
 #include "src/screen/dashboard/module_state.hpp"
-#include "src/visualization/view_module.hpp"
 
 namespace dashboard {
 
@@ -47,14 +46,6 @@ struct AddTopics {
   void operator()(const PaneState::Unknown&) {}
 };
 
-// The market a pane draws, for the kinds an update can make stale.
-std::optional<data::MarketId> drawn_market(const PaneState& pane) {
-  if (const auto* c = std::get_if<visualization::CandleChart>(&pane.state)) return c->market;
-  if (const auto* t = std::get_if<visualization::TickChart>(&pane.state)) return t->market;
-  if (const auto* s = std::get_if<PaneState::Summary>(&pane.state)) return s->market;
-  return std::nullopt;
-}
-
 }  // namespace
 
 BoardPane BoardPane::from_module(const Module& module) {
@@ -91,21 +82,6 @@ stream::TopicSet wanted_topics(const PaneGrid& grid) {
   stream::TopicSet set;
   for (const auto& [id, pane] : grid.panes()) std::visit(AddTopics{set}, pane.state.state);
   return set;
-}
-
-void invalidate_panes(PaneGrid& grid, const data::MarketUpdate& update) {
-  using U = data::MarketUpdate;
-  const bool ticks = std::holds_alternative<U::Spread>(update.kind) ||
-                     std::holds_alternative<U::NewTrades>(update.kind);
-  const bool candles = std::holds_alternative<U::CandleUpdates>(update.kind);
-  if (!ticks && !candles) return;
-  for (auto& [id, pane] : grid.panes()) {
-    if (drawn_market(pane.state) != update.market) continue;
-    const auto kind = pane.state.kind();
-    using K = visualization::ModuleKind;
-    if ((ticks && kind == K::TickChart) || (candles && (kind == K::Chart || kind == K::Summary)))
-      visualization::note_market_change(pane.state);
-  }
 }
 
 }  // namespace dashboard

@@ -5,7 +5,6 @@
 #include <string>
 
 #include "data/dashboard/dashboard.hpp"
-#include "data/market_update.hpp"
 #include "data/stream/topic.hpp"
 #include "src/screen/dashboard/configuration_editor.hpp"
 #include "src/visualization/pane_state.hpp"
@@ -50,9 +49,5 @@ Content save_layout(const PaneGrid& grid, const ui::pane_grid::Node& node);
 
 // The (topic, market) pairs the panes of a grid need from the stream.
 stream::TopicSet wanted_topics(const PaneGrid& grid);
-
-// Marks the panes whose drawings the update makes stale, so that their next view pass catches
-// them up with the market's data; called before the update is applied.
-void invalidate_panes(PaneGrid& grid, const data::MarketUpdate& update);
 
 }  // namespace dashboard

@@ -6,7 +6,6 @@
 #include "src/visualization/view_module.hpp"
 #include "ui/widget/button.hpp"
 #include "ui/widget/container.hpp"
-#include "ui/widget/flex.hpp"
 #include "ui/widget/text.hpp"
 
 namespace dashboard {
@@ -126,12 +125,13 @@ ui::pane_grid::Content<M> view_pane(Pane id, BoardPane& pane,
                                        M{M::Split{id, Axis::Horizontal}}, p));
   }
   buttons.push_back(title_bar_button(pane.close, kClose, 14, M{M::Close{id}}, p));
-  auto controls = ui::row<M>(std::move(buttons)).spacing(kControlSpacing);
-  // One line, ending in an ellipsis where it is wider than the room left of the controls: a
-  // narrow pane keeps its body's height, and a market's name never shows cut into another one.
+  // One line, ending in an ellipsis where it is wider than its room (the whole bar while the
+  // buttons are hidden, what they leave while shown): a narrow pane keeps its body's height, and a
+  // market's name never shows cut into another one. A narrow pane shows the buttons that fit
+  // whole, the close button last to go.
   auto title = ui::text(pane_title(pane.state, state.catalogue)).wrap(false).ellipsis();
   return std::move(content).title_bar(ui::pane_grid::TitleBar<M>(std::move(title))
-                                          .controls(std::move(controls))
+                                          .controls(std::move(buttons), kControlSpacing)
                                           .padding(ui::Padding(kTitleBarPadding))
                                           .style(PaneHighlightStyle{p, highlight(focus)}));
 }

@@ -1,7 +1,8 @@
 #pragma once
 // A text field that filters a SearchList while the user types and shows the matches in a
-// drop-down list under it while it has the focus. Up, Down and Enter move through the matches
-// and choose one, as does a click on a row; the only message it sends is the chosen entry's.
+// drop-down list under it (above it, where the window has more room there) while it has the
+// focus. Up, Down and Enter move through the matches and choose one, as does a click on a row;
+// the only message it sends is the chosen entry's.
 #include <functional>
 #include <string>
 #include <string_view>
@@ -114,7 +115,7 @@ class SearchInput final : public ui::Widget<M> {
           return choose(std::move(*picked));
         },
         bounds.width);
-    menu.padding(core_.padding).font(core_.font).style(menu_style_);
+    menu.padding(core_.padding).font(core_.font).style(menu_style_).owner_height(bounds.height);
     return ui::menu_overlay<M>({bounds.x, bounds.bottom()}, std::move(menu));
   }
 

@@ -114,7 +114,6 @@ struct Step {
     bool refused = false;
     auto apply = [&](data::MarketUpdate& update) {
       refused |= data::snapshot_outcome(update) == data::SnapshotOutcome::SessionRefused;
-      invalidate_panes(loaded.board.grid, update);
       loaded.market_data.update(std::move(update));
     };
     if (auto* one = std::get_if<stream::StreamEvent::Update>(&event)) apply(one->update);
@@ -256,7 +255,12 @@ struct Step {
     return none();
   }
   Update operator()(M::CloseOverlay&) {
-    if (screen.loaded) screen.loaded->mode.value = ScreenMode::Normal{};
+    if (!screen.loaded) return none();
+    // The name field has let the focus go (its own Escape): this one ends the naming, as
+    // "Cancel" does, before it closes anything else.
+    if (std::holds_alternative<BoardEditor::Naming>(screen.loaded->board_editor.state))
+      return update_board(screen, BoardMessage{BoardMessage::CancelName{}});
+    screen.loaded->mode.value = ScreenMode::Normal{};
     return none();
   }
   Update operator()(M::Configure& m) {

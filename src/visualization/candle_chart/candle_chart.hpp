@@ -16,10 +16,9 @@ namespace visualization {
 struct CandleChart {
   data::MarketId market;
   chart::ChartState chart_state;  // the engine's two geometry caches and the hover point
+  // Derived from the candles of the list marked `series->source`; stale when the store's mark
+  // of that list differs.
   KeptSeries<CandleSeries> series;
-  // The market's candles changed since the series were derived: the next view pass catches
-  // them up and redraws what changed.
-  bool behind = false;
   float interval_width = 8.0f;
   data::Interval interval = data::Interval::OneDay;
   dashboard::ColorMode four_color = dashboard::ColorMode::TwoColor;

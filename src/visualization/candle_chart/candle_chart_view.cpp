@@ -80,7 +80,8 @@ ui::Element<ModuleMessage> view_candle_chart(CandleChart& pane, const data::Cand
   if (!pane.series) {
     pane.series.emplace();
     catch_up_candle_series(candles_of(candles, pane.interval), mark, options, *pane.series);
-  } else if (pane.behind) {
+  } else if (pane.series->source != mark) {
+    // The list changed since the series were derived from it, by whatever update.
     switch (
         catch_up_candle_series(candles_of(candles, pane.interval), mark, options, *pane.series)) {
       case SeriesChange::None:
@@ -93,7 +94,6 @@ ui::Element<ModuleMessage> view_candle_chart(CandleChart& pane, const data::Cand
         break;
     }
   }
-  pane.behind = false;
   ui::Element<chart::ChartMessage> canvas =
       ui::canvas::Canvas<chart::ChartMessage, chart::Chart<chart::TimeAxis>>(
           candle_chart(pane, focused, theme.colors(), time));

@@ -17,8 +17,9 @@ namespace visualization {
 chart::Chart<chart::TimeAxis> candle_chart(CandleChart& pane, bool focused, const Palette& palette,
                                            const TimeSettings& time);
 
-// Builds the series when absent, or catches them up when the pane is behind its market's
-// candles (`mark`: where the store's list of the pane's interval stands), then the chart element.
+// Builds the series when absent, or catches them up when the store's list of the pane's interval
+// has moved on from the mark they were derived at (`mark`: where it stands now), then the chart
+// element.
 ui::Element<ModuleMessage> view_candle_chart(CandleChart& pane, const data::CandleSet& candles,
                                              data::ListMark mark, bool focused,
                                              const ThemeHandle& theme, const TimeSettings& time);

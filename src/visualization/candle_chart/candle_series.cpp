@@ -67,11 +67,13 @@ void build_candle_series(std::span<const data::Candle> candles, CandleOptions op
 SeriesChange catch_up_candle_series(std::span<const data::Candle> candles, data::ListMark mark,
                                     CandleOptions options, CandleSeries& series) {
   const std::size_t before = series.candles.size();
-  if (mark.generation == 0 || mark != series.source || candles.size() < before) {
+  if (mark.generation == 0 || !mark.same_front(series.source) || candles.size() < before) {
     build_candle_series(candles, options, series);
     series.source = mark;
     return SeriesChange::All;
   }
+  if (mark == series.source) return SeriesChange::None;
+  series.source = mark;
   // Only the newest few can differ from what was derived; keep them to compare.
   const std::size_t from = before > data::MarketData::kCandleCorrectionReach
                                ? before - data::MarketData::kCandleCorrectionReach

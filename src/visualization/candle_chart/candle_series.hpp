@@ -48,9 +48,10 @@ enum class SeriesChange : std::uint8_t {
 };
 
 // Brings `series`, built from an earlier state of the list `candles` (marked `mark` by the
-// store), up to date: a list of the same generation with nothing dropped is only re-derived
-// where the store may have changed it (see MarketData::kCandleCorrectionReach); any other list
-// is built afresh. The series then equals what build_candle_series makes of `candles`.
+// store), up to date: a list whose mark is the one the series was derived at is not read at all;
+// one of the same generation with nothing more dropped is only re-derived where the store may
+// have changed it (see MarketData::kCandleCorrectionReach); any other list is built afresh. The
+// series then equals what build_candle_series makes of `candles`.
 SeriesChange catch_up_candle_series(std::span<const data::Candle> candles, data::ListMark mark,
                                     CandleOptions options, CandleSeries& series);
 

@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include "data/list_mark.hpp"
 #include "ui/canvas/geometry.hpp"
 
 namespace visualization {
@@ -23,14 +24,14 @@ struct SummaryCache {
   float height = 0;
   // The candles the drawing was made from, oldest first.
   std::vector<SummaryPoint> drawn;
-  // The market's candles changed since: the next draw compares them with `drawn` and redraws
-  // what they moved.
-  bool behind = false;
+  // The store's mark of their list then: where it differs now, the next draw compares the
+  // candles with `drawn` and redraws what they moved.
+  data::ListMark source;
   void clear() {
     settled.reset();
     newest.reset();
     drawn.clear();
-    behind = false;
+    source = {};
   }
 };
 

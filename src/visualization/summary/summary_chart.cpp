@@ -169,7 +169,7 @@ std::vector<ui::canvas::Geometry> SummaryChart::draw(ui::Rectangle bounds, ui::P
   bool all = !cache.settled || !cache.newest || cache.width != bounds.width ||
              cache.height != bounds.height;
   bool newest = false;
-  if (!all && cache.behind) {
+  if (!all && cache.source != mark_) {
     // Only the newest candle differs, and the line's and bars' scales are where they were:
     // everything else lands where it did.
     std::size_t first_changed = candles.size();
@@ -192,7 +192,7 @@ std::vector<ui::canvas::Geometry> SummaryChart::draw(ui::Rectangle bounds, ui::P
       all = !newest;
     }
   }
-  cache.behind = false;
+  cache.source = mark_;
   const auto part = [&](SummaryPart which) {
     ui::canvas::Frame frame(bounds.size());
     draw_summary_chart(frame, candles, *palette_, which);

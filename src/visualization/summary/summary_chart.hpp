@@ -1,12 +1,14 @@
 #pragma once
 // The summary's price line: the last 96 fifteen-minute closes as a line coloured above and below
 // the first close, with the areas between line and level filled, and volume bars beneath. The
-// drawing is kept in the pane's cell and redrawn only for a new size or after a clear.
+// drawing is kept in the pane's cell and redrawn for a new size, after a clear, or where the
+// candles it was drawn from changed.
 #include <cstdint>
 #include <span>
 #include <vector>
 
 #include "data/candle.hpp"
+#include "data/list_mark.hpp"
 #include "src/visualization/summary/summary_cache.hpp"
 #include "src/visualization/theme.hpp"
 #include "ui/canvas/frame.hpp"
@@ -39,16 +41,19 @@ enum class SummaryPart : std::uint8_t { Settled, Newest };
 void draw_summary_chart(ui::canvas::Frame& frame, std::span<const data::Candle> candles,
                         const Palette& palette, SummaryPart part);
 
+// `mark`: where the store's list of `candles` stands; the kept drawing is compared with the
+// candles again only when it has moved on from the mark the drawing was made at.
 class SummaryChart {
  public:
-  SummaryChart(SummaryCache& cache, std::span<const data::Candle> candles,
+  SummaryChart(SummaryCache& cache, std::span<const data::Candle> candles, data::ListMark mark,
                std::shared_ptr<const Palette> palette)
-      : cache_(&cache), candles_(candles), palette_(std::move(palette)) {}
+      : cache_(&cache), candles_(candles), mark_(mark), palette_(std::move(palette)) {}
   std::vector<ui::canvas::Geometry> draw(ui::Rectangle bounds, ui::Point cursor) const;
 
  private:
   SummaryCache* cache_;
   std::span<const data::Candle> candles_;
+  data::ListMark mark_;
   std::shared_ptr<const Palette> palette_;
 };
 

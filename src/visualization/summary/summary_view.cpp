@@ -39,16 +39,12 @@ Element labeled(std::string name, Element value, const Palette& p) {
   return LabeledValue<ModuleMessage>(label(std::move(name), p), std::move(value));
 }
 
-std::string price_text(const data::Float& price) {
-  return format_number(price.value, price_decimals(price.value));
-}
-
 std::string volume_text(double volume, const data::Asset& asset) {
   return data::format_compact(volume, ",", ".") + " " + asset.fmt();
 }
 
-std::span<const data::Candle> fifteen_minute(const data::CandleSet& candles) {
-  auto it = candles.intervals.find(data::Interval::FifteenMinute);
+std::span<const data::Candle> line_candles(const data::CandleSet& candles) {
+  auto it = candles.intervals.find(kSummaryInterval);
   if (it == candles.intervals.end()) return {};
   return it->second;
 }
@@ -61,7 +57,7 @@ ui::Text figure(std::string text) { return ui::text(std::move(text)).wrap(false)
 
 ui::Element<ModuleMessage> view_summary(PaneState::Summary& pane, const data::Market& market,
                                         const data::ResponseResult& summary,
-                                        const data::CandleSet& candles,
+                                        const data::CandleSet& candles, data::ListMark mark,
                                         const data::Liquidity& liquidity,
                                         const ThemeHandle& theme) {
   const Palette& p = theme.colors();
@@ -80,7 +76,7 @@ ui::Element<ModuleMessage> view_summary(PaneState::Summary& pane, const data::Ma
                        .spacing(kHeaderSpacing);
 
   Element chart = ui::canvas::Canvas<ModuleMessage, SummaryChart>(
-      SummaryChart(pane.cache, fifteen_minute(candles), theme.palette));
+      SummaryChart(pane.cache, line_candles(candles), mark, theme.palette));
 
   Element range = ui::row<ModuleMessage>({figure(price_text(summary.price.low)),
                                           RangeBar(summary, theme.palette),

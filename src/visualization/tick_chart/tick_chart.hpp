@@ -17,11 +17,9 @@ namespace visualization {
 struct TickChart {
   data::MarketId market;
   chart::ChartState chart_state;  // the engine's two geometry caches and the hover point
+  // Merged from the lists marked in the series; stale when the store's marks of them differ.
   KeptSeries<TickSeries> series;
   std::uint64_t tick_count = 0;
-  // The market's trades or top of book changed since the series were merged: the next view
-  // pass catches them up.
-  bool behind = false;
   std::int32_t offset = 0;
   dashboard::DrawMode draw_mode = dashboard::DrawMode::MarkersOnly;
   std::uint8_t spacing = 3;  // pixels between two ticks, minus one; 0 to 9

@@ -1,5 +1,6 @@
 #include "src/visualization/tick_chart/tick_chart_view.hpp"
 
+#include <algorithm>
 #include <memory>
 
 #include "chart/elements/bar_element.hpp"
@@ -64,6 +65,14 @@ chart::Chart<chart::IndexAxis> tick_chart(TickChart& pane, bool focused, const P
   return out;
 }
 
+std::span<const data::Trade> trades_until(std::span<const data::Trade> trades,
+                                          std::optional<data::Timestamp> end) {
+  if (!end) return trades;
+  const auto after = std::partition_point(trades.begin(), trades.end(),
+                                          [&](const data::Trade& t) { return t.time <= *end; });
+  return trades.first(static_cast<std::size_t>(after - trades.begin()));
+}
+
 ui::Element<ModuleMessage> view_tick_chart(TickChart& pane, const TradeSource& trades,
                                            const SpreadSource& spreads, bool focused,
                                            const ThemeHandle& theme) {
@@ -71,10 +80,10 @@ ui::Element<ModuleMessage> view_tick_chart(TickChart& pane, const TradeSource& t
   if (!pane.series) {
     pane.series.emplace();
     catch_up_tick_series(trades, spreads, markers, *pane.series);
-  } else if (pane.behind && catch_up_tick_series(trades, spreads, markers, *pane.series)) {
-    pane.chart_state.clear();
+  } else if (!pane.series->merged_from(trades.mark, spreads.mark)) {
+    // Either list changed since the series were merged from it, by whatever update.
+    if (catch_up_tick_series(trades, spreads, markers, *pane.series)) pane.chart_state.clear();
   }
-  pane.behind = false;
   pane.tick_count = pane.series->tick_count();
   ui::Element<chart::TickChartMessage> canvas =
       ui::canvas::Canvas<chart::TickChartMessage, chart::Chart<chart::IndexAxis>>(

@@ -451,7 +451,13 @@ bool catch_up_tick_series(const TradeSource& trades, const SpreadSource& spreads
                        spreads.mark.dropped != book.spreads_mark.dropped;
   const bool more_trades = in.trades_end() != book.trades_end;
   const bool more_spreads = in.spreads_end() != book.spreads_end;
-  if (!trimmed && !more_trades && !more_spreads) return false;
+  if (!trimmed && !more_trades && !more_spreads) {
+    // Nothing the merge reads moved (a list's revision alone did, say by a change beyond the
+    // trades it takes).
+    book.trades_mark = trades.mark;
+    book.spreads_mark = spreads.mark;
+    return false;
+  }
   if (trimmed && merge_new_beginning(series, in, show_trades)) {
     remember();
     return true;

@@ -101,6 +101,11 @@ struct TickSeries {
 
   // Tick positions in use.
   std::uint64_t tick_count() const { return end_tick - first_tick; }
+  // Whether the series were last caught up with the lists at these marks: if not, they are
+  // stale.
+  bool merged_from(data::ListMark trades, data::ListMark spreads) const {
+    return book.trades_mark == trades && book.spreads_mark == spreads;
+  }
   void clear();
 
   detail::MergeBook book;
