@@ -9,29 +9,17 @@
 
 namespace platform {
 
-namespace {
-
-// $NAME when it holds an absolute path (the XDG rules ignore a relative one), else HOME/fallback.
-std::optional<std::filesystem::path> xdg_folder(const char* name, const char* fallback) {
-  if (const char* value = std::getenv(name); value != nullptr && value[0] == '/')
-    return std::filesystem::path(value);
+std::optional<std::filesystem::path> roaming_settings_folder() {
+  // The XDG rules ignore a relative $XDG_CONFIG_HOME.
+  if (const char* config = std::getenv("XDG_CONFIG_HOME"); config != nullptr && config[0] == '/')
+    return std::filesystem::path(config);
   const char* home = std::getenv("HOME");
   if (home == nullptr || home[0] == '\0') {
     const passwd* entry = getpwuid(getuid());
     home = entry != nullptr ? entry->pw_dir : nullptr;
   }
   if (home == nullptr || home[0] == '\0') return std::nullopt;
-  return std::filesystem::path(home) / fallback;
-}
-
-}  // namespace
-
-std::optional<std::filesystem::path> roaming_settings_folder() {
-  return xdg_folder("XDG_CONFIG_HOME", ".config");
-}
-
-std::optional<std::filesystem::path> cache_folder() {
-  return xdg_folder("XDG_CACHE_HOME", ".cache");
+  return std::filesystem::path(home) / ".config";
 }
 
 std::error_code create_private_folders(const std::filesystem::path& folder) {

@@ -9,10 +9,6 @@ namespace platform {
 // determined (no HOME).
 std::optional<std::filesystem::path> roaming_settings_folder();
 
-// The user's cache folder, for what the program can always make again: $XDG_CACHE_HOME, else
-// ~/.cache. None when neither can be determined.
-std::optional<std::filesystem::path> cache_folder();
-
 // Makes `folder` and every missing folder above it, each readable by the user alone (0700, as the
 // XDG rules ask); folders that exist keep their permissions. Fails when a part of the path is not
 // a folder or cannot be made.

@@ -4,8 +4,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -49,16 +47,6 @@ std::optional<ui::WindowIcon> window_icon() {
   return ui::WindowIcon{kIconSide, kIconSide, bytes};
 }
 
-// Where the window keeps the libraries its GL driver loads, for the next start's head start; none
-// without a cache folder of our own.
-std::optional<std::filesystem::path> driver_library_list() {
-  auto cache = platform::cache_folder();
-  if (!cache) return std::nullopt;
-  const std::filesystem::path folder = *cache / "vantorra";
-  if (platform::create_private_folders(folder)) return std::nullopt;
-  return folder / "gl-driver-libraries";
-}
-
 ui::Settings<app::Flags> settings(const dashboard::Local& local) {
   ui::Settings<app::Flags> s;
   s.window.size = {static_cast<float>(local.window_size.width),
@@ -74,7 +62,6 @@ ui::Settings<app::Flags> settings(const dashboard::Local& local) {
   // The single-instance lock refuses the next start while this process lives: once the close's
   // last save is done, a worker still waiting on the network or the keyring does not hold it.
   s.exit_within = std::chrono::seconds(1);
-  s.driver_libraries = driver_library_list();
   // Anyone can see where a frame's time goes on their machine: one line per frame on stderr.
   if (const char* on = std::getenv("VANTORRA_FRAME_TIMES");
       on && *on && std::string_view(on) != "0")

@@ -4,7 +4,6 @@
 #include <chrono>
 #include <concepts>
 #include <cstdio>
-#include <filesystem>
 #include <optional>
 #include <span>
 #include <string>
@@ -65,10 +64,6 @@ struct Settings {
   // how long stopping the workers may take before the process ends at once, so that a transfer
   // or a system call that does not return cannot keep it alive; none: run waits for them.
   std::optional<std::chrono::milliseconds> exit_within;
-  // A file (in a folder that exists) where the window keeps the libraries its GL driver loads,
-  // so that the next start loads them on a thread of its own meanwhile
-  // (ui/window/driver_warm_up.hpp); none: no head start.
-  std::optional<std::filesystem::path> driver_libraries;
 };
 
 }  // namespace ui

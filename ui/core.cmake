@@ -17,7 +17,6 @@ target_sources(vantorra_ui PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/window/initial_size.cpp
   ${CMAKE_CURRENT_LIST_DIR}/window/window.cpp
   ${CMAKE_CURRENT_LIST_DIR}/window/back_buffer_parts.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/window/driver_warm_up.cpp
   ${CMAKE_CURRENT_LIST_DIR}/gl/backend.cpp
   ${CMAKE_CURRENT_LIST_DIR}/gl/damage.cpp
   ${CMAKE_CURRENT_LIST_DIR}/gl/software_renderer.cpp
@@ -25,7 +24,7 @@ target_sources(vantorra_ui PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/frame_times.cpp
 )
 target_link_libraries(vantorra_ui PUBLIC glfw PkgConfig::EPOXY Freetype::Freetype PkgConfig::HARFBUZZ Boost::headers Threads::Threads
-  PRIVATE vantorra_thread_start PkgConfig::UTF8PROC ${CMAKE_DL_LIBS})
+  PRIVATE vantorra_thread_start PkgConfig::UTF8PROC)
 # The X headers' names (Window, Font, None...) clash with the toolkit's in a shared batch.
 set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/window/back_buffer_parts.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/window/driver_warm_up.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)

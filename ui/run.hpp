@@ -9,17 +9,13 @@
 #include <expected>
 #include <mutex>
 #include <optional>
-#include <system_error>
-#include <thread>
 
-#include "platform/thread_start.hpp"
 #include "ui/application.hpp"
 #include "ui/frame_times.hpp"
 #include "ui/gl/backend.hpp"
 #include "ui/live_view.hpp"
 #include "ui/typeset/engine.hpp"
 #include "ui/user_interface.hpp"
-#include "ui/window/driver_warm_up.hpp"
 
 namespace ui {
 
@@ -73,31 +69,9 @@ class Runner {
   Runner(Runtime& runtime, typename A::Flags flags)
       : Runner(runtime, A::create(std::move(flags))) {}
 
-  // Opens the window and the graphics (after the driver warm-up, when one runs), and loads the
-  // fonts meanwhile.
-  std::expected<void, StartError> open(const Settings<typename A::Flags>& settings,
-                                       DriverWarmUp* warm_up = nullptr) {
-    std::optional<StartError> font_error;
-    const auto load_fonts = [&] {
-      text_.emplace();
-      for (const auto& f : settings.fonts)
-        if (!text_->register_font(f.font.name, f.bytes)) {
-          font_error = StartError{StartError::Kind::Graphics,
-                                  "cannot load the font \"" + std::string(f.font.name) + "\""};
-          return;
-        }
-    };
-    std::thread fonts;
-    try {
-      fonts = std::thread([&] {
-        platform::on_thread_start();
-        load_fonts();
-      });
-    } catch (const std::system_error&) {
-      load_fonts();  // no thread to spare: one after the other
-    }
-    auto window = Window::create(settings.window, title_, mode_, warm_up);
-    if (fonts.joinable()) fonts.join();
+  // Opens the window and the graphics, and loads the fonts.
+  std::expected<void, StartError> open(const Settings<typename A::Flags>& settings) {
+    auto window = Window::create(settings.window, title_, mode_);
     if (!window) return std::unexpected(window.error());
     window_ = std::move(*window);
     auto backend = gl::Backend::create({.samples = settings.samples,
@@ -105,7 +79,12 @@ class Runner {
                                         .software = std::nullopt});
     if (!backend) return std::unexpected(StartError{StartError::Kind::Graphics, backend.error()});
     backend_ = std::move(*backend);
-    if (font_error) return std::unexpected(*font_error);
+    text_.emplace();
+    for (const auto& f : settings.fonts)
+      if (!text_->register_font(f.font.name, f.bytes))
+        return std::unexpected(
+            StartError{StartError::Kind::Graphics,
+                       "cannot load the font \"" + std::string(f.font.name) + "\""});
     defaults_ = Defaults{settings.default_text_color};
     view_.emplace(*text_, [this] { return app_.view(); });
     times_ = FrameTimes(settings.frame_times);
@@ -284,14 +263,10 @@ class Runner {
 // Returns when the window has closed (success) or with the reason start-up failed.
 template <Application A>
 std::expected<void, StartError> run(Settings<typename A::Flags> settings) {
-  // The GL driver loads while the run time, the application and the window system start.
-  std::unique_ptr<detail::DriverWarmUp> warm_up;
-  if (settings.driver_libraries) warm_up = detail::DriverWarmUp::start(*settings.driver_libraries);
   auto runtime = Runtime::create({.threads = settings.threads});
   if (!runtime) return std::unexpected(StartError{StartError::Kind::Runtime, runtime.error()});
   detail::Runner<A> runner(**runtime, std::move(settings.flags));
-  if (auto opened = runner.open(settings, warm_up.get()); !opened)
-    return std::unexpected(opened.error());
+  if (auto opened = runner.open(settings); !opened) return std::unexpected(opened.error());
   runner.loop();
   if (settings.exit_within) detail::end_process_after(*settings.exit_within);
   runner.close();

@@ -128,25 +128,6 @@ TEST(StartupEndToEnd, TheProgramTurnsCoreFilesOffSoACrashLeavesNone) {
   EXPECT_FALSE(holds_core_file(work)) << "a core file was written";
 }
 
-// The window keeps the libraries its GL driver loaded in the user's cache folder, where the next
-// start finds them and loads them on a thread of its own while the window system starts.
-TEST(StartupEndToEnd, TheWindowKeepsTheListOfItsDriversLibrariesForTheNextStart) {
-  START_KEYRING_SESSION(keyring, test_support::KeyringSession::Service::Keyring);
-  const fs::path home = std::getenv("HOME");
-  const fs::path list = home / ".cache" / "vantorra" / "gl-driver-libraries";
-  auto x = test_support::Xvfb::start(1280, 800);
-  ASSERT_TRUE(x) << x.error();
-  auto client = e2e::start_client(*x, VANTORRA_E2E_CLIENT, home);
-  ASSERT_TRUE(client) << client.error();
-  std::string listed;
-  EXPECT_TRUE(test_support::eventually(20s,
-                                       [&] {
-                                         listed = fs::exists(list) ? e2e::read_file(list) : "";
-                                         return listed.find("_dri.so\n") != std::string::npos;
-                                       }))
-      << "the list holds: " << listed << client->output();
-}
-
 // The program is loaded with what its first window needs; libcurl and the many libraries it brings
 // (TLS, Kerberos, LDAP, SSH, ...) are loaded by the first request, off the window's thread.
 TEST(StartupEndToEnd, TheProgramIsLoadedWithoutTheHttpLibrary) {

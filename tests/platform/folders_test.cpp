@@ -22,18 +22,6 @@ class ScopedEnv {
   std::optional<std::string> old_;
 };
 
-TEST(CacheFolder, FollowsTheXdgRules) {
-  {
-    ScopedEnv cache("XDG_CACHE_HOME", "/tmp/cache");
-    EXPECT_EQ(platform::cache_folder(), std::filesystem::path("/tmp/cache"));
-  }
-  {
-    ScopedEnv cache("XDG_CACHE_HOME", "relative/cache");
-    ScopedEnv home("HOME", "/home/someone");
-    EXPECT_EQ(platform::cache_folder(), std::filesystem::path("/home/someone/.cache"));
-  }
-}
-
 TEST(RoamingSettingsFolder, FollowsTheXdgRules) {
   {
     ScopedEnv config("XDG_CONFIG_HOME", "/tmp/cfg");

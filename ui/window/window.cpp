@@ -10,7 +10,6 @@
 #include <utility>
 
 #include "ui/window/back_buffer_parts.hpp"
-#include "ui/window/driver_warm_up.hpp"
 #include "ui/window/initial_size.hpp"
 #include "ui/window/modifier_keys.hpp"
 
@@ -246,12 +245,11 @@ Window::Window(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 Window::~Window() = default;
 
 std::expected<std::unique_ptr<Window>, StartError> Window::create(const WindowSettings& settings,
-                                                                  std::string_view title, Mode mode,
-                                                                  detail::DriverWarmUp* warm_up) {
+                                                                  std::string_view title,
+                                                                  Mode mode) {
   glfwSetErrorCallback(on_error);
   last_error_code = 0;
   if (!glfwInit()) return std::unexpected(StartError{StartError::Kind::Window, last_error_text});
-  if (warm_up) warm_up->wait();
   auto impl = std::make_unique<Impl>();
   glfwDefaultWindowHints();
   glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
@@ -295,7 +293,6 @@ std::expected<std::unique_ptr<Window>, StartError> Window::create(const WindowSe
         graphics ? StartError::Kind::Graphics : StartError::Kind::Window, last_error_text});
   }
   glfwMakeContextCurrent(impl->window);
-  if (warm_up) warm_up->context_made();
   glfwSwapInterval(1);
   auto limit = [](std::optional<Size> s, bool w) {
     return s ? static_cast<int>(w ? s->width : s->height) : GLFW_DONT_CARE;

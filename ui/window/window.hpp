@@ -18,10 +18,6 @@
 
 namespace ui {
 
-namespace detail {
-class DriverWarmUp;
-}
-
 enum class Mode { Windowed, Fullscreen };
 
 // Why the program could not start: the run time, the window, or the graphics set-up.
@@ -48,11 +44,9 @@ struct WindowSettings {
 
 class Window {
  public:
-  // With a driver warm-up under way, the window system starts beside it, the GL context is made
-  // once it is done, and the warm-up learns what the context loaded.
-  static std::expected<std::unique_ptr<Window>, StartError> create(
-      const WindowSettings& settings, std::string_view title, Mode mode,
-      detail::DriverWarmUp* warm_up = nullptr);
+  static std::expected<std::unique_ptr<Window>, StartError> create(const WindowSettings& settings,
+                                                                   std::string_view title,
+                                                                   Mode mode);
   ~Window();
   Window(const Window&) = delete;
   Window& operator=(const Window&) = delete;
