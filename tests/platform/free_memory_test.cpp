@@ -49,9 +49,6 @@ class Holes {
 };
 
 TEST(FreeMemory, HolesInTheHeapGoBackToTheSystem) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "the sanitizer's allocator keeps freed memory in quarantine";
-#endif
   Holes holes;
   const std::size_t before = resident_bytes();
   EXPECT_TRUE(platform::release_free_memory());
@@ -59,9 +56,6 @@ TEST(FreeMemory, HolesInTheHeapGoBackToTheSystem) {
 }
 
 TEST(FreeMemory, TheReleaserGivesItBackByItself) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "the sanitizer's allocator keeps freed memory in quarantine";
-#endif
   platform::FreeMemoryReleaser releaser(20ms);
   Holes holes;
   const std::size_t before = resident_bytes();
