@@ -2,6 +2,7 @@
 
 #include <malloc.h>
 
+#include <limits>
 #include <system_error>
 
 #include "platform/thread_start.hpp"
@@ -9,6 +10,14 @@
 namespace platform {
 
 bool release_free_memory() { return malloc_trim(0) != 0; }
+
+bool set_large_block_size(std::size_t bytes, std::size_t kept_free_end) {
+  constexpr auto kMax = static_cast<std::size_t>(std::numeric_limits<int>::max());
+  if (bytes > kMax || kept_free_end > kMax) return false;
+  const bool large = mallopt(M_MMAP_THRESHOLD, static_cast<int>(bytes)) == 1;
+  const bool kept = mallopt(M_TRIM_THRESHOLD, static_cast<int>(kept_free_end)) == 1;
+  return large && kept;
+}
 
 FreeMemoryReleaser::FreeMemoryReleaser(std::chrono::milliseconds period) {
   try {
