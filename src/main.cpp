@@ -1,8 +1,7 @@
 // The program's entry: no core files, crash reports first, then the single-instance guard, the
-// allocator's settings and the thread that give freed memory back, the window settings read from
-// "settings.json", and the run loop, which creates the application and its window.
+// window settings read from "settings.json", and the run loop, which creates the application and
+// its window.
 #include <chrono>
-#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -14,7 +13,6 @@
 #include "platform/core_files.hpp"
 #include "platform/error_dialog.hpp"
 #include "platform/folders.hpp"
-#include "platform/free_memory.hpp"
 #include "platform/single_instance.hpp"
 #include "src/app/app.hpp"
 #include "src/crash/crash_report.hpp"
@@ -28,13 +26,6 @@ constexpr const char* kSingleInstanceText =
     "In order to avoid unintended overwrites of dashboard settings, this application is limited "
     "to a single instance. First-class multi-window support is coming soon!";
 constexpr int kIconSide = 32;
-// How often the memory the program freed goes back to the system, the size from which a block
-// gets pages of its own and the free end the heap keeps (platform/free_memory.hpp): the software
-// GL driver makes new storage of a little over a mebibyte for the frame's buffers several times a
-// second.
-constexpr std::chrono::seconds kFreeMemoryPeriod{30};
-constexpr std::size_t kLargeBlock = std::size_t{1} << 20;
-constexpr std::size_t kKeptFreeEnd = std::size_t{8} << 20;
 
 crash::Config crash_config() {
   crash::Config config;
@@ -114,9 +105,6 @@ int main() {
     return 0;  // the guard closes the crash-report client, sending what it holds
   }
 
-  if (!platform::set_large_block_size(kLargeBlock, kKeptFreeEnd))
-    std::fputs("could not set the allocator's large block size\n", stderr);
-  const platform::FreeMemoryReleaser free_memory(kFreeMemoryPeriod);
   const dashboard::Local local = dashboard::Local::read();
   auto result = ui::run<app::App>(settings(local));
   if (!result) {
