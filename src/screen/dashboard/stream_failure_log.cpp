@@ -1,0 +1,18 @@
+#include "src/screen/dashboard/stream_failure_log.hpp"
+
+namespace dashboard {
+
+void StreamFailureLog::failed(const stream::StreamError& error, Instant at,
+                              const std::source_location& where) {
+  using E = stream::StreamError;
+  const bool ends_connection = std::holds_alternative<E::Disconnected>(error.value) ||
+                               std::holds_alternative<E::ConnectionFailed>(error.value);
+  if (ends_connection) {
+    if (accepted_at_ && at - *accepted_at_ >= kLasting)
+      for (data::RepeatedReport& report : reports_) report.reset();
+    accepted_at_.reset();
+  }
+  reports_[error.value.index()].report_text(where, "&error", error.pretty_debug());
+}
+
+}  // namespace dashboard
