@@ -255,6 +255,39 @@ TEST(DashboardUpdate, RepeatedStreamFailuresAreSaidLessAndLessOften) {
   EXPECT_EQ(times(said, "&error = ConnectionFailed"), 2u) << said;
 }
 
+// What a run of reconnections allocated and freed is handed back to the system once, when a
+// connection has stayed accepted for 30 s after it; a steady stream hands nothing back.
+TEST(DashboardUpdate, TheEndOfARunOfReconnectionsReturnsFreeMemoryOnce) {
+  using Event = stream::StreamEvent;
+  Fixture f;
+  f.load(f.saved());
+  auto batch = [&] { f.send(M{M::Stream{Event{Event::Updates{{}, {}}}}}); };
+  auto steady_for = [&](std::chrono::seconds time) {
+    f.send(M{M::Stream{Event{Event::Connected{}}}});
+    f.send(M{M::Stream{Event{Event::Authenticated{}}}});
+    for (auto passed = 0s; passed < time; passed += 1s) {
+      f.now += 1s;
+      batch();
+    }
+  };
+  steady_for(60s);
+  EXPECT_EQ(f.effects->memory_returned, 0);
+  ::testing::internal::CaptureStderr();
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    steady_for(2s);
+    f.send(M{M::Stream{std::unexpected(stream::StreamError{stream::StreamError::Disconnected{}})}});
+  }
+  ::testing::internal::GetCapturedStderr();
+  steady_for(29s);
+  EXPECT_EQ(f.effects->memory_returned, 0);
+  f.now += 1s;
+  batch();
+  EXPECT_EQ(f.effects->memory_returned, 1);
+  f.now += 1min;
+  batch();
+  EXPECT_EQ(f.effects->memory_returned, 1);
+}
+
 // Any of the session's requests answered 401 or 403: the service no longer knows the session, and
 // the screen signs out and lets the credential go. Other failures keep the screen.
 TEST(DashboardUpdate, ARefusedSessionSignsOut) {

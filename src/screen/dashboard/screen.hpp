@@ -84,6 +84,8 @@ class DashboardEffects {
   virtual ui::Instant now() = 0;
   // Opens a link in the browser without waiting.
   virtual void open_url(std::string_view url) = 0;
+  // Gives the memory the program holds free back to the system (after a run of reconnections).
+  virtual void return_free_memory() = 0;
 };
 
 struct DashboardScreen {

@@ -103,6 +103,10 @@ struct Step {
       screen.stream_accepted = true;
       screen.stream_failures.accepted(screen.effects->now());
     }
+    // What a run of reconnections allocated and let go of stays with the allocator unless
+    // handed back; once the stream is steady again, that is done, once.
+    if (screen.stream_failures.run_ended(screen.effects->now()))
+      screen.effects->return_free_memory();
     if (!screen.loaded) {
       if (auto* ready = std::get_if<stream::StreamEvent::Ready>(&event))
         return Update::stay(load_dashboard(screen.effects->addresses(), identity, ready->sender));
