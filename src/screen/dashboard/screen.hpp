@@ -73,7 +73,7 @@ struct LoadedState {
 };
 
 // Where the signed-in screen reaches outside: the service its loads and saves go to, the clock
-// edits are stamped with, and the browser. The application answers through its services; tests
+// edits are stamped with, the browser, and the allocator's free memory. The application answers through its services; tests
 // pass a manual clock and record the links.
 class DashboardEffects {
  public:
