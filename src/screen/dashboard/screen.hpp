@@ -73,8 +73,8 @@ struct LoadedState {
 };
 
 // Where the signed-in screen reaches outside: the service its loads and saves go to, the clock
-// edits are stamped with, the browser, and the allocator's free memory. The application answers through its services; tests
-// pass a manual clock and record the links.
+// edits are stamped with, the browser, and the allocator's free memory. The application answers
+// through its services; tests pass a manual clock and record the links and the memory handed back.
 class DashboardEffects {
  public:
   virtual ~DashboardEffects() = default;
