@@ -54,8 +54,9 @@ struct LoadedScreen {
   explicit LoadedScreen(const test_support::SimProcess& sim, const data::ClientIdentity& identity)
       : identity(identity) {
     effects->where = {sim.api_base(), sim.web_base(), sim.stream_endpoint()};
-    // Saves are stamped on the steady clock: the screen's clock starts where it stands.
-    effects->clock = std::chrono::steady_clock::now();
+    // Saves are stamped on the real steady clock, which the ticks below outrun: the screen's
+    // clock starts a second back, so that an edit a second later is older than any save's stamp.
+    effects->clock = std::chrono::steady_clock::now() - 1s;
     screen.update(identity, M{M::Loaded{LoadedDashboard{
                                 nullptr, {}, starting_dashboard(std::nullopt), effects->clock}}});
   }
