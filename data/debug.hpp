@@ -143,15 +143,14 @@ class RepeatedReport {
               const std::source_location& where = std::source_location::current()) {
     report_text(where, expression, debug_string(value, true));
   }
+  void report_text(const std::source_location& where, std::string_view expression,
+                   std::string text);
   void reset() {
     last_.clear();
     times_ = 0;
   }
 
  private:
-  void report_text(const std::source_location& where, std::string_view expression,
-                   std::string text);
-
   std::string last_;
   std::uint64_t times_ = 0;
 };

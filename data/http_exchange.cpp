@@ -134,6 +134,8 @@ constexpr const char* kOfferedEncodings = "gzip, deflate";
 // thousandfold.
 constexpr std::size_t kMostExpansion = 200;
 constexpr std::size_t kExpansionFreeBytes = std::size_t{1} << 20;
+// A body buffer doubles up to this size, then takes the whole reply limit (see on_body).
+constexpr std::size_t kDoublingBytes = std::size_t{1} << 20;
 
 std::string too_large(std::size_t limit) {
   return "larger than the " + std::to_string(limit) + " bytes allowed";
@@ -237,11 +239,42 @@ std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user)
       return 0;
     }
   }
+  std::string& body = t.outcome.body;
+  if (unpacked + json::kPaddingBytes > body.capacity() && unpacked > kDoublingBytes) {
+    // Past the first mebibyte the buffer takes the whole limit at once. Its pages become resident
+    // only as the body is written into them, so the body never costs more than the limit; by
+    // doubling it would hold the old buffer beside one twice as large at each step, and leave
+    // the smaller ones behind in the allocator.
+    std::string whole;
+    whole.reserve(limit + json::kPaddingBytes);
+    whole.append(body);
+    Secret::wipe_string(body);
+    body.swap(whole);
+  }
   // Room for the reader's padding comes with each growth; no unwiped copy is left behind, and
   // the buffer never grows past what the limit lets it hold.
-  Secret::append_wiped(t.outcome.body, std::string_view(data, length), json::kPaddingBytes,
+  Secret::append_wiped(body, std::string_view(data, length), json::kPaddingBytes,
                        limit + json::kPaddingBytes);
   return length;
+}
+
+// Wipes a body buffer and frees it. The body only ever grew by appending, so wiping its written
+// part is enough; wiping the rest of a buffer that took the whole limit would make all of it
+// resident.
+void release_body(std::string& body) {
+  OPENSSL_cleanse(body.data(), body.size());
+  std::string().swap(body);  // the buffer goes with the temporary, a plain string
+}
+
+// A body that took the whole limit but holds far less moves to a buffer of its own size, so that
+// the full wipe on its later release stays within what it holds.
+void fit_body(std::string& body) {
+  if (body.capacity() <= kDoublingBytes || body.size() > body.capacity() / 2) return;
+  std::string fitted;
+  fitted.reserve(body.size() + json::kPaddingBytes);
+  fitted.append(body);
+  release_body(body);
+  body.swap(fitted);
 }
 
 // Adds the configured authority to the ones the TLS library trusts by default, and checks the
@@ -468,7 +501,10 @@ class Engine {
     t.outcome.body_read = code == CURLE_OK;
     if (code != CURLE_OK)
       t.outcome.error_text = t.error_buffer[0] ? t.error_buffer : curl_easy_strerror(code);
-    if (!t.outcome.body_refused.empty()) WipedString().swap(t.outcome.body);  // freed at once
+    if (!t.outcome.body_refused.empty())
+      release_body(t.outcome.body);  // freed at once
+    else
+      fit_body(t.outcome.body);
     {
       std::lock_guard lock(mutex_);
       t.finished = true;

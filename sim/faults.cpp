@@ -74,6 +74,8 @@ std::expected<RouteFault, std::string> route_from(const nlohmann::json& json) {
         return std::unexpected(*wrong);
     } else if (key == "gzip")
       fault.gzip = value.get<bool>();
+    else if (key == "chunked")
+      fault.chunked = value.get<bool>();
     else if (key == "headers") {
       for (const auto& pair : value)
         fault.headers.emplace_back(pair.at(0).get<std::string>(), pair.at(1).get<std::string>());

@@ -22,6 +22,7 @@ struct RouteFault {
   // Content-Encoding: gzip; set while reading, `body` then holds the bytes sent.
   std::uint64_t body_bytes = 0;
   bool gzip = false;
+  bool chunked = false;  // the reply's size is not declared: it comes in chunks
   std::vector<std::pair<std::string, std::string>> headers;
   int delay_ms = 0;
   bool stall = false;

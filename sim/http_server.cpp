@@ -48,7 +48,10 @@ http::response<http::string_body> to_response(HttpResponse reply, unsigned versi
   for (const auto& [name, value] : reply.headers) response.insert(name, value);
   response.body() = std::move(reply.body);
   response.keep_alive(keep_alive);
-  response.prepare_payload();
+  if (reply.chunked)
+    response.chunked(true);
+  else
+    response.prepare_payload();
   return response;
 }
 

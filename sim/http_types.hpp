@@ -34,6 +34,7 @@ struct HttpResponse {
   std::string body;
   int delay_ms = 0;
   Delivery delivery = Delivery::Normal;
+  bool chunked = false;  // sent in chunks, its size not declared
 
   static HttpResponse json(int status, std::string body);
   static HttpResponse text(int status, std::string body);

@@ -271,6 +271,7 @@ HttpResponse Service::handle(const HttpRequest& request) {
   if (fault) {
     for (const auto& header : fault->headers) reply.headers.push_back(header);
     reply.delay_ms = fault->delay_ms;
+    reply.chunked = fault->chunked;
     if (fault->stall)
       reply.delivery = Delivery::Stall;
     else if (fault->delivery != Delivery::Normal)

@@ -17,6 +17,7 @@
 #include <boost/asio/use_awaitable.hpp>
 #include <deque>
 #include <optional>
+#include <random>
 #include <tuple>
 #include <utility>
 #include <variant>
@@ -163,7 +164,8 @@ struct Connected {
   SteadyClock::time_point received_at;  // when the messages being delivered arrived
   // Until the server accepts the authentication: when the attempt is given up.
   std::optional<SteadyClock::time_point> authenticate_by;
-  bool delivered = false;  // a market message has come
+  // Once the server has accepted the authentication: since when.
+  std::optional<SteadyClock::time_point> authenticated_at;
   // When the connection before this one ended; an attempt given up keeps it.
   std::optional<SteadyClock::time_point> previous_end;
 };
@@ -292,7 +294,6 @@ class Core final : public std::enable_shared_from_this<Core>, private connection
     if (decoded) {
       if (auto* update = std::get_if<StreamEvent::Update>(&decoded->value)) {
         connected.pending.push(std::move(update->update));
-        connected.delivered = true;
         return;
       }
       if (auto* other = std::get_if<StreamEvent::Other>(&decoded->value)) {
@@ -300,8 +301,11 @@ class Core final : public std::enable_shared_from_this<Core>, private connection
           unsubscribed_messages_.fetch_add(1, std::memory_order_relaxed);
         return;
       }
-      if (std::holds_alternative<StreamEvent::Authenticated>(decoded->value))
+      if (std::holds_alternative<StreamEvent::Authenticated>(decoded->value) &&
+          !connected.authenticated_at) {
         connected.authenticate_by.reset();
+        connected.authenticated_at = connected.received_at;
+      }
       connected.items.emplace_back(std::move(*decoded));
     } else {
       connected.items.emplace_back(std::unexpected(std::move(decoded.error())));
@@ -389,7 +393,7 @@ class Core final : public std::enable_shared_from_this<Core>, private connection
                            .round = Round{now},
                            .received_at = now,
                            .authenticate_by = now + timing_.authentication_limit,
-                           .delivered = false,
+                           .authenticated_at = std::nullopt,
                            .previous_end = from.disconnected_at};
         connection->start(*this);
         co_return event(StreamEvent::Connected{});
@@ -503,16 +507,17 @@ class Core final : public std::enable_shared_from_this<Core>, private connection
   // The connection is gone, or given up unauthenticated (a failed attempt, which leaves the time
   // of the last real disconnection as it was). Updates already received still go out, in one last
   // batch, before the end is reported: a reconnection soon after fetches no snapshots to replace
-  // them. A connection that brought no market data makes the next attempt wait, longer each time
-  // this happens in a row, so that a service closing every stream is not stormed.
+  // them. A connection that did not stay authenticated for long makes the next attempt wait,
+  // longer each time this happens in a row, whatever it delivered: a service that closes every
+  // stream after its first messages, or never accepts the authentication, is not stormed.
   Item end_connection(Connected& connected, bool unauthenticated) {
     const auto now = wake_.now();
     connected.connection->close();
     std::optional<SteadyClock::time_point> retry_at;
-    if (connected.delivered) {
+    if (connected.authenticated_at && now - *connected.authenticated_at >= timing_.lasting) {
       reconnect_wait_ = timing_.reconnect_first;
     } else {
-      retry_at = now + reconnect_wait_;
+      retry_at = now + spread(reconnect_wait_);
       reconnect_wait_ = std::min(2 * reconnect_wait_, timing_.reconnect_limit);
     }
     std::vector<data::MarketUpdate> left = connected.pending.take_all();
@@ -528,6 +533,13 @@ class Core final : public std::enable_shared_from_this<Core>, private connection
     return event(StreamEvent::Updates{std::move(left), pool_});
   }
 
+  // The wait drawn up to the spread longer, never past the limit.
+  std::chrono::milliseconds spread(std::chrono::milliseconds wait) {
+    const double longer = timing_.reconnect_spread * std::uniform_real_distribution<>()(random_);
+    const auto drawn = std::chrono::duration_cast<std::chrono::milliseconds>(wait * (1.0 + longer));
+    return std::min(drawn, std::max(wait, timing_.reconnect_limit));
+  }
+
   Strand strand_;
   data::ClientIdentity identity_;
   data::environment::Addresses addresses_;
@@ -538,8 +550,9 @@ class Core final : public std::enable_shared_from_this<Core>, private connection
   Timer wake_;                                // the loop's wait; inputs cancel it
   Timer delay_;                               // the waits before and after an attempt
   asio::cancellation_signal attempt_cancel_;  // abandons a running attempt at shutdown
-  // The wait after the next connection that ends without market data.
+  // The wait after the next connection that ends early.
   std::chrono::milliseconds reconnect_wait_ = timing_.reconnect_first;
+  std::minstd_rand random_{std::random_device()()};
   std::atomic<std::uint64_t> unsubscribed_messages_{0};
   data::RepeatedReport grant_failures_;  // on the strand, as the attempts are
   // Storage of the updates, back from the batches the consumer has dropped.

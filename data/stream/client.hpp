@@ -38,11 +38,16 @@ struct Timing {
   // up to the limit.
   std::chrono::milliseconds snapshot_retry_first{2'000};
   std::chrono::milliseconds snapshot_retry_limit{60'000};
-  // After a connection that ended without a market message, the next attempt waits the first
-  // wait from its end, after each further such connection twice the wait before, up to the limit.
-  // A connection that delivers market data ends the waiting.
+  // After a connection that ended before it had been authenticated for `lasting` (whatever it
+  // delivered), the next attempt waits the first wait from its end, after each further such
+  // connection twice the wait before, up to the limit. Each wait is drawn up to `reconnect_spread`
+  // of itself longer, never past the limit, so that clients cut off together do not return
+  // together. A connection authenticated for `lasting` ends the waiting: the attempt after it
+  // follows at once.
   std::chrono::milliseconds reconnect_first{1'000};
   std::chrono::milliseconds reconnect_limit{30'000};
+  std::chrono::milliseconds lasting{30'000};
+  double reconnect_spread = 0.2;
   // From sending the authentication to the server accepting it; past it the connection is
   // ended and the attempt counts as failed.
   std::chrono::milliseconds authentication_limit{10'000};

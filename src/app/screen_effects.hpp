@@ -4,6 +4,7 @@
 #include <memory>
 #include <string_view>
 
+#include "platform/memory.hpp"
 #include "src/app/services.hpp"
 #include "src/screen/dashboard/screen.hpp"
 #include "src/session/screen.hpp"
@@ -30,6 +31,7 @@ class DashboardServices final : public dashboard::DashboardEffects {
   const data::environment::Addresses& addresses() const override { return services_->addresses(); }
   ui::Instant now() override { return services_->monotonic_now(); }
   void open_url(std::string_view url) override { services_->open_url(url); }
+  void return_free_memory() override { platform::return_free_memory(); }
 
  private:
   std::shared_ptr<Services> services_;

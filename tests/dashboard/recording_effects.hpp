@@ -18,6 +18,8 @@ class RecordingEffects final : public DashboardEffects {
   const data::environment::Addresses& addresses() const override { return where; }
   ui::Instant now() override { return clock; }
   void open_url(std::string_view url) override { opened.emplace_back(url); }
+  void return_free_memory() override { ++memory_returned; }
+  int memory_returned = 0;
 };
 
 }  // namespace dashboard::testing

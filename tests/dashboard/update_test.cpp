@@ -157,9 +157,10 @@ TEST(DashboardUpdate, AnEditDuringASaveOrAFailedSaveLeadsToAnotherSave) {
   EXPECT_FALSE(f.tick_saves(f.now + 10s));
 }
 
-// A save the service refuses as malformed would be refused again: the attempts back off, each
-// refusal said in one line on stderr. Other failures are tried again at the next tick.
-TEST(DashboardUpdate, ARefusedSaveIsTriedAgainAfterGrowingWaits) {
+// A save the service refuses as malformed would be refused again, and a service that fails saves
+// is not helped by every client trying each second: the attempts back off, each refusal or
+// failure said in one line on stderr. Other failures are tried again at the next tick.
+TEST(DashboardUpdate, ARefusedOrFailedSaveIsTriedAgainAfterGrowingWaits) {
   using E = data::RequestError;
   struct Row {
     const char* name;
@@ -173,7 +174,8 @@ TEST(DashboardUpdate, ARefusedSaveIsTriedAgainAfterGrowingWaits) {
   const Row rows[] = {
       {"413", E{E::Unknown{"unexpected status", 413}}, doubling, 413},
       {"400", E{E::BadStatus{data::ErrorStatus::BadRequest, payload}}, doubling, 400},
-      {"500", E{E::Unknown{"unexpected status", 500}}, at_once, std::nullopt},
+      {"500", E{E::Unknown{"unexpected status", 500}}, doubling, 500},
+      {"503", E{E::Unknown{"unexpected status", 503}}, doubling, 503},
       {"time-out", E{E::Timeout{}}, at_once, std::nullopt},
   };
   for (const Row& row : rows) {
@@ -199,7 +201,8 @@ TEST(DashboardUpdate, ARefusedSaveIsTriedAgainAfterGrowingWaits) {
     const bool backs_off = row.waits.front() > 0s;
     EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), backs_off ? 8 : 0) << said;
     if (backs_off) {
-      EXPECT_NE(said.find("refused"), std::string::npos) << said;
+      const char* verb = *row.refused >= 500 ? "failed with status " : "refused with status ";
+      EXPECT_NE(said.find(verb + std::to_string(*row.refused)), std::string::npos) << said;
     }
 
     // A save that goes through ends the back-off.
@@ -210,6 +213,79 @@ TEST(DashboardUpdate, ARefusedSaveIsTriedAgainAfterGrowingWaits) {
     f.send(M{M::Saved{std::unexpected(row.error)}});
     EXPECT_TRUE(f.tick_saves(f.now + 1s));
   }
+}
+
+// A service that ends every connection brings the same stream failures back with every attempt:
+// each kind is said on stderr the 1st, 2nd, 4th, 8th ... time in a row, however the kinds
+// alternate; a connection accepted for 30 s ends the run, and the next failure is said at once.
+TEST(DashboardUpdate, RepeatedStreamFailuresAreSaidLessAndLessOften) {
+  using Event = stream::StreamEvent;
+  using Error = stream::StreamError;
+  Fixture f;
+  f.load(f.saved());
+  auto times = [](const std::string& said, std::string_view what) {
+    std::size_t n = 0;
+    for (auto at = said.find(what); at != std::string::npos; at = said.find(what, at + 1)) ++n;
+    return n;
+  };
+  auto fail = [&](Error error) { f.send(M{M::Stream{std::unexpected(std::move(error))}}); };
+
+  ::testing::internal::CaptureStderr();
+  for (int attempt = 0; attempt < 16; ++attempt) {
+    f.now += 2s;
+    f.send(M{M::Stream{Event{Event::Connected{}}}});
+    f.send(M{M::Stream{Event{Event::Authenticated{}}}});
+    fail(Error{Error::InvalidFormat{}});  // the service's close frame
+    fail(Error{Error::Disconnected{}});
+  }
+  std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(times(said, "&error = Disconnected"), 5u) << said;  // the 1st, 2nd, 4th, 8th, 16th
+  EXPECT_EQ(times(said, "&error = InvalidFormat"), 5u) << said;
+  EXPECT_EQ(times(said, "(the same, 16 times in a row)"), 2u) << said;
+
+  ::testing::internal::CaptureStderr();
+  f.send(M{M::Stream{Event{Event::Authenticated{}}}});
+  f.now += 30s;
+  fail(Error{Error::Disconnected{}});
+  fail(Error{Error::ConnectionFailed{}});
+  fail(Error{Error::ConnectionFailed{}});
+  fail(Error{Error::ConnectionFailed{}});
+  said = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(times(said, "&error = Disconnected\n"), 1u) << said;
+  EXPECT_EQ(times(said, "&error = ConnectionFailed"), 2u) << said;
+}
+
+// What a run of reconnections allocated and freed is handed back to the system once, when a
+// connection has stayed accepted for 30 s after it; a steady stream hands nothing back.
+TEST(DashboardUpdate, TheEndOfARunOfReconnectionsReturnsFreeMemoryOnce) {
+  using Event = stream::StreamEvent;
+  Fixture f;
+  f.load(f.saved());
+  auto batch = [&] { f.send(M{M::Stream{Event{Event::Updates{{}, {}}}}}); };
+  auto steady_for = [&](std::chrono::seconds time) {
+    f.send(M{M::Stream{Event{Event::Connected{}}}});
+    f.send(M{M::Stream{Event{Event::Authenticated{}}}});
+    for (auto passed = 0s; passed < time; passed += 1s) {
+      f.now += 1s;
+      batch();
+    }
+  };
+  steady_for(60s);
+  EXPECT_EQ(f.effects->memory_returned, 0);
+  ::testing::internal::CaptureStderr();
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    steady_for(2s);
+    f.send(M{M::Stream{std::unexpected(stream::StreamError{stream::StreamError::Disconnected{}})}});
+  }
+  ::testing::internal::GetCapturedStderr();
+  steady_for(29s);
+  EXPECT_EQ(f.effects->memory_returned, 0);
+  f.now += 1s;
+  batch();
+  EXPECT_EQ(f.effects->memory_returned, 1);
+  f.now += 1min;
+  batch();
+  EXPECT_EQ(f.effects->memory_returned, 1);
 }
 
 // Any of the session's requests answered 401 or 403: the service no longer knows the session, and

@@ -157,11 +157,11 @@ TEST_F(DashboardView, TheConnectionStatusSaysOnlineOnlyOnceTheServiceAcceptsTheS
   }
 }
 
-// From a save the service refuses until one goes through, the connection status says the changes
-// are not saved and why, inside the menu; a save that merely fails meanwhile changes nothing.
-TEST_F(DashboardView, TheMenuSaysWhileSavesAreRefused) {
+// From a save the service refuses or fails until one goes through, the connection status says
+// the changes are not saved and why, inside the menu, at any window size; a save that merely times
+// out meanwhile changes nothing.
+TEST_F(DashboardView, TheMenuSaysWhileSavesAreRefusedOrFail) {
   using E = data::RequestError;
-  const std::string reason = "The service refused them (status 413).";
   f.send(M{M::Stream{stream::StreamEvent{stream::StreamEvent::Authenticated{}}}});
   open_menu();
   auto saved = [&](std::expected<ui::Instant, E> result) {
@@ -171,49 +171,57 @@ TEST_F(DashboardView, TheMenuSaysWhileSavesAreRefused) {
     ASSERT_TRUE(f.tick_saves(f.now));
     f.send(M{M::Saved{std::move(result)}});
   };
+  const std::string refused = "The service refused them (status 413).";
+  const std::string failed = "The service failed to store them (status 503).";
   struct Row {
     const char* name;
     std::expected<ui::Instant, E> result;
-    bool says;
+    const std::string* reason;  // none: nothing is said
   };
   const Row rows[] = {
-      {"refused", std::unexpected(E{E::Unknown{"unexpected status", 413}}), true},
-      {"then timed out", std::unexpected(E{E::Timeout{}}), true},
-      {"then saved", ui::Instant{}, false},
-      {"timed out", std::unexpected(E{E::Timeout{}}), false},
+      {"refused", std::unexpected(E{E::Unknown{"unexpected status", 413}}), &refused},
+      {"then timed out", std::unexpected(E{E::Timeout{}}), &refused},
+      {"then failed", std::unexpected(E{E::Unknown{"unexpected status", 503}}), &failed},
+      {"then saved", ui::Instant{}, nullptr},
+      {"timed out", std::unexpected(E{E::Timeout{}}), nullptr},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     saved(row.result ? std::expected<ui::Instant, E>(f.now) : row.result);
     // The next tick must be allowed whatever the back-off.
     f.now += 2min;
-    auto h = harness();
-    const auto heading = h.find_text("Changes not saved");
-    const auto why = h.find_text(reason);
-    ASSERT_EQ(heading.has_value(), row.says);
-    ASSERT_EQ(why.has_value(), row.says);
-    EXPECT_TRUE(h.find_text("Online"));
-    if (!row.says) continue;
-    // Below the status, inside the side panel, apart from the other texts.
-    std::vector<ui::Rectangle> panels;
-    collect_kind(h.tree(), "panel", panels);
-    ASSERT_EQ(panels.size(), 1u);
-    EXPECT_GT(heading->bounds.y, h.find_text("Online")->bounds.bottom());
-    EXPECT_GE(why->bounds.y, heading->bounds.bottom());
-    const ui::Rectangle panel = panels[0];
-    for (const auto& said : {*heading, *why}) {
-      SCOPED_TRACE(said.text);
-      EXPECT_GE(said.bounds.x, panel.x);
-      EXPECT_GE(said.bounds.y, panel.y);
-      EXPECT_LE(said.bounds.right(), panel.right());
-      EXPECT_LE(said.bounds.bottom(), panel.bottom());
-    }
-    for (const auto& other : ui::test::texts(h.display_list()))
+    for (const ui::Size window : {ui::Size{1280, 800}, ui::Size{640, 480}, ui::Size{426, 600}}) {
+      SCOPED_TRACE(::testing::Message() << window.width << " x " << window.height);
+      ui::test::Harness<M> h(engine, window, [this] { return f.screen.view(theme); });
+      const auto heading = h.find_text("Changes not saved");
+      ASSERT_EQ(heading.has_value(), row.reason != nullptr);
+      EXPECT_TRUE(h.find_text("Online"));
+      for (const std::string* reason : {&refused, &failed})
+        EXPECT_EQ(h.find_text(*reason).has_value(), reason == row.reason) << *reason;
+      if (!row.reason) continue;
+      const auto why = h.find_text(*row.reason);
+      ASSERT_TRUE(why);
+      // Below the status, inside the side panel, apart from the other texts.
+      std::vector<ui::Rectangle> panels;
+      collect_kind(h.tree(), "panel", panels);
+      ASSERT_EQ(panels.size(), 1u);
+      EXPECT_GT(heading->bounds.y, h.find_text("Online")->bounds.bottom());
+      EXPECT_GE(why->bounds.y, heading->bounds.bottom());
+      const ui::Rectangle panel = panels[0];
       for (const auto& said : {*heading, *why}) {
-        if (other.text == said.text) continue;
-        const ui::Rectangle overlap = other.bounds.intersection(said.bounds);
-        EXPECT_EQ(overlap.width * overlap.height, 0) << said.text << " over " << other.text;
+        SCOPED_TRACE(said.text);
+        EXPECT_GE(said.bounds.x, panel.x);
+        EXPECT_GE(said.bounds.y, panel.y);
+        EXPECT_LE(said.bounds.right(), panel.right());
+        EXPECT_LE(said.bounds.bottom(), panel.bottom());
       }
+      for (const auto& other : ui::test::texts(h.display_list()))
+        for (const auto& said : {*heading, *why}) {
+          if (other.text == said.text) continue;
+          const ui::Rectangle overlap = other.bounds.intersection(said.bounds);
+          EXPECT_EQ(overlap.width * overlap.height, 0) << said.text << " over " << other.text;
+        }
+    }
   }
 }
 

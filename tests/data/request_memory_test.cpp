@@ -124,6 +124,26 @@ TEST_F(HostileReplies, AMarketListBombOrOversizedListCostsLessThanItsLimit) {
   }
 }
 
+// A body without a declared size is only refused once it passes the limit: the buffer it grew
+// into costs no more than the limit and a little, however it grew.
+TEST_F(HostileReplies, AnUndeclaredMarketListCostsLittleMoreThanItsLimit) {
+  const auto addresses = addresses_of(*sim_);
+  ASSERT_TRUE(test_support::run(data::market::fetch_all(addresses, identity_)));
+  sim_->set_faults(
+      R"({"routes":[{"path":"/v2/markets","method":"GET","body_bytes":67108864,"chunked":true}]})");
+  reset_peak();
+  const Resident before = resident();
+  auto result = test_support::run(data::market::fetch_all(addresses, identity_));
+  const Resident after = resident();
+  print("an undeclared list of 64 MiB", before, after);
+  ASSERT_FALSE(result);
+  const auto* failed = result.error().request_error().get<data::RequestError::DecodingFailed>();
+  ASSERT_TRUE(failed);
+  EXPECT_NE(failed->text.find("larger than"), std::string::npos) << failed->text;
+  EXPECT_LE(after.peak - before.now, data::kMarketDataReplyLimit + 4 * kMiB);
+  EXPECT_LT(after.now, before.now + 4 * kMiB);
+}
+
 // Every attempt asks for a grant and is refused with 64 MiB of control bytes packed into 64 KiB:
 // what they cost in memory and in log stays small, and the log says the same failure less and
 // less often.

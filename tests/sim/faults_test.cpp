@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -74,12 +75,14 @@ TEST_F(Faults, SizedBodiesRepeatTheBodyAndGzipKeepsThemSmallOnTheWire) {
     std::size_t wire_at_most;
     std::string_view starts;  // the first bytes on the wire
     bool gzip;
+    bool chunked = false;  // the size is not declared
   };
   const Case cases[] = {
       {R"("body":"ab","body_bytes":5)", 5, "ababa", false},
       {R"("body_bytes":3)", 3, "   ", false},
       // 64 MiB of spaces: gzip's own limit is about a thousand to one.
       {R"("body_bytes":67108864,"gzip":true)", 128 * 1024, "\x1f\x8b", true},
+      {R"("body":"ab","body_bytes":5,"chunked":true)", 5, "ababa", false, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fault);
@@ -91,6 +94,12 @@ TEST_F(Faults, SizedBodiesRepeatTheBodyAndGzipKeepsThemSmallOnTheWire) {
     const bool encoded = std::find(reply.headers.begin(), reply.headers.end(),
                                    "Content-Encoding: gzip") != reply.headers.end();
     EXPECT_EQ(encoded, c.gzip);
+    const auto header = [&](std::string_view name) {
+      return std::any_of(reply.headers.begin(), reply.headers.end(),
+                         [&](const std::string& h) { return h.starts_with(name); });
+    };
+    EXPECT_EQ(header("Transfer-Encoding: chunked"), c.chunked);
+    EXPECT_EQ(header("Content-Length: "), !c.chunked);
   }
   EXPECT_EQ(
       sim_->post("/_sim/faults", R"({"routes":[{"path":"/x","body_bytes":4294967296}]})").status,

@@ -61,12 +61,13 @@ ui::Element<M> update_section(MenuState& menu, const session::semver::Version& n
                                           .align_items(ui::Alignment::Center));
 }
 
-// While the service refuses the saves the changes stay unsaved (and are tried again only after
-// growing waits): the user learns that, and why.
+// While the service refuses the saves, or fails them, the changes stay unsaved (and are tried
+// again only after growing waits): the user learns that, and why.
 ui::Element<M> not_saved(std::uint16_t status, const Palette& p) {
+  const char* why = status >= 500 ? "The service failed to store them" : "The service refused them";
   return ui::column<M>(
              {ui::text("Changes not saved").font(Font::DM_SANS_REGULAR).color(p.negative()),
-              ui::text("The service refused them (status " + std::to_string(status) + ").")
+              ui::text(std::string(why) + " (status " + std::to_string(status) + ").")
                   .font(Font::DM_SANS_REGULAR)
                   .size(kHelpTextSize)
                   .width(ui::Length::Fill)})

@@ -18,6 +18,7 @@
 #include "src/screen/dashboard/board_bar.hpp"
 #include "src/screen/dashboard/menu.hpp"
 #include "src/screen/dashboard/message.hpp"
+#include "src/screen/dashboard/stream_failure_log.hpp"
 #include "src/visualization/theme.hpp"
 #include "ui/command.hpp"
 #include "ui/element.hpp"
@@ -72,8 +73,8 @@ struct LoadedState {
 };
 
 // Where the signed-in screen reaches outside: the service its loads and saves go to, the clock
-// edits are stamped with, and the browser. The application answers through its services; tests
-// pass a manual clock and record the links.
+// edits are stamped with, the browser, and the allocator's free memory. The application answers
+// through its services; tests pass a manual clock and record the links and the memory handed back.
 class DashboardEffects {
  public:
   virtual ~DashboardEffects() = default;
@@ -83,6 +84,8 @@ class DashboardEffects {
   virtual ui::Instant now() = 0;
   // Opens a link in the browser without waiting.
   virtual void open_url(std::string_view url) = 0;
+  // Gives the memory the program holds free back to the system (after a run of reconnections).
+  virtual void return_free_memory() = 0;
 };
 
 struct DashboardScreen {
@@ -96,19 +99,20 @@ struct DashboardScreen {
   bool saving = false;
   ui::Instant changed_at{};
   ui::Instant saved_at{};
-  // After saves the service refused as malformed (a 4xx other than 401 and 403): the wait before
-  // the next attempt, doubling from a second up to a minute, and the instant it ends. Another
-  // outcome clears the wait; other failures are tried again at the next tick.
+  // After saves the service refused as malformed (a 4xx other than 401 and 403) or failed (a
+  // 5xx): the wait before the next attempt, doubling from a second up to a minute, and the instant
+  // it ends. Another outcome clears the wait; other failures are tried again at the next tick.
   std::chrono::seconds save_backoff{0};
   ui::Instant next_save_at{};
-  // The status the service refused the last save with (a 4xx other than 401 and 403); the menu
-  // says the changes are not saved until a save goes through.
+  // The status the service refused or failed the last save with (a 4xx other than 401 and 403, or
+  // a 5xx); the menu says the changes are not saved until a save goes through.
   std::optional<std::uint16_t> save_refused;
   std::optional<session::semver::Version> newest_release;
   std::optional<LoadedState> loaded;
   // Whether the service has accepted the stream's authentication. Kept outside the loaded state:
   // the stream can be accepted before the board has loaded, which then starts from it.
   bool stream_accepted = false;
+  StreamFailureLog stream_failures;
 
   // Set by a close request: unsaved edits are saved at once, not at the next tick.
   bool closing = false;

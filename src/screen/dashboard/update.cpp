@@ -83,8 +83,7 @@ struct Step {
 
   Update operator()(M::Stream& m) {
     if (!m.item) {
-      data::debug_report_text(std::source_location::current(), "&error",
-                              m.item.error().pretty_debug());
+      screen.stream_failures.failed(m.item.error(), screen.effects->now());
       // Online means the service has accepted this client's stream; a lost connection and an
       // attempt that failed (an authentication never accepted among them) both leave it.
       const auto& error = m.item.error().value;
@@ -100,8 +99,14 @@ struct Step {
     }
     auto& event = m.item->value;
     // An open connection is not yet online: the service may never accept its authentication.
-    if (std::holds_alternative<stream::StreamEvent::Authenticated>(event))
+    if (std::holds_alternative<stream::StreamEvent::Authenticated>(event)) {
       screen.stream_accepted = true;
+      screen.stream_failures.accepted(screen.effects->now());
+    }
+    // What a run of reconnections allocated and let go of stays with the allocator unless
+    // handed back; once the stream is steady again, that is done, once.
+    if (screen.stream_failures.run_ended(screen.effects->now()))
+      screen.effects->return_free_memory();
     if (!screen.loaded) {
       if (auto* ready = std::get_if<stream::StreamEvent::Ready>(&event))
         return Update::stay(load_dashboard(screen.effects->addresses(), identity, ready->sender));
@@ -161,13 +166,14 @@ struct Step {
     return Update::stay(screen.start_save(identity));
   }
 
-  // A refused save is not sent again every second: the same state would be refused again.
+  // A refused save is not sent again every second: the same state would be refused again, and a
+  // failing service would be kept busy by every client for as long as it fails.
   void back_off(std::uint16_t status) {
     screen.save_refused = status;
     screen.save_backoff = std::min(std::max(2 * screen.save_backoff, seconds(1)), seconds(60));
     screen.next_save_at = screen.effects->now() + screen.save_backoff;
-    std::fprintf(stderr, "dashboard save refused with status %u; next attempt in %lld s\n",
-                 static_cast<unsigned>(status),
+    std::fprintf(stderr, "dashboard save %s with status %u; next attempt in %lld s\n",
+                 status >= 500 ? "failed" : "refused", static_cast<unsigned>(status),
                  static_cast<long long>(screen.save_backoff.count()));
   }
 
@@ -180,7 +186,7 @@ struct Step {
       screen.save_refused.reset();
     }
     if (!m.result && data::refuses_session(m.result.error())) return session_refused();
-    if (status >= 400 && status < 500)
+    if (status >= 400 && status < 600)
       back_off(status);
     else
       screen.save_backoff = seconds(0);

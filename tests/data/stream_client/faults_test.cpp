@@ -36,6 +36,34 @@ class StreamFaults : public testing::Test {
     ASSERT_TRUE(connected);
   }
 
+  // After an end just reported, with the clock standing still there: the client's next attempt
+  // waits at least `least` and at most `most` from it; the clock is moved to that attempt.
+  void expect_retry_within(ManualClock& clock, std::chrono::milliseconds least,
+                           std::chrono::milliseconds most) {
+    const auto ended_at = clock.now();
+    std::vector<Item> during;
+    const auto retry_at = client_->advance_to_wait(clock, ended_at + most, during);
+    ASSERT_TRUE(retry_at) << "no attempt within " << most.count() << " ms";
+    EXPECT_GE(*retry_at - ended_at, least);
+    EXPECT_TRUE(during.empty());
+  }
+
+  // From the end of a connection: takes the client's items until a connection opens, moving the
+  // clock to each of the client's waits meanwhile. The clock's time then.
+  std::optional<Clock::time_point> next_attempt(ManualClock& clock, std::vector<Item>& seen) {
+    const auto give_up = WallClock::now() + 10s;
+    while (WallClock::now() < give_up) {
+      if (auto item = client_->next(0ms)) {
+        seen.push_back(*item);
+        if (is_event<StreamEvent::Connected>(*item)) return clock.now();
+        continue;
+      }
+      if (auto wait = clock.earliest_wait()) clock.advance_to(*wait);
+      std::this_thread::sleep_for(1ms);
+    }
+    return std::nullopt;
+  }
+
   std::unique_ptr<test_support::SimProcess> sim_;
   std::unique_ptr<Harness> client_;
 };
@@ -93,7 +121,8 @@ TEST_F(StreamFaults, UpdatesReceivedBeforeADropAreDeliveredBeforeTheDisconnectio
   EXPECT_EQ(stream_updates(seen), 150u);
   ASSERT_GE(seen.size(), 2u);
   EXPECT_TRUE(is_event<StreamEvent::Updates>(seen[seen.size() - 2]));
-  // The next attempt follows at once, and within the snapshot limit fetches nothing again.
+  // The next attempt follows after the first wait, and within the snapshot limit fetches nothing
+  // again.
   auto again = client_->next();
   ASSERT_TRUE(again && is_event<StreamEvent::Connected>(*again));
   EXPECT_EQ(requests(*sim_, "/v2/markets/87/orderbook").size(), 1u);
@@ -134,40 +163,115 @@ TEST_F(StreamFaults, SilenceEndsTheConnectionAfterTheReadTimeout) {
   EXPECT_LE(ended_at - connected_at, 2 * timing.read_timeout);
 }
 
-TEST_F(StreamFaults, ConnectionsThatBringNoMarketDataAreRetriedAfterGrowingWaits) {
+TEST_F(StreamFaults, ConnectionsThatEndEarlyAreRetriedAfterGrowingWaitsUntilOneLasts) {
   auto clock = std::make_shared<ManualClock>();
   const Timing timing = timing_on(clock);
   auto grants = [&] { return requests(*sim_, "/internal/stream/auth").size(); };
   // The service accepts each stream and closes it at once.
-  connect({"--fault", R"({"stream":{"close_after_auth":true}})"}, timing);
-  // Each end is reported at once (the clock stands still); the next attempt waits from it.
-  for (auto wait : {1s, 2s, 4s, 8s, 16s, 30s, 30s}) {
+  connect({"--fault", R"({"stream":{"close_after_auth":true}})"}, timing,
+          {{Topic::OrderBook, kMarket}});
+  // Each end is reported at once (the clock stands still); the next attempt waits from it, the
+  // wait drawn up to a fifth longer but never past the limit.
+  for (std::chrono::milliseconds wait : {1s, 2s, 4s, 8s, 16s, 30s, 30s}) {
     SCOPED_TRACE(wait.count());
     ASSERT_TRUE(client_->until(is_error<StreamError::Disconnected>, 5000ms));
-    const auto ended_at = clock->now();
-    std::vector<Item> during;
-    EXPECT_EQ(client_->advance_to_wait(*clock, ended_at + wait, during), ended_at + wait);
-    EXPECT_TRUE(during.empty());
+    expect_retry_within(*clock, wait, std::min<std::chrono::milliseconds>(wait * 6 / 5, 30s));
     ASSERT_TRUE(client_->until(is_event<StreamEvent::Connected>, 5000ms));
   }
   EXPECT_EQ(grants(), 8u);  // one per attempt
 
-  // A connection that brings market data (cut after a few messages) ends the waiting: the
-  // attempt after it follows at once, while the clock stands still.
+  // A connection that stays authenticated for the lasting time ends the waiting: after it, the
+  // next attempt follows at once, while the clock stands still.
   ASSERT_TRUE(client_->until(is_error<StreamError::Disconnected>, 5000ms));
-  sim_->set_faults(R"({"stream":{"drop_after":5}})");
-  const auto ended_at = clock->now();
-  clock->advance_to(ended_at + 30s);
+  sim_->set_faults("{}");
+  expect_retry_within(*clock, 30s, 30s);
   ASSERT_TRUE(client_->until(is_event<StreamEvent::Connected>, 5000ms));
-  sim_->set_faults(R"({"stream":{"close_after_auth":true}})");
   std::vector<Item> seen;
-  ASSERT_TRUE(client_->until(is_error<StreamError::Disconnected>, 5000ms, &seen));
-  EXPECT_GT(stream_updates(seen), 0u);
-  ASSERT_TRUE(client_->until(is_event<StreamEvent::Connected>, 5000ms));
-  // The waits start again from the first.
+  ASSERT_TRUE(
+      client_->pace_clock(*clock, clock->now() + 10s, seen, is_event<StreamEvent::Authenticated>));
+  client_->pace_clock(*clock, clock->now() + timing.lasting, seen);
+  for (const Item& item : seen) ASSERT_FALSE(is_error<StreamError::Disconnected>(item));
+  ASSERT_EQ(sim_->post("/_sim/drop-streams", "").status, 200);
   ASSERT_TRUE(client_->until(is_error<StreamError::Disconnected>, 5000ms));
-  const auto again_at = clock->now() + timing.reconnect_first;
-  EXPECT_EQ(client_->advance_to_wait(*clock, again_at, seen), again_at);
+  sim_->set_faults(R"({"stream":{"drop_after":2}})");
+  ASSERT_TRUE(client_->until(is_event<StreamEvent::Connected>, 5000ms));
+
+  // Connections that end early after bringing market data: the waits start again from the first
+  // and grow as before.
+  for (std::chrono::milliseconds wait : {1s, 2s}) {
+    SCOPED_TRACE(wait.count());
+    std::vector<Item> dropped;
+    ASSERT_TRUE(client_->until(is_error<StreamError::Disconnected>, 5000ms, &dropped));
+    EXPECT_GT(stream_updates(dropped), 0u);
+    expect_retry_within(*clock, wait, wait * 6 / 5);
+    ASSERT_TRUE(client_->until(is_event<StreamEvent::Connected>, 5000ms));
+  }
+}
+
+// Attempts (connections opened) at the clock's times, for a storm of `minutes` from `start`:
+// none may come sooner than the waits allow, whatever each connection delivered.
+void expect_no_storm(const std::vector<Clock::time_point>& attempts, Clock::time_point start,
+                     int minutes) {
+  for (int minute = 0; minute < minutes; ++minute) {
+    const auto from = start + std::chrono::minutes(minute);
+    const auto count = std::count_if(attempts.begin(), attempts.end(), [&](auto at) {
+      return at >= from && at < from + std::chrono::minutes(1);
+    });
+    SCOPED_TRACE(minute);
+    EXPECT_LE(count, minute == 0 ? 10 : 2);
+  }
+}
+
+// A service that closes every stream after its first messages, or never answers the
+// authentication while it sends market data, gets attempts no more often than the growing waits
+// allow; once the fault is lifted, the next attempt comes within the longest wait and brings data.
+// While a connection is open the clock is paced (the service works in real time); between
+// connections it jumps to the client's own waits.
+TEST_F(StreamFaults, AServiceThatEndsEveryStreamEarlyIsNotStormed) {
+  struct Case {
+    const char* name;
+    const char* fault;
+    bool authenticated;  // the service answers the authentication
+  };
+  const auto ended = [](const Item& item) {
+    return is_error<StreamError::Disconnected>(item) ||
+           is_error<StreamError::ConnectionFailed>(item);
+  };
+  for (const Case& c : {Case{"dropped after the first market message", R"({"drop_after":2})", true},
+                        Case{"dropped after five messages", R"({"drop_after":5})", true},
+                        Case{"authentication never answered", R"({"auth_status":null})", false}}) {
+    SCOPED_TRACE(c.name);
+    auto clock = std::make_shared<ManualClock>();
+    // Order-book deltas come with every tick of the service's markets.
+    connect({"--fault", std::string(R"({"stream":)") + c.fault + "}"}, timing_on(clock),
+            {{Topic::OrderBook, kMarket}});
+    const auto start = clock->now();
+    std::vector<Clock::time_point> attempts{start};
+    std::vector<Item> seen;
+    while (clock->now() < start + 3min) {
+      ASSERT_TRUE(client_->pace_clock(*clock, clock->now() + 1min, seen, ended));
+      auto attempt = next_attempt(*clock, seen);
+      ASSERT_TRUE(attempt);
+      attempts.push_back(*attempt);
+    }
+    expect_no_storm(attempts, start, 3);
+    EXPECT_GT(stream_updates(seen), 0u);  // the connections did deliver
+    EXPECT_EQ(std::any_of(seen.begin(), seen.end(), is_event<StreamEvent::Authenticated>),
+              c.authenticated);
+
+    // Lifted right after an end, when the wait is longest.
+    ASSERT_TRUE(client_->pace_clock(*clock, clock->now() + 1min, seen, ended));
+    const auto ended_at = clock->now();
+    sim_->set_faults("{}");
+    auto attempt = next_attempt(*clock, seen);
+    ASSERT_TRUE(attempt);
+    EXPECT_LE(*attempt - ended_at, 30s);
+    seen.clear();
+    EXPECT_TRUE(client_->pace_clock(*clock, clock->now() + 10s, seen,
+                                    [](const Item& item) { return stream_updates({item}) > 0; }));
+    client_.reset();
+    sim_.reset();
+  }
 }
 
 TEST_F(StreamFaults, AnAuthenticationNeverAcceptedIsGivenUpAndTriedAgainWithAFreshGrant) {
@@ -188,10 +292,7 @@ TEST_F(StreamFaults, AnAuthenticationNeverAcceptedIsGivenUpAndTriedAgainWithAFre
 
   // Lifted: after the first wait a new attempt, with a fresh grant, brings market data.
   sim_->set_faults("{}");
-  const auto retry_at = clock->now() + timing.reconnect_first;
-  std::vector<Item> during;
-  EXPECT_EQ(client_->advance_to_wait(*clock, retry_at, during), retry_at);
-  EXPECT_TRUE(during.empty());
+  expect_retry_within(*clock, timing.reconnect_first, timing.reconnect_first * 6 / 5);
   ASSERT_TRUE(client_->until(is_event<StreamEvent::Connected>, 5000ms));
   EXPECT_EQ(grants(), 2u);
   seen.clear();
@@ -225,12 +326,13 @@ TEST_F(StreamFaults, SnapshotsAreFetchedAgainOnlyAfterALongDisconnection) {
   auto trades_fetched = [&] { return requests(*sim_, "/v2/markets/87/trades").size(); };
 
   ASSERT_TRUE(client_->until(is_error<StreamError::Disconnected>, 5000ms));
-  const auto dropped_at = clock->now();
   sim_->set_faults(R"({"stream":{"refuse":true}})");
 
-  // Attempts fail one failure delay apart until the disconnection is older than the limit.
+  // After the first wait, attempts fail one failure delay apart until the disconnection is older
+  // than the limit.
+  expect_retry_within(*clock, timing.reconnect_first, timing.reconnect_first * 6 / 5);
   auto failed =
-      client_->run_clock_to(*clock, dropped_at + timing.snapshot_after + timing.failure_delay);
+      client_->run_clock_to(*clock, clock->now() + timing.snapshot_after + timing.failure_delay);
   ASSERT_TRUE(failed);
   EXPECT_GE(failed->size(), 6u);
   for (const Item& item : *failed) EXPECT_TRUE(is_error<StreamError::ConnectionFailed>(item));

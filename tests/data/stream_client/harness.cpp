@@ -114,6 +114,21 @@ std::optional<std::vector<Item>> Harness::run_clock_to(ManualClock& clock,
   }
 }
 
+std::optional<Item> Harness::pace_clock(ManualClock& clock, stream::Clock::time_point until,
+                                        std::vector<Item>& items,
+                                        const std::function<bool(const Item&)>& wanted) {
+  constexpr auto kStep = 10ms;
+  for (;;) {
+    while (auto item = next(0ms)) {
+      items.push_back(*item);
+      if (wanted && wanted(*item)) return item;
+    }
+    if (clock.now() >= until) return std::nullopt;
+    clock.advance_to(std::min(clock.now() + kStep, until));
+    std::this_thread::sleep_for(1ms);
+  }
+}
+
 void Harness::take_ready() {
   auto item = next();
   ASSERT_TRUE(item && is_event<StreamEvent::Ready>(*item));

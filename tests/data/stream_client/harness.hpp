@@ -83,6 +83,15 @@ class Harness {
                                                 stream::Clock::time_point deadline,
                                                 std::chrono::milliseconds limit = 5000ms);
 
+  // For a client on `clock` with a live connection: moves the clock on to `until` a step at a time,
+  // with a pause of real time after each, so that the service's messages arrive between the steps
+  // much as they would (the clock runs some ten times faster than real time). Takes the items
+  // the client gives meanwhile (appended to `items`), and stops early at one that `wanted` (when
+  // given) accepts, which it returns.
+  std::optional<Item> pace_clock(ManualClock& clock, stream::Clock::time_point until,
+                                 std::vector<Item>& items,
+                                 const std::function<bool(const Item&)>& wanted = nullptr);
+
   // Takes Ready and keeps its sender.
   void take_ready();
   Counters counters() const { return events_->counters(); }
