@@ -4,14 +4,13 @@
 // (as a chart draws them).
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <vector>
 
-#include "tests/support/xvfb.hpp"
+#include "tests/ui/gl_window.hpp"
 #include "ui/canvas/tessellator.hpp"
 #include "ui/gl/backend.hpp"
 #include "ui/typeset/engine.hpp"
@@ -86,17 +85,9 @@ std::shared_ptr<const MeshData> tessellate(const Scene& scene, Feather feather) 
 class CanvasPixels : public testing::Test {
  protected:
   void SetUp() override {
-    auto server = test_support::Xvfb::start(400, 300);
-    ASSERT_TRUE(server) << server.error();
-    xvfb_.emplace(std::move(*server));
-    setenv("DISPLAY", xvfb_->display().c_str(), 1);
-    WindowSettings settings;
-    settings.size = kSize;
-    settings.resizable = false;
-    auto window = Window::create(settings, "canvas pixels", Mode::Windowed);
-    ASSERT_TRUE(window) << window.error().message;
-    window_ = std::move(*window);
-    ASSERT_EQ(window_->framebuffer_size(), kSize);
+    auto opened = test_support::GlWindow::open(kSize, "canvas pixels");
+    ASSERT_TRUE(opened) << opened.error();
+    gl_.emplace(std::move(*opened));
   }
 
   // The pixels of `mesh` drawn whole by a software backend, RGBA rows bottom up.
@@ -109,16 +100,10 @@ class CanvasPixels : public testing::Test {
     list.push(Layer::Base, Mesh{std::move(mesh)});
     (*backend)->draw(list, text_, kSize, 1, kBackground);
     glFinish();
-    std::vector<std::uint8_t> out(static_cast<std::size_t>(kSize.width * kSize.height) * 4);
-    glReadBuffer(GL_BACK);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, static_cast<GLsizei>(kSize.width), static_cast<GLsizei>(kSize.height),
-                 GL_RGBA, GL_UNSIGNED_BYTE, out.data());
-    return out;
+    return gl_->pixels();
   }
 
-  std::optional<test_support::Xvfb> xvfb_;
-  std::unique_ptr<Window> window_;
+  std::optional<test_support::GlWindow> gl_;
   typeset::Engine text_;
 };
 

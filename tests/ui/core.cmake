@@ -43,7 +43,8 @@ find_package(X11)
 if(X11_FOUND)
   vantorra_test(NAME ui_run_close_tests
     SOURCES run_close_test.cpp x11_close.cpp
-      window_focus_test.cpp x11_input.cpp gl_backend_test.cpp run_batch_test.cpp fonts.cpp
+      window_focus_test.cpp x11_input.cpp gl_backend_test.cpp gl_window.cpp run_batch_test.cpp
+      fonts.cpp
     LIBS vantorra_ui vantorra_assets vantorra_test_xvfb X11::X11
     PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1")
   # Xlib's global Window, Font and macros clash with the toolkit's names in a unity batch.

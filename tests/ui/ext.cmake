@@ -22,6 +22,6 @@ target_compile_definitions(ui_ext_tests
 # Canvas edges drawn by the software renderer in a window on a private X server. The GL driver
 # that the window loads keeps a few bytes to the end of the process: leak checks are off here.
 vantorra_test(NAME ui_canvas_pixel_tests
-  SOURCES canvas_pixels_test.cpp
+  SOURCES canvas_pixels_test.cpp gl_window.cpp
   LIBS vantorra_ui vantorra_test_xvfb
   PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1")

@@ -4,7 +4,6 @@
 // pane while the window shows what a frame drawn whole would show.
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <cstdint>
 #include <memory>
@@ -12,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/xvfb.hpp"
 #include "tests/ui/fonts.hpp"
+#include "tests/ui/gl_window.hpp"
 #include "ui/gl/backend.hpp"
 #include "ui/typeset/engine.hpp"
 #include "ui/window/window.hpp"
@@ -37,40 +36,24 @@ DisplayList board(Color right) {
   return list;
 }
 
-std::vector<std::uint8_t> pixels() {
-  std::vector<std::uint8_t> out(static_cast<std::size_t>(kSize.width * kSize.height) * 4);
-  glReadBuffer(GL_BACK);
-  glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glReadPixels(0, 0, static_cast<GLsizei>(kSize.width), static_cast<GLsizei>(kSize.height), GL_RGBA,
-               GL_UNSIGNED_BYTE, out.data());
-  return out;
-}
-
 class GlBackend : public testing::Test {
  protected:
   void SetUp() override {
-    auto server = test_support::Xvfb::start(400, 300);
-    ASSERT_TRUE(server) << server.error();
-    xvfb_.emplace(std::move(*server));
-    setenv("DISPLAY", xvfb_->display().c_str(), 1);
-    WindowSettings settings;
-    settings.size = kSize;
-    settings.resizable = false;
-    auto window = Window::create(settings, "backend test", Mode::Windowed);
-    ASSERT_TRUE(window) << window.error().message;
-    window_ = std::move(*window);
-    ASSERT_EQ(window_->framebuffer_size(), kSize);
+    auto opened = test_support::GlWindow::open(kSize, "backend test");
+    ASSERT_TRUE(opened) << opened.error();
+    gl_.emplace(std::move(*opened));
   }
+
+  std::vector<std::uint8_t> pixels() const { return gl_->pixels(); }
 
   std::unique_ptr<gl::Backend> backend(std::optional<bool> software) {
     auto b = gl::Backend::create(
-        {.samples = 4, .window_shows_parts = window_->can_show_parts(), .software = software});
+        {.samples = 4, .window_shows_parts = gl_->window().can_show_parts(), .software = software});
     EXPECT_TRUE(b) << b.error();
     return b ? std::move(*b) : nullptr;
   }
 
-  std::optional<test_support::Xvfb> xvfb_;
-  std::unique_ptr<Window> window_;
+  std::optional<test_support::GlWindow> gl_;
   typeset::Engine text_;
 };
 
