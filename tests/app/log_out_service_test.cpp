@@ -7,6 +7,7 @@
 #include "data/dashboard/starting_dashboard.hpp"
 #include "src/app/app.hpp"
 #include "tests/app/fake_services.hpp"
+#include "tests/sim/signed_in_suite.hpp"
 #include "tests/sim/sim_client.hpp"
 #include "tests/sim/sim_identity.hpp"
 #include "tests/support/eventually.hpp"
@@ -19,16 +20,8 @@ namespace {
 using D = dashboard::DashboardMessage;
 using namespace std::chrono_literals;
 
-class LogOutAgainstTheService : public ::testing::Test {
+class LogOutAgainstTheService : public sim_test::SignedInSuite {
  protected:
-  static void SetUpTestSuite() {
-    sim_ = new test_support::SimProcess({"--quiet", "--demo-mfa", "none"});
-    identity_ = new data::ClientIdentity(sim_test::identity_of(sim_test::signed_in(*sim_)));
-  }
-  static void TearDownTestSuite() {
-    delete identity_;
-    delete sim_;
-  }
   void SetUp() override {
     sim_->reset();
     sim_->post("/_sim/settings", R"({"username":"demo","dashboard":null,"main":null})");
@@ -66,14 +59,9 @@ class LogOutAgainstTheService : public ::testing::Test {
     });
   }
 
-  static test_support::SimProcess* sim_;
-  static data::ClientIdentity* identity_;
   std::shared_ptr<test::RecordingServices> services = std::make_shared<test::RecordingServices>();
   ui::test::Effects<Message> effects;
 };
-
-test_support::SimProcess* LogOutAgainstTheService::sim_ = nullptr;
-data::ClientIdentity* LogOutAgainstTheService::identity_ = nullptr;
 
 TEST_F(LogOutAgainstTheService, TheEditMadeJustBeforeLogOutIsStored) {
   App a = App::create({dashboard::Local{}, services}).first;

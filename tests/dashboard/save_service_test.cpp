@@ -7,6 +7,7 @@
 #include "data/dashboard/starting_dashboard.hpp"
 #include "src/screen/dashboard/screen.hpp"
 #include "tests/dashboard/recording_effects.hpp"
+#include "tests/sim/signed_in_suite.hpp"
 #include "tests/sim/sim_client.hpp"
 #include "tests/sim/sim_identity.hpp"
 #include "tests/support/eventually.hpp"
@@ -19,17 +20,8 @@ namespace {
 using namespace std::chrono_literals;
 using M = DashboardMessage;
 
-class SavesAgainstTheService : public ::testing::Test {
+class SavesAgainstTheService : public sim_test::SignedInSuite {
  protected:
-  static void SetUpTestSuite() {
-    sim_ = new test_support::SimProcess({"--quiet", "--demo-mfa", "none"});
-    identity_ = new data::ClientIdentity(sim_test::identity_of(sim_test::signed_in(*sim_)));
-  }
-  static void TearDownTestSuite() {
-    delete identity_;
-    delete sim_;
-  }
-
   static std::size_t saves_seen() {
     std::size_t saves = 0;
     for (const auto& request : sim_test::json_of(sim_->get("/_sim/requests")))
@@ -40,13 +32,7 @@ class SavesAgainstTheService : public ::testing::Test {
   static nlohmann::json stored_dashboard() {
     return sim_test::json_of(sim_->get("/_sim/settings?username=demo"))["dashboard"];
   }
-
-  static test_support::SimProcess* sim_;
-  static data::ClientIdentity* identity_;
 };
-
-test_support::SimProcess* SavesAgainstTheService::sim_ = nullptr;
-data::ClientIdentity* SavesAgainstTheService::identity_ = nullptr;
 
 // The screen loaded with the starting dashboard on a manual clock, whose saves run against the
 // service.
