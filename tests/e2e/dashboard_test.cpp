@@ -16,12 +16,10 @@
 
 #include "data/dashboard/starting_dashboard.hpp"
 #include "data/market.hpp"
-#include "data/session/token_store.hpp"
 #include "tests/e2e/desktop.hpp"
 #include "tests/e2e/screen_twin.hpp"
 #include "tests/support/eventually.hpp"
 #include "tests/support/keyring_session.hpp"
-#include "tests/support/run_task.hpp"
 #include "tests/support/sim_process.hpp"
 #include "tests/support/xvfb.hpp"
 #include "tests/ui/x11_close.hpp"
@@ -41,16 +39,6 @@ using Kind = visualization::ModuleKind;
 template <class Variant>
 bool is(const M& message) {
   return std::holds_alternative<Variant>(message.value);
-}
-
-// The market list the program loaded, read with the session it stored in the keyring.
-data::Catalogue service_catalogue(const test_support::SimProcess& sim) {
-  auto token = session::token::load();
-  if (!token) return {};
-  auto catalogue = test_support::run(
-      data::market::fetch_all({sim.api_base(), sim.web_base(), sim.stream_endpoint()},
-                              data::ClientIdentity{"VantorraDesktop", "0.2.2", std::move(*token)}));
-  return catalogue ? std::move(*catalogue) : data::Catalogue{};
 }
 
 // The request targets of the stream handshakes the service answered.
@@ -127,7 +115,7 @@ TEST_F(DashboardEndToEnd, TheStartingBoardFillsAndEditsSurviveARestart) {
   // The starting dashboard, and the live data in its chart and its tables.
   auto loaded = e2e::wait_for_text(*x, shots, "dashboard", "Sample Board", 30s);
   ASSERT_TRUE(loaded) << loaded.error() << client->output();
-  const data::Catalogue catalogue = service_catalogue(sim);
+  const data::Catalogue catalogue = e2e::service_catalogue(sim);
   ASSERT_TRUE(catalogue.contains(kOtherMarket));
   e2e::ScreenTwin twin(dashboard::starting_dashboard(std::nullopt), *window, catalogue);
   const auto panes = twin.panes();

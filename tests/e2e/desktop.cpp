@@ -9,7 +9,9 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "data/session/token_store.hpp"
 #include "tests/support/eventually.hpp"
+#include "tests/support/run_task.hpp"
 #include "tests/support/screenshot.hpp"
 
 namespace e2e {
@@ -310,11 +312,21 @@ std::expected<Desktop, std::string> start_desktop(const DesktopStart& start) {
   auto sim = start_service(start.board);
   if (!sim) return std::unexpected(sim.error());
   if (!start.faults.empty()) (*sim)->set_faults(start.faults);
-  auto x = test_support::Xvfb::start(1280, 800);
+  auto x = test_support::Xvfb::start(static_cast<int>(start.screen.width),
+                                     static_cast<int>(start.screen.height));
   if (!x) return std::unexpected(x.error());
   auto client = start_client(*x, VANTORRA_E2E_CLIENT, home);
   if (!client) return std::unexpected(client.error());
   return Desktop{std::move(*sim), std::move(*x), std::move(*client)};
+}
+
+data::Catalogue service_catalogue(const test_support::SimProcess& sim) {
+  auto token = session::token::load();
+  if (!token) return {};
+  auto catalogue = test_support::run(
+      data::market::fetch_all({sim.api_base(), sim.web_base(), sim.stream_endpoint()},
+                              data::ClientIdentity{"VantorraDesktop", "0.2.2", std::move(*token)}));
+  return catalogue ? std::move(*catalogue) : data::Catalogue{};
 }
 
 std::expected<ui::Rectangle, std::string> sign_in_to_board(Desktop& desktop, const fs::path& dir,

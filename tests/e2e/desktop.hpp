@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "data/dashboard/dashboard.hpp"
+#include "data/market.hpp"
 #include "platform/spawn.hpp"
 #include "tests/support/sim_process.hpp"
 #include "tests/support/xvfb.hpp"
@@ -114,9 +115,11 @@ struct DesktopStart {
   std::string faults{};
   // A returning user's window settings, so that the sign-in form comes first.
   bool returning_user = false;
+  // The X server's screen.
+  ui::Size screen{1280, 800};
 };
 
-// The local service on the build's port, a 1280 x 800 X server and the client on it.
+// The local service on the build's port, an X server and the client on it.
 struct Desktop {
   std::unique_ptr<test_support::SimProcess> sim;
   test_support::Xvfb x;
@@ -130,6 +133,10 @@ std::expected<std::unique_ptr<test_support::SimProcess>, std::string> start_serv
 
 // The board the service holds for its demo account; none when it holds none it can read.
 std::optional<dashboard::Dashboard> service_board(const test_support::SimProcess& sim);
+
+// The market list the program loaded, read with the session it stored in the keyring; empty
+// without one.
+data::Catalogue service_catalogue(const test_support::SimProcess& sim);
 
 // Signs in on a first start (sign_in) and waits (at most `limit`) until the screen shows
 // `board`, a board's name; the window's bounds.

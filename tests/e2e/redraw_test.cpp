@@ -28,7 +28,7 @@ using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 using e2e::kTitle;
 
-constexpr int kScreenWidth = 1440, kScreenHeight = 900;
+constexpr ui::Size kScreen{1440, 900};
 
 // Sizes a user drags the window to, growing and shrinking in both directions.
 constexpr ui::Size kSizes[] = {{900, 650},  {1280, 800}, {1000, 700}, {1180, 760}, {940, 660},
@@ -52,11 +52,20 @@ class Stopped {
   int pid_;
 };
 
+// How far a channel may differ between a part drawn again and the whole redraw: the software
+// renderer rounds a blended colour one way in a block of pixels it covers whole and the other way
+// in one it covers in part, a shade no eye tells apart. A stale or misplaced picture differs by
+// far more.
+constexpr int kShade = 2;
+
 std::size_t differing_pixels(const test_support::Image& a, const test_support::Image& b) {
   if (a.width != b.width || a.height != b.height) return a.rgb.size() / 3;
+  const auto apart = [&](std::size_t i) {
+    return std::abs(int{a.rgb[i]} - int{b.rgb[i]}) > kShade;
+  };
   std::size_t n = 0;
   for (std::size_t i = 0; i + 2 < a.rgb.size(); i += 3)
-    if (a.rgb[i] != b.rgb[i] || a.rgb[i + 1] != b.rgb[i + 1] || a.rgb[i + 2] != b.rgb[i + 2]) ++n;
+    if (apart(i) || apart(i + 1) || apart(i + 2)) ++n;
   return n;
 }
 
@@ -78,12 +87,12 @@ class RedrawEndToEnd : public ::testing::Test {
   ::testing::AssertionResult sized(float width, float height) {
     std::optional<ui::Rectangle> bounds;
     if (test_support::eventually(30s, [&] {
-          bounds = e2e::window_bounds(*x, kTitle);
+          bounds = e2e::window_bounds(desktop->x, kTitle);
           return bounds && bounds->width == width && bounds->height == height;
         }))
       return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "the window is not " << width << " x " << height << "\n"
-                                         << client->output();
+                                         << desktop->client.output();
   }
 
   // Two seconds after a change, with the live data held still: the screen as the program left
@@ -91,31 +100,31 @@ class RedrawEndToEnd : public ::testing::Test {
   ::testing::AssertionResult shows_a_whole_frame(const std::string& name) {
     // The pointer moves to the window's corner: the program knows where it is over the new
     // layout, as it knows again when the pointer comes back from under the passing window.
-    if (const auto window = e2e::window_bounds(*x, kTitle)) {
-      e2e::move_to(*x, {window->x + 12, window->y + 12});
-      e2e::move_to(*x, {window->x + 10, window->y + 10});
+    if (const auto window = e2e::window_bounds(desktop->x, kTitle)) {
+      e2e::move_to(desktop->x, {window->x + 12, window->y + 12});
+      e2e::move_to(desktop->x, {window->x + 10, window->y + 10});
     }
     std::this_thread::sleep_for(kSettle);
-    const Stopped still(sim->pid());
+    const Stopped still(desktop->sim->pid());
     // The updates already on their way are drawn: two screenshots alike in a row, taken further
     // apart than the board's batches (five a second), so that no batch falls between them unseen.
     std::this_thread::sleep_for(kBatchesDrawn);
     std::optional<test_support::Image> drawn, previous;
     test_support::eventually(10s, [&] {
-      previous = std::exchange(drawn, test_support::screenshot(*x));
+      previous = std::exchange(drawn, test_support::screenshot(desktop->x));
       if (!previous) return false;
       if (drawn && differing_pixels(*drawn, *previous) == 0) return true;
       std::this_thread::sleep_for(kBatchesDrawn / 2);
       return false;
     });
-    const auto window = e2e::window_bounds(*x, kTitle);
+    const auto window = e2e::window_bounds(desktop->x, kTitle);
     if (!drawn || !window) return ::testing::AssertionFailure() << name << ": no screenshot";
-    pass_window_over(x->display(), static_cast<int>(window->x), static_cast<int>(window->y),
+    pass_window_over(desktop->x.display(), static_cast<int>(window->x), static_cast<int>(window->y),
                      static_cast<int>(window->width), static_cast<int>(window->height));
     std::optional<test_support::Image> whole;
     std::size_t differing = 0;
     if (test_support::eventually(10s, [&] {
-          whole = test_support::screenshot(*x);
+          whole = test_support::screenshot(desktop->x);
           differing = whole ? differing_pixels(*drawn, *whole) : drawn->rgb.size() / 3;
           return differing == 0;
         }))
@@ -134,9 +143,9 @@ class RedrawEndToEnd : public ::testing::Test {
     for (const ui::Size& size : kSizes) {
       const std::string name = "resize-" + std::to_string(++step);
       SCOPED_TRACE(name);
-      e2e::run(*x, {"xdotool", "search", "--name", std::string("^") + kTitle + "$", "windowsize",
-                    std::to_string(static_cast<int>(size.width)),
-                    std::to_string(static_cast<int>(size.height))});
+      e2e::run(desktop->x, {"xdotool", "search", "--name", std::string("^") + kTitle + "$",
+                            "windowsize", std::to_string(static_cast<int>(size.width)),
+                            std::to_string(static_cast<int>(size.height))});
       ASSERT_TRUE(sized(size.width, size.height));
       EXPECT_TRUE(shows_a_whole_frame(name));
     }
@@ -147,11 +156,11 @@ class RedrawEndToEnd : public ::testing::Test {
             std::string(full ? "full-screen-" : "windowed-") + std::to_string(trip);
         SCOPED_TRACE(name);
         // F11 goes to the window under the pointer.
-        const auto window = e2e::window_bounds(*x, kTitle);
+        const auto window = e2e::window_bounds(desktop->x, kTitle);
         ASSERT_TRUE(window);
-        e2e::move_to(*x, {window->x + 10, window->y + 10});
-        e2e::key(*x, "F11");
-        ASSERT_TRUE(full ? sized(kScreenWidth, kScreenHeight)
+        e2e::move_to(desktop->x, {window->x + 10, window->y + 10});
+        e2e::key(desktop->x, "F11");
+        ASSERT_TRUE(full ? sized(kScreen.width, kScreen.height)
                          : sized(windowed.width, windowed.height));
         EXPECT_TRUE(shows_a_whole_frame(name));
       }
@@ -159,58 +168,40 @@ class RedrawEndToEnd : public ::testing::Test {
   }
 
   fs::path shots;
-  std::optional<test_support::Xvfb> x;
-  std::optional<test_support::SimProcess> sim;
-  std::optional<e2e::Client> client;
+  std::optional<e2e::Desktop> desktop;
 };
 
 TEST_F(RedrawEndToEnd, TheBoardIsWholeAfterResizesAndFullScreen) {
   START_KEYRING_SESSION(keyring, test_support::KeyringSession::Service::Keyring);
-  const fs::path home = std::getenv("HOME");
-  sim.emplace(std::vector<std::string>{"--port", VANTORRA_E2E_SIM_PORT});
-  auto server = test_support::Xvfb::start(kScreenWidth, kScreenHeight);
-  ASSERT_TRUE(server) << server.error();
-  x.emplace(std::move(*server));
-  auto started = e2e::start_client(*x, VANTORRA_E2E_CLIENT, home);
+  auto started = e2e::start_desktop({.screen = kScreen});
   ASSERT_TRUE(started) << started.error();
-  client.emplace(std::move(*started));
-  const auto window = e2e::sign_in(*x, *sim, shots, kTitle);
-  ASSERT_TRUE(window) << window.error() << client->output();
-  const auto loaded = e2e::wait_for_text(*x, shots, "board", "Sample Board", 30s);
-  ASSERT_TRUE(loaded) << loaded.error() << client->output();
+  desktop.emplace(std::move(*started));
+  const auto window = e2e::sign_in_to_board(*desktop, shots, "Sample Board");
+  ASSERT_TRUE(window) << window.error();
 
   resize_and_toggle_full_screen();
-  request_close(x->display(), kTitle);
-  EXPECT_TRUE(client->child.wait_until(std::chrono::steady_clock::now() + 20s).has_value());
+  request_close(desktop->x.display(), kTitle);
+  EXPECT_TRUE(desktop->client.child.wait_until(std::chrono::steady_clock::now() + 20s).has_value());
 }
 
 // The sign-in page draws nothing of its own accord: what a resize leaves on it stays.
 TEST_F(RedrawEndToEnd, TheSignInPageIsWholeAfterResizesAndFullScreen) {
   START_KEYRING_SESSION(keyring, test_support::KeyringSession::Service::Keyring);
-  const fs::path home = std::getenv("HOME");
-  const fs::path config = home / ".config" / "vantorra";
-  fs::create_directories(config);
-  // A returning user: the sign-in form comes first.
-  std::ofstream(config / "settings.json") << R"({"window_size":[1024,768],"fullscreen":false,)"
-                                             R"("logged_in_at":1})";
-  sim.emplace(std::vector<std::string>{"--port", VANTORRA_E2E_SIM_PORT});
-  auto server = test_support::Xvfb::start(kScreenWidth, kScreenHeight);
-  ASSERT_TRUE(server) << server.error();
-  x.emplace(std::move(*server));
-  auto started = e2e::start_client(*x, VANTORRA_E2E_CLIENT, home);
+  auto started = e2e::start_desktop({.returning_user = true, .screen = kScreen});
   ASSERT_TRUE(started) << started.error();
-  client.emplace(std::move(*started));
-  const auto form = e2e::wait_for_text(*x, shots, "sign-in", "Sign in with your Vantorra", 30s);
-  ASSERT_TRUE(form) << form.error() << client->output();
+  desktop.emplace(std::move(*started));
+  const auto form =
+      e2e::wait_for_text(desktop->x, shots, "sign-in", "Sign in with your Vantorra", 30s);
+  ASSERT_TRUE(form) << form.error() << desktop->client.output();
   // A click on the page's blank corner takes the keys from the focused field, so that F11 reaches
   // the window's key bindings.
-  const auto window = e2e::window_bounds(*x, kTitle);
+  const auto window = e2e::window_bounds(desktop->x, kTitle);
   ASSERT_TRUE(window);
-  e2e::click(*x, {window->x + 10, window->y + 10});
+  e2e::click(desktop->x, {window->x + 10, window->y + 10});
 
   resize_and_toggle_full_screen();
-  request_close(x->display(), kTitle);
-  EXPECT_TRUE(client->child.wait_until(std::chrono::steady_clock::now() + 20s).has_value());
+  request_close(desktop->x.display(), kTitle);
+  EXPECT_TRUE(desktop->client.child.wait_until(std::chrono::steady_clock::now() + 20s).has_value());
 }
 
 }  // namespace

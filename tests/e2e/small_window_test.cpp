@@ -10,13 +10,11 @@
 
 #include "data/dashboard/starting_dashboard.hpp"
 #include "data/market.hpp"
-#include "data/session/token_store.hpp"
 #include "src/screen/dashboard/search.hpp"
 #include "tests/e2e/desktop.hpp"
 #include "tests/e2e/screen_twin.hpp"
 #include "tests/support/eventually.hpp"
 #include "tests/support/keyring_session.hpp"
-#include "tests/support/run_task.hpp"
 #include "tests/support/sim_process.hpp"
 #include "tests/support/xvfb.hpp"
 #include "tests/ui/x11_close.hpp"
@@ -42,16 +40,6 @@ void store_start_settings(const fs::path& config, const std::string& window_size
   auto status = client.child.wait_until(std::chrono::steady_clock::now() + 20s);
   if (status && status->success()) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << "the program did not end well\n" << client.output();
-}
-
-// The market list the program loaded, read with the session it stored in the keyring.
-data::Catalogue market_list(const test_support::SimProcess& sim) {
-  auto token = session::token::load();
-  if (!token) return {};
-  auto catalogue = test_support::run(
-      data::market::fetch_all({sim.api_base(), sim.web_base(), sim.stream_endpoint()},
-                              data::ClientIdentity{"VantorraDesktop", "0.2.2", std::move(*token)}));
-  return catalogue ? std::move(*catalogue) : data::Catalogue{};
 }
 
 TEST(SmallWindowEndToEnd, ARefusedSignInAndTheMarketSearchShowInTheSmallestWindow) {
@@ -107,7 +95,7 @@ TEST(SmallWindowEndToEnd, ARefusedSignInAndTheMarketSearchShowInTheSmallestWindo
       window = e2e::window_bounds(*x, kTitle);
       return window && window->width == kSmallestWidth && window->height == kSmallestHeight;
     }));
-    const data::Catalogue catalogue = market_list(sim);
+    const data::Catalogue catalogue = e2e::service_catalogue(sim);
     ASSERT_FALSE(catalogue.empty());
     e2e::ScreenTwin twin(dashboard::starting_dashboard(std::nullopt), *window, catalogue);
 
