@@ -1,5 +1,6 @@
 #include "src/screen/dashboard/search.hpp"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "src/screen/dashboard/search_input.hpp"
@@ -210,18 +211,12 @@ TEST(SearchInput, TheListOpensWhereItHasRoomAndStaysInTheWindow) {
       const float row_height = texts.front().bounds.height;
       const float below = height - field.bottom(), above = field.y;
       const bool upward = 8 * row_height > below && above > below;
-      const auto rows = fixture::drawn_texts(h.display_list(), ui::Layer::Overlay);
-      EXPECT_TRUE(fixture::partly_shown(rows, window).empty());
-      std::size_t shown = 0;
-      for (const auto& row : rows) {
-        if (row.visible.height <= 0) continue;
-        ++shown;
-        EXPECT_TRUE(ui::test::lies_within(row.visible, window)) << row.text;
-        EXPECT_LE(row.visible.intersection(field).height, 0) << row.text;
-        EXPECT_EQ(row.visible.y < field.y, upward) << row.text;
-      }
+      const auto rows = fixture::list_rows_beside(h.display_list(), field, window);
+      EXPECT_THAT(rows.faults, ::testing::IsEmpty());
+      for (const auto& row : rows.shown) EXPECT_EQ(row.visible.y < field.y, upward) << row.text;
       const float room = upward ? above : below;
-      EXPECT_EQ(shown, std::min<std::size_t>(8, static_cast<std::size_t>(room / row_height)));
+      EXPECT_EQ(rows.shown.size(),
+                std::min<std::size_t>(8, static_cast<std::size_t>(room / row_height)));
     }
   }
 }

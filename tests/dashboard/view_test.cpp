@@ -1,4 +1,5 @@
 // The loaded screen as the user sees it: the top bar, and the settings menu in the side panel.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -427,16 +428,9 @@ TEST_F(DashboardView, TheMarketSearchListStaysInsideTheWindow) {
     const ui::Rectangle field = searches[1].bounds;
     h.click({field.center().x, field.y + 5});  // its top shows in the smallest window
     const ui::Rectangle window{0, 0, size.width, size.height};
-    const auto rows = fixture::drawn_texts(h.display_list(), ui::Layer::Overlay);
-    EXPECT_TRUE(fixture::partly_shown(rows, window).empty());
-    std::size_t shown = 0;
-    for (const auto& row : rows) {
-      if (row.visible.height <= 0) continue;
-      ++shown;
-      EXPECT_TRUE(ui::test::lies_within(row.visible, window)) << row.text;
-      EXPECT_LE(row.visible.intersection(field).height, 0) << row.text;
-    }
-    EXPECT_GE(shown, 3u);
+    const auto rows = fixture::list_rows_beside(h.display_list(), field, window);
+    EXPECT_THAT(rows.faults, ::testing::IsEmpty());
+    EXPECT_GE(rows.shown.size(), 3u);
   }
 }
 

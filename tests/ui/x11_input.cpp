@@ -20,6 +20,18 @@ Window find_window(Display* d, const std::string& title) {
   return found;
 }
 
+// Sends `target` a press of the key `keysym`, as the X server would deliver it.
+void send_key_press(Display* d, Window target, KeySym keysym) {
+  XEvent press{};
+  press.xkey.type = KeyPress;
+  press.xkey.display = d;
+  press.xkey.window = target;
+  press.xkey.root = DefaultRootWindow(d);
+  press.xkey.same_screen = True;
+  press.xkey.keycode = XKeysymToKeycode(d, keysym);
+  XSendEvent(d, target, True, KeyPressMask, &press);
+}
+
 }  // namespace
 
 bool focus_and_press_control(const std::string& display, const std::string& title) {
@@ -28,14 +40,7 @@ bool focus_and_press_control(const std::string& display, const std::string& titl
   const Window target = find_window(d, title);
   if (target != 0) {
     XSetInputFocus(d, target, RevertToNone, CurrentTime);
-    XEvent press{};
-    press.xkey.type = KeyPress;
-    press.xkey.display = d;
-    press.xkey.window = target;
-    press.xkey.root = DefaultRootWindow(d);
-    press.xkey.same_screen = True;
-    press.xkey.keycode = XKeysymToKeycode(d, XK_Control_L);
-    XSendEvent(d, target, True, KeyPressMask, &press);
+    send_key_press(d, target, XK_Control_L);
     XSync(d, False);
   }
   XCloseDisplay(d);
@@ -56,14 +61,7 @@ bool send_key_and_moves(const std::string& display, const std::string& title,
   if (d == nullptr) return false;
   const Window target = find_window(d, title);
   if (target != 0) {
-    XEvent press{};
-    press.xkey.type = KeyPress;
-    press.xkey.display = d;
-    press.xkey.window = target;
-    press.xkey.root = DefaultRootWindow(d);
-    press.xkey.same_screen = True;
-    press.xkey.keycode = XKeysymToKeycode(d, XStringToKeysym(key.c_str()));
-    XSendEvent(d, target, True, KeyPressMask, &press);
+    send_key_press(d, target, XStringToKeysym(key.c_str()));
     for (const auto& [x, y] : moves) {
       XEvent motion{};
       motion.xmotion.type = MotionNotify;

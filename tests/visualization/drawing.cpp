@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "ui/testing/harness.hpp"
 #include "ui/typeset/engine.hpp"
 
 namespace fixture {
@@ -140,6 +141,21 @@ std::vector<DrawnText> partly_shown(const std::vector<DrawnText>& texts, ui::Rec
     const bool absent = !(seen.width > kLeeway && seen.height > kLeeway);
     const bool whole = seen.width >= t.box.width - kLeeway && seen.height >= t.box.height - kLeeway;
     if (!absent && !whole) out.push_back(t);
+  }
+  return out;
+}
+
+ListRows list_rows_beside(const ui::DisplayList& list, ui::Rectangle field, ui::Rectangle window) {
+  ListRows out;
+  const auto rows = drawn_texts(list, ui::Layer::Overlay);
+  for (const DrawnText& cut : partly_shown(rows, window)) out.faults.push_back(cut.text + ": cut");
+  for (const DrawnText& row : rows) {
+    if (row.visible.height <= 0) continue;
+    out.shown.push_back(row);
+    if (!ui::test::lies_within(row.visible, window))
+      out.faults.push_back(row.text + ": outside the window");
+    if (row.visible.intersection(field).height > 0)
+      out.faults.push_back(row.text + ": over its field");
   }
   return out;
 }

@@ -29,6 +29,15 @@ std::vector<DrawnText> drawn_texts(const ui::DisplayList& list, ui::Layer layer 
 // read as they show, they are other words or other numbers. A text shows whole or not at all.
 std::vector<DrawnText> partly_shown(const std::vector<DrawnText>& texts, ui::Rectangle window);
 
+// The rows a drop-down list draws beside its `field` (the overlay's texts) that show at all, and
+// what is wrong with any of them: a row cut by a clip or the window's edge, a row outside
+// `window`, a row over the field it belongs to.
+struct ListRows {
+  std::vector<DrawnText> shown;
+  std::vector<std::string> faults;
+};
+ListRows list_rows_beside(const ui::DisplayList& list, ui::Rectangle field, ui::Rectangle window);
+
 // Every primitive of both layers as a line of text, meshes with all their vertices and indices,
 // numbers written exactly: two lists give the same lines exactly when they draw the same.
 std::vector<std::string> drawing_of(const ui::DisplayList& list);
