@@ -535,7 +535,8 @@ void Waiters::close() {
     closed_ = true;
     orphaned.swap(entries_);
   }
-  for (auto& [raw, entry] : orphaned)
+  // Each is cancelled alone: the order does not matter.
+  for (auto& [raw, entry] : orphaned)  // NOLINT(bugprone-nondeterministic-pointer-iteration-order)
     if (auto transfer = entry.transfer.lock()) engine().cancel(transfer);
   // The handlers, and the work they count, go here, while their context still stands.
 }
@@ -543,7 +544,7 @@ void Waiters::close() {
 // Tells a context's waiters when the context shuts down.
 struct WaitersService final : asio::execution_context::service {
   using key_type = WaitersService;
-  static inline asio::execution_context::id id;
+  static inline asio::execution_context::id id;  // NOLINT(bugprone-throwing-static-initialization)
   explicit WaitersService(asio::execution_context& context)
       : service(context), waiters(std::make_shared<Waiters>()) {}
   void shutdown() override { waiters->close(); }

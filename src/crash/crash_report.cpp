@@ -305,16 +305,19 @@ std::vector<Report> take_spooled(const std::filesystem::path& spool) {
   std::string line;
   // Bounded: a spool of a thousand crashes is reported as its first hundred.
   while (reports.size() < 100 && std::getline(in, line)) {
+    // "signal <number> <milliseconds> <release>"; records of older builds hold the signal alone.
+    // A number out of range makes the record unreadable rather than a made-up value.
+    std::istringstream fields(line);
+    std::string tag;
     int signal = 0;
-    long long millis = 0;
-    static_assert(kMaxRelease == 64, "the width of the scan below");
-    char release[kMaxRelease + 1] = {};
-    // Records of older builds hold the signal alone.
-    const int fields = std::sscanf(line.c_str(), "signal %d %lld %64s", &signal, &millis, release);
-    if (fields < 1) continue;
+    if (!(fields >> tag >> signal) || tag != "signal") continue;
     Report report{"fatal", signal_name(signal), "fatal signal"};
-    if (fields >= 2) report.unix_seconds = static_cast<double>(millis) / 1000;
-    if (fields >= 3) report.release = release;
+    long long millis = 0;
+    if (fields >> millis) {
+      report.unix_seconds = static_cast<double>(millis) / 1000;
+      std::string release;
+      if (fields >> release) report.release = release.substr(0, kMaxRelease);
+    }
     reports.push_back(std::move(report));
   }
   in.close();

@@ -23,7 +23,7 @@ namespace {
 // Finds the run time from any executor of its io_context.
 struct CoreService : asio::execution_context::service {
   using key_type = CoreService;
-  static inline asio::execution_context::id id;
+  static inline asio::execution_context::id id;  // NOLINT(bugprone-throwing-static-initialization)
   explicit CoreService(asio::execution_context& ctx) : service(ctx) {}
   void shutdown() override {}
   RuntimeCore* core = nullptr;

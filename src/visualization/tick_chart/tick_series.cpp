@@ -33,10 +33,10 @@ double spread_amount(const data::Float& bid, const data::Float& ask) {
 }
 
 // The lower or the higher of two prices with its precision; a NaN one is ignored.
-const data::Float& lower(const data::Float& a, const data::Float& b) {
+data::Float lower(const data::Float& a, const data::Float& b) {
   return std::isnan(a.value) || b.value < a.value ? b : a;
 }
-const data::Float& higher(const data::Float& a, const data::Float& b) {
+data::Float higher(const data::Float& a, const data::Float& b) {
   return std::isnan(a.value) || b.value > a.value ? b : a;
 }
 
