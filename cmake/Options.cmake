@@ -58,6 +58,10 @@ if(VANTORRA_SANITIZE OR VANTORRA_FUZZ)
   add_compile_options(-fsanitize=address,undefined,float-cast-overflow -fno-omit-frame-pointer
                       -Wno-maybe-uninitialized)
   add_link_options(-fsanitize=address,undefined,float-cast-overflow)
+  # Programs at fixed addresses: an instrumented test program holds some two million pointers
+  # that a position-independent one has relocated at every start, and ctest starts them hundreds
+  # of times.
+  add_link_options(-no-pie)
   # Every report ends the program, in the tests and the fuzz runs alike. "all": GCC's
   # -fno-sanitize-recover=undefined leaves float-cast-overflow out, whose reports would be
   # printed and passed over.

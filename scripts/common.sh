@@ -3,6 +3,9 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 export CCACHE_BASEDIR="$root"
 export CCACHE_NOHASHDIR=true
 export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-8G}
+# The cache keys on the compiler's own list of included files (-MD) instead of running the
+# preprocessor first: a cold build then compiles each unit once rather than twice over its headers.
+export CCACHE_DEPEND=${CCACHE_DEPEND:-true}
 jobs=$(nproc)
 
 # configure <build dir> [cmake options...]: configures once, then only when asked again.

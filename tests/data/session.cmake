@@ -8,7 +8,8 @@ vantorra_test(NAME session_tests
     session/semver_test.cpp
     session/stored_token_test.cpp
     session/token_store_test.cpp
-  LIBS vantorra_session test_support_keyring)
+  LIBS vantorra_session test_support_keyring
+  PER_CASE)
 
 # The requests against the local service.
 if(TARGET test_support_sim)

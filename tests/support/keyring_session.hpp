@@ -49,8 +49,8 @@ class KeyringSession {
 
 // In a test body: starts the session into `var`, skips the test when this process already had
 // one, and fails it when the bus or the keyring would not start.
-#define START_KEYRING_SESSION(var, service)                                         \
-  auto var = ::test_support::KeyringSession::start(service);                        \
-  if (!var && var.error() == ::test_support::kOnePerProcess)                        \
-    GTEST_SKIP() << "needs a process of its own (ctest runs each test separately)"; \
+#define START_KEYRING_SESSION(var, service)                                 \
+  auto var = ::test_support::KeyringSession::start(service);                \
+  if (!var && var.error() == ::test_support::kOnePerProcess)                \
+    GTEST_SKIP() << "needs a process of its own (a PER_CASE test program)"; \
   ASSERT_TRUE(var.has_value()) << var.error()
