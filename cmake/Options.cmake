@@ -22,7 +22,8 @@ endif()
 # Unity builds: each target compiles its sources in batches, so the heavy headers (Asio, Beast,
 # GoogleTest) are parsed once per batch instead of once per file, and a cold build takes markedly
 # less time. A source file's private names therefore must not clash with those of the other files
-# of its batch (today several targets clash when a whole target is one batch).
+# of its batch (several targets clash when a whole target is one batch; the targets that do not
+# are compiled as one, cmake/UnityBatches.cmake).
 # -DCMAKE_UNITY_BUILD=OFF compiles file by file; a target whose sources compile slower together
 # sets UNITY_BUILD OFF (sim/CMakeLists.txt).
 set(CMAKE_UNITY_BUILD ON CACHE BOOL "Compile each target's sources in batches")
@@ -32,8 +33,10 @@ set(CMAKE_UNITY_BUILD_BATCH_SIZE 8 CACHE STRING "Source files per unity batch")
 # about a quarter of the processor time GNU ld takes, and a build links some sixty of them.
 include(CheckLinkerFlag)
 check_linker_flag(CXX -fuse-ld=lld VANTORRA_HAVE_LLD)
+# One thread each: ninja already links several programs at once, one a core, and lld's own threads
+# then cost half again the processor time of a link in coordinating themselves.
 if(VANTORRA_HAVE_LLD)
-  add_link_options(-fuse-ld=lld)
+  add_link_options(-fuse-ld=lld -Wl,--threads=1)
 endif()
 
 # The arithmetic of prices and chart scales is fixed to separate multiply and add.
