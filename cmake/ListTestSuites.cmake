@@ -53,11 +53,13 @@ foreach(test count IN ZIP_LISTS tests counts)
   elseif(limit GREATER 900)
     set(limit 900)
   endif()
-  # A test counts as skipped when none of its cases ran to a pass (GTEST_SKIP).
+  # The exit status alone tells a pass: CTest's SKIP_REGULAR_EXPRESSION would mark a test skipped
+  # whatever its status, so a suite with one failing and one skipped case would pass unseen. A
+  # skipped case (GTEST_SKIP) is said in its suite's output.
   string(APPEND text
     "add_test([==[${test}]==] [==[${PROGRAM}]==] [==[--gtest_filter=${filter}]==])\n"
     "set_tests_properties([==[${test}]==] PROPERTIES WORKING_DIRECTORY [==[${WORKDIR}]==] "
-    "TIMEOUT ${limit} SKIP_REGULAR_EXPRESSION [==[\\[  PASSED  \\] 0 tests\\.]==])\n"
+    "TIMEOUT ${limit})\n"
     "list(APPEND discovered_tests [==[${test}]==])\n")
 endforeach()
 file(WRITE "${OUT}" "${text}")
