@@ -11,8 +11,8 @@ endif()
 # Programs labelled e2e (the real program on a private X server) or uninstrumented (memory scans,
 # resident sizes, latencies of the process itself; tests of the local service over its sockets,
 # whose subject runs uninstrumented in either build) say nothing more under the sanitizers: that
-# build leaves them out. The target uninstrumented_tests builds them, and only them, in the normal build;
-# scripts/test runs them there and every other test under the sanitizers.
+# build leaves them out. The target uninstrumented_tests builds them, and only them, in the normal
+# build; scripts/test runs them there and every other test under the sanitizers.
 if(VANTORRA_SANITIZE OR VANTORRA_FUZZ)
   set(VANTORRA_UNINSTRUMENTED_TESTS OFF)
 else()
@@ -48,7 +48,9 @@ function(vantorra_test)
   endforeach()
   set(apply "")
   if(props)
-    set(apply "  if(discovered_tests)\n    set_tests_properties(\${discovered_tests} PROPERTIES${props})\n  endif()\n")
+    string(CONCAT apply "  if(discovered_tests)\n"
+                        "    set_tests_properties(\${discovered_tests} PROPERTIES${props})\n"
+                        "  endif()\n")
   endif()
   set(include "${CMAKE_CURRENT_BINARY_DIR}/${T_NAME}_include.cmake")
   file(WRITE ${include}
