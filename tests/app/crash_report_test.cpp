@@ -11,6 +11,7 @@
 #include <boost/asio/use_future.hpp>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <future>
 #include <map>
@@ -160,6 +161,35 @@ TEST(CrashReportTest, FatalSignalLandsInTheSpool) {
   EXPECT_TRUE(crash::take_spooled(spool).empty());  // emptied once read
   EXPECT_EQ(crash::spool_record(11, 1734400000123, "d-0.2.2"), "signal 11 1734400000123 d-0.2.2\n");
   EXPECT_EQ(crash::spool_record(6, 5, "d 1\n2"), "signal 6 5 d12\n");
+  std::filesystem::remove_all(dir);
+}
+
+// The spool is read back whatever earlier builds or a torn write left in it: a record of an older
+// build holds the signal alone; a signal out of range leaves the record out, a time out of range
+// leaves the time out, and neither is read as some other number.
+TEST(CrashReportTest, SpooledRecordsAreReadWithoutMadeUpNumbers) {
+  auto dir = std::filesystem::temp_directory_path() / ("crash-read-" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  auto spool = dir / "spool";
+  std::ofstream(spool) << "signal 11 1734400000123 d-0.2.2\n"
+                          "signal 6\n"
+                          "signal 99999999999999999999 5 d-0.2.2\n"
+                          "signal 7 99999999999999999999999 d-0.2.2\n"
+                          "signal\n"
+                          "torn record\n"
+                          "\n";
+  const auto reports = crash::take_spooled(spool);
+  ASSERT_EQ(reports.size(), 3u);
+  EXPECT_EQ(reports[0].type, "SIGSEGV");
+  ASSERT_TRUE(reports[0].unix_seconds.has_value());
+  EXPECT_DOUBLE_EQ(*reports[0].unix_seconds, 1734400000.123);
+  EXPECT_EQ(reports[0].release, "d-0.2.2");
+  EXPECT_EQ(reports[1].type, "SIGABRT");
+  EXPECT_FALSE(reports[1].unix_seconds.has_value());
+  EXPECT_EQ(reports[1].release, "");
+  EXPECT_EQ(reports[2].type, "SIGBUS");
+  EXPECT_FALSE(reports[2].unix_seconds.has_value());
+  EXPECT_EQ(reports[2].release, "");
   std::filesystem::remove_all(dir);
 }
 
