@@ -17,7 +17,8 @@
 // closed (the editor follows the focus) is timed the same way, without a budget.
 // Both answers also run, in turn within each iteration, with the charts' edges drawn without
 // their feathered rims (as where the renderer multisamples, and as the canvas drew before rims):
-// "vs_without_rims", the ratio of the medians, stays at or below 1.05.
+// "vs_without_rims", the ratio of the medians, stays at or below 1.05. The C library's allocator
+// runs with the thresholds the live program's has reached (program_allocator.hpp).
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -28,6 +29,7 @@
 #include "bench/support/alternating.hpp"
 #include "bench/support/budget_report.hpp"
 #include "bench/support/heap_allocations.hpp"
+#include "bench/support/program_allocator.hpp"
 #include "data/dashboard/starting_dashboard.hpp"
 #include "tests/visualization/drawing.hpp"
 #include "tests/visualization/market_fixture.hpp"
@@ -308,6 +310,7 @@ void print_batch_cost(const bench::RatioReporter& reporter) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  bench::allocate_as_the_live_program();
   const bench::Budgeted entries[] = {{"Baseline/one_text_pane_frame", Baseline, 0},
                                      {"Dashboard/30_panes_frame", ThirtyPanes, 2000},
                                      {"Dashboard/30_panes_update_only", ThirtyPanesUpdate, 0},

@@ -27,6 +27,13 @@ Scratch& scratch() {
   return s;
 }
 
+// Room for `more` elements at the end of `list`, growing it as push_back would.
+template <class T>
+void make_room(std::vector<T>& list, std::size_t more) {
+  const std::size_t needed = list.size() + more;
+  if (needed > list.capacity()) list.reserve(std::max(needed, 2 * list.capacity()));
+}
+
 }  // namespace
 
 void set_feathered_edges(bool on) { feathered.store(on, std::memory_order_relaxed); }
@@ -49,7 +56,8 @@ MeshSize Frame::recorded(const Geometry& geometry) {
   return total;
 }
 
-void Frame::append(const Triangles& triangles, Color color) {
+// Flattened: this runs for every vertex drawn, and -O2 keeps push_back's room check out of line.
+[[gnu::flatten]] void Frame::append(const Triangles& triangles, Color color) {
   if (triangles.indices.empty()) return;
   if (mesh_ == nullptr) {
     auto fresh = std::make_shared<MeshData>();
@@ -62,30 +70,23 @@ void Frame::append(const Triangles& triangles, Color color) {
   }
   room_.vertices -= std::min(room_.vertices, triangles.vertices.size());
   room_.indices -= std::min(room_.indices, triangles.indices.size());
-  // The lists grow once per call and are written in place from the triangles: an append per
-  // element is a call when the compiler keeps vector growth out of line, and this runs for every
-  // vertex drawn.
+  // The lists grow at most once per call, then take the triangles element by element: resizing
+  // would first fill the new room with zeros only to overwrite it.
   MeshData& mesh = *mesh_;
   const auto base = static_cast<std::uint32_t>(mesh.vertices.size());
-  const std::size_t first_vertex = mesh.vertices.size();
-  mesh.vertices.resize(first_vertex + triangles.vertices.size());
-  MeshVertex* vertex = mesh.vertices.data() + first_vertex;
+  make_room(mesh.vertices, triangles.vertices.size());
+  const Point at = offset_;
   if (triangles.coverage.empty()) {
-    for (std::size_t i = 0; i < triangles.vertices.size(); ++i) {
-      const Point& p = triangles.vertices[i];
-      vertex[i] = {p.x + offset_.x, p.y + offset_.y, color};
-    }
+    for (const Point& p : triangles.vertices) mesh.vertices.push_back({p.x + at.x, p.y + at.y, color});
   } else {
     for (std::size_t i = 0; i < triangles.vertices.size(); ++i) {
       const Point& p = triangles.vertices[i];
-      vertex[i] = {p.x + offset_.x, p.y + offset_.y,
-                   color.with_alpha(color.a * triangles.coverage[i])};
+      mesh.vertices.push_back(
+          {p.x + at.x, p.y + at.y, color.with_alpha(color.a * triangles.coverage[i])});
     }
   }
-  const std::size_t first_index = mesh.indices.size();
-  mesh.indices.resize(first_index + triangles.indices.size());
-  std::uint32_t* index = mesh.indices.data() + first_index;
-  for (std::size_t i = 0; i < triangles.indices.size(); ++i) index[i] = base + triangles.indices[i];
+  make_room(mesh.indices, triangles.indices.size());
+  for (const std::uint32_t index : triangles.indices) mesh.indices.push_back(base + index);
 }
 
 void Frame::fill(const Path& path, const Fill& fill) {

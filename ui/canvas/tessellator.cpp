@@ -19,28 +19,42 @@ Point add(Point p, float dx, float dy) { return {p.x + dx, p.y + dy}; }
 // covered.
 constexpr float kEdgeCoverage = 0.5F;
 
-// Whole coverage for `count` vertices added, where the triangles keep coverage at all.
-void covered(Triangles& out, std::size_t count) {
-  if (!out.coverage.empty()) out.coverage.resize(out.coverage.size() + count, 1);
-}
-
 // Makes room for coverage that is not whole: the vertices before it take all of their colour.
 void with_coverage(Triangles& out) {
   if (out.coverage.empty()) out.coverage.assign(out.vertices.size(), 1);
 }
 
+// Appends element by element: the scratch lists keep their room from shape to shape, so each
+// append is a store, where a range insert is a call (flattened, as -O2 keeps push_back's room
+// check out of line).
+template <class T, class... V>
+[[gnu::flatten]] inline void append(std::vector<T>& list, V... values) {
+  (list.push_back(values), ...);
+}
+
+// Whole coverage for `count` vertices added, where the triangles keep coverage at all.
+[[gnu::flatten]] inline void covered(Triangles& out, std::size_t count) {
+  if (out.coverage.empty()) return;
+  for (std::size_t i = 0; i < count; ++i) out.coverage.push_back(1);
+}
+
+// The two triangles of the quad whose first vertex is `i`.
+[[gnu::always_inline]] inline void quad_indices(Triangles& out, std::uint32_t i) {
+  append(out.indices, i, i + 1, i + 2, i, i + 2, i + 3);
+}
+
 void quad(Triangles& out, Point a, Point b, Point c, Point d) {
   const std::uint32_t i = base(out);
-  out.vertices.insert(out.vertices.end(), {a, b, c, d});
+  append(out.vertices, a, b, c, d);
   covered(out, 4);
-  out.indices.insert(out.indices.end(), {i, i + 1, i + 2, i, i + 2, i + 3});
+  quad_indices(out, i);
 }
 
 void triangle(Triangles& out, Point a, Point b, Point c) {
   const std::uint32_t i = base(out);
-  out.vertices.insert(out.vertices.end(), {a, b, c});
+  append(out.vertices, a, b, c);
   covered(out, 3);
-  out.indices.insert(out.indices.end(), {i, i + 1, i + 2});
+  append(out.indices, i, i + 1, i + 2);
 }
 
 // The rim outside the edge from `a` to `b`: from the edge's coverage on it to none at `a_out`
@@ -48,9 +62,9 @@ void triangle(Triangles& out, Point a, Point b, Point c) {
 void rim(Triangles& out, Point a, Point b, Point b_out, Point a_out) {
   with_coverage(out);
   const std::uint32_t i = base(out);
-  out.vertices.insert(out.vertices.end(), {a, b, b_out, a_out});
-  out.coverage.insert(out.coverage.end(), {kEdgeCoverage, kEdgeCoverage, 0, 0});
-  out.indices.insert(out.indices.end(), {i, i + 1, i + 2, i, i + 2, i + 3});
+  append(out.vertices, a, b, b_out, a_out);
+  append(out.coverage, kEdgeCoverage, kEdgeCoverage, 0.0F, 0.0F);
+  quad_indices(out, i);
 }
 
 // Whether the edge from `a` to `b` gets its rim.
@@ -94,7 +108,7 @@ void fan(Triangles& out, Point center, float radius, float from, float sweep) {
   for (int i = 0; i <= n; ++i) {
     const float angle = from + sweep * static_cast<float>(i) / static_cast<float>(n);
     out.vertices.push_back(add(center, radius * std::cos(angle), radius * std::sin(angle)));
-    if (i > 0) out.indices.insert(out.indices.end(), {c, c + i, c + i + 1});
+    if (i > 0) append(out.indices, c, c + i, c + i + 1);
   }
   covered(out, static_cast<std::size_t>(n) + 2);
 }
@@ -120,12 +134,12 @@ void Tessellator::rectangle(Point p, Size s, Triangles& out, Feather feather) {
   with_coverage(out);
   const std::uint32_t first = base(out);
   for (int i = 0; i < 4; ++i) {
-    out.vertices.insert(out.vertices.end(), {corners[i], outer[i]});
-    out.coverage.insert(out.coverage.end(), {kEdgeCoverage, 0});
+    append(out.vertices, corners[i], outer[i]);
+    append(out.coverage, kEdgeCoverage, 0.0F);
   }
   for (std::uint32_t i = 0; i < 4; ++i) {
     const std::uint32_t a = first + 2 * i, b = first + 2 * ((i + 1) % 4);
-    out.indices.insert(out.indices.end(), {a, b, b + 1, a, b + 1, a + 1});
+    append(out.indices, a, b, b + 1, a, b + 1, a + 1);
   }
 }
 
@@ -190,13 +204,13 @@ void Tessellator::feather_ring(const Point* p, std::size_t n, Feather feather, T
   with_coverage(out);
   const std::uint32_t first = base(out);
   for (std::size_t i = 0; i < n; ++i) {
-    out.vertices.insert(out.vertices.end(), {p[i], miters_[i]});
-    out.coverage.insert(out.coverage.end(), {kEdgeCoverage, 0});
+    append(out.vertices, p[i], miters_[i]);
+    append(out.coverage, kEdgeCoverage, 0.0F);
   }
   for (std::uint32_t i = 0; i < n; ++i) {
     const std::uint32_t a = first + 2 * i,
                         b = first + 2 * ((i + 1) % static_cast<std::uint32_t>(n));
-    out.indices.insert(out.indices.end(), {a, b, b + 1, a, b + 1, a + 1});
+    append(out.indices, a, b, b + 1, a, b + 1, a + 1);
   }
 }
 
@@ -231,7 +245,7 @@ void Tessellator::fill(const Path& path, FillRule rule, Triangles& out, Feather 
   if (edges_.size() < 2) return;
 
   ys_.clear();
-  for (const Edge& e : edges_) ys_.insert(ys_.end(), {e.y0, e.y1});
+  for (const Edge& e : edges_) append(ys_, e.y0, e.y1);
   std::sort(ys_.begin(), ys_.end());
   ys_.erase(std::unique(ys_.begin(), ys_.end()), ys_.end());
   std::sort(edges_.begin(), edges_.end(), [](const Edge& a, const Edge& b) { return a.y0 < b.y0; });
