@@ -77,7 +77,8 @@ MeshSize Frame::recorded(const Geometry& geometry) {
   make_room(mesh.vertices, triangles.vertices.size());
   const Point at = offset_;
   if (triangles.coverage.empty()) {
-    for (const Point& p : triangles.vertices) mesh.vertices.push_back({p.x + at.x, p.y + at.y, color});
+    for (const Point& p : triangles.vertices)
+      mesh.vertices.push_back({p.x + at.x, p.y + at.y, color});
   } else {
     for (std::size_t i = 0; i < triangles.vertices.size(); ++i) {
       const Point& p = triangles.vertices[i];
