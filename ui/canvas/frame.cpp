@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <iterator>
+#include <type_traits>
 
 namespace ui::canvas {
 
@@ -27,11 +29,39 @@ Scratch& scratch() {
   return s;
 }
 
-// Room for `more` elements at the end of `list`, growing it as push_back would.
-template <class T>
-void make_room(std::vector<T>& list, std::size_t more) {
-  const std::size_t needed = list.size() + more;
-  if (needed > list.capacity()) list.reserve(std::max(needed, 2 * list.capacity()));
+// Element `i` of a list is `make(i)`: a vector takes such a list with one range insert, which
+// grows it once and constructs each element in place, where a push_back per element checks for
+// room each time and resizing first would fill the room with zeros only to overwrite them.
+template <class Make>
+class Made {
+ public:
+  using iterator_category = std::forward_iterator_tag;
+  using value_type = std::invoke_result_t<const Make&, std::size_t>;
+  using difference_type = std::ptrdiff_t;
+  using pointer = void;
+  using reference = value_type;
+
+  Made(const Make& make, std::size_t i) : make_(&make), i_(i) {}
+  value_type operator*() const { return (*make_)(i_); }
+  Made& operator++() {
+    ++i_;
+    return *this;
+  }
+  Made operator++(int) {
+    Made before = *this;
+    ++i_;
+    return before;
+  }
+  bool operator==(const Made& other) const { return i_ == other.i_; }
+
+ private:
+  const Make* make_;
+  std::size_t i_;
+};
+
+template <class T, class Make>
+void append_made(std::vector<T>& list, std::size_t count, const Make& make) {
+  list.insert(list.end(), Made<Make>(make, 0), Made<Make>(make, count));
 }
 
 }  // namespace
@@ -56,8 +86,7 @@ MeshSize Frame::recorded(const Geometry& geometry) {
   return total;
 }
 
-// Flattened: this runs for every vertex drawn, and -O2 keeps push_back's room check out of line.
-[[gnu::flatten]] void Frame::append(const Triangles& triangles, Color color) {
+void Frame::append(const Triangles& triangles, Color color) {
   if (triangles.indices.empty()) return;
   if (mesh_ == nullptr) {
     auto fresh = std::make_shared<MeshData>();
@@ -70,24 +99,23 @@ MeshSize Frame::recorded(const Geometry& geometry) {
   }
   room_.vertices -= std::min(room_.vertices, triangles.vertices.size());
   room_.indices -= std::min(room_.indices, triangles.indices.size());
-  // The lists grow at most once per call, then take the triangles element by element: resizing
-  // would first fill the new room with zeros only to overwrite it.
   MeshData& mesh = *mesh_;
   const auto base = static_cast<std::uint32_t>(mesh.vertices.size());
-  make_room(mesh.vertices, triangles.vertices.size());
   const Point at = offset_;
+  const std::vector<Point>& points = triangles.vertices;
   if (triangles.coverage.empty()) {
-    for (const Point& p : triangles.vertices)
-      mesh.vertices.push_back({p.x + at.x, p.y + at.y, color});
+    append_made(mesh.vertices, points.size(), [&](std::size_t i) {
+      return MeshVertex{points[i].x + at.x, points[i].y + at.y, color};
+    });
   } else {
-    for (std::size_t i = 0; i < triangles.vertices.size(); ++i) {
-      const Point& p = triangles.vertices[i];
-      mesh.vertices.push_back(
-          {p.x + at.x, p.y + at.y, color.with_alpha(color.a * triangles.coverage[i])});
-    }
+    const std::vector<float>& coverage = triangles.coverage;
+    append_made(mesh.vertices, points.size(), [&](std::size_t i) {
+      return MeshVertex{points[i].x + at.x, points[i].y + at.y,
+                        color.with_alpha(color.a * coverage[i])};
+    });
   }
-  make_room(mesh.indices, triangles.indices.size());
-  for (const std::uint32_t index : triangles.indices) mesh.indices.push_back(base + index);
+  const std::vector<std::uint32_t>& indices = triangles.indices;
+  append_made(mesh.indices, indices.size(), [&](std::size_t i) { return base + indices[i]; });
 }
 
 void Frame::fill(const Path& path, const Fill& fill) {
