@@ -67,6 +67,22 @@ void rim(Triangles& out, Point a, Point b, Point b_out, Point a_out) {
   quad_indices(out, i);
 }
 
+// The rim around the closed outline `edge[0..n)` out to `outer[0..n)`, as one ring whose corners
+// the sides share.
+void rim_ring(Triangles& out, const Point* edge, const Point* outer, std::size_t n) {
+  with_coverage(out);
+  const std::uint32_t first = base(out);
+  for (std::size_t i = 0; i < n; ++i) {
+    append(out.vertices, edge[i], outer[i]);
+    append(out.coverage, kEdgeCoverage, 0.0F);
+  }
+  const auto count = static_cast<std::uint32_t>(n);
+  for (std::uint32_t i = 0; i < count; ++i) {
+    const std::uint32_t a = first + 2 * i, b = first + 2 * ((i + 1) % count);
+    append(out.indices, a, b, b + 1, a, b + 1, a + 1);
+  }
+}
+
 // Whether the edge from `a` to `b` gets its rim.
 bool needs_rim(Point a, Point b, Feather feather) {
   return feather.along_axes || !(a.x == b.x || a.y == b.y);
@@ -130,17 +146,7 @@ void Tessellator::rectangle(Point p, Size s, Triangles& out, Feather feather) {
   Point outer[4];
   for (int i = 0; i < 4; ++i)
     outer[i] = add(corners[i], corners[i].x == left ? -f : f, corners[i].y == top ? -f : f);
-  // One ring whose corners the four sides share.
-  with_coverage(out);
-  const std::uint32_t first = base(out);
-  for (int i = 0; i < 4; ++i) {
-    append(out.vertices, corners[i], outer[i]);
-    append(out.coverage, kEdgeCoverage, 0.0F);
-  }
-  for (std::uint32_t i = 0; i < 4; ++i) {
-    const std::uint32_t a = first + 2 * i, b = first + 2 * ((i + 1) % 4);
-    append(out.indices, a, b, b + 1, a, b + 1, a + 1);
-  }
+  rim_ring(out, corners, outer, 4);
 }
 
 void Tessellator::feather_outlines(const Path& path, Feather feather, Triangles& out) {
@@ -201,17 +207,7 @@ void Tessellator::feather_ring(const Point* p, std::size_t n, Feather feather, T
     }
     return;
   }
-  with_coverage(out);
-  const std::uint32_t first = base(out);
-  for (std::size_t i = 0; i < n; ++i) {
-    append(out.vertices, p[i], miters_[i]);
-    append(out.coverage, kEdgeCoverage, 0.0F);
-  }
-  for (std::uint32_t i = 0; i < n; ++i) {
-    const std::uint32_t a = first + 2 * i,
-                        b = first + 2 * ((i + 1) % static_cast<std::uint32_t>(n));
-    append(out.indices, a, b, b + 1, a, b + 1, a + 1);
-  }
+  rim_ring(out, p, miters_.data(), n);
 }
 
 void Tessellator::add_edges(const Path& path) {
