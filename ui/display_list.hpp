@@ -45,6 +45,9 @@ struct TextRun {
 };
 
 // Triangles with a colour per vertex, shared so that cached geometry is drawn without copies.
+// A triangle whose last vertex has a negative alpha is a coverage ramp (a line with its rims):
+// its alpha is the colour's alpha times -(1 + r), r interpolated across it, and it is drawn with
+// r of the colour where r is at most one half and all of it beyond (ui/canvas/tessellator.hpp).
 struct MeshVertex {
   float x = 0;
   float y = 0;

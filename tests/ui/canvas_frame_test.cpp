@@ -22,14 +22,18 @@ TEST(CanvasFrame, RecordsInOrderAndMergesNeighbouringMeshes) {
   const auto& items = geometry.items();
   ASSERT_EQ(items.size(), 3U);
   // Slanted edges come with their feathered rim: the rectangle is its 4 corners (6 indices), the
-  // slanted line a quad of 4 and a rim of 4 along each side (6 + 12 indices).
+  // slanted line, with the rims along its sides, a ramp across it: 3 vertices at each end, 4
+  // triangles.
   const MeshData& first = *std::get<ui::Mesh>(items[0]).data;
-  EXPECT_EQ(first.vertices.size(), 16U);
-  EXPECT_EQ(first.indices.size(), 24U);
+  EXPECT_EQ(first.vertices.size(), 10U);
+  EXPECT_EQ(first.indices.size(), 18U);
   EXPECT_EQ(first.vertices.front().color, kRed);
-  EXPECT_EQ(first.vertices[4].color, kBlue);
-  EXPECT_EQ(first.vertices.back().color, kBlue.with_alpha(0));  // the rim's outer side
-  EXPECT_EQ(first.indices.back(), 15U);  // the stroke's indices follow the rectangle's vertices
+  // The ramp's outer sides, and its middle a rim width (half a pixel) and half the line's width
+  // further in.
+  EXPECT_EQ(first.vertices[4].color, kBlue.with_alpha(-kBlue.a));
+  EXPECT_EQ(first.vertices[5].color, kBlue.with_alpha(-2 * kBlue.a));
+  EXPECT_EQ(first.vertices.back().color, kBlue.with_alpha(-kBlue.a));
+  EXPECT_EQ(first.indices.back(), 6U);  // the stroke's indices follow the rectangle's vertices
   EXPECT_EQ(std::get<Text>(items[1]).content, "1.5");
   EXPECT_TRUE(std::holds_alternative<ui::Mesh>(items[2]));
 }

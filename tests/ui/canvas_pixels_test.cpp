@@ -5,9 +5,13 @@
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "tests/ui/gl_window.hpp"
@@ -51,35 +55,42 @@ Scene off_the_grid() {
   return s;
 }
 
+// One mesh of `shapes` in order, each in its colour.
+std::shared_ptr<const MeshData> mesh_of(
+    const std::vector<std::pair<const Triangles*, Color>>& shapes) {
+  auto mesh = std::make_shared<MeshData>();
+  for (const auto& [t, color] : shapes) {
+    const auto first = static_cast<std::uint32_t>(mesh->vertices.size());
+    for (std::size_t i = 0; i < t->vertices.size(); ++i)
+      mesh->vertices.push_back(
+          {t->vertices[i].x, t->vertices[i].y, color.with_alpha(color.a * t->coverage_of(i))});
+    for (std::uint32_t i : t->indices) mesh->indices.push_back(first + i);
+  }
+  return mesh;
+}
+
 std::shared_ptr<const MeshData> tessellate(const Scene& scene, Feather feather) {
   Tessellator tessellator;
-  Triangles all, one;
-  const auto add = [&] {
-    const auto first = static_cast<std::uint32_t>(all.vertices.size());
-    all.vertices.insert(all.vertices.end(), one.vertices.begin(), one.vertices.end());
-    for (std::size_t i = 0; i < one.vertices.size(); ++i)
-      all.coverage.push_back(one.coverage_of(i));
-    for (std::uint32_t i : one.indices) all.indices.push_back(first + i);
-    one.clear();
-  };
-  for (const Path& p : scene.strokes) {
-    tessellator.stroke(p, {.width = 1, .feather = feather}, one);
-    add();
-  }
-  for (const Path& p : scene.fills) {
-    tessellator.fill(p, FillRule::NonZero, one, feather);
-    add();
-  }
-  for (const auto& [at, size] : scene.rectangles) {
-    Tessellator::rectangle(at, size, one, feather);
-    add();
-  }
-  auto mesh = std::make_shared<MeshData>();
-  for (std::size_t i = 0; i < all.vertices.size(); ++i)
-    mesh->vertices.push_back(
-        {all.vertices[i].x, all.vertices[i].y, kInk.with_alpha(all.coverage[i])});
-  mesh->indices = all.indices;
-  return mesh;
+  std::vector<Triangles> shapes(scene.strokes.size() + scene.fills.size() +
+                                scene.rectangles.size());
+  auto shape = shapes.begin();
+  for (const Path& p : scene.strokes)
+    tessellator.stroke(p, {.width = 1, .feather = feather}, *shape++);
+  for (const Path& p : scene.fills) tessellator.fill(p, FillRule::NonZero, *shape++, feather);
+  for (const auto& [at, size] : scene.rectangles)
+    Tessellator::rectangle(at, size, *shape++, feather);
+  std::vector<std::pair<const Triangles*, Color>> inked;
+  for (const Triangles& t : shapes) inked.emplace_back(&t, kInk);
+  return mesh_of(inked);
+}
+
+// The most two pictures' channels differ by.
+int most_apart(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
+  EXPECT_EQ(a.size(), b.size());
+  int most = 0;
+  for (std::size_t i = 0; i < std::min(a.size(), b.size()); ++i)
+    most = std::max(most, std::abs(a[i] - b[i]));
+  return most;
 }
 
 class CanvasPixels : public testing::Test {
@@ -140,6 +151,67 @@ TEST_F(CanvasPixels, SlantedEdgesStaySmooth) {
   const std::size_t steps = blended(smoothed);
   EXPECT_GT(steps, 300u);
   EXPECT_LT(blended(drawn(tessellate(scene, Feather{}))), steps / 10);
+}
+
+// A slanted line and the rims along its sides are drawn from one coverage ramp; it takes the
+// pixels of the line drawn whole with a rim of its own along each side, fading from half
+// coverage on the side to none a rim width out.
+TEST_F(CanvasPixels, ALineAndItsRimsAsOneRampTakeTheSamePixels) {
+  constexpr float kRim = 0.5F;
+  struct Line {
+    Point a, b;
+    float width;
+  };
+  const Line lines[] = {{{5, 110}, {150, 20}, 1},
+                        {{20, 10}, {60, 100}, 1.5F},
+                        {{70, 15}, {155, 60}, 3},
+                        {{90, 115}, {140, 70}, 0.6F}};
+  Tessellator tessellator;
+  Triangles ramp, rims;
+  for (const Line& l : lines) {
+    tessellator.stroke(Path::line(l.a, l.b), {.width = l.width, .feather = {kRim, false}}, ramp);
+    const float length = std::hypot(l.b.x - l.a.x, l.b.y - l.a.y);
+    const float nx = -(l.b.y - l.a.y) / length, ny = (l.b.x - l.a.x) / length;
+    const auto at = [&](Point p, float out) { return Point{p.x + nx * out, p.y + ny * out}; };
+    const float hw = l.width / 2;
+    const auto quad = [&](float from, float to, float coverage_from, float coverage_to) {
+      const auto first = static_cast<std::uint32_t>(rims.vertices.size());
+      for (Point p : {at(l.a, from), at(l.b, from), at(l.b, to), at(l.a, to)})
+        rims.vertices.push_back(p);
+      for (float c : {coverage_from, coverage_from, coverage_to, coverage_to})
+        rims.coverage.push_back(c);
+      for (std::uint32_t i : {0U, 1U, 2U, 0U, 2U, 3U}) rims.indices.push_back(first + i);
+    };
+    quad(-hw, hw, 1, 1);
+    quad(hw, hw + kRim, 0.5F, 0);
+    quad(-hw, -hw - kRim, 0.5F, 0);
+  }
+  const auto expected = drawn(mesh_of({{&rims, kInk}}));
+  const auto got = drawn(mesh_of({{&ramp, kInk}}));
+  EXPECT_LE(most_apart(got, expected), 1);  // rounding where a pixel's centre lies on a side
+  EXPECT_GT(blended(got), 300U);
+}
+
+// An area under a line along its slanted edge, as a price chart draws it: the line, wider than
+// the rim reaches, hides the area's rim, which can be left out.
+TEST_F(CanvasPixels, ARimUnderAWiderLineChangesNoPixel) {
+  const Path edge =
+      Path{}.move_to({5, 100}).line_to({40, 30}).line_to({70, 60}).line_to({110, 20}).line_to(
+          {150, 80});
+  Path area = edge;
+  area.line_to({150, 100}).close();
+  const Feather rim{0.5F, false};
+  Tessellator tessellator;
+  Triangles line, with_rim, without_rim;
+  tessellator.stroke(edge, {.width = 1.5F, .feather = rim}, line);
+  tessellator.fill(area, FillRule::NonZero, with_rim, rim);
+  tessellator.fill(area, FillRule::NonZero, without_rim);
+  const Color shade = kInk.with_alpha(0.1F);
+  const auto expected = drawn(mesh_of({{&with_rim, shade}, {&line, kInk}}));
+  EXPECT_EQ(most_apart(drawn(mesh_of({{&without_rim, shade}, {&line, kInk}})), expected), 0);
+  // Where no line covers it, the rim shows.
+  EXPECT_GT(
+      most_apart(drawn(mesh_of({{&without_rim, shade}})), drawn(mesh_of({{&with_rim, shade}}))), 0);
 }
 
 }  // namespace

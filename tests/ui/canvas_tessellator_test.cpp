@@ -39,8 +39,16 @@ bool covered(const Triangles& t, Point p) {
   return false;
 }
 
-// The coverage the triangles give `p`: the most any triangle holding it interpolates there; 0
-// where none holds it.
+// The share of its colour a point takes whose coverage interpolates to `value`, as the renderer
+// reads a ramp.
+float share(float value) {
+  if (value >= 0) return value;
+  const float r = -value - 1;
+  return r > 0.5F ? 1 : r;
+}
+
+// The coverage the triangles give `p`: the most any triangle holding it gives there; 0 where none
+// holds it.
 float coverage_at(const Triangles& t, Point p) {
   float best = 0;
   for (std::size_t i = 0; i + 2 < t.indices.size(); i += 3) {
@@ -53,7 +61,12 @@ float coverage_at(const Triangles& t, Point p) {
     const float w = 1 - u - v;
     constexpr float kSlack = -1e-4F;
     if (u < kSlack || v < kSlack || w < kSlack) continue;
-    best = std::max(best, u * t.coverage_of(ia) + v * t.coverage_of(ib) + w * t.coverage_of(ic));
+    const float ca = t.coverage_of(ia), cb = t.coverage_of(ib), cc = t.coverage_of(ic);
+    // A triangle is all ramp or none, and a ramp's last vertex on its outer side.
+    EXPECT_EQ(ca < 0, cc < 0);
+    EXPECT_EQ(cb < 0, cc < 0);
+    EXPECT_TRUE(cc >= 0 || cc == -1);
+    best = std::max(best, share(u * ca + v * cb + w * cc));
   }
   return best;
 }

@@ -120,7 +120,7 @@ void Frame::append(const Triangles& triangles, Color color) {
 
 void Frame::fill(const Path& path, const Fill& fill) {
   Scratch& s = scratch();
-  s.tessellator.fill(path, fill.rule, s.triangles, feather_);
+  s.tessellator.fill(path, fill.rule, s.triangles, fill.rims ? feather_ : Feather{});
   append(s.triangles, fill.color);
 }
 

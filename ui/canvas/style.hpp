@@ -8,6 +8,9 @@ namespace ui::canvas {
 struct Fill {
   Color color;
   FillRule rule = FillRule::NonZero;
+  // Whether the fill's edges get the frame's feathered rim; not where a line drawn over them,
+  // wider than the rim, hides it.
+  bool rims = true;
   Fill() = default;
   Fill(Color c, FillRule r = FillRule::NonZero) : color(c), rule(r) {}  // NOLINT: a colour fills
 };

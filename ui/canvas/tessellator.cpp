@@ -348,20 +348,30 @@ void Tessellator::stroke(const Path& path, const StrokeShape& shape, Triangles& 
 namespace {
 
 // One segment of a stroke from `a` to `b` along the unit `d`: its body and, where asked, the rims
-// along its sides.
+// along its sides, the three as one ramp (see `Triangles`).
 [[gnu::always_inline]] inline void stroke_segment(Triangles& out, Point a, Point b, Point d,
                                                   float hw, Feather feather) {
   const float nx = -d.y * hw, ny = d.x * hw;
   const Point a_left = add(a, nx, ny), b_left = add(b, nx, ny);
   const Point b_right = add(b, -nx, -ny), a_right = add(a, -nx, -ny);
-  quad(out, a_left, b_left, b_right, a_right);
   const float f = feather.width;
-  if (!(f > 0)) return;
+  if (!(f > 0) || !(needs_rim(a_left, b_left, feather) || needs_rim(a_right, b_right, feather))) {
+    quad(out, a_left, b_left, b_right, a_right);
+    return;
+  }
   const float fx = -d.y * f, fy = d.x * f;
-  if (needs_rim(a_left, b_left, feather))
-    rim(out, a_left, b_left, add(b_left, fx, fy), add(a_left, fx, fy));
-  if (needs_rim(a_right, b_right, feather))
-    rim(out, a_right, b_right, add(b_right, -fx, -fy), add(a_right, -fx, -fy));
+  with_coverage(out);
+  const std::uint32_t i = base(out);
+  // Each end across the line: the left rim's outer side, the middle, the right rim's outer side.
+  append(out.vertices, add(a_left, fx, fy), a, add(a_right, -fx, -fy));
+  append(out.vertices, add(b_left, fx, fy), b, add(b_right, -fx, -fy));
+  // The middle lies a rim width and half the line's width in from an outer side.
+  constexpr float kOuter = -1;
+  const float middle = -(1 + kEdgeCoverage * (f + hw) / f);
+  append(out.coverage, kOuter, middle, kOuter, kOuter, middle, kOuter);
+  const std::uint32_t al = i, am = i + 1, ar = i + 2, bl = i + 3, bm = i + 4, br = i + 5;
+  // An outer vertex last in each triangle: the renderer takes the colour's alpha from it.
+  append(out.indices, bm, am, al, al, bm, bl, am, bm, ar, bm, br, ar);
 }
 
 }  // namespace

@@ -13,6 +13,13 @@ enum class LineJoin : std::uint8_t { Miter, Round, Bevel };
 
 // Indexed triangles in the frame's coordinates, with how much of its colour each vertex takes:
 // 1 inside the shape, falling to 0 across a feathered rim around it.
+//
+// A line's body and the rims along its sides are one strip, whose coverage is a ramp: a vertex
+// on a ramp holds -(1 + r), r rising from 0 on the rims' outer sides at half a unit a rim width
+// inwards, and where r passes one half (the line's sides) the line takes all of its colour.
+// Read per pixel, one ramp gives the rim's fade and the body's whole colour from the same three
+// vertices, where separate rims would need their own. Every triangle with ramp vertices has
+// only ramp vertices, the last of them on an outer side (r = 0).
 struct Triangles {
   std::vector<Point> vertices;
   // One per vertex once a rim has been added; empty while every vertex takes all of its colour,

@@ -1,7 +1,8 @@
 #pragma once
 // The backend's GLSL 3.30 programs: quads with rounded corners and borders whose edges the shader
 // smooths from the distance to the edge, glyphs tinted from the atlas's coverage, and meshes with
-// a colour per vertex (their edges come feathered from the tessellator).
+// a colour per vertex (their edges come feathered from the tessellator, a line's as a coverage
+// ramp: ui/display_list.hpp).
 namespace ui::gl::shaders {
 
 inline constexpr const char* kQuadVertex = R"(#version 330 core
@@ -88,17 +89,28 @@ layout(location = 1) in vec4 tint;
 uniform vec2 viewport;
 uniform vec3 transform;  // translation (logical), scale
 out vec4 v_tint;
+flat out float v_ramp;  // the last vertex's alpha: negative for a coverage ramp
 void main() {
   vec2 pos = (position + transform.xy) * transform.z;
   v_tint = tint;
+  v_ramp = tint.a;
   gl_Position = vec4(pos.x / viewport.x * 2.0 - 1.0, 1.0 - pos.y / viewport.y * 2.0, 0.0, 1.0);
 }
 )";
 
 inline constexpr const char* kMeshFragment = R"(#version 330 core
 in vec4 v_tint;
+flat in float v_ramp;
 out vec4 color;
-void main() { color = v_tint; }
+void main() {
+  float alpha = v_tint.a;
+  if (v_ramp < 0.0) {
+    // The last vertex is on the ramp's outer side: -1 times the colour's alpha.
+    float r = v_tint.a / v_ramp - 1.0;
+    alpha = -v_ramp * (r > 0.5 ? 1.0 : max(r, 0.0));
+  }
+  color = vec4(v_tint.rgb, alpha);
+}
 )";
 
 }  // namespace ui::gl::shaders

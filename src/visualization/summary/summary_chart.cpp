@@ -116,7 +116,10 @@ void draw_summary_chart(ui::canvas::Frame& frame, std::span<const data::Candle> 
     const ui::Point last = run.points.back();
     if (std::fabs(last.y - line.level) > kEpsilon) fill.line_to({last.x, line.level});
     fill.close();
-    frame.fill(fill, color.with_alpha(kFillAlpha));
+    // The area's slanted edge lies along the middle of the price line, which hides its rim.
+    ui::canvas::Fill area(color.with_alpha(kFillAlpha));
+    area.rims = false;
+    frame.fill(fill, area);
     frame.stroke(stroke, ui::canvas::Stroke{}.with_width(kLineWidth).with_color(color));
   }
 
