@@ -28,10 +28,10 @@ TEST(CanvasFrame, RecordsInOrderAndMergesNeighbouringMeshes) {
   EXPECT_EQ(first.vertices.size(), 10U);
   EXPECT_EQ(first.indices.size(), 18U);
   EXPECT_EQ(first.vertices.front().color, kRed);
-  // The ramp's outer sides, and its middle a rim width (half a pixel) and half the line's width
-  // further in.
-  EXPECT_EQ(first.vertices[4].color, kBlue.with_alpha(-kBlue.a));
-  EXPECT_EQ(first.vertices[5].color, kBlue.with_alpha(-2 * kBlue.a));
+  // The ramp's middle a rim width (half a pixel) and half the line's width in from its outer
+  // sides.
+  EXPECT_EQ(first.vertices[4].color, kBlue.with_alpha(-2 * kBlue.a));
+  EXPECT_EQ(first.vertices[5].color, kBlue.with_alpha(-kBlue.a));
   EXPECT_EQ(first.vertices.back().color, kBlue.with_alpha(-kBlue.a));
   EXPECT_EQ(first.indices.back(), 6U);  // the stroke's indices follow the rectangle's vertices
   EXPECT_EQ(std::get<Text>(items[1]).content, "1.5");

@@ -209,12 +209,15 @@ TEST(CanvasFeather, RimFadesOutOnlyOutsideTheShape) {
   ell.move_to({0, 0}).line_to({10, 0}).line_to({10, 4}).line_to({4, 4}).line_to({4, 10});
   ell.line_to({0, 10}).close();
   Tessellator tessellator;
-  Triangles rectangle, filled, stroked;
+  Triangles rectangle, filled, stroked, bent;
   Tessellator::rectangle({0, 0}, {10, 10}, rectangle, kFeather);
   tessellator.fill(ell, FillRule::NonZero, filled, kFeather);
-  tessellator.stroke(
-      Path::line({0, 5}, {10, 5}),
-      {.width = 2, .cap = LineCap::Butt, .join = LineJoin::Miter, .feather = kFeather}, stroked);
+  const StrokeShape line{
+      .width = 2, .cap = LineCap::Butt, .join = LineJoin::Miter, .feather = kFeather};
+  tessellator.stroke(Path::line({0, 5}, {10, 5}), line, stroked);
+  tessellator.stroke(Path{}.move_to({0, 0}).line_to({10, 10}).line_to({20, 0}), line, bent);
+  // Its two segments share their ramp's middle at the bend: 6 and 5 vertices, and the join's 6.
+  EXPECT_EQ(bent.vertices.size(), 17U);
   struct Case {
     const Triangles* shape;
     Point at;
@@ -235,12 +238,20 @@ TEST(CanvasFeather, RimFadesOutOnlyOutsideTheShape) {
       {&stroked, {5, 3.75F}, 0.25F},
       {&stroked, {5, 6.25F}, 0.25F},
       {&stroked, {5, 3.4F}, 0},
+      // A quarter of a pixel out from either side of each segment, slanted.
+      {&bent, {5, 5}, 1},
+      {&bent, {4.116117F, 5.883883F}, 0.25F},
+      {&bent, {5.883883F, 4.116117F}, 0.25F},
+      {&bent, {15, 5}, 1},
+      {&bent, {15.883883F, 5.883883F}, 0.25F},
+      {&bent, {14.116117F, 4.116117F}, 0.25F},
+      {&bent, {16.06066F, 6.06066F}, 0},
   };
   for (const auto& [shape, at, expected] : cases)
     EXPECT_NEAR(coverage_at(*shape, at), expected, 1e-3) << at.x << "," << at.y;
 
   // The shape itself is drawn whole, as without a rim; one coverage per vertex.
-  for (const Triangles* t : {&rectangle, &filled, &stroked})
+  for (const Triangles* t : {&rectangle, &filled, &stroked, &bent})
     ASSERT_EQ(t->coverage.size(), t->vertices.size());
   Triangles whole;
   for (std::size_t i = 0; i + 2 < filled.indices.size(); i += 3)

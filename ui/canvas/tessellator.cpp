@@ -347,31 +347,44 @@ void Tessellator::stroke(const Path& path, const StrokeShape& shape, Triangles& 
 
 namespace {
 
+// No ramp vertex to share.
+constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
+
 // One segment of a stroke from `a` to `b` along the unit `d`: its body and, where asked, the rims
-// along its sides, the three as one ramp (see `Triangles`).
-[[gnu::always_inline]] inline void stroke_segment(Triangles& out, Point a, Point b, Point d,
-                                                  float hw, Feather feather) {
+// along its sides, the three as one ramp (see `Triangles`). `a_middle`: the vertex the previous
+// segment of the line ended its ramp's middle with at `a`, or `kNone`; the ramp's middle takes
+// the same coverage all along the line, so the segments share it. Answers the middle vertex at
+// `b`, or `kNone` where the segment has no ramp.
+[[gnu::always_inline]] inline std::uint32_t stroke_segment(Triangles& out, Point a, Point b,
+                                                           Point d, float hw, Feather feather,
+                                                           std::uint32_t a_middle = kNone) {
   const float nx = -d.y * hw, ny = d.x * hw;
   const Point a_left = add(a, nx, ny), b_left = add(b, nx, ny);
   const Point b_right = add(b, -nx, -ny), a_right = add(a, -nx, -ny);
   const float f = feather.width;
   if (!(f > 0) || !(needs_rim(a_left, b_left, feather) || needs_rim(a_right, b_right, feather))) {
     quad(out, a_left, b_left, b_right, a_right);
-    return;
+    return kNone;
   }
   const float fx = -d.y * f, fy = d.x * f;
   with_coverage(out);
-  const std::uint32_t i = base(out);
-  // Each end across the line: the left rim's outer side, the middle, the right rim's outer side.
-  append(out.vertices, add(a_left, fx, fy), a, add(a_right, -fx, -fy));
-  append(out.vertices, add(b_left, fx, fy), b, add(b_right, -fx, -fy));
-  // The middle lies a rim width and half the line's width in from an outer side.
+  // Across the line at each end: the left rim's outer side, the middle, the right rim's outer
+  // side. The middle lies a rim width and half the line's width in from an outer side.
   constexpr float kOuter = -1;
   const float middle = -(1 + kEdgeCoverage * (f + hw) / f);
-  append(out.coverage, kOuter, middle, kOuter, kOuter, middle, kOuter);
-  const std::uint32_t al = i, am = i + 1, ar = i + 2, bl = i + 3, bm = i + 4, br = i + 5;
+  std::uint32_t am = a_middle;
+  if (am == kNone) {
+    am = base(out);
+    out.vertices.push_back(a);
+    out.coverage.push_back(middle);
+  }
+  const std::uint32_t al = base(out), ar = al + 1, bl = al + 2, bm = al + 3, br = al + 4;
+  append(out.vertices, add(a_left, fx, fy), add(a_right, -fx, -fy), add(b_left, fx, fy), b,
+         add(b_right, -fx, -fy));
+  append(out.coverage, kOuter, kOuter, kOuter, middle, kOuter);
   // An outer vertex last in each triangle: the renderer takes the colour's alpha from it.
   append(out.indices, bm, am, al, al, bm, bl, am, bm, ar, bm, br, ar);
+  return bm;
 }
 
 }  // namespace
@@ -410,6 +423,9 @@ void Tessellator::stroke_run(const Point* p, std::size_t count, bool closed,
     directions_[i] = {u.x, u.y};
   }
 
+  // Where a segment goes on from where the previous one ended, their ramps share the middle.
+  std::uint32_t middle = kNone;
+  Point ended{};
   for (std::size_t i = 0; i < segments; ++i) {
     const Direction d = directions_[i];
     if (d.dx == 0 && d.dy == 0) continue;
@@ -418,7 +434,8 @@ void Tessellator::stroke_run(const Point* p, std::size_t count, bool closed,
       if (i == 0) a = add(a, -d.dx * hw, -d.dy * hw);
       if (i + 1 == segments) b = add(b, d.dx * hw, d.dy * hw);
     }
-    stroke_segment(out, a, b, {d.dx, d.dy}, hw, feather);
+    middle = stroke_segment(out, a, b, {d.dx, d.dy}, hw, feather, a == ended ? middle : kNone);
+    ended = b;
   }
 
   // Joins fill the wedge on the outer side of each bend.
